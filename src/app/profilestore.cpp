@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "app/profilestore.h"
+
+#include <QSettings>
+
+namespace tessarom {
+
+namespace {
+const QString kRootDirKey = QStringLiteral("TESSAROM/ROOTDIR");
+const QString kLcdTypeKey = QStringLiteral("Varnholt Graphic/LCDType");
+} // namespace
+
+ProfileStore::ProfileStore(const QString& applicationName)
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QString::fromUtf8(kOrganisation), applicationName))
+{
+}
+
+ProfileStore::~ProfileStore() = default;
+
+QString ProfileStore::rootDirSetting() const
+{
+    return m_settings->value(kRootDirKey).toString();
+}
+
+void ProfileStore::writeRootDir(const QString& dir)
+{
+    m_settings->setValue(kRootDirKey, dir);
+    m_settings->sync();
+}
+
+std::optional<int> ProfileStore::lcdTypeSetting() const
+{
+    const QVariant v = m_settings->value(kLcdTypeKey);
+    if (!v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const int type = v.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return type;
+}
+
+void ProfileStore::writeLcdType(int type)
+{
+    m_settings->setValue(kLcdTypeKey, type);
+    m_settings->sync();
+}
+
+int ProfileStore::readLcdTypeAtStartup()
+{
+    const std::optional<int> stored = lcdTypeSetting();
+    if (!stored)
+        return kDefaultLcdType;
+    if (*stored < 0 || *stored > 19) {
+        writeLcdType(kDefaultLcdType);
+        return kDefaultLcdType;
+    }
+    return *stored;
+}
+
+void ProfileStore::sync()
+{
+    m_settings->sync();
+}
+
+QString ResolveRootDir(const ProfileStore& profile, const QString& executableDir)
+{
+    const QString stored = profile.rootDirSetting();
+    if (!stored.isEmpty())
+        return stored;
+    QString dir = executableDir;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir;
+}
+
+} // namespace tessarom

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace tessarom {
+
+// The two per-user settings: "TESSAROM/ROOTDIR" and "Varnholt Graphic/LCDType".
+// Stored with QSettings under the organisation name below and the executable's base name.
+class ProfileStore
+{
+public:
+    static constexpr const char* kOrganisation = "应用程序向导生成的本地应用程序";
+    static constexpr int kDefaultLcdType = 11;
+
+    // applicationName: the executable's base name (QCoreApplication::applicationName()).
+    explicit ProfileStore(const QString& applicationName);
+    ~ProfileStore();
+
+    QString rootDirSetting() const; // empty when absent
+    void writeRootDir(const QString& dir);
+
+    std::optional<int> lcdTypeSetting() const; // nullopt when absent or not an integer
+    void writeLcdType(int type);
+
+    // The start-up reading of the LCD type: absent gives 11 (nothing written); a value
+    // outside 0..19 gives 11 and writes 11 back.
+    int readLcdTypeAtStartup();
+
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// The root directory rule: the ROOTDIR setting, else the executable's folder without a
+// trailing separator. The fallback is never written back.
+QString ResolveRootDir(const ProfileStore& profile, const QString& executableDir);
+
+} // namespace tessarom

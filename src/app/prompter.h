@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace tessarom {
+
+// How the core tells the user something it must see. The core never opens a window:
+// the GUI shows message boxes, the CLI prints to stderr, tests record the calls.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    // A message box with an OK button.
+    virtual void message(const QString& text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool question(const QString& text, const QString& caption) = 0;
+};
+
+// Records every call; answers questions with a preset value. For tests and headless use.
+class RecordingPrompter : public Prompter
+{
+public:
+    void message(const QString& text) override { messages.append(text); }
+    bool question(const QString& text, const QString& caption) override
+    {
+        questions.append(caption + QLatin1Char('|') + text);
+        return answer;
+    }
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+};
+
+} // namespace tessarom

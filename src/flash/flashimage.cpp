@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "flash/flashimage.h"
+
+#include <cstring>
+
+namespace tessarom {
+
+namespace {
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Get32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+void Put16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+} // namespace
+
+std::uint32_t EntryDataSize(const PictureEntry& e)
+{
+    const std::uint32_t pixels = std::uint32_t{e.height} * std::uint32_t{e.width};
+    return e.flags == flash::kFlagMono ? pixels / 8 : pixels * 2;
+}
+
+FlashImage::FlashImage() : m_bytes(new std::uint8_t[flash::kImageSize]()) {}
+
+PictureEntry FlashImage::entry(std::size_t n) const
+{
+    PictureEntry e;
+    if (n >= flash::kEntryCount)
+        return e;
+    const std::uint8_t* p = m_bytes.get() + n * flash::kEntrySize;
+    e.number = Get16(p);
+    e.x = Get16(p + 2);
+    e.y = Get16(p + 4);
+    e.height = Get16(p + 6);
+    e.width = Get16(p + 8);
+    e.aux = p[10];
+    e.flags = p[11];
+    e.offset = Get32(p + 12);
+    return e;
+}
+
+void FlashImage::setEntry(std::size_t n, const PictureEntry& e)
+{
+    if (n >= flash::kEntryCount)
+        return;
+    std::uint8_t* p = m_bytes.get() + n * flash::kEntrySize;
+    Put16(p, e.number);
+    Put16(p + 2, e.x);
+    Put16(p + 4, e.y);
+    Put16(p + 6, e.height);
+    Put16(p + 8, e.width);
+    p[10] = e.aux;
+    p[11] = e.flags;
+    Put32(p + 12, e.offset);
+}
+
+std::uint32_t FlashImage::finalAddr() const
+{
+    return Get32(m_bytes.get() + 12);
+}
+
+void FlashImage::writeHeader(std::uint32_t finalAddr)
+{
+    static constexpr std::uint8_t kTag[4] = {0x85, 0x00, 0x83, 0x00};
+    std::memcpy(m_bytes.get() + 2, kTag, sizeof kTag);
+    Put32(m_bytes.get() + 12, finalAddr);
+}
+
+void FlashImage::clearTable()
+{
+    std::memset(m_bytes.get(), 0, flash::kTableSize);
+}
+
+void FlashImage::fillData(std::uint8_t value)
+{
+    std::memset(m_bytes.get() + flash::kTableSize, value, flash::kDataSize);
+}
+
+FlashImage& FlashImage::shared()
+{
+    static FlashImage image;
+    return image;
+}
+
+} // namespace tessarom

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tessarom {
+
+// The device's 8 MiB flash image:
+//   0x000000  PictureTable  4096 entries of 16 bytes; entry 0 is the ImageHeader
+//   0x010000  PictureData   8,323,072 bytes of pixel data, back to back
+// PictureEntry: +0 u16 number, +2 u16 x, +4 u16 y, +6 u16 height, +8 u16 width,
+//               +10 u8 aux, +11 u8 flags (0x80 = 1 bpp), +12 u32 offset (into PictureData)
+// ImageHeader:  +2 tag 85 00 83 00, +12 u32 finalAddr
+namespace flash {
+constexpr std::size_t kImageSize = 0x800000;
+constexpr std::size_t kTableSize = 0x10000;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kEntryCount = 4096;
+constexpr std::size_t kDataSize = kImageSize - kTableSize; // 8,323,072
+constexpr std::uint8_t kFlagMono = 0x80;
+} // namespace flash
+
+struct PictureEntry
+{
+    std::uint16_t number = 0;
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    std::uint16_t height = 0;
+    std::uint16_t width = 0;
+    std::uint8_t aux = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t offset = 0;
+};
+
+// floor(height * width / 8) for 1 bpp entries, else height * width * 2 (32-bit arithmetic).
+std::uint32_t EntryDataSize(const PictureEntry& entry);
+
+class FlashImage
+{
+public:
+    FlashImage(); // all zero
+    std::uint8_t* data() { return m_bytes.get(); }
+    const std::uint8_t* data() const { return m_bytes.get(); }
+    std::uint8_t* PictureData() { return m_bytes.get() + flash::kTableSize; }
+
+    PictureEntry entry(std::size_t n) const;          // n < 4096
+    void setEntry(std::size_t n, const PictureEntry&); // n < 4096
+
+    std::uint32_t finalAddr() const;
+    void writeHeader(std::uint32_t finalAddr); // tag at +2, finalAddr at +12
+    void clearTable();                         // picture table all zero (a fresh start)
+    void fillData(std::uint8_t value);         // the whole PictureData
+
+    static FlashImage& shared();
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+};
+
+// Shared with StorePicture for the length of one build.
+struct BuildPassState
+{
+    bool passActive = false;
+    std::uint32_t passEnd = 0;
+};
+
+} // namespace tessarom

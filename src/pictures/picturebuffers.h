@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tessarom {
+
+constexpr std::uint32_t kMaxScreenWidth = 1920;
+constexpr std::uint32_t kMaxScreenHeight = 1080;
+constexpr std::size_t kFramePixels = std::size_t{kMaxScreenWidth} * kMaxScreenHeight; // 2,073,600
+constexpr std::size_t kFrameBytes = kFramePixels * 4;                                 // 8,294,400
+constexpr std::size_t kPictureWordCount = kFramePixels * 2;                           // 4,147,200
+
+// A 32-bit pixel as a little-endian word: in memory blue, green, red, alpha.
+constexpr std::uint32_t Bgra(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a)
+{
+    return std::uint32_t{b} | (std::uint32_t{g} << 8) | (std::uint32_t{r} << 16) | (std::uint32_t{a} << 24);
+}
+constexpr std::uint8_t PixelBlue(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
+constexpr std::uint8_t PixelGreen(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
+constexpr std::uint8_t PixelRed(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
+constexpr std::uint8_t PixelAlpha(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); }
+
+// RGB565: rrrrrggg gggbbbbb; low bits cut off, no rounding.
+constexpr std::uint16_t PackRgb565(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return static_cast<std::uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
+}
+
+// The three picture buffers, allocated once for the largest screen and never resized.
+// FrameBuffer is what the virtual LCD paints; StagingBuffer the decode target while a
+// message is composed; PictureWords the last decoded picture in the LCD's own format.
+struct PictureBuffers
+{
+    PictureBuffers();
+    std::unique_ptr<std::uint32_t[]> FrameBuffer;   // kFramePixels
+    std::unique_ptr<std::uint32_t[]> StagingBuffer; // kFramePixels
+    std::unique_ptr<std::uint16_t[]> PictureWords;  // kPictureWordCount
+
+    // The process-wide buffers used by the front ends.
+    static PictureBuffers& shared();
+};
+
+} // namespace tessarom

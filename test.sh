@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds TESSAROM and runs every test with CTest.
+#   ./test.sh            default build
+#   ./test.sh --asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./test.sh --tsan     the device tests under ThreadSanitizer
+#   ./test.sh --package  also build the .deb and check its contents
+set -euo pipefail
+cd "$(dirname "$0")"
+preset=default
+package=0
+ctest_args=()
+for arg in "$@"; do
+    case "$arg" in
+        --asan) preset=asan ;;
+        --tsan) preset=tsan; ctest_args+=(-L device) ;;
+        --package) package=1 ;;
+        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+        *) ctest_args+=("$arg") ;;
+    esac
+done
+[ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file"
+source scripts/deps.sh
+tessarom_install_missing
+tessarom_build "$preset"
+export QT_QPA_PLATFORM=offscreen
+ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
+if [ "$package" -eq 1 ]; then
+    (cd build && cpack -G DEB) && ctest --preset default -L package
+fi
