@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "flash/flashoutput.h"
+#include "flash/selection.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tessarom {
+
+class FlashImage;
+class ParameterImage;
+struct BuildPassState;
+
+// An icon whose picture the build pass did not store (an icon without picture is not one).
+struct IconNotStored
+{
+    int number = 0;
+    QString path;
+    QString reason;
+};
+
+// The "GET BIN" pass as steps, so that the GUI can run its dialogs and per-icon selection
+// side effects in between:
+//   prepare(); [dialogs]; [mode switch: SelectIconPicture(.., 0)]; beginPass();
+//   for i in 0..N-1: noteIcon(i + 1, SelectIconPicture(.., i + 1)); endPass();
+//   WriteFlashOutput(image, finalAddr(), path, &error); show report().
+class FlashBuild
+{
+public:
+    FlashBuild(FlashImage& image, BuildPassState& pass);
+
+    void prepare();   // fills the whole PictureData with 0xFF
+    void beginPass(); // passActive, passEnd = 0; forgets earlier notes
+    void noteIcon(int n, const IconSelection& selection);
+    void endPass();   // clears passActive; finalAddr = passEnd
+
+    std::uint32_t finalAddr() const { return m_finalAddr; }
+    const std::vector<IconNotStored>& notStored() const { return m_notStored; }
+    QString report() const { return Report(m_finalAddr); }
+
+    // "Final Addr:%lX,Memory used %.2f%%", the share worked out in single precision.
+    static QString Report(std::uint32_t finalAddr);
+
+private:
+    FlashImage& m_image;
+    BuildPassState& m_pass;
+    std::uint32_t m_finalAddr = 0;
+    std::vector<IconNotStored> m_notStored;
+};
+
+// Entries of the icon record list: IconCount when at most 2048, else 2047.
+int RecordListCount(const ParameterImage& image);
+
+struct FlashBuildResult
+{
+    std::uint32_t finalAddr = 0;
+    QString report;
+    std::vector<IconNotStored> notStored;
+};
+
+// The whole pass as the GUI runs it (icon mode, the mode-switch selection of icon 0 outside
+// the pass, then icons 1..N in the pass). The header is written by WriteFlashOutput.
+FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
+                               const ParameterImage& image, const QString& rootDir);
+
+} // namespace tessarom

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/decoderesult.h"
+#include "pictures/loadpicture.h"
+
+#include <QString>
+
+namespace tessarom {
+
+class ParameterImage;
+
+// What the icon-mode selection did with icon n's picture.
+struct IconSelection
+{
+    QString fullPath;         // root dir + PicturePath; empty when the icon has no picture
+    bool hasPicture = false;  // PicturePath was not empty, so LoadPicture ran
+    DecodeResult result;      // LoadPicture's result (meaningful when hasPicture)
+    bool stored = false;      // StorePicture wrote entry n and its data
+};
+
+// The picture work of selecting icon n in icon mode: position from the icon's XS/YS, clear
+// the frame, load (and thereby store) its picture. Icons outside the table read as empty.
+// The caller sets ctx.view.composite (0 for icon mode).
+IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
+                                const ParameterImage& image, const QString& rootDir, int n);
+
+// The picture work of selecting message m: clear the frame, then load every icon of the
+// message (at most 20 slots; slots naming no icon of the table are skipped) at its position.
+// The caller sets ctx.view.composite (non-zero for message mode).
+void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
+                    const QString& rootDir, int m);
+
+} // namespace tessarom

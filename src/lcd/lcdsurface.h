@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/lcdviewstate.h"
+
+#include <cstdint>
+
+namespace tessarom {
+
+struct PictureBuffers;
+
+// What the virtual LCD surface shows, as 0xAARRGGBB words (QImage::Format_RGB32 order):
+// white background; single-picture mode paints FrameBuffer pixel y*pictureWidth+x at
+// (posX+x, posY+y); message mode paints FrameBuffer pixel y*frameWidth+x at (x, y). The
+// painted colour is the pixel's red, green, blue with alpha 255.
+constexpr std::uint32_t kSurfaceBackground = 0xFFFFFFFFu;
+
+// The colour painted at surface point (x, y); the background where no pixel is painted.
+std::uint32_t SurfacePixel(const LcdViewState& view, const PictureBuffers& buffers, int x, int y);
+
+// The whole surface of width x height into out (width * height words, rows top first).
+void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
+                    std::uint32_t* out);
+
+} // namespace tessarom
