@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "ui/qtuiprompter.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tessarom {
+
+QtUiPrompter::QtUiPrompter(QWidget* parent) : m_parent(parent) {}
+
+void QtUiPrompter::setParent(QWidget* parent)
+{
+    m_parent = parent;
+}
+
+void QtUiPrompter::message(const QString& text)
+{
+    // A plain message box takes the application's name as its caption.
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    m_parent);
+    box.exec();
+}
+
+bool QtUiPrompter::question(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtUiPrompter::getSaveFileName(const QString& filter, int* selectedType)
+{
+    QFileDialog dialog(nullptr, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (selectedType) {
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        *selectedType = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtUiPrompter::getOpenFileName(const QString& filter, const QString& initialName)
+{
+    QFileDialog dialog(nullptr, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!initialName.isEmpty())
+        dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtUiPrompter::getExistingDirectory(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title);
+}
+
+int QtUiPrompter::execDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+} // namespace tessarom

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/uiprompter.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace tessarom {
+
+// The real dialogs: QMessageBox, QFileDialog. Message boxes are owned by the given parent
+// (the main window) once it is set.
+class QtUiPrompter : public UiPrompter
+{
+public:
+    explicit QtUiPrompter(QWidget* parent = nullptr);
+    void setParent(QWidget* parent);
+
+    void message(const QString& text) override;
+    bool question(const QString& text, const QString& caption) override;
+    QString getSaveFileName(const QString& filter, int* selectedType) override;
+    QString getOpenFileName(const QString& filter, const QString& initialName) override;
+    QString getExistingDirectory(const QString& title) override;
+    int execDialog(QDialog& dialog) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace tessarom

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/uiprompter.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace tessarom {
+
+// Answers every dialog from queues and records each call, so tests never block.
+// An empty queue answers like Cancel (empty path, Rejected); questions then answer
+// defaultAnswer.
+class ScriptedUiPrompter : public UiPrompter
+{
+public:
+    struct SaveAnswer
+    {
+        QString path; // empty: Cancel
+        int type = 1; // 1-based filter index
+    };
+    // Drives the dialog inside execDialog (set controls, then accept() or reject()) and
+    // returns the result; the dialog is shown (not modal) while the script runs.
+    using DialogScript = std::function<int(QDialog&)>;
+
+    void message(const QString& text) override;
+    bool question(const QString& text, const QString& caption) override;
+    QString getSaveFileName(const QString& filter, int* selectedType) override;
+    QString getOpenFileName(const QString& filter, const QString& initialName) override;
+    QString getExistingDirectory(const QString& title) override;
+    int execDialog(QDialog& dialog) override;
+
+    std::deque<bool> questionAnswers;
+    bool defaultAnswer = true;
+    std::deque<SaveAnswer> saveAnswers;
+    std::deque<QString> openAnswers;
+    std::deque<QString> directoryAnswers;
+    std::deque<DialogScript> dialogScripts;
+
+    QStringList messages;  // texts
+    QStringList questions; // "caption|text"
+    QStringList calls;     // every call in order: "message|..", "question|..", "save|filter", ...
+};
+
+} // namespace tessarom
