@@ -29,9 +29,10 @@ struct PictureContext
 // Shows or converts one picture file: picks the reader by the path's ending (case
 // matters), decodes into FrameBuffer (single picture) or StagingBuffer (message mode),
 // then stores it into the flash image (single picture) or places/blends it onto the
-// frame (message mode). Returns the reader's result (status NotOpened with an empty
-// reason when no reader was chosen); callers that only follow the original program
-// ignore it, the build pass uses it to name what was not stored.
+// frame (message mode). Returns the reader's result (status NotOpened with a reason when
+// no reader was chosen; `stored` tells whether StorePicture wrote it, else `reason` says
+// why not); callers that only follow the original program ignore it, the build pass uses
+// it to name what was not stored.
 DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor);
 
 // Writes entry `descriptor.number` and its data into the flash image. Returns an empty

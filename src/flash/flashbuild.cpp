@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "flash/flashbuild.h"
+
+#include "flash/flashimage.h"
+#include "project/parameterimage.h"
+
+#include <cstdio>
+
+namespace tessarom {
+
+namespace {
+
+QString NotStoredReason(const DecodeResult& r)
+{
+    if (!r.reason.isEmpty())
+        return r.reason;
+    switch (r.status) {
+    case DecodeStatus::NotOpened:
+        return QStringLiteral("cannot be opened");
+    case DecodeStatus::NotDecoded:
+        return QStringLiteral("cannot be decoded");
+    case DecodeStatus::SizeOnly:
+        return QStringLiteral("pixel format not supported");
+    case DecodeStatus::Decoded:
+        break;
+    }
+    return QStringLiteral("not stored");
+}
+
+} // namespace
+
+FlashBuild::FlashBuild(FlashImage& image, BuildPassState& pass) : m_image(image), m_pass(pass) {}
+
+void FlashBuild::prepare()
+{
+    m_image.fillData(0xFF);
+}
+
+void FlashBuild::beginPass()
+{
+    m_pass.passActive = true;
+    m_pass.passEnd = 0;
+    m_finalAddr = 0;
+    m_notStored.clear();
+}
+
+void FlashBuild::noteIcon(int n, const IconSelection& selection)
+{
+    // An icon without a picture is skipped silently, as the pass always did.
+    if (!selection.hasPicture || selection.stored)
+        return;
+    m_notStored.push_back({n, selection.fullPath, NotStoredReason(selection.result)});
+}
+
+void FlashBuild::endPass()
+{
+    m_pass.passActive = false;
+    m_finalAddr = m_pass.passEnd;
+}
+
+QString FlashBuild::Report(std::uint32_t finalAddr)
+{
+    // finalAddr * 100 / 8,388,608 in single precision, as the device tools have always shown it.
+    const float share = static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
+    char text[64];
+    std::snprintf(text, sizeof text, "Final Addr:%lX,Memory used %.2f%%", static_cast<unsigned long>(finalAddr),
+                  static_cast<double>(share));
+    return QString::fromLatin1(text);
+}
+
+int RecordListCount(const ParameterImage& image)
+{
+    const int count = image.IconCount();
+    return count <= 2048 ? count : 2047;
+}
+
+FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
+                               const QString& rootDir)
+{
+    FlashBuild build(ctx.flash, ctx.pass);
+    build.prepare();
+    // The mode switch to icon mode runs the selection once with no entry selected.
+    ctx.view.composite = 0;
+    SelectIconPicture(ctx, descriptor, image, rootDir, 0);
+    build.beginPass();
+    const int n = RecordListCount(image);
+    for (int i = 0; i < n; ++i)
+        build.noteIcon(i + 1, SelectIconPicture(ctx, descriptor, image, rootDir, i + 1));
+    build.endPass();
+    return {build.finalAddr(), build.report(), build.notStored()};
+}
+
+} // namespace tessarom

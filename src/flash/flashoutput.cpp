@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "flash/flashoutput.h"
+
+#include "flash/flashimage.h"
+#include "flash/intelhex.h"
+
+#include <QSaveFile>
+
+namespace tessarom {
+
+namespace {
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+FlashOutputKind OutputKindForPath(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".bin"), Qt::CaseSensitive))
+        return FlashOutputKind::Bin;
+    if (path.endsWith(QLatin1String(".hex"), Qt::CaseSensitive))
+        return FlashOutputKind::Hex;
+    return FlashOutputKind::Empty;
+}
+
+QString ApplyExtensionRule(const QString& path, int fileType)
+{
+    if (fileType != kFileTypeBin && fileType != kFileTypeHex)
+        return path;
+    if (OutputKindForPath(path) != FlashOutputKind::Empty)
+        return path;
+    return path + (fileType == kFileTypeHex ? QLatin1String(".hex") : QLatin1String(".bin"));
+}
+
+bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path, QString* error)
+{
+    if (finalAddr > flash::kDataSize)
+        return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
+                               .arg(path)
+                               .arg(finalAddr, 0, 16));
+    const FlashOutputKind kind = OutputKindForPath(path);
+    QByteArray content;
+    if (kind != FlashOutputKind::Empty) {
+        image.writeHeader(finalAddr);
+        const std::size_t used = flash::kTableSize + finalAddr;
+        if (kind == FlashOutputKind::Bin)
+            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(used));
+        else
+            content = EncodeIntelHex(image.data(), used);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    if (file.write(content) != content.size() || !file.commit())
+        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace tessarom

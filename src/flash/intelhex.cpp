@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "flash/intelhex.h"
+
+#include <algorithm>
+
+namespace tessarom {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+class RecordWriter
+{
+public:
+    explicit RecordWriter(QByteArray& out) : m_out(out) {}
+
+    // ":LLAAAATT<data>CC" where CC makes the byte sum of the record zero.
+    void record(std::uint16_t address, std::uint8_t type, const std::uint8_t* data, std::size_t length)
+    {
+        m_sum = 0;
+        m_out.append(':');
+        byte(static_cast<std::uint8_t>(length));
+        byte(static_cast<std::uint8_t>(address >> 8));
+        byte(static_cast<std::uint8_t>(address));
+        byte(type);
+        for (std::size_t i = 0; i < length; ++i)
+            byte(data[i]);
+        byte(static_cast<std::uint8_t>(-m_sum));
+        m_out.append('\n');
+    }
+
+private:
+    void byte(std::uint8_t b)
+    {
+        m_sum = static_cast<std::uint8_t>(m_sum + b);
+        m_out.append(kHexDigits[b >> 4]);
+        m_out.append(kHexDigits[b & 0xF]);
+    }
+
+    QByteArray& m_out;
+    std::uint8_t m_sum = 0;
+};
+
+} // namespace
+
+QByteArray EncodeIntelHex(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kRecord = 16;
+    constexpr std::size_t kSegment = 0x10000;
+    QByteArray out;
+    // 16 data bytes take 44 characters; one 04 record (16 characters) per 64 KiB.
+    out.reserve(static_cast<qsizetype>(size / kRecord * 44 + 44 + (size / kSegment + 1) * 16 + 12));
+    RecordWriter writer(out);
+    for (std::size_t at = 0; at < size; at += kRecord) {
+        if (at % kSegment == 0) {
+            const std::uint8_t upper[2] = {static_cast<std::uint8_t>(at >> 24), static_cast<std::uint8_t>(at >> 16)};
+            writer.record(0, 0x04, upper, 2);
+        }
+        writer.record(static_cast<std::uint16_t>(at), 0x00, data + at, std::min(kRecord, size - at));
+    }
+    writer.record(0, 0x01, nullptr, 0);
+    return out;
+}
+
+} // namespace tessarom

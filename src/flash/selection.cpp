@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "flash/selection.h"
+
+#include "project/parameterimage.h"
+
+#include <algorithm>
+
+namespace tessarom {
+
+IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
+                                const ParameterImage& image, const QString& rootDir, int n)
+{
+    IconSelection selection;
+    descriptor.x = image.iconXS(n);
+    descriptor.y = image.iconYS(n);
+    const QString path = image.iconPicturePath(n);
+    if (path.isEmpty()) {
+        ClearFrame(ctx);
+        return selection;
+    }
+    selection.hasPicture = true;
+    selection.fullPath = FullPicturePath(rootDir, path);
+    ClearFrame(ctx);
+    descriptor.number = static_cast<std::uint16_t>(n);
+    selection.result = LoadPicture(ctx, selection.fullPath, descriptor);
+    selection.stored = selection.result.stored;
+    return selection;
+}
+
+void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
+                    const QString& rootDir, int m)
+{
+    ClearFrame(ctx);
+    const int slotCount = std::min<int>(image.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots));
+    for (int k = 0; k < slotCount; ++k) {
+        const int v = image.messageIcon(m, k);
+        if (!ParameterImage::isIcon(v))
+            continue;
+        descriptor.x = image.iconXS(v);
+        descriptor.y = image.iconYS(v);
+        // The message's number, not the icon's: nothing is stored in message mode.
+        descriptor.number = static_cast<std::uint16_t>(m);
+        LoadPicture(ctx, FullPicturePath(rootDir, image.iconPicturePath(v)), descriptor);
+    }
+}
+
+} // namespace tessarom

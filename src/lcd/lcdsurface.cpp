@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "lcd/lcdsurface.h"
+
+#include "pictures/picturebuffers.h"
+
+#include <algorithm>
+
+namespace tessarom {
+
+namespace {
+
+// Red, green, blue of a B,G,R,A pixel with alpha forced opaque.
+constexpr std::uint32_t Painted(std::uint32_t pixel) { return pixel | 0xFF000000u; }
+
+// Index into FrameBuffer of surface point (x, y), or kFramePixels when nothing is painted there.
+std::size_t SourceIndex(const LcdViewState& v, int x, int y)
+{
+    if (x < 0 || y < 0)
+        return kFramePixels;
+    std::size_t px = static_cast<std::size_t>(x);
+    std::size_t py = static_cast<std::size_t>(y);
+    std::size_t rowLength = v.frameWidth;
+    if (v.composite == 0) {
+        if (px < v.posX || py < v.posY)
+            return kFramePixels;
+        px -= v.posX;
+        py -= v.posY;
+        if (px >= v.pictureWidth || py >= v.pictureHeight)
+            return kFramePixels;
+        rowLength = v.pictureWidth;
+    } else if (px >= v.frameWidth || py >= v.frameHeight) {
+        return kFramePixels;
+    }
+    return std::min(py * rowLength + px, kFramePixels);
+}
+
+} // namespace
+
+std::uint32_t SurfacePixel(const LcdViewState& view, const PictureBuffers& buffers, int x, int y)
+{
+    const std::size_t i = SourceIndex(view, x, y);
+    return i < kFramePixels ? Painted(buffers.FrameBuffer[i]) : kSurfaceBackground;
+}
+
+void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
+                    std::uint32_t* out)
+{
+    if (!out || width <= 0 || height <= 0)
+        return;
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::fill_n(out, w * static_cast<std::size_t>(height), kSurfaceBackground);
+    const bool single = view.composite == 0;
+    const std::size_t left = single ? view.posX : 0;
+    const std::size_t top = single ? view.posY : 0;
+    const std::size_t cols = single ? view.pictureWidth : view.frameWidth;
+    const std::size_t rows = single ? view.pictureHeight : view.frameHeight;
+    if (left >= w || top >= static_cast<std::size_t>(height))
+        return;
+    const std::size_t shownCols = std::min(cols, w - left);
+    const std::size_t shownRows = std::min(rows, static_cast<std::size_t>(height) - top);
+    const std::uint32_t* frame = buffers.FrameBuffer.get();
+    for (std::size_t y = 0; y < shownRows; ++y) {
+        const std::size_t s = y * cols;
+        if (s >= kFramePixels)
+            break;
+        const std::size_t n = std::min(shownCols, kFramePixels - s);
+        std::uint32_t* dst = out + (top + y) * w + left;
+        for (std::size_t x = 0; x < n; ++x)
+            dst[x] = Painted(frame[s + x]);
+    }
+}
+
+} // namespace tessarom

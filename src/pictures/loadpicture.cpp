@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+#include "pictures/loadpicture.h"
+
+#include "flash/flashimage.h"
+#include "pictures/picturebuffers.h"
+#include "pictures/readers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessarom {
+
+namespace {
+
+enum class Reader
+{
+    None,
+    Jpeg,
+    Png,
+    Bmp,
+};
+
+// Endings compared exactly: ".JPG" is not a JPEG here.
+Reader ReaderForPath(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".jpg"), Qt::CaseSensitive) ||
+        path.endsWith(QLatin1String(".jpeg"), Qt::CaseSensitive))
+        return Reader::Jpeg;
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseSensitive))
+        return Reader::Png;
+    if (path.endsWith(QLatin1String(".bmp"), Qt::CaseSensitive))
+        return Reader::Bmp;
+    return Reader::None;
+}
+
+DecodeResult RunReader(PictureContext& ctx, Reader reader, const QString& path)
+{
+    DecodeTarget target;
+    target.pixels = ctx.view.composite != 0 ? ctx.buffers.StagingBuffer.get() : ctx.buffers.FrameBuffer.get();
+    target.words = ctx.buffers.PictureWords.get();
+    switch (reader) {
+    case Reader::Jpeg:
+        return ReadJpeg(path, target);
+    case Reader::Png:
+        return ReadPng(path, target, ctx.pngTrace);
+    case Reader::Bmp:
+        return ReadBmp(path, target, ctx.prompter);
+    case Reader::None:
+        break;
+    }
+    return {};
+}
+
+void Repaint(PictureContext& ctx)
+{
+    if (ctx.repaint)
+        ctx.repaint->requestRepaint();
+}
+
+// The part of the picture that lies on the screen: rows and columns from 0 up to these.
+struct Clip
+{
+    std::uint32_t rows = 0;
+    std::uint32_t cols = 0;
+};
+
+Clip ScreenClip(const LcdViewState& v)
+{
+    Clip c;
+    if (v.posX < v.frameWidth)
+        c.cols = std::min<std::uint32_t>(v.pictureWidth, v.frameWidth - v.posX);
+    if (v.posY < v.frameHeight)
+        c.rows = std::min<std::uint32_t>(v.pictureHeight, v.frameHeight - v.posY);
+    return c;
+}
+
+// Columns of row y whose source and destination both lie inside the 32-bit buffers.
+std::uint32_t RowSpan(const LcdViewState& v, std::uint32_t cols, std::uint32_t y, std::size_t& d, std::size_t& s)
+{
+    d = (std::size_t{v.posY} + y) * v.frameWidth + v.posX;
+    s = std::size_t{y} * v.pictureWidth;
+    if (d >= kFramePixels || s >= kFramePixels)
+        return 0;
+    return static_cast<std::uint32_t>(std::min<std::size_t>({cols, kFramePixels - d, kFramePixels - s}));
+}
+
+std::uint8_t Mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
+{
+    return static_cast<std::uint8_t>((src * a + dst * (255 - a)) / 255);
+}
+
+} // namespace
+
+DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor)
+{
+    if (path == QLatin1String("0")) {
+        DecodeResult none;
+        none.reason = QStringLiteral("no picture");
+        return none;
+    }
+    QString file = path;
+    file.remove(QChar(0x000D));
+    const Reader reader = ReaderForPath(file);
+    if (reader == Reader::None) {
+        DecodeResult none;
+        none.reason = QStringLiteral("unsupported file ending");
+        return none;
+    }
+    DecodeResult result = RunReader(ctx, reader, file);
+    const bool sized = result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
+    if (sized) {
+        ctx.view.pictureWidth = static_cast<std::uint16_t>(result.width);
+        ctx.view.pictureHeight = static_cast<std::uint16_t>(result.height);
+        descriptor.width = result.width;
+        descriptor.height = result.height;
+        if (result.type != 0)
+            descriptor.type = result.type;
+        ctx.view.posX = descriptor.x;
+        ctx.view.posY = descriptor.y;
+    }
+    if (ctx.view.composite == 0) {
+        if (result.status == DecodeStatus::Decoded) {
+            const QString refused = StorePicture(ctx, descriptor);
+            result.stored = refused.isEmpty();
+            result.reason = refused;
+        }
+    } else if (sized) {
+        if (reader == Reader::Png)
+            BlendPicture(ctx);
+        else
+            PlacePicture(ctx);
+    }
+    if (sized)
+        Repaint(ctx);
+    return result;
+}
+
+QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
+{
+    const std::uint16_t n = descriptor.number;
+    if (n >= flash::kEntryCount)
+        return QStringLiteral("picture number %1 is beyond the picture table (0..%2)")
+            .arg(n)
+            .arg(flash::kEntryCount - 1);
+
+    PictureEntry e;
+    e.number = n;
+    e.height = ctx.view.pictureHeight;
+    e.width = ctx.view.pictureWidth;
+    e.flags = descriptor.type == 1 ? flash::kFlagMono : 0x00;
+    e.x = ctx.view.posX;
+    e.y = ctx.view.posY;
+    e.aux = descriptor.aux;
+    const std::uint32_t size = EntryDataSize(e);
+    const bool mono = e.flags == flash::kFlagMono;
+    const std::size_t words = mono ? size : size / 2;
+    if (words > kPictureWordCount)
+        return QStringLiteral("picture of %1 x %2 pixels is larger than the picture buffer")
+            .arg(e.width)
+            .arg(e.height);
+
+    // Start: passEnd in a pass; else 0 for icon 1, the header's finalAddr for icon 0, and
+    // the end of entry n-1 for the rest (chains only when stored in ascending order).
+    FlashImage& image = ctx.flash;
+    std::uint64_t start = 0;
+    if (ctx.pass.passActive) {
+        start = ctx.pass.passEnd;
+    } else if (n == 0) {
+        start = image.entry(0).offset;
+    } else if (n >= 2) {
+        const PictureEntry prev = image.entry(n - 1);
+        start = std::uint64_t{prev.offset} + EntryDataSize(prev);
+    }
+    if (start > flash::kDataSize || size > flash::kDataSize - start)
+        return QStringLiteral("picture data (%1 bytes at offset %2) would end past the %3-byte data area")
+            .arg(size)
+            .arg(start)
+            .arg(flash::kDataSize);
+
+    if (n == 0 && !ctx.pass.passActive) {
+        e.offset = image.entry(0).offset; // the header's finalAddr stays
+        PictureEntry first = image.entry(1);
+        first.offset = 0;
+        image.setEntry(1, first);
+    } else {
+        e.offset = static_cast<std::uint32_t>(start);
+    }
+    image.setEntry(n, e);
+
+    // RGB565 words low byte first; mono bytes are the low bytes of the words.
+    std::uint8_t* out = image.PictureData() + start;
+    const std::uint16_t* w = ctx.buffers.PictureWords.get();
+    if (mono) {
+        for (std::size_t i = 0; i < words; ++i)
+            out[i] = static_cast<std::uint8_t>(w[i]);
+    } else {
+        for (std::size_t i = 0; i < words; ++i) {
+            out[2 * i] = static_cast<std::uint8_t>(w[i]);
+            out[2 * i + 1] = static_cast<std::uint8_t>(w[i] >> 8);
+        }
+    }
+    if (ctx.pass.passActive)
+        ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);
+    return {};
+}
+
+void PlacePicture(PictureContext& ctx)
+{
+    const LcdViewState& v = ctx.view;
+    const Clip clip = ScreenClip(v);
+    std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
+    const std::uint32_t* staging = ctx.buffers.StagingBuffer.get();
+    for (std::uint32_t y = 0; y < clip.rows; ++y) {
+        std::size_t d = 0;
+        std::size_t s = 0;
+        const std::uint32_t n = RowSpan(v, clip.cols, y, d, s);
+        std::memcpy(frame + d, staging + s, std::size_t{n} * sizeof(std::uint32_t));
+    }
+}
+
+void BlendPicture(PictureContext& ctx)
+{
+    const LcdViewState& v = ctx.view;
+    const Clip clip = ScreenClip(v);
+    std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
+    const std::uint32_t* staging = ctx.buffers.StagingBuffer.get();
+    for (std::uint32_t y = 0; y < clip.rows; ++y) {
+        std::size_t d = 0;
+        std::size_t s = 0;
+        const std::uint32_t n = RowSpan(v, clip.cols, y, d, s);
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const std::uint32_t src = staging[s + x];
+            const std::uint32_t a = PixelAlpha(src);
+            if (a == 0)
+                continue;
+            const std::uint32_t dst = frame[d + x];
+            frame[d + x] = Bgra(Mix(PixelBlue(src), PixelBlue(dst), a), Mix(PixelGreen(src), PixelGreen(dst), a),
+                                Mix(PixelRed(src), PixelRed(dst), a), static_cast<std::uint8_t>(a));
+        }
+    }
+}
+
+void ClearFrame(PictureContext& ctx)
+{
+    const std::size_t n =
+        std::min<std::size_t>(std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
+    // Dark brown: red 70, green 41, blue 0, alpha 0.
+    const std::uint32_t background = Bgra(0, 41, 70, 0);
+    std::fill_n(ctx.buffers.FrameBuffer.get(), n, background);
+    std::fill_n(ctx.buffers.StagingBuffer.get(), n, background);
+    Repaint(ctx);
+}
+
+} // namespace tessarom

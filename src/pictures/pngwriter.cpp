@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "pictures/pngwriter.h"
+
+#include <QSaveFile>
+
+#include <png.h>
+
+#include <csetjmp>
+#include <vector>
+
+namespace tessarom {
+
+namespace {
+
+struct MemorySink
+{
+    std::vector<unsigned char> bytes;
+    bool failed = false;
+};
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* sink = static_cast<MemorySink*>(png_get_io_ptr(png));
+    try {
+        sink->bytes.insert(sink->bytes.end(), data, data + length);
+    } catch (...) {
+        sink->failed = true;
+    }
+    if (sink->failed)
+        png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// Plain-data locals only: libpng returns here by longjmp on any error.
+bool EncodeRows(MemorySink* sink, const std::uint32_t* pixels, png_uint_32 w, png_uint_32 h, png_bytep row)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, WriteToMemory, FlushNothing);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * w;
+        for (png_uint_32 x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<png_byte>(src[x] >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(src[x]);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error)
+{
+    if (!pixels || w <= 0 || h <= 0)
+        return Fail(error, QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
+    MemorySink sink;
+    std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
+    if (!EncodeRows(&sink, pixels, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), row.data()))
+        return Fail(error, QStringLiteral("%1: PNG encoding failed").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const auto size = static_cast<qint64>(sink.bytes.size());
+    if (file.write(reinterpret_cast<const char*>(sink.bytes.data()), size) != size || !file.commit())
+        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace tessarom
