@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+#include "pictures/readers.h"
+
+#include "pictures/picturebuffers.h"
+#include "pictures/readerchecks.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace tessarom {
+
+namespace {
+
+// libjpeg's error manager followed by our way back out of the library.
+struct JpegErrorTrap
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+enum class JpegRefusal { None, Library, TooLarge, ColourSpace };
+
+// Plain data only: it crosses the setjmp/longjmp region. The decompressor lives here, in
+// the caller's frame, so its state stays defined after a longjmp.
+struct JpegOutcome
+{
+    jpeg_decompress_struct cinfo;
+    JpegErrorTrap trap;
+    DecodeStatus status;
+    JpegRefusal refusal;
+    std::uint32_t width;
+    std::uint32_t height;
+    int colourSpace;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
+{
+    auto* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, trap->message);
+    std::longjmp(trap->jump, 1);
+}
+
+void JpegSilent(j_common_ptr) {}
+
+void WriteScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, std::uint32_t* out, std::uint16_t* words)
+{
+    switch (space) {
+    case JCS_RGB:
+        for (std::uint32_t c = 0; c < width; ++c, s += 3) {
+            out[c] = Bgra(s[2], s[1], s[0], 255);
+            words[c] = PackRgb565(s[0], s[1], s[2]);
+        }
+        break;
+    case JCS_CMYK:
+        for (std::uint32_t c = 0; c < width; ++c, s += 4) {
+            const auto red = static_cast<std::uint8_t>(s[0] * s[3] / 255);
+            const auto green = static_cast<std::uint8_t>(s[1] * s[3] / 255);
+            const auto blue = static_cast<std::uint8_t>(s[2] * s[3] / 255);
+            out[c] = Bgra(blue, green, red, 255);
+            words[c] = PackRgb565(red, green, blue);
+        }
+        break;
+    case JCS_GRAYSCALE:
+        for (std::uint32_t c = 0; c < width; ++c) {
+            out[c] = Bgra(s[c], s[c], s[c], 255);
+            words[c] = PackRgb565(s[c], s[c], s[c]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Fail(JpegOutcome* outcome, JpegRefusal refusal)
+{
+    outcome->status = DecodeStatus::NotDecoded;
+    outcome->refusal = refusal;
+    jpeg_destroy_decompress(&outcome->cinfo);
+}
+
+// Everything between setjmp and the last libjpeg call lives here, with plain locals only.
+// The source is the open file when given, else the bytes in memory.
+void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size, const DecodeTarget* target, JpegOutcome* outcome)
+{
+    jpeg_decompress_struct& cinfo = outcome->cinfo;
+    cinfo.err = jpeg_std_error(&outcome->trap.manager);
+    outcome->trap.manager.error_exit = JpegErrorExit;
+    outcome->trap.manager.output_message = JpegSilent;
+    if (setjmp(outcome->trap.jump)) {
+        Fail(outcome, JpegRefusal::Library);
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    if (file)
+        jpeg_stdio_src(&cinfo, file);
+    else
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    outcome->colourSpace = cinfo.out_color_space;
+    if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_CMYK && cinfo.out_color_space != JCS_GRAYSCALE) {
+        Fail(outcome, JpegRefusal::ColourSpace);
+        return;
+    }
+    if (!FitsFrame(cinfo.image_width, cinfo.image_height)) {
+        outcome->width = cinfo.image_width;
+        outcome->height = cinfo.image_height;
+        Fail(outcome, JpegRefusal::TooLarge);
+        return;
+    }
+    jpeg_start_decompress(&cinfo);
+    const std::uint32_t width = cinfo.output_width;
+    const std::uint32_t height = cinfo.output_height;
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    while (cinfo.output_scanline < height) {
+        const std::size_t start = std::size_t{cinfo.output_scanline} * width;
+        if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
+            break; // a suspending source never stalls here: stdio and memory sources fake an end
+        WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start, target->words + start);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    outcome->status = DecodeStatus::Decoded;
+    outcome->width = width;
+    outcome->height = height;
+}
+
+DecodeResult ToResult(const JpegOutcome& outcome)
+{
+    if (outcome.status == DecodeStatus::Decoded)
+        return DecodedPicture(outcome.width, outcome.height, 24);
+    switch (outcome.refusal) {
+    case JpegRefusal::TooLarge:
+        return TooLarge(outcome.width, outcome.height);
+    case JpegRefusal::ColourSpace:
+        return Refused(DecodeStatus::NotDecoded, QStringLiteral("unsupported JPEG colour space %1").arg(outcome.colourSpace));
+    default:
+        return Refused(DecodeStatus::NotDecoded, QStringLiteral("libjpeg: %1").arg(QString::fromUtf8(outcome.trap.message)));
+    }
+}
+
+} // namespace
+
+DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+{
+    if (size == 0)
+        return NotDecodedBecause("empty file"); // jpeg_mem_src refuses an empty buffer fatally
+    JpegOutcome outcome{};
+    RunJpeg(nullptr, data, size, &target, &outcome);
+    return ToResult(outcome);
+}
+
+DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    JpegOutcome outcome{};
+    RunJpeg(file, nullptr, 0, &target, &outcome);
+    std::fclose(file);
+    return ToResult(outcome);
+}
+
+} // namespace tessarom

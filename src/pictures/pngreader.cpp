@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#include "pictures/readers.h"
+
+#include "pictures/picturebuffers.h"
+#include "pictures/readerchecks.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cstdarg>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+namespace tessarom {
+
+namespace {
+
+enum class PngRefusal { None, Library, Signature, Header, TooLarge, Grey, Layout };
+
+// Plain data only: it crosses the setjmp/longjmp region.
+struct PngRun
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+    std::FILE* trace;
+    DecodeStatus status;
+    PngRefusal refusal;
+    std::uint32_t width;
+    std::uint32_t height;
+    char message[256];
+};
+
+void Trace(std::FILE* trace, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Trace(std::FILE* trace, const char* format, ...)
+{
+    if (!trace)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(trace, format, args);
+    va_end(args);
+    std::fflush(trace);
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* run = static_cast<PngRun*>(png_get_io_ptr(png));
+    if (count > run->size - run->position)
+        png_error(png, "file shorter than its data");
+    std::memcpy(out, run->data + run->position, count);
+    run->position += count;
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp message)
+{
+    auto* run = static_cast<PngRun*>(png_get_error_ptr(png));
+    std::snprintf(run->message, sizeof run->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba, const DecodeTarget* target)
+{
+    const std::uint32_t step = rgba ? 4 : 3;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const png_byte* s = rows[y];
+        std::uint32_t* out = target->pixels + std::size_t{y} * width;
+        std::uint16_t* words = target->words + std::size_t{y} * width;
+        for (std::uint32_t x = 0; x < width; ++x, s += step) {
+            out[x] = Bgra(s[2], s[1], s[0], rgba ? s[3] : 255);
+            words[x] = PackRgb565(s[0], s[1], s[2]);
+        }
+    }
+}
+
+void Refuse(PngRun* run, PngRefusal refusal)
+{
+    run->status = DecodeStatus::NotDecoded;
+    run->refusal = refusal;
+}
+
+// libpng's part of the read, from the signature check to the last pixel; plain locals only.
+void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* target)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        Refuse(run, PngRefusal::Library);
+        return;
+    }
+    if (run->size < 4 || png_sig_cmp(run->data, 0, 4) != 0) {
+        Refuse(run, PngRefusal::Signature);
+        return;
+    }
+    // The first chunk must be IHDR; its size is checked here, before libpng allocates the rows.
+    if (run->size < 25 || std::memcmp(run->data + 12, "IHDR", 4) != 0) {
+        Refuse(run, PngRefusal::Header);
+        return;
+    }
+    run->width = BigEndian32(run->data + 16);
+    run->height = BigEndian32(run->data + 20);
+    if (!FitsFrame(run->width, run->height)) {
+        Refuse(run, PngRefusal::TooLarge);
+        return;
+    }
+    const bool sixteenBit = run->data[24] == 16;
+    Trace(run->trace, "start to read file\r\n");
+    png_set_read_fn(png, run, ReadFromMemory);
+    Trace(run->trace, "reading...\r\n");
+    png_read_png(png, info, PNG_TRANSFORM_EXPAND | (sixteenBit ? PNG_TRANSFORM_STRIP_16 : 0), nullptr);
+    Trace(run->trace, "png data ready\r\n");
+
+    const int channels = png_get_channels(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const int colourType = png_get_color_type(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    const std::uint32_t width = png_get_image_width(png, info);
+    const std::uint32_t height = png_get_image_height(png, info);
+    Trace(run->trace, "row_pointers:%d,png_width:%d,png_height:%d,channels:%d,color depth:%d,color type:%d\r\n",
+          static_cast<int>(reinterpret_cast<std::intptr_t>(rows)), static_cast<int>(width), static_cast<int>(height),
+          channels, depth, colourType);
+
+    const bool rgba = channels == 4 || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+    const bool rgb = !rgba && (channels == 3 || colourType == PNG_COLOR_TYPE_RGB);
+    if (!rgba && !rgb) {
+        Refuse(run, PngRefusal::Grey);
+        return;
+    }
+    // Guards the pixel loop against anything the header check did not foresee.
+    if (depth != 8 || !rows || width != run->width || height != run->height
+        || png_get_rowbytes(png, info) < std::size_t{width} * (rgba ? 4 : 3)) {
+        Refuse(run, PngRefusal::Layout);
+        return;
+    }
+    std::memset(target->words, 0, kPictureWordCount * sizeof(std::uint16_t));
+    WritePixels(rows, width, height, rgba, target);
+    Trace(run->trace, "end 1\r\n");
+    run->status = DecodeStatus::Decoded;
+}
+
+DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target, std::FILE* trace)
+{
+    PngRun run{};
+    run.data = data;
+    run.size = size;
+    run.trace = trace;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, PngError, PngWarning);
+    if (!png)
+        return NotDecodedBecause("libpng: cannot create the read structure");
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return NotDecodedBecause("libpng: cannot create the info structure");
+    }
+    png_set_user_limits(png, static_cast<png_uint_32>(kFramePixels), static_cast<png_uint_32>(kFramePixels));
+    RunPng(png, info, &run, &target);
+    png_destroy_read_struct(&png, &info, nullptr);
+
+    switch (run.refusal) {
+    case PngRefusal::None:
+        Trace(trace, "end 2\r\n");
+        return DecodedPicture(run.width, run.height, 24);
+    case PngRefusal::Library:
+        return Refused(DecodeStatus::NotDecoded, QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
+    case PngRefusal::Signature:
+        return NotDecodedBecause("not a PNG file");
+    case PngRefusal::Header:
+        return NotDecodedBecause("PNG header chunk missing");
+    case PngRefusal::TooLarge:
+        return TooLarge(run.width, run.height);
+    case PngRefusal::Grey:
+        return NotDecodedBecause("grey PNG pictures are not supported");
+    case PngRefusal::Layout:
+        break;
+    }
+    return NotDecodedBecause("unexpected PNG row layout");
+}
+
+} // namespace
+
+DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+{
+    return DecodePngTraced(data, size, target, nullptr);
+}
+
+DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace)
+{
+    Trace(trace, "enter here %s \r\n", path.toUtf8().constData());
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    Trace(trace, "open ok\r\n");
+    if (!opened) {
+        Trace(trace, "file open error\r\n");
+        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    return DecodePngTraced(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
+                           target, trace);
+}
+
+} // namespace tessarom

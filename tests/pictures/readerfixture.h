@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/decoderesult.h"
+#include "pictures/picturebuffers.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessarom {
+
+constexpr std::uint32_t kPixelSentinel = 0xA5A5A5A5;
+constexpr std::uint16_t kWordSentinel = 0x5A5A;
+
+// Both buffers filled with a sentinel, so a test sees exactly what a reader wrote.
+class ReaderFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::fill_n(m_buffers.FrameBuffer.get(), kFramePixels, kPixelSentinel);
+        std::fill_n(m_buffers.PictureWords.get(), kPictureWordCount, kWordSentinel);
+    }
+
+    DecodeTarget target() const { return {m_buffers.FrameBuffer.get(), m_buffers.PictureWords.get()}; }
+    std::uint32_t pixel(std::size_t i) const { return m_buffers.FrameBuffer[i]; }
+    std::uint16_t word(std::size_t i) const { return m_buffers.PictureWords[i]; }
+
+    // Index of the first element at or after `from` that is not the sentinel, or the count.
+    std::size_t firstPixelWrittenFrom(std::size_t from) const
+    {
+        const std::uint32_t* p = m_buffers.FrameBuffer.get();
+        return static_cast<std::size_t>(std::find_if(p + from, p + kFramePixels, [](std::uint32_t v) { return v != kPixelSentinel; }) - p);
+    }
+    std::size_t firstWordWrittenFrom(std::size_t from) const
+    {
+        const std::uint16_t* p = m_buffers.PictureWords.get();
+        return static_cast<std::size_t>(std::find_if(p + from, p + kPictureWordCount, [](std::uint16_t v) { return v != kWordSentinel; }) - p);
+    }
+    bool untouchedFrom(std::size_t pixels, std::size_t words) const
+    {
+        return firstPixelWrittenFrom(pixels) == kFramePixels && firstWordWrittenFrom(words) == kPictureWordCount;
+    }
+
+    static const std::uint8_t* bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
+
+    static PictureBuffers& sharedBuffers()
+    {
+        static PictureBuffers buffers;
+        return buffers;
+    }
+    PictureBuffers& m_buffers = sharedBuffers();
+};
+
+} // namespace tessarom

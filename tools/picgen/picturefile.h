@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tessarom::picgen {
+
+// Writes the bytes through QSaveFile; returns an empty string or why it failed.
+QString WritePictureFile(const QString& path, const QByteArray& bytes);
+
+} // namespace tessarom::picgen
