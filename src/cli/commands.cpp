@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/clicommand.h"
+#include "cli/exportcommand.h"
+#include "cli/importcommand.h"
+#include "cli/infocommand.h"
 
 // Every sub-command, in the order `tessarom-cli --help` lists them.
 namespace tessarom::cli {
@@ -7,6 +10,9 @@ namespace tessarom::cli {
 std::vector<std::unique_ptr<CliCommand>> AllCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
+    commands.push_back(std::make_unique<InfoCommand>());
+    commands.push_back(std::make_unique<ExportCommand>());
+    commands.push_back(std::make_unique<ImportCommand>());
     return commands;
 }
 

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "cli/exportcommand.h"
+
+#include "project/parameterfile.h"
+#include "project/projectjson.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace tessarom::cli {
+
+namespace {
+
+bool WriteJson(const QString& path, const QByteArray& json, QString* error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() || !out.commit()) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ExportCommand::declare(QCommandLineParser& parser) const
+{
+    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to read."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("output"), QStringLiteral("The JSON file to write (default: stdout)."), QStringLiteral("JSON")});
+}
+
+int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
+{
+    QString path;
+    if (!RequireOption(parser, QStringLiteral("project"), io, path))
+        return kUsage;
+    auto image = std::make_unique<ParameterImage>();
+    QString error;
+    if (!ReadParameterImage(path, *image, &error)) {
+        io.diagnostic(QStringLiteral("tessarom-cli export: %1").arg(error));
+        return kFailure;
+    }
+    if (image->IconCount() > layout::kMaxIcon || image->MessageCount() > layout::kMaxMessage)
+        io.diagnostic(QStringLiteral("note: a count is beyond its table; only the table's records are written"));
+    const QByteArray json = ExportProjectJson(*image);
+    const QString output = parser.value(QStringLiteral("output"));
+    if (output.isEmpty()) {
+        io.print(QString::fromUtf8(json));
+        return kSuccess;
+    }
+    if (!WriteJson(output, json, &error)) {
+        io.diagnostic(QStringLiteral("tessarom-cli export: %1").arg(error));
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+} // namespace tessarom::cli

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/clicommand.h"
+
+namespace tessarom::cli {
+
+// import JSON --project FILE: writes the parameter file made from the JSON, atomically.
+class ImportCommand : public CliCommand
+{
+public:
+    QString name() const override { return QStringLiteral("import"); }
+    QString summary() const override { return QStringLiteral("Make a parameter file from JSON."); }
+    void declare(QCommandLineParser& parser) const override;
+    int run(const QCommandLineParser& parser, const CliIo& io) const override;
+};
+
+} // namespace tessarom::cli
