@@ -3,6 +3,8 @@
 #include "cli/exportcommand.h"
 #include "cli/importcommand.h"
 #include "cli/infocommand.h"
+#include "cli/buildcommand.h"
+#include "cli/rendercommand.h"
 
 // Every sub-command, in the order `tessarom-cli --help` lists them.
 namespace tessarom::cli {
@@ -10,6 +12,8 @@ namespace tessarom::cli {
 std::vector<std::unique_ptr<CliCommand>> AllCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
+    commands.push_back(std::make_unique<BuildCommand>());
+    commands.push_back(std::make_unique<RenderCommand>());
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ImportCommand>());

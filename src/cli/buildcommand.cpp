@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "cli/buildcommand.h"
+
+#include "cli/projectinput.h"
+#include "cli/stderrprompter.h"
+#include "flash/flashbuild.h"
+#include "flash/flashimage.h"
+#include "pictures/picturebuffers.h"
+
+namespace tessarom::cli {
+
+namespace {
+
+// A PATH ending in ".bin" or ".hex" stays; anything else gets "." + type (case-sensitive).
+QString OutputPath(const QString& output, const QString& type)
+{
+    return ApplyExtensionRule(output, type == QLatin1String("hex") ? kFileTypeHex : kFileTypeBin);
+}
+
+} // namespace
+
+void BuildCommand::declare(QCommandLineParser& parser) const
+{
+    ProjectInput::declare(parser);
+    parser.addOption({QStringLiteral("output"), QStringLiteral("The image file to write."), QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("type"),
+                      QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
+                      QStringLiteral("TYPE"), QStringLiteral("bin")});
+    parser.addOption({QStringLiteral("strict"), QStringLiteral("Exit with status 3 when an icon was not stored.")});
+}
+
+int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
+{
+    QString output;
+    if (!RequireOption(parser, QStringLiteral("output"), io, output))
+        return kUsage;
+    const QString type = parser.value(QStringLiteral("type"));
+    if (type != QLatin1String("bin") && type != QLatin1String("hex")) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
+        return kUsage;
+    }
+    ProjectInput input;
+    if (const int status = input.read(parser, io); status != kSuccess)
+        return status;
+
+    // A fresh start: picture table all zero, as when the program has just started.
+    auto buffers = std::make_unique<PictureBuffers>();
+    auto image = std::make_unique<FlashImage>();
+    LcdViewState view;
+    BuildPassState pass;
+    StderrPrompter prompter(io);
+    PictureContext ctx{*buffers, view, *image, pass};
+    ctx.prompter = &prompter;
+    ctx.pngTrace = io.verbose ? io.err : nullptr;
+    PictureDescriptor descriptor;
+    const FlashBuildResult result = RunFlashBuild(ctx, descriptor, input.image(), input.rootDir());
+
+    const QString path = OutputPath(output, type);
+    QString error;
+    if (!WriteFlashOutput(*image, result.finalAddr, path, &error)) {
+        io.diagnostic(error);
+        return kFailure;
+    }
+    if (OutputShowsReport(OutputKindForPath(path)))
+        io.print(result.report + QLatin1Char('\n'));
+    for (const IconNotStored& icon : result.notStored)
+        io.diagnostic(QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+    if (parser.isSet(QStringLiteral("strict")) && !result.notStored.empty())
+        return kIncomplete;
+    return kSuccess;
+}
+
+} // namespace tessarom::cli

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/clicommand.h"
+#include "project/parameterimage.h"
+
+#include <QCommandLineParser>
+#include <QString>
+
+#include <memory>
+
+namespace tessarom::cli {
+
+// --project FILE [--root DIR], read-only: the parameter image and the picture root.
+class ProjectInput
+{
+public:
+    static void declare(QCommandLineParser& parser);
+    // Returns an ExitStatus: kSuccess with image and root filled, else a diagnostic was given.
+    int read(const QCommandLineParser& parser, const CliIo& io);
+
+    const ParameterImage& image() const { return *m_image; }
+    const QString& rootDir() const { return m_rootDir; }
+
+private:
+    std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
+    QString m_rootDir;
+};
+
+} // namespace tessarom::cli

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "cli/rendercommand.h"
+
+#include "cli/projectinput.h"
+#include "cli/stderrprompter.h"
+#include "flash/flashimage.h"
+#include "flash/selection.h"
+#include "lcd/lcdsurface.h"
+#include "lcd/screentable.h"
+#include "pictures/picturebuffers.h"
+#include "pictures/pngwriter.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tessarom::cli {
+
+namespace {
+
+bool ParseNumber(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+// What the LCD window's layout leaves in a fresh window: the frame size of the type and its
+// first frameWidth x frameHeight pixels blue 0x3F, green 0x2F, red 0x0F, alpha untouched.
+void LayOut(LcdViewState& view, PictureBuffers& buffers, const ScreenResolution& screen)
+{
+    view.frameWidth = static_cast<std::uint32_t>(screen.width);
+    view.frameHeight = static_cast<std::uint32_t>(screen.height);
+    std::uint32_t* frame = buffers.FrameBuffer.get();
+    const std::size_t n = std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
+    for (std::size_t i = 0; i < n; ++i)
+        frame[i] = (frame[i] & 0xFF000000u) | Bgra(0x3F, 0x2F, 0x0F, 0);
+}
+
+} // namespace
+
+void RenderCommand::declare(QCommandLineParser& parser) const
+{
+    ProjectInput::declare(parser);
+    parser.addOption({QStringLiteral("lcd-type"), QStringLiteral("Screen type 0..19."), QStringLiteral("T")});
+    parser.addOption({QStringLiteral("icon"), QStringLiteral("Show icon N (icon mode)."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("message"), QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("output"), QStringLiteral("The PNG file to write."), QStringLiteral("PNG")});
+}
+
+int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
+{
+    QString typeText;
+    QString output;
+    if (!RequireOption(parser, QStringLiteral("lcd-type"), io, typeText) ||
+        !RequireOption(parser, QStringLiteral("output"), io, output))
+        return kUsage;
+    int lcdType = -1;
+    const ScreenResolution* screen = ParseNumber(typeText, lcdType) ? ScreenForType(lcdType) : nullptr;
+    if (!screen) {
+        io.diagnostic(QStringLiteral("tessarom-cli render: --lcd-type must be 0..19, not '%1'").arg(typeText));
+        return kUsage;
+    }
+    const bool icon = parser.isSet(QStringLiteral("icon"));
+    const bool message = parser.isSet(QStringLiteral("message"));
+    int number = 0;
+    if (icon == message ||
+        !ParseNumber(parser.value(icon ? QStringLiteral("icon") : QStringLiteral("message")), number)) {
+        io.diagnostic(QStringLiteral("tessarom-cli render: give exactly one of --icon N and --message N"));
+        return kUsage;
+    }
+    ProjectInput input;
+    if (const int status = input.read(parser, io); status != kSuccess)
+        return status;
+
+    auto buffers = std::make_unique<PictureBuffers>();
+    auto image = std::make_unique<FlashImage>();
+    LcdViewState view;
+    BuildPassState pass;
+    StderrPrompter prompter(io);
+    PictureContext ctx{*buffers, view, *image, pass};
+    ctx.prompter = &prompter;
+    ctx.pngTrace = io.verbose ? io.err : nullptr;
+    PictureDescriptor descriptor;
+    LayOut(view, *buffers, *screen);
+    if (icon) {
+        view.composite = 0;
+        SelectIconPicture(ctx, descriptor, input.image(), input.rootDir(), number);
+    } else {
+        view.composite = 1;
+        ComposeMessage(ctx, descriptor, input.image(), input.rootDir(), number);
+    }
+
+    std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) * screen->height);
+    ComposeSurface(view, *buffers, screen->width, screen->height, surface.data());
+    QString error;
+    if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {
+        io.diagnostic(error);
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+} // namespace tessarom::cli
