@@ -67,7 +67,7 @@ void Picture::fillCircle(int cx, int cy, int radius, Rgba colour)
 {
     for (int y = cy - radius; y <= cy + radius; ++y)
         for (int x = cx - radius; x <= cx + radius; ++x)
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius + radius) // the extra radius rounds off single-pixel tips
                 set(x, y, colour);
 }
 
