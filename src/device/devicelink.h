@@ -58,6 +58,8 @@ public:
     // Stops the reader (it ends within one read slice), then closes both handles.
     void CloseDevice();
     bool isOpen() const { return m_run.load(); }
+    // An arrival was seen and the reopen waits for its 200 ms pause.
+    bool reopenPending() const { return m_arrivalTimer.isActive(); }
 
     // Sends 00 83 <number & 0xFF> and fourteen 00 when sync is on and the link is open.
     void SendSyncReport(bool sync, std::uint16_t currentNumber);
