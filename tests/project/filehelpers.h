@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tessarom::testing {
+
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+// n bytes of a repeating, non-zero pattern, so that a kept or unchanged file is recognisable.
+QByteArray Pattern(qsizetype n, int seed = 7);
+
+} // namespace tessarom::testing

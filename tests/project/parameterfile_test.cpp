@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+#include "project/parameterfile.h"
+
+#include "app/logmodel.h"
+#include "app/prompter.h"
+#include "filehelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace tessarom;
+using namespace tessarom::testing;
+
+namespace {
+
+const qsizetype kSize = static_cast<qsizetype>(layout::kFileSize);
+
+class ParameterFileTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("varnholt.pa")); }
+    QString backup() const { return path() + QStringLiteral(".bak"); }
+    QByteArray imageBytes() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(m_image->bytes().data()), kSize);
+    }
+    void fillImage(int seed)
+    {
+        const QByteArray p = Pattern(kSize, seed);
+        std::copy(p.cbegin(), p.cend(), m_image->bytes().begin());
+    }
+
+    QTemporaryDir m_dir;
+    RecordingPrompter m_prompter;
+    LogModel m_log;
+    ParameterFile m_file{m_prompter, &m_log};
+    std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
+};
+
+TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
+{
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+    EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    EXPECT_TRUE(m_prompter.messages.isEmpty());
+    EXPECT_TRUE(m_log.text().isEmpty());
+    EXPECT_EQ(m_file.path(), path());
+}
+
+TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
+{
+    const QByteArray content = Pattern(kSize);
+    WriteBytes(path(), content);
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    EXPECT_EQ(imageBytes(), content);
+    EXPECT_EQ(ReadBytes(path()), content);
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+}
+
+TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
+{
+    for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
+        SCOPED_TRACE(length);
+        const QByteArray old = Pattern(length, static_cast<int>(length));
+        WriteBytes(path(), old);
+        WriteBytes(backup(), "an older backup");
+        fillImage(3);
+        m_log.AppendLog("");
+        const QString logBefore = m_log.text();
+
+        ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+        EXPECT_EQ(ReadBytes(backup()), old);
+        EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
+        EXPECT_EQ(m_log.text().mid(logBefore.size()),
+                  QStringLiteral("parameter file had %1 bytes, not 366592: kept as %2 and started a new one\r\n")
+                      .arg(length).arg(backup()));
+        EXPECT_TRUE(m_prompter.messages.isEmpty());
+    }
+}
+
+TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
+{
+    WriteBytes(path(), QByteArray());
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    EXPECT_EQ(ReadBytes(path()).size(), kSize);
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    EXPECT_TRUE(m_log.text().isEmpty());
+}
+
+// A folder in the backup's place cannot be replaced by a file, not even by root.
+TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
+{
+    const QByteArray old = Pattern(1000);
+    WriteBytes(path(), old);
+    ASSERT_TRUE(QDir().mkpath(backup() + QStringLiteral("/inside")));
+    fillImage(5);
+
+    EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
+    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("1000 bytes")));
+    EXPECT_FALSE(m_file.saveBlockedReason().isEmpty());
+
+    fillImage(6);
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(ReadBytes(path()), old);
+    ASSERT_EQ(m_prompter.messages.size(), 2);
+    EXPECT_EQ(m_prompter.messages.at(1), m_file.saveBlockedReason());
+}
+
+TEST_F(ParameterFileTest, UnopenablePathShowsNotFound)
+{
+    WriteBytes(m_dir.filePath(QStringLiteral("plain")), "x");
+    const QString inside = m_dir.filePath(QStringLiteral("plain/varnholt.pa"));
+    EXPECT_FALSE(m_file.LoadParameterFile(inside, *m_image));
+    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("parameter file didn't found!")});
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("Message parameter file can't be find!"));
+}
+
+TEST_F(ParameterFileTest, SaveWritesTheWholeImageAndKeepsPermissions)
+{
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path(), perms));
+    fillImage(9);
+    ASSERT_TRUE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(ReadBytes(path()), imageBytes());
+    EXPECT_EQ(QFile::permissions(path()) & 0x7077, perms); // owner, group, other bits
+    EXPECT_TRUE(m_prompter.messages.isEmpty());
+}
+
+TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
+{
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("Message parameter file can't be find!")});
+    EXPECT_FALSE(QFileInfo::exists(path()));
+}
+
+// A file size limit makes the write fail for root as well; the old file must survive.
+TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
+{
+    const QByteArray old = Pattern(kSize, 11);
+    WriteBytes(path(), old);
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    fillImage(12);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = m_file.SaveParameterFile(*m_image);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(ReadBytes(path()), old);
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
+        << m_prompter.messages.at(0).toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("varnholt.pa")});
+}
+
+TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.pa"));
+    const QString shorter = dir.filePath(QStringLiteral("short.pa"));
+    const QString exact = dir.filePath(QStringLiteral("exact.pa"));
+    WriteBytes(shorter, Pattern(kSize - 1));
+    WriteBytes(exact, Pattern(kSize));
+    auto image = std::make_unique<ParameterImage>();
+    QString error;
+
+    EXPECT_FALSE(ReadParameterImage(missing, *image, &error));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(error.contains(missing));
+
+    EXPECT_FALSE(ReadParameterImage(shorter, *image, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("366591 bytes"))) << error.toStdString();
+    EXPECT_EQ(ReadBytes(shorter), Pattern(kSize - 1));
+    EXPECT_EQ(image->IconCount(), 0);
+
+    ASSERT_TRUE(ReadParameterImage(exact, *image, &error));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize), Pattern(kSize));
+}
+
+TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.pa"));
+    auto image = std::make_unique<ParameterImage>();
+    image->setIconCount(3);
+    QString error;
+    ASSERT_TRUE(WriteParameterImage(path, *image, &error)) << error.toStdString();
+    image->setIconCount(4);
+    ASSERT_TRUE(WriteParameterImage(path, *image, &error));
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), kSize);
+    EXPECT_EQ(bytes.at(0), 4);
+}
+
+} // namespace
