@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include "project/parameterfile.h"
+#include "project/projectjson.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessarom;
+
+namespace {
+
+struct CliRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun Cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TESSAROM_CLI_PATH), args);
+    CliRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class ProjectCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto image = std::make_unique<ParameterImage>();
+        image->setIconCount(3000);
+        image->setMessageCount(1);
+        for (int n = 1; n <= 1023; ++n) {
+            image->setIconNumber(n, static_cast<std::uint16_t>(n));
+            image->setIconDescription(n, QStringLiteral("i%1").arg(n));
+        }
+        image->setMessageNumber(1, 1);
+        image->setMessageDescription(1, QStringLiteral("home"));
+        image->setMessageTotalIcons(1, 2);
+        image->setMessageIcon(1, 0, 5);
+        image->setMessageIcon(1, 1, 6);
+        QString error;
+        ASSERT_TRUE(WriteParameterImage(project(), *image, &error)) << error.toStdString();
+    }
+    QString project() const { return m_dir.filePath(QStringLiteral("varnholt.pa")); }
+    QString file(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ProjectCommands, InfoReportsCountsBeyondTheTablesOnStderr)
+{
+    const CliRun r = Cli({QStringLiteral("info"), QStringLiteral("--project"), project()});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("icons: 3000\nmessages: 1\n")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("icon 1023: \"i1023\"")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("icon 1024")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("message 1: \"home\" timer 0 checksum 0, 2 icons: 5 6\n")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("IconCount 3000 is beyond the icon table")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("note:")));
+}
+
+TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
+{
+    const CliRun json = Cli({QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("--project"), project()});
+    ASSERT_EQ(json.status, 0);
+    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project()});
+    ASSERT_EQ(exported.status, 0);
+    EXPECT_EQ(json.out, exported.out);
+
+    const CliRun toFile = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
+                            QStringLiteral("--output"), file("p.json")});
+    ASSERT_EQ(toFile.status, 0);
+    EXPECT_TRUE(toFile.out.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(Bytes(file("p.json"))), exported.out);
+
+    const CliRun imported = Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(Bytes(file("copy.pa")), Bytes(project()));
+}
+
+TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
+{
+    const QByteArray shortFile(1000, 'x');
+    Put(file("short.pa"), shortFile);
+    for (const char* command : {"info", "export"}) {
+        const CliRun r = Cli({QLatin1String(command), QStringLiteral("--project"), file("short.pa")});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_TRUE(r.out.isEmpty()) << command;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("1000 bytes"))) << r.err.toStdString();
+        EXPECT_EQ(Bytes(file("short.pa")), shortFile);
+    }
+    const CliRun missing = Cli({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(QFileInfo::exists(file("none.pa")));
+}
+
+TEST_F(ProjectCommands, ImportRefusalWritesNothing)
+{
+    Put(file("bad.json"), R"({"iconCount": 1, "messageCount": 0, "messages": [],
+        "icons": [{"number": 1, "description": "much too long for it, sorry", "picturePath": "",
+                   "xs": 0, "ys": 0, "pictureWidth": 0, "pictureHeight": 0, "type": 0}]})");
+    const QByteArray before = Bytes(project());
+    const CliRun r = Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("icon 1, \"description\""))) << r.err.toStdString();
+    EXPECT_EQ(Bytes(project()), before);
+    const CliRun fresh = Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_FALSE(QFileInfo::exists(file("new.pa")));
+}
+
+TEST_F(ProjectCommands, UsageAndHelpStatus)
+{
+    const struct { QStringList args; int status; } rows[] = {
+        {{QStringLiteral("info"), QStringLiteral("--help")}, 0},
+        {{QStringLiteral("export"), QStringLiteral("--help")}, 0},
+        {{QStringLiteral("import"), QStringLiteral("--help")}, 0},
+        {{QStringLiteral("info")}, 2},
+        {{QStringLiteral("export")}, 2},
+        {{QStringLiteral("import"), QStringLiteral("--project"), QStringLiteral("x.pa")}, 2},
+        {{QStringLiteral("info"), QStringLiteral("--bogus")}, 2},
+        {{QStringLiteral("import"), QStringLiteral("no-such.json"), QStringLiteral("--project"), QStringLiteral("x.pa")}, 1},
+    };
+    for (const auto& row : rows) {
+        const CliRun r = Cli(row.args);
+        EXPECT_EQ(r.status, row.status) << row.args.join(QLatin1Char(' ')).toStdString() << "\n" << r.err.toStdString();
+    }
+}
+
+} // namespace
