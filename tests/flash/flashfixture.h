@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/prompter.h"
+#include "flash/flashimage.h"
+#include "pictures/loadpicture.h"
+#include "pictures/picturebuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tessarom::test {
+
+class CountingRepaint : public RepaintSink
+{
+public:
+    void requestRepaint() override { ++count; }
+    int count = 0;
+};
+
+// One front end's worth of state, freshly zeroed, as LoadPicture sees it.
+struct PictureRig
+{
+    std::unique_ptr<PictureBuffers> buffers = std::make_unique<PictureBuffers>();
+    std::unique_ptr<FlashImage> flash = std::make_unique<FlashImage>();
+    LcdViewState view;
+    BuildPassState pass;
+    CountingRepaint repaint;
+    RecordingPrompter prompter;
+    PictureContext ctx{*buffers, view, *flash, pass, &repaint, &prompter, nullptr};
+    PictureDescriptor descriptor;
+
+    // As if a reader had just decoded a w x h picture: PictureWords word i = seed + i.
+    void decoded(std::uint16_t w, std::uint16_t h, std::uint16_t type, std::uint16_t seed = 0x1000)
+    {
+        view.pictureWidth = w;
+        view.pictureHeight = h;
+        descriptor.type = type;
+        const std::size_t words = type == 1 ? std::size_t{w} * h / 8 : std::size_t{w} * h;
+        for (std::size_t i = 0; i < words; ++i)
+            buffers->PictureWords[i] = static_cast<std::uint16_t>(seed + i);
+    }
+};
+
+} // namespace tessarom::test
