@@ -25,5 +25,6 @@ tessarom_build "$preset"
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 if [ "$package" -eq 1 ]; then
+    cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     (cd build && cpack -G DEB) && ctest --preset default -L package
 fi
