@@ -23,7 +23,12 @@ std::unique_ptr<ParameterImage> OddProject(int iconCount, int messageCount, int 
     image->setMessageCount(static_cast<std::uint16_t>(messageCount));
     for (int n = 1; n <= iconRecords; ++n) {
         image->setIconNumber(n, static_cast<std::uint16_t>(n * 7));
-        image->setIconDescription(n, n == 1 ? QString(23, QChar(0x5C4F)) : QStringLiteral("i\"%1\\").arg(n));
+        if (n == 1)
+            image->setIconDescription(n, QString(23, QChar(0x5C4F)));
+        else if (n == 3)
+            image->setIconDescription(n, QString(QChar(0xD800)) + QChar(0x0001) + QLatin1Char('x')); // lone surrogate
+        else
+            image->setIconDescription(n, QStringLiteral("i\"%1\\").arg(n));
         image->setIconPicturePath(n, n == 2 ? QString(127, QLatin1Char('p')) : QStringLiteral("\\pics\\%1.bmp").arg(n));
         image->setIconXS(n, 65535);
         image->setIconYS(n, static_cast<std::uint16_t>(n));
