@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// Reader throughput on a 480x272 picture (a common small LCD), in pixels per second.
+#include "pictures/picturebuffers.h"
+#include "pictures/readers.h"
+#include "picgen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace tessarom;
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 272;
+
+picgen::Picture Scene()
+{
+    picgen::Picture p(kWidth, kHeight);
+    p.horizontalGradient({255, 0, 80}, {0, 120, 255});
+    p.fillCircle(140, 136, 90, {250, 220, 40, 180});
+    p.fillRect(300, 60, 140, 150, {20, 160, 90, 90});
+    p.drawText(40, 230, "TESSAROM 480X272", 2, {255, 255, 255});
+    return p;
+}
+
+PictureBuffers& Buffers()
+{
+    static PictureBuffers buffers;
+    return buffers;
+}
+
+template <typename Decode>
+void RunReader(benchmark::State& state, const QByteArray& file, Decode decode)
+{
+    const DecodeTarget target{Buffers().FrameBuffer.get(), Buffers().PictureWords.get()};
+    const auto* data = reinterpret_cast<const std::uint8_t*>(file.constData());
+    for (auto _ : state) {
+        const DecodeResult r = decode(data, static_cast<std::size_t>(file.size()), target);
+        if (r.status != DecodeStatus::Decoded) {
+            state.SkipWithError("picture not decoded");
+            break;
+        }
+        benchmark::DoNotOptimize(target.pixels[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.SetBytesProcessed(state.iterations() * file.size());
+}
+
+void BM_PackRgb565Rows(benchmark::State& state)
+{
+    // One whole 1920-pixel row of 32-bit pixels packed into words, as a reader's inner loop does.
+    std::vector<std::uint32_t> row(kMaxScreenWidth);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    std::vector<std::uint16_t> words(kMaxScreenWidth);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            words[i] = PackRgb565(PixelRed(row[i]), PixelGreen(row[i]), PixelBlue(row[i]));
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(words.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMaxScreenWidth);
+}
+BENCHMARK(BM_PackRgb565Rows);
+
+void BM_DecodeBmp24(benchmark::State& state)
+{
+    RunReader(state, picgen::Bmp24(Scene()), DecodeBmp);
+}
+BENCHMARK(BM_DecodeBmp24);
+
+void BM_DecodeBmp1(benchmark::State& state)
+{
+    RunReader(state, picgen::Bmp1(Scene(), {0, 0, 0}, {255, 255, 255}), DecodeBmp);
+}
+BENCHMARK(BM_DecodeBmp1);
+
+void BM_DecodeJpeg(benchmark::State& state)
+{
+    RunReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, false}), DecodeJpeg);
+}
+BENCHMARK(BM_DecodeJpeg);
+
+void BM_DecodeJpegProgressive(benchmark::State& state)
+{
+    RunReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, true}), DecodeJpeg);
+}
+BENCHMARK(BM_DecodeJpegProgressive);
+
+void BM_DecodePngRgb(benchmark::State& state)
+{
+    RunReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgb, 8}), DecodePng);
+}
+BENCHMARK(BM_DecodePngRgb);
+
+void BM_DecodePngRgba(benchmark::State& state)
+{
+    RunReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgba, 8}), DecodePng);
+}
+BENCHMARK(BM_DecodePngRgba);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "readerfixture.h"
+
+#include "pictures/readers.h"
+#include "picgen.h"
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace tessarom {
+namespace {
+
+using picgen::JpegColour;
+using picgen::Picture;
+using picgen::Rgba;
+
+constexpr int kTolerance = 4; // JPEG is lossy even on a flat colour
+
+class JpegReaderTest : public ReaderFixture
+{
+protected:
+    DecodeResult decode(const QByteArray& file)
+    {
+        std::vector<std::uint8_t> exact(file.begin(), file.end());
+        return DecodeJpeg(exact.data(), exact.size(), target());
+    }
+
+    // Every pixel of the picture's area near (red, green, blue), opaque, and its word packed from it.
+    void expectFlat(int count, int red, int green, int blue)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t p = pixel(static_cast<std::size_t>(i));
+            ASSERT_LE(std::abs(PixelRed(p) - red), kTolerance) << i;
+            ASSERT_LE(std::abs(PixelGreen(p) - green), kTolerance) << i;
+            ASSERT_LE(std::abs(PixelBlue(p) - blue), kTolerance) << i;
+            ASSERT_EQ(PixelAlpha(p), 255);
+            ASSERT_EQ(word(static_cast<std::size_t>(i)), PackRgb565(PixelRed(p), PixelGreen(p), PixelBlue(p)));
+        }
+        EXPECT_TRUE(untouchedFrom(static_cast<std::size_t>(count), static_cast<std::size_t>(count)));
+    }
+};
+
+struct FlatCase
+{
+    std::string name;
+    JpegColour colour;
+    bool progressive;
+    Rgba sample;          // for CMYK: c0, c1, c2, c3
+    int red, green, blue; // expected
+};
+
+void PrintTo(const FlatCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegFlatTest : public JpegReaderTest, public testing::WithParamInterface<FlatCase> {};
+
+TEST_P(JpegFlatTest, DecodesTheColour)
+{
+    const FlatCase& c = GetParam();
+    const QByteArray file = picgen::Jpeg(Picture(24, 10, c.sample), {c.colour, 95, c.progressive});
+    ASSERT_FALSE(file.isEmpty());
+    const DecodeResult r = decode(file);
+    ASSERT_EQ(r.status, DecodeStatus::Decoded) << r.reason.toStdString();
+    EXPECT_EQ(r.width, 24u);
+    EXPECT_EQ(r.height, 10u);
+    EXPECT_EQ(r.type, 24);
+    expectFlat(240, c.red, c.green, c.blue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, JpegFlatTest,
+    testing::Values(FlatCase{"Rgb", JpegColour::Rgb, false, {200, 100, 50}, 200, 100, 50},
+                    FlatCase{"RgbProgressive", JpegColour::Rgb, true, {30, 160, 220}, 30, 160, 220},
+                    // Grey 128 of (128, 128, 128); red = green = blue.
+                    FlatCase{"Grey", JpegColour::Grey, false, {128, 128, 128}, 128, 128, 128},
+                    FlatCase{"GreyProgressive", JpegColour::Grey, true, {60, 60, 60}, 60, 60, 60},
+                    // red = c0 * c3 / 255: 200 * 128 / 255 = 100, 100 * 128 / 255 = 50, 50 * 128 / 255 = 25
+                    FlatCase{"Cmyk", JpegColour::Cmyk, false, {200, 100, 50, 128}, 100, 50, 25},
+                    FlatCase{"CmykFullKeepsSamples", JpegColour::Cmyk, false, {200, 100, 50, 255}, 200, 100, 50},
+                    FlatCase{"CmykZeroIsBlack", JpegColour::Cmyk, false, {200, 100, 50, 0}, 0, 0, 0}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return info.param.name; });
+
+TEST_F(JpegReaderTest, GreyPixelsHaveEqualChannels)
+{
+    Picture p(16, 16);
+    p.horizontalGradient({0, 0, 0}, {255, 255, 255});
+    ASSERT_EQ(decode(picgen::Jpeg(p, {JpegColour::Grey, 90, false})).status, DecodeStatus::Decoded);
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint32_t q = pixel(i);
+        ASSERT_EQ(PixelRed(q), PixelGreen(q));
+        ASSERT_EQ(PixelRed(q), PixelBlue(q));
+    }
+    EXPECT_LT(PixelRed(pixel(0)), 20);
+    EXPECT_GT(PixelRed(pixel(15)), 235);
+}
+
+TEST_F(JpegReaderTest, RowsLandTopFirst)
+{
+    Picture p(16, 32, {255, 0, 0});
+    p.fillRect(0, 16, 16, 16, {0, 0, 255});
+    ASSERT_EQ(decode(picgen::Jpeg(p, {JpegColour::Rgb, 95, false})).status, DecodeStatus::Decoded);
+    EXPECT_GT(PixelRed(pixel(2 * 16 + 5)), 200);
+    EXPECT_GT(PixelBlue(pixel(29 * 16 + 5)), 200);
+    EXPECT_LT(PixelRed(pixel(29 * 16 + 5)), 40);
+}
+
+QByteArray WithFrameSize(QByteArray file, int width, int height)
+{
+    const int sof = file.indexOf("\xFF\xC0");
+    file[sof + 5] = static_cast<char>(height >> 8);
+    file[sof + 6] = static_cast<char>(height);
+    file[sof + 7] = static_cast<char>(width >> 8);
+    file[sof + 8] = static_cast<char>(width);
+    return file;
+}
+
+struct BrokenCase
+{
+    std::string name;
+    QByteArray file;
+    const char* reason;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegBrokenTest : public JpegReaderTest, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(JpegBrokenTest, IsNotDecodedAndTouchesNothing)
+{
+    const BrokenCase& c = GetParam();
+    const DecodeResult r = decode(c.file);
+    EXPECT_EQ(r.status, DecodeStatus::NotDecoded);
+    EXPECT_TRUE(r.reason.contains(QString::fromUtf8(c.reason))) << r.reason.toStdString();
+    EXPECT_TRUE(untouchedFrom(0, 0));
+}
+
+std::vector<BrokenCase> BrokenCases()
+{
+    const QByteArray good = picgen::Jpeg(Picture(32, 32, {10, 200, 30}), {});
+    QByteArray badMarker = good;
+    badMarker[good.indexOf("\xFF\xC0") + 9] = 7; // seven components in the frame header
+    return {
+        {"Empty", QByteArray(), "empty"},
+        {"NotAJpeg", QByteArray("\x89PNG\r\n\x1a\n------------------------"), "libjpeg"},
+        {"CutInsideTheHeaders", good.left(good.indexOf("\xFF\xDA")), "libjpeg"},
+        {"FrameHeaderCorrupt", badMarker, "libjpeg"},
+        {"MorePixelsThanTheFrame", WithFrameSize(good, 1921, 1080), "larger than 1920x1080"},
+        {"LargestFrameHeader", WithFrameSize(good, 4000, 4000), "larger than 1920x1080"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegBrokenTest, testing::ValuesIn(BrokenCases()),
+                         [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+
+// libjpeg fills a picture whose scan data ends early and warns; the reader keeps that
+// picture (its rows are already written by then).
+TEST_F(JpegReaderTest, CutInsideTheScanStillDecodes)
+{
+    const QByteArray good = picgen::Jpeg(Picture(64, 64, {10, 200, 30}), {});
+    const DecodeResult r = decode(good.left(good.indexOf("\xFF\xDA") + 40));
+    EXPECT_EQ(r.status, DecodeStatus::Decoded);
+    EXPECT_EQ(r.width, 64u);
+    EXPECT_TRUE(untouchedFrom(64 * 64, 64 * 64));
+}
+
+TEST_F(JpegReaderTest, FilesAreReadAndMissingOnesAreNotOpened)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pic.jpg"));
+    EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::NotOpened);
+    EXPECT_TRUE(untouchedFrom(0, 0));
+    ASSERT_TRUE(picgen::WritePictureFile(path, picgen::Jpeg(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95})).isEmpty());
+    EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::Decoded);
+    expectFlat(64, 40, 80, 160);
+    ASSERT_TRUE(picgen::WritePictureFile(path, QByteArray("not a picture")).isEmpty());
+    EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::NotDecoded);
+}
+
+} // namespace
+} // namespace tessarom
