@@ -5,6 +5,7 @@
 #include "pictures/readerchecks.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csetjmp>
@@ -159,6 +160,9 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const Decode
 
 DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target)
 {
+    // fopen succeeds on a folder on Linux; like the other readers, treat it as not opened.
+    if (QFileInfo(path).isDir())
+        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: it is a folder"));
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));

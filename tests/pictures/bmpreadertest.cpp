@@ -111,6 +111,8 @@ TEST_F(BmpReaderTest, MissingFileShowsTheMessageAndIsNotOpened)
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
     EXPECT_TRUE(untouchedFrom(0, 0));
     EXPECT_EQ(ReadBmp(dir.filePath(QStringLiteral("none.bmp")), target(), nullptr).status, DecodeStatus::NotOpened);
+    EXPECT_EQ(ReadBmp(dir.path(), target(), nullptr).status, DecodeStatus::NotOpened);
+    EXPECT_TRUE(untouchedFrom(0, 0));
 }
 
 TEST_F(BmpReaderTest, ReadsAFile)

@@ -170,6 +170,7 @@ TEST_F(JpegReaderTest, FilesAreReadAndMissingOnesAreNotOpened)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.jpg"));
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::NotOpened);
+    EXPECT_EQ(ReadJpeg(dir.path(), target()).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
     ASSERT_TRUE(picgen::WritePictureFile(path, picgen::Jpeg(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95})).isEmpty());
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::Decoded);

@@ -136,6 +136,7 @@ TEST_F(PngReaderTest, MissingFileTracesTheOpenAndNothingElse)
     EXPECT_EQ(r.status, DecodeStatus::NotOpened);
     EXPECT_EQ(ReadAll(trace), QStringLiteral("enter here %1 \r\nopen ok\r\nfile open error\r\n").arg(path));
     std::fclose(trace);
+    EXPECT_EQ(ReadPng(dir.path(), target(), nullptr).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
 }
 
