@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/logmodel.h"
+#include "device/hidbackend.h"
 #include "flash/flashimage.h"
 #include "flash/selection.h"
 #include "pictures/lcdviewstate.h"
@@ -22,6 +23,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 class QTableWidget;
 
@@ -34,7 +36,6 @@ class CListCtrlEdit;
 class DeviceLink;
 class DeviceNotifier;
 class FlashBuild;
-class HidBackend;
 class ParameterFile;
 class PreviewWidget;
 class ProfileStore;
@@ -182,6 +183,8 @@ private:
 
     bool RunBuildDialogs(QString* path);
     void RunBuildPass(FlashBuild& build);
+    void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done, int total);
+    void ReplayDeferred();
     void ReportNotStored(const FlashBuild& build);
     void WriteBuildOutput(const FlashBuild& build, const QString& path);
 
@@ -212,9 +215,9 @@ private:
 
     bool m_closing = false;
     bool m_building = false;        // a GET BIN pass runs: device changes wait
-    bool m_previewDeferred = false; // during a pass the preview only records its path
     bool m_rowChangedByPress = false;
     QList<QPair<int, QString>> m_pendingDeviceChanges;
+    QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass
 };
 
 } // namespace tessarom

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <QApplication>
-#include <QLabel>
+#include "app/gui/ctessaromapp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("TESSAROM V1.01"));
-    label.show();
-    return app.exec();
+    tessarom::CTESSAROMApp app(argc, argv);
+    return app.InitInstance();
 }

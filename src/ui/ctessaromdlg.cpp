@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "ui/ctessaromdlg.h"
+
+#include "app/postedmessage.h"
+#include "app/profilestore.h"
+#include "device/devicelink.h"
+#include "device/devicenotifier.h"
+#include "lcd/cimagedialog.h"
+#include "lcd/cimageviewr.h"
+#include "project/parameterfile.h"
+#include "ui/caboutdlg.h"
+#include "ui/clistctrlbutton.h"
+#include "ui/clistctrledit.h"
+#include "ui/controlids.h"
+#include "ui/previewwidget.h"
+#include "ui/qtuiprompter.h"
+#include "ui/recordlisteditor.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tessarom {
+
+namespace {
+
+QPushButton* CommandButton(const char* caption, int id, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(ControlName(id));
+    // Enter must never trigger a command by itself.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setMinimumWidth(100);
+    return button;
+}
+
+QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(ControlName(id));
+    return box;
+}
+
+} // namespace
+
+CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_options(std::move(options))
+{
+    setObjectName(ControlName(ids::kDialogMain));
+    setWindowTitle(QStringLiteral("TESSAROM V1.01"));
+    if (m_options.prompter) {
+        m_prompter = m_options.prompter;
+    } else {
+        m_ownPrompter = std::make_unique<QtUiPrompter>(this);
+        m_prompter = m_ownPrompter.get();
+    }
+    ResetPictureContext();
+    BuildControls();
+    ConnectControls();
+    OnInitDialog();
+}
+
+void CTESSAROMDlg::BuildControls()
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(10, 6, 10, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(BuildPreviewArea(), 0, 0);
+    grid->addWidget(BuildRootRow(), 1, 0);
+    grid->addWidget(BuildListView(), 2, 0);
+    grid->addWidget(BuildRecordArea(), 0, 1, 2, 1);
+    grid->addWidget(BuildLogPane(), 2, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    BuildAboutCommand();
+    resize(1180, 620);
+}
+
+QWidget* CTESSAROMDlg::BuildPreviewArea()
+{
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_preview = new PreviewWidget(frame);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    layout->addWidget(m_preview);
+    frame->setFixedSize(m_preview->size() + QSize(2 * frame->frameWidth() + 2, 2 * frame->frameWidth() + 2));
+    return frame;
+}
+
+QWidget* CTESSAROMDlg::BuildRootRow()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Root Direct:"), row);
+    label->setObjectName(ControlName(ids::kRootLabel));
+    m_rootEdit = new QLineEdit(row);
+    m_rootEdit->setObjectName(ControlName(ids::kRootEdit));
+    // It only shows the root directory; typed text is never read.
+    m_rootEdit->setReadOnly(true);
+    m_browseButton = new QPushButton(QStringLiteral("..."), row);
+    m_browseButton->setObjectName(ControlName(ids::kBrowseRoot));
+    m_browseButton->setAutoDefault(false);
+    m_browseButton->setFixedWidth(40);
+    layout->addWidget(label);
+    layout->addWidget(m_rootEdit, 1);
+    layout->addWidget(m_browseButton);
+    return row;
+}
+
+QWidget* CTESSAROMDlg::BuildListView()
+{
+    m_list = new QTableWidget(this);
+    m_list->setObjectName(ControlName(ids::kListView));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->setVisible(false);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 8);
+    m_list->horizontalHeader()->setStretchLastSection(false);
+    m_list->horizontalHeader()->setSectionsClickable(false);
+    m_list->horizontalHeader()->setHighlightSections(false);
+    // Cells change through the in-place editors only.
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setWordWrap(false);
+    m_list->setMinimumSize(500, 160);
+    m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
+    return m_list;
+}
+
+QWidget* CTESSAROMDlg::BuildRecordArea()
+{
+    auto* area = new QWidget(this);
+    auto* layout = new QHBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_recordList = new QListWidget(area);
+    m_recordList->setObjectName(ControlName(ids::kRecordList));
+    m_recordList->setSortingEnabled(true);
+    m_recordList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_recordList->setUniformItemSizes(true);
+    // The right-aligned numbers line up only in a fixed-pitch font.
+    m_recordList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_recordList->setMinimumWidth(220);
+    m_recordList->viewport()->installEventFilter(this);
+    layout->addWidget(m_recordList, 1);
+    layout->addWidget(BuildButtonColumn());
+    return area;
+}
+
+QWidget* CTESSAROMDlg::BuildButtonColumn()
+{
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    m_showLcdButton = CommandButton("ShowLCD", ids::kShowLcd, column);
+    m_getBinButton = CommandButton("GET BIN", ids::kGetBin, column);
+    m_screenSetButton = CommandButton("ScreenSet", ids::kScreenSet, column);
+    m_newButton = CommandButton("New Icon", ids::kNewRecord, column);
+    m_deleteButton = CommandButton("Delete", ids::kDeleteRecord, column);
+    for (QPushButton* b : {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
+        layout->addWidget(b);
+    layout->addStretch(1);
+    m_msgModeCheck = CheckBox("MSG MODE", ids::kMsgMode, column);
+    m_syncCheck = CheckBox("SYNC", ids::kSync, column);
+    layout->addWidget(m_msgModeCheck);
+    layout->addWidget(m_syncCheck);
+    return column;
+}
+
+QWidget* CTESSAROMDlg::BuildLogPane()
+{
+    m_logPane = new QPlainTextEdit(this);
+    m_logPane->setObjectName(ControlName(ids::kLogPane));
+    m_logPane->setReadOnly(true);
+    m_logPane->setMinimumSize(240, 120);
+    m_logPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    return m_logPane;
+}
+
+void CTESSAROMDlg::BuildAboutCommand()
+{
+    // The system menu's About item, as a command of the window's menu bar.
+    auto* bar = new QMenuBar(this);
+    bar->setNativeMenuBar(false);
+    QAction* about = bar->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
+    about->setObjectName(QStringLiteral("aboutCommand"));
+    connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
+    layout()->setMenuBar(bar);
+}
+
+void CTESSAROMDlg::ConnectControls()
+{
+    connect(m_showLcdButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnShowLcd);
+    connect(m_getBinButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnGetBin);
+    connect(m_screenSetButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnScreenSet);
+    connect(m_newButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnNewRecord);
+    connect(m_deleteButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnDeleteRecord);
+    connect(m_browseButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnBrowseRootDir);
+    connect(m_msgModeCheck, &QCheckBox::clicked, this, &CTESSAROMDlg::OnMsgMode);
+    connect(m_syncCheck, &QCheckBox::clicked, this, &CTESSAROMDlg::OnSync);
+    connect(m_recordList, &QListWidget::itemSelectionChanged, this, &CTESSAROMDlg::OnRecordListSelectionChanged);
+    connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
+    connect(m_list, &QTableWidget::itemChanged, this, &CTESSAROMDlg::OnItemChangedList);
+    connect(&m_log, &LogModel::appended, this, [this](const QString& piece) {
+        m_logPane->moveCursor(QTextCursor::End);
+        m_logPane->insertPlainText(piece);
+        m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
+    });
+}
+
+void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
+{
+    m_log.AppendLog(utf8);
+    UpdateData(false);
+}
+
+void CTESSAROMDlg::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_msgMode = m_msgModeCheck->isChecked() ? 1 : 0;
+        m_sync = m_syncCheck->isChecked() ? 1 : 0;
+        return;
+    }
+    const QSignalBlocker blockMode(m_msgModeCheck);
+    const QSignalBlocker blockSync(m_syncCheck);
+    m_msgModeCheck->setChecked(m_msgMode != 0);
+    m_syncCheck->setChecked(m_sync != 0);
+}
+
+CImageViewr* CTESSAROMDlg::lcdSurface() const
+{
+    return m_lcdDialog ? m_lcdDialog->viewer() : nullptr;
+}
+
+bool CTESSAROMDlg::event(QEvent* e)
+{
+    const int type = static_cast<int>(e->type());
+    if (type == kWmPictureChosen || type == kWmCellEdited) {
+        const auto* message = static_cast<PostedMessageEvent*>(e);
+        if (m_building) {
+            // A GET BIN pass lets events through only to paint; edits wait for its end.
+            m_deferredMessages.append(new PostedMessageEvent(type, message->wParam(), message->lParam()));
+            return true;
+        }
+        if (type == kWmPictureChosen)
+            OnPictureChosen(message->wParam(), message->lParam());
+        else
+            OnCellEdited(message->wParam(), message->lParam());
+        return true;
+    }
+    // The LCD's close notice and the device status are accepted and ignored.
+    if (type == kWmLcdClosing || type == kWmDeviceStatus)
+        return true;
+    return QDialog::event(e);
+}
+
+void CTESSAROMDlg::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void CTESSAROMDlg::accept() {}
+
+void CTESSAROMDlg::reject() {}
+
+bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_list->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            OnClickList(static_cast<QMouseEvent*>(e)->position().toPoint());
+        else if (e->type() == QEvent::MouseButtonDblClick)
+            OnDblClkList(static_cast<QMouseEvent*>(e)->position().toPoint());
+    } else if (watched == m_list && e->type() == QEvent::KeyPress) {
+        OnKeyDownList(static_cast<QKeyEvent*>(e)->key());
+    } else if (watched == m_recordList->viewport() && e->type() == QEvent::MouseButtonPress) {
+        m_rowChangedByPress = false;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void CTESSAROMDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    prompter().execDialog(about);
+}
+
+} // namespace tessarom
