@@ -33,9 +33,10 @@ int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& 
     }
     if (parser.isSet(help)) {
         QString text = parser.helpText();
-        // Qt names the executable; name the sub-command as well.
-        text.replace(QStringLiteral("Usage: tessarom-cli"),
-                     QStringLiteral("Usage: tessarom-cli %1").arg(command.name()));
+        // Qt names the executable by the path it was started with; name the sub-command too.
+        const qsizetype usageEnd = text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1String("Usage: ")) + 7);
+        if (text.startsWith(QLatin1String("Usage: ")) && usageEnd > 0)
+            text.replace(0, usageEnd, QStringLiteral("Usage: tessarom-cli %1").arg(command.name()));
         io.print(text);
         return kSuccess;
     }
