@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Reader throughput on a 480x272 picture (a common small LCD), in pixels per second.
+#include "picgen.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readers.h"
-#include "picgen.h"
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 using namespace tessarom;

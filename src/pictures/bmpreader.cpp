@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "pictures/readers.h"
-
-#include <QStringList> // app/prompter.h uses QStringList without including it
-
 #include "app/prompter.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readerchecks.h"
+#include "pictures/readers.h"
 
 #include <QByteArray>
 #include <QFile>
-
+#include <QStringList> // app/prompter.h uses QStringList without including it
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,18 +18,22 @@ constexpr std::size_t kFieldsEnd = 30; // the last field read, bits per pixel, e
 
 std::uint32_t U32At(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
 }
 
 struct BmpLayout
 {
-    const std::uint8_t* pixels;  // first file row
+    const std::uint8_t* pixels; // first file row
     std::uint32_t width;
     std::uint32_t height;
-    std::uint64_t stride;        // bytes of one file row, padding included
+    std::uint64_t stride; // bytes of one file row, padding included
     bool bottomUp;
 
-    std::uint32_t pictureRow(std::uint32_t fileRow) const { return bottomUp ? height - 1 - fileRow : fileRow; }
+    std::uint32_t pictureRow(std::uint32_t fileRow) const
+    {
+        return bottomUp ? height - 1 - fileRow : fileRow;
+    }
 };
 
 void Decode24(const BmpLayout& bmp, const DecodeTarget& target)
@@ -77,7 +78,8 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeT
         return NotDecodedBecause("file shorter than its header");
     const std::uint64_t pixelOffset = U32At(data + 10);
     const std::int64_t width = static_cast<std::int32_t>(U32At(data + 18));
-    const std::int64_t height = static_cast<std::int32_t>(U32At(data + 22)); // 64-bit: INT_MIN negates safely
+    const std::int64_t height =
+        static_cast<std::int32_t>(U32At(data + 22)); // 64-bit: INT_MIN negates safely
     const unsigned bitCount = data[28] | (unsigned{data[29]} << 8);
     if (width <= 0)
         return NotDecodedBecause("width is zero or negative");
@@ -94,14 +96,17 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeT
         return result;
     }
     if (bitCount == 1 && width % 8 != 0)
-        return NotDecodedBecause("1-bit width must be a multiple of 8 for the device's packed format");
+        return NotDecodedBecause(
+            "1-bit width must be a multiple of 8 for the device's packed format");
     if (pixelOffset > size)
         return NotDecodedBecause("pixel data offset past the end of the file");
     if (bitCount == 1 && pixelOffset < 8)
         return NotDecodedBecause("palette before the start of the file");
 
-    const std::uint64_t rowBytes = bitCount == 24 ? 3 * static_cast<std::uint64_t>(width) : static_cast<std::uint64_t>(width) / 8;
-    BmpLayout bmp{data + pixelOffset, result.width, result.height, (rowBytes + 3) & ~std::uint64_t{3}, height > 0};
+    const std::uint64_t rowBytes = bitCount == 24 ? 3 * static_cast<std::uint64_t>(width)
+                                                  : static_cast<std::uint64_t>(width) / 8;
+    BmpLayout bmp{data + pixelOffset, result.width, result.height,
+                  (rowBytes + 3) & ~std::uint64_t{3}, height > 0};
     // The last row needs only its pixel bytes, not its padding.
     if (rows > 0 && pixelOffset + (rows - 1) * bmp.stride + rowBytes > size)
         return NotDecodedBecause("file shorter than its pixel data");
@@ -119,11 +124,13 @@ DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* 
     if (!file.open(QIODevice::ReadOnly)) {
         if (prompter)
             prompter->message(QStringLiteral("Open file error bmp!"));
-        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.errorString()));
+        return Refused(DecodeStatus::NotOpened,
+                       QStringLiteral("cannot open: %1").arg(file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()), target);
+    return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                     static_cast<std::size_t>(bytes.size()), target);
 }
 
 } // namespace tessarom

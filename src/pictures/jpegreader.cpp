@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "pictures/readers.h"
-
 #include "pictures/picturebuffers.h"
 #include "pictures/readerchecks.h"
+#include "pictures/readers.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
 #include <jpeglib.h>
 
 namespace tessarom {
@@ -26,7 +23,13 @@ struct JpegErrorTrap
     char message[JMSG_LENGTH_MAX];
 };
 
-enum class JpegRefusal { None, Library, TooLarge, ColourSpace };
+enum class JpegRefusal
+{
+    None,
+    Library,
+    TooLarge,
+    ColourSpace
+};
 
 // Plain data only: it crosses the setjmp/longjmp region. The decompressor lives here, in
 // the caller's frame, so its state stays defined after a longjmp.
@@ -50,7 +53,8 @@ struct JpegOutcome
 
 void JpegSilent(j_common_ptr) {}
 
-void WriteScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, std::uint32_t* out, std::uint16_t* words)
+void WriteScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, std::uint32_t* out,
+                   std::uint16_t* words)
 {
     switch (space) {
     case JCS_RGB:
@@ -88,7 +92,8 @@ void Fail(JpegOutcome* outcome, JpegRefusal refusal)
 
 // Everything between setjmp and the last libjpeg call lives here, with plain locals only.
 // The source is the open file when given, else the bytes in memory.
-void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size, const DecodeTarget* target, JpegOutcome* outcome)
+void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
+             const DecodeTarget* target, JpegOutcome* outcome)
 {
     jpeg_decompress_struct& cinfo = outcome->cinfo;
     cinfo.err = jpeg_std_error(&outcome->trap.manager);
@@ -105,7 +110,8 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size, const 
         jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     outcome->colourSpace = cinfo.out_color_space;
-    if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_CMYK && cinfo.out_color_space != JCS_GRAYSCALE) {
+    if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_CMYK &&
+        cinfo.out_color_space != JCS_GRAYSCALE) {
         Fail(outcome, JpegRefusal::ColourSpace);
         return;
     }
@@ -118,13 +124,15 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size, const 
     jpeg_start_decompress(&cinfo);
     const std::uint32_t width = cinfo.output_width;
     const std::uint32_t height = cinfo.output_height;
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    JSAMPARRAY row =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                   width * static_cast<JDIMENSION>(cinfo.output_components), 1);
     while (cinfo.output_scanline < height) {
         const std::size_t start = std::size_t{cinfo.output_scanline} * width;
         if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
             break; // a suspending source never stalls here: stdio and memory sources fake an end
-        WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start, target->words + start);
+        WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start,
+                      target->words + start);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -141,9 +149,11 @@ DecodeResult ToResult(const JpegOutcome& outcome)
     case JpegRefusal::TooLarge:
         return TooLarge(outcome.width, outcome.height);
     case JpegRefusal::ColourSpace:
-        return Refused(DecodeStatus::NotDecoded, QStringLiteral("unsupported JPEG colour space %1").arg(outcome.colourSpace));
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("unsupported JPEG colour space %1").arg(outcome.colourSpace));
     default:
-        return Refused(DecodeStatus::NotDecoded, QStringLiteral("libjpeg: %1").arg(QString::fromUtf8(outcome.trap.message)));
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("libjpeg: %1").arg(QString::fromUtf8(outcome.trap.message)));
     }
 }
 
@@ -165,7 +175,9 @@ DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target)
         return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: it is a folder"));
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
-        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return Refused(
+            DecodeStatus::NotOpened,
+            QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     JpegOutcome outcome{};
     RunJpeg(file, nullptr, 0, &target, &outcome);
     std::fclose(file);

@@ -1,25 +1,31 @@
 // SPDX-License-Identifier: MIT
-#include "pictures/readers.h"
-
 #include "pictures/picturebuffers.h"
 #include "pictures/readerchecks.h"
+#include "pictures/readers.h"
 
 #include <QByteArray>
 #include <QFile>
-
-#include <cstdarg>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
 #include <png.h>
 
 namespace tessarom {
 
 namespace {
 
-enum class PngRefusal { None, Library, Signature, Header, TooLarge, Grey, Layout };
+enum class PngRefusal
+{
+    None,
+    Library,
+    Signature,
+    Header,
+    TooLarge,
+    Grey,
+    Layout
+};
 
 // Plain data only: it crosses the setjmp/longjmp region.
 struct PngRun
@@ -49,7 +55,8 @@ void Trace(std::FILE* trace, const char* format, ...)
 
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
@@ -70,7 +77,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba, const DecodeTarget* target)
+void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba,
+                 const DecodeTarget* target)
 {
     const std::uint32_t step = rgba ? 4 : 3;
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -116,7 +124,8 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     Trace(run->trace, "start to read file\r\n");
     png_set_read_fn(png, run, ReadFromMemory);
     Trace(run->trace, "reading...\r\n");
-    png_read_png(png, info, PNG_TRANSFORM_EXPAND | (sixteenBit ? PNG_TRANSFORM_STRIP_16 : 0), nullptr);
+    png_read_png(png, info, PNG_TRANSFORM_EXPAND | (sixteenBit ? PNG_TRANSFORM_STRIP_16 : 0),
+                 nullptr);
     Trace(run->trace, "png data ready\r\n");
 
     const int channels = png_get_channels(png, info);
@@ -125,9 +134,10 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     png_bytepp rows = png_get_rows(png, info);
     const std::uint32_t width = png_get_image_width(png, info);
     const std::uint32_t height = png_get_image_height(png, info);
-    Trace(run->trace, "row_pointers:%d,png_width:%d,png_height:%d,channels:%d,color depth:%d,color type:%d\r\n",
-          static_cast<int>(reinterpret_cast<std::intptr_t>(rows)), static_cast<int>(width), static_cast<int>(height),
-          channels, depth, colourType);
+    Trace(run->trace,
+          "row_pointers:%d,png_width:%d,png_height:%d,channels:%d,color depth:%d,color type:%d\r\n",
+          static_cast<int>(reinterpret_cast<std::intptr_t>(rows)), static_cast<int>(width),
+          static_cast<int>(height), channels, depth, colourType);
 
     const bool rgba = channels == 4 || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
     const bool rgb = !rgba && (channels == 3 || colourType == PNG_COLOR_TYPE_RGB);
@@ -136,8 +146,8 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         return;
     }
     // Guards the pixel loop against anything the header check did not foresee.
-    if (depth != 8 || !rows || width != run->width || height != run->height
-        || png_get_rowbytes(png, info) < std::size_t{width} * (rgba ? 4 : 3)) {
+    if (depth != 8 || !rows || width != run->width || height != run->height ||
+        png_get_rowbytes(png, info) < std::size_t{width} * (rgba ? 4 : 3)) {
         Refuse(run, PngRefusal::Layout);
         return;
     }
@@ -147,7 +157,8 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     run->status = DecodeStatus::Decoded;
 }
 
-DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target, std::FILE* trace)
+DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target,
+                             std::FILE* trace)
 {
     PngRun run{};
     run.data = data;
@@ -161,7 +172,8 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
         png_destroy_read_struct(&png, nullptr, nullptr);
         return NotDecodedBecause("libpng: cannot create the info structure");
     }
-    png_set_user_limits(png, static_cast<png_uint_32>(kFramePixels), static_cast<png_uint_32>(kFramePixels));
+    png_set_user_limits(png, static_cast<png_uint_32>(kFramePixels),
+                        static_cast<png_uint_32>(kFramePixels));
     RunPng(png, info, &run, &target);
     png_destroy_read_struct(&png, &info, nullptr);
 
@@ -170,7 +182,8 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
         Trace(trace, "end 2\r\n");
         return DecodedPicture(run.width, run.height, 24);
     case PngRefusal::Library:
-        return Refused(DecodeStatus::NotDecoded, QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
     case PngRefusal::Signature:
         return NotDecodedBecause("not a PNG file");
     case PngRefusal::Header:
@@ -200,12 +213,13 @@ DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE*
     Trace(trace, "open ok\r\n");
     if (!opened) {
         Trace(trace, "file open error\r\n");
-        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.errorString()));
+        return Refused(DecodeStatus::NotOpened,
+                       QStringLiteral("cannot open: %1").arg(file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    return DecodePngTraced(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
-                           target, trace);
+    return DecodePngTraced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size()), target, trace);
 }
 
 } // namespace tessarom

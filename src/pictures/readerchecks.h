@@ -5,7 +5,6 @@
 #include "pictures/picturebuffers.h"
 
 #include <QString>
-
 #include <cstdint>
 
 namespace tessarom {
@@ -31,8 +30,9 @@ inline DecodeResult NotDecodedBecause(const char* reason)
 
 inline DecodeResult TooLarge(std::uint64_t width, std::uint64_t height)
 {
-    return Refused(DecodeStatus::NotDecoded,
-                   QStringLiteral("picture larger than 1920x1080 pixels (%1x%2)").arg(width).arg(height));
+    return Refused(
+        DecodeStatus::NotDecoded,
+        QStringLiteral("picture larger than 1920x1080 pixels (%1x%2)").arg(width).arg(height));
 }
 
 inline DecodeResult DecodedPicture(std::uint32_t width, std::uint32_t height, std::uint16_t type)

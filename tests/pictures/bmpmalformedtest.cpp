@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "readerfixture.h"
-
-#include "pictures/readers.h"
 #include "picgen.h"
+#include "pictures/readers.h"
+#include "readerfixture.h"
 
 #include <climits>
 #include <functional>
@@ -14,7 +13,10 @@ namespace {
 
 using picgen::Picture;
 
-QByteArray Colour(int width, int height) { return picgen::Bmp24(Picture(width, height, {30, 60, 90})); }
+QByteArray Colour(int width, int height)
+{
+    return picgen::Bmp24(Picture(width, height, {30, 60, 90}));
+}
 
 QByteArray Patched(QByteArray file, int offset, std::uint32_t value)
 {
@@ -31,7 +33,10 @@ QByteArray Claiming(std::int32_t width, std::int32_t height, int bits = 24)
     return file;
 }
 
-QByteArray Mono(int width, int height) { return picgen::Bmp1(width, height, {}, {0, 0, 0}, {255, 255, 255}); }
+QByteArray Mono(int width, int height)
+{
+    return picgen::Bmp1(width, height, {}, {0, 0, 0}, {255, 255, 255});
+}
 
 struct MalformedCase
 {
@@ -40,44 +45,70 @@ struct MalformedCase
     DecodeStatus status;
     std::size_t pixelsTouched; // how far the picture itself may write
     std::size_t wordsTouched;
-    const char* reason = "";   // expected in the reason text
+    const char* reason = ""; // expected in the reason text
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<MalformedCase> Cases()
 {
     return {
-        {"Empty", [] { return QByteArray(); }, DecodeStatus::NotDecoded, 0, 0, "shorter than its header"},
-        {"ShorterThanTheFields", [] { return Colour(2, 2).left(29); }, DecodeStatus::NotDecoded, 0, 0, "shorter than its header"},
-        {"PixelOffsetPastTheEnd", [] { return Patched(Colour(2, 2), 10, 71); }, DecodeStatus::NotDecoded, 0, 0, "offset past"},
-        {"PixelOffsetAtTopOfRange", [] { return Patched(Colour(2, 2), 10, 0xFFFFFFFF); }, DecodeStatus::NotDecoded, 0, 0, "offset past"},
+        {"Empty", [] { return QByteArray(); }, DecodeStatus::NotDecoded, 0, 0,
+         "shorter than its header"},
+        {"ShorterThanTheFields", [] { return Colour(2, 2).left(29); }, DecodeStatus::NotDecoded, 0,
+         0, "shorter than its header"},
+        {"PixelOffsetPastTheEnd", [] { return Patched(Colour(2, 2), 10, 71); },
+         DecodeStatus::NotDecoded, 0, 0, "offset past"},
+        {"PixelOffsetAtTopOfRange", [] { return Patched(Colour(2, 2), 10, 0xFFFFFFFF); },
+         DecodeStatus::NotDecoded, 0, 0, "offset past"},
         // The pixel data may overlap the headers: bytes 0..2 ("BM" and a size byte) are the pixel.
-        {"PixelOffsetInsideTheHeaders", [] { return Patched(Colour(1, 1), 10, 0); }, DecodeStatus::Decoded, 1, 1},
+        {"PixelOffsetInsideTheHeaders", [] { return Patched(Colour(1, 1), 10, 0); },
+         DecodeStatus::Decoded, 1, 1},
         {"WidthZero", [] { return Claiming(0, 4); }, DecodeStatus::NotDecoded, 0, 0, "width"},
         {"WidthNegative", [] { return Claiming(-4, 4); }, DecodeStatus::NotDecoded, 0, 0, "width"},
-        {"WidthZeroWithOtherBitCount", [] { return Claiming(0, 4, 8); }, DecodeStatus::NotDecoded, 0, 0, "width"},
-        {"HeightIntMin", [] { return Claiming(4, INT_MIN); }, DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
-        {"HeightIntMax", [] { return Claiming(1, INT_MAX); }, DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
+        {"WidthZeroWithOtherBitCount", [] { return Claiming(0, 4, 8); }, DecodeStatus::NotDecoded,
+         0, 0, "width"},
+        {"HeightIntMin", [] { return Claiming(4, INT_MIN); }, DecodeStatus::NotDecoded, 0, 0,
+         "larger than 1920x1080"},
+        {"HeightIntMax", [] { return Claiming(1, INT_MAX); }, DecodeStatus::NotDecoded, 0, 0,
+         "larger than 1920x1080"},
         // 65536 x 65536 wraps to 0 in 32 bits.
-        {"AreaWrapsThirtyTwoBits", [] { return Claiming(65536, 65536); }, DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
-        {"OnePixelMoreThanTheFrame", [] { return Claiming(2073601, 1); }, DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
-        {"TallerThanTheFrameOtherBitCount", [] { return Claiming(1920, 1081, 32); }, DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
-        {"WideButWithinTheFrame", [] { return Colour(4000, 1); }, DecodeStatus::Decoded, 4000, 4000},
+        {"AreaWrapsThirtyTwoBits", [] { return Claiming(65536, 65536); }, DecodeStatus::NotDecoded,
+         0, 0, "larger than 1920x1080"},
+        {"OnePixelMoreThanTheFrame", [] { return Claiming(2073601, 1); }, DecodeStatus::NotDecoded,
+         0, 0, "larger than 1920x1080"},
+        {"TallerThanTheFrameOtherBitCount", [] { return Claiming(1920, 1081, 32); },
+         DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
+        {"WideButWithinTheFrame", [] { return Colour(4000, 1); }, DecodeStatus::Decoded, 4000,
+         4000},
         {"HeightZeroWritesNothing", [] { return Claiming(5, 0); }, DecodeStatus::Decoded, 0, 0},
-        {"PixelDataShortByOneByte", [] { return Colour(5, 3).chopped(2); }, DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"OnlyTheLastPaddingMissing", [] { return Colour(5, 3).chopped(1); }, DecodeStatus::Decoded, 15, 15},
-        {"TopDownPixelDataShort", [] { return picgen::Bmp24(Picture(3, 3), true).chopped(4); }, DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"HeaderClaimsMoreRows", [] { return Patched(Colour(4, 2), 22, 3); }, DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"MonochromePaletteBeforeTheFile", [] { return Patched(Mono(16, 2), 10, 4); }, DecodeStatus::NotDecoded, 0, 0, "palette before"},
-        {"MonochromePaletteAtTheFileStart", [] { return Patched(Mono(16, 1), 10, 8); }, DecodeStatus::Decoded, 16, 2},
-        {"MonochromeWidthNotAMultipleOf8", [] { return Mono(12, 2); }, DecodeStatus::NotDecoded, 0, 0, "multiple of 8"},
-        {"MonochromePixelDataShort", [] { return Mono(16, 2).chopped(3); }, DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"MonochromeOffsetPastTheEnd", [] { return Patched(Mono(8, 1), 10, 1000); }, DecodeStatus::NotDecoded, 0, 0, "offset past"},
+        {"PixelDataShortByOneByte", [] { return Colour(5, 3).chopped(2); },
+         DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
+        {"OnlyTheLastPaddingMissing", [] { return Colour(5, 3).chopped(1); }, DecodeStatus::Decoded,
+         15, 15},
+        {"TopDownPixelDataShort", [] { return picgen::Bmp24(Picture(3, 3), true).chopped(4); },
+         DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
+        {"HeaderClaimsMoreRows", [] { return Patched(Colour(4, 2), 22, 3); },
+         DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
+        {"MonochromePaletteBeforeTheFile", [] { return Patched(Mono(16, 2), 10, 4); },
+         DecodeStatus::NotDecoded, 0, 0, "palette before"},
+        {"MonochromePaletteAtTheFileStart", [] { return Patched(Mono(16, 1), 10, 8); },
+         DecodeStatus::Decoded, 16, 2},
+        {"MonochromeWidthNotAMultipleOf8", [] { return Mono(12, 2); }, DecodeStatus::NotDecoded, 0,
+         0, "multiple of 8"},
+        {"MonochromePixelDataShort", [] { return Mono(16, 2).chopped(3); },
+         DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
+        {"MonochromeOffsetPastTheEnd", [] { return Patched(Mono(8, 1), 10, 1000); },
+         DecodeStatus::NotDecoded, 0, 0, "offset past"},
     };
 }
 
-class BmpMalformedTest : public ReaderFixture, public testing::WithParamInterface<MalformedCase> {};
+class BmpMalformedTest : public ReaderFixture, public testing::WithParamInterface<MalformedCase>
+{
+};
 
 TEST_P(BmpMalformedTest, RefusesOrStaysWithinThePicture)
 {
@@ -94,7 +125,9 @@ TEST_P(BmpMalformedTest, RefusesOrStaysWithinThePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpMalformedTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<MalformedCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace tessarom

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "app/prompter.h"
+#include "picgen.h"
+#include "pictures/readers.h"
 #include "readerfixture.h"
 
-#include "pictures/readers.h"
-#include "picgen.h"
-
 #include <QStringList> // app/prompter.h uses QStringList without including it
-
-#include "app/prompter.h"
-
 #include <QTemporaryDir>
 
 namespace tessarom {
@@ -22,14 +19,19 @@ Picture Numbered(int width, int height)
     Picture p(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p.set(x, y, {static_cast<std::uint8_t>(10 * x + 8), static_cast<std::uint8_t>(40 * y + 4), 200});
+            p.set(x, y,
+                  {static_cast<std::uint8_t>(10 * x + 8), static_cast<std::uint8_t>(40 * y + 4),
+                   200});
     return p;
 }
 
 class BmpReaderTest : public ReaderFixture
 {
 protected:
-    DecodeResult decode(const QByteArray& file) { return DecodeBmp(bytes(file), static_cast<std::size_t>(file.size()), target()); }
+    DecodeResult decode(const QByteArray& file)
+    {
+        return DecodeBmp(bytes(file), static_cast<std::size_t>(file.size()), target());
+    }
 
     void expectPictureOf(const Picture& p)
     {
@@ -84,7 +86,8 @@ TEST_F(BmpReaderTest, MonochromeWordsTakeTheLastFileRowFirst)
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 2; ++y) {
             const bool set = rows[static_cast<std::size_t>(y) * 2 + x / 8] & (0x80 >> (x % 8));
-            EXPECT_EQ(pixel(static_cast<std::size_t>(y) * 16 + x), set ? red : blue) << x << "," << y;
+            EXPECT_EQ(pixel(static_cast<std::size_t>(y) * 16 + x), set ? red : blue)
+                << x << "," << y;
         }
     EXPECT_TRUE(untouchedFrom(32, 4));
 }
@@ -110,7 +113,8 @@ TEST_F(BmpReaderTest, MissingFileShowsTheMessageAndIsNotOpened)
     EXPECT_EQ(r.status, DecodeStatus::NotOpened);
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
     EXPECT_TRUE(untouchedFrom(0, 0));
-    EXPECT_EQ(ReadBmp(dir.filePath(QStringLiteral("none.bmp")), target(), nullptr).status, DecodeStatus::NotOpened);
+    EXPECT_EQ(ReadBmp(dir.filePath(QStringLiteral("none.bmp")), target(), nullptr).status,
+              DecodeStatus::NotOpened);
     EXPECT_EQ(ReadBmp(dir.path(), target(), nullptr).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
 }

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "picgen.h"
+#include "pictures/readers.h"
 #include "readerfixture.h"
 
-#include "pictures/readers.h"
-#include "picgen.h"
-
 #include <QTemporaryDir>
-
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -28,7 +26,8 @@ protected:
         return DecodeJpeg(exact.data(), exact.size(), target());
     }
 
-    // Every pixel of the picture's area near (red, green, blue), opaque, and its word packed from it.
+    // Every pixel of the picture's area near (red, green, blue), opaque, and its word packed from
+    // it.
     void expectFlat(int count, int red, int green, int blue)
     {
         for (int i = 0; i < count; ++i) {
@@ -37,9 +36,11 @@ protected:
             ASSERT_LE(std::abs(PixelGreen(p) - green), kTolerance) << i;
             ASSERT_LE(std::abs(PixelBlue(p) - blue), kTolerance) << i;
             ASSERT_EQ(PixelAlpha(p), 255);
-            ASSERT_EQ(word(static_cast<std::size_t>(i)), PackRgb565(PixelRed(p), PixelGreen(p), PixelBlue(p)));
+            ASSERT_EQ(word(static_cast<std::size_t>(i)),
+                      PackRgb565(PixelRed(p), PixelGreen(p), PixelBlue(p)));
         }
-        EXPECT_TRUE(untouchedFrom(static_cast<std::size_t>(count), static_cast<std::size_t>(count)));
+        EXPECT_TRUE(
+            untouchedFrom(static_cast<std::size_t>(count), static_cast<std::size_t>(count)));
     }
 };
 
@@ -52,9 +53,14 @@ struct FlatCase
     int red, green, blue; // expected
 };
 
-void PrintTo(const FlatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class JpegFlatTest : public JpegReaderTest, public testing::WithParamInterface<FlatCase> {};
+class JpegFlatTest : public JpegReaderTest, public testing::WithParamInterface<FlatCase>
+{
+};
 
 TEST_P(JpegFlatTest, DecodesTheColour)
 {
@@ -71,15 +77,17 @@ TEST_P(JpegFlatTest, DecodesTheColour)
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, JpegFlatTest,
-    testing::Values(FlatCase{"Rgb", JpegColour::Rgb, false, {200, 100, 50}, 200, 100, 50},
-                    FlatCase{"RgbProgressive", JpegColour::Rgb, true, {30, 160, 220}, 30, 160, 220},
-                    // Grey 128 of (128, 128, 128); red = green = blue.
-                    FlatCase{"Grey", JpegColour::Grey, false, {128, 128, 128}, 128, 128, 128},
-                    FlatCase{"GreyProgressive", JpegColour::Grey, true, {60, 60, 60}, 60, 60, 60},
-                    // red = c0 * c3 / 255: 200 * 128 / 255 = 100, 100 * 128 / 255 = 50, 50 * 128 / 255 = 25
-                    FlatCase{"Cmyk", JpegColour::Cmyk, false, {200, 100, 50, 128}, 100, 50, 25},
-                    FlatCase{"CmykFullKeepsSamples", JpegColour::Cmyk, false, {200, 100, 50, 255}, 200, 100, 50},
-                    FlatCase{"CmykZeroIsBlack", JpegColour::Cmyk, false, {200, 100, 50, 0}, 0, 0, 0}),
+    testing::Values(
+        FlatCase{"Rgb", JpegColour::Rgb, false, {200, 100, 50}, 200, 100, 50},
+        FlatCase{"RgbProgressive", JpegColour::Rgb, true, {30, 160, 220}, 30, 160, 220},
+        // Grey 128 of (128, 128, 128); red = green = blue.
+        FlatCase{"Grey", JpegColour::Grey, false, {128, 128, 128}, 128, 128, 128},
+        FlatCase{"GreyProgressive", JpegColour::Grey, true, {60, 60, 60}, 60, 60, 60},
+        // red = c0 * c3 / 255: 200 * 128 / 255 = 100, 100 * 128 / 255 = 50, 50 * 128 / 255 = 25
+        FlatCase{"Cmyk", JpegColour::Cmyk, false, {200, 100, 50, 128}, 100, 50, 25},
+        FlatCase{
+            "CmykFullKeepsSamples", JpegColour::Cmyk, false, {200, 100, 50, 255}, 200, 100, 50},
+        FlatCase{"CmykZeroIsBlack", JpegColour::Cmyk, false, {200, 100, 50, 0}, 0, 0, 0}),
     [](const testing::TestParamInfo<FlatCase>& info) { return info.param.name; });
 
 TEST_F(JpegReaderTest, GreyPixelsHaveEqualChannels)
@@ -123,9 +131,14 @@ struct BrokenCase
     const char* reason;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class JpegBrokenTest : public JpegReaderTest, public testing::WithParamInterface<BrokenCase> {};
+class JpegBrokenTest : public JpegReaderTest, public testing::WithParamInterface<BrokenCase>
+{
+};
 
 TEST_P(JpegBrokenTest, IsNotDecodedAndTouchesNothing)
 {
@@ -152,7 +165,9 @@ std::vector<BrokenCase> BrokenCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegBrokenTest, testing::ValuesIn(BrokenCases()),
-                         [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BrokenCase>& info) {
+                             return info.param.name;
+                         });
 
 // libjpeg fills a picture whose scan data ends early and warns; the reader keeps that
 // picture (its rows are already written by then).
@@ -172,7 +187,9 @@ TEST_F(JpegReaderTest, FilesAreReadAndMissingOnesAreNotOpened)
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::NotOpened);
     EXPECT_EQ(ReadJpeg(dir.path(), target()).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
-    ASSERT_TRUE(picgen::WritePictureFile(path, picgen::Jpeg(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95})).isEmpty());
+    ASSERT_TRUE(picgen::WritePictureFile(
+                    path, picgen::Jpeg(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95}))
+                    .isEmpty());
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::Decoded);
     expectFlat(64, 40, 80, 160);
     ASSERT_TRUE(picgen::WritePictureFile(path, QByteArray("not a picture")).isEmpty());

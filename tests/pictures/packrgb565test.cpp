@@ -2,7 +2,6 @@
 #include "pictures/picturebuffers.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 
@@ -20,7 +19,9 @@ void PrintTo(const PackCase& c, std::ostream* os)
     *os << int{c.red} << "," << int{c.green} << "," << int{c.blue};
 }
 
-class PackRgb565Test : public testing::TestWithParam<PackCase> {};
+class PackRgb565Test : public testing::TestWithParam<PackCase>
+{
+};
 
 TEST_P(PackRgb565Test, CutsLowBits)
 {
@@ -29,12 +30,14 @@ TEST_P(PackRgb565Test, CutsLowBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, PackRgb565Test,
-                         testing::Values(PackCase{255, 255, 255, 0xFFFF}, PackCase{255, 0, 0, 0xF800},
-                                         PackCase{0, 255, 0, 0x07E0}, PackCase{0, 0, 255, 0x001F},
-                                         PackCase{8, 4, 8, 0x0821}, PackCase{7, 3, 7, 0x0000}),
+                         testing::Values(PackCase{255, 255, 255, 0xFFFF},
+                                         PackCase{255, 0, 0, 0xF800}, PackCase{0, 255, 0, 0x07E0},
+                                         PackCase{0, 0, 255, 0x001F}, PackCase{8, 4, 8, 0x0821},
+                                         PackCase{7, 3, 7, 0x0000}),
                          [](const testing::TestParamInfo<PackCase>& info) {
                              const PackCase& c = info.param;
-                             return "r" + std::to_string(c.red) + "g" + std::to_string(c.green) + "b" + std::to_string(c.blue);
+                             return "r" + std::to_string(c.red) + "g" + std::to_string(c.green) +
+                                    "b" + std::to_string(c.blue);
                          });
 
 TEST(BgraTest, MemoryOrderIsBlueGreenRedAlpha)

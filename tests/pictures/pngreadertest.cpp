@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "readerfixture.h"
-
-#include "pictures/readers.h"
 #include "picgen.h"
+#include "pictures/readers.h"
+#include "readerfixture.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -14,9 +12,9 @@
 namespace tessarom {
 namespace {
 
+using picgen::Picture;
 using picgen::PngColour;
 using picgen::PngFormat;
-using picgen::Picture;
 using picgen::Rgba;
 
 constexpr Rgba kA{200, 100, 48, 128};
@@ -44,7 +42,10 @@ QString ReadAll(std::FILE* f)
 class PngReaderTest : public ReaderFixture
 {
 protected:
-    DecodeResult decode(const QByteArray& file) { return DecodePng(bytes(file), static_cast<std::size_t>(file.size()), target()); }
+    DecodeResult decode(const QByteArray& file)
+    {
+        return DecodePng(bytes(file), static_cast<std::size_t>(file.size()), target());
+    }
 };
 
 struct FormatCase
@@ -66,11 +67,13 @@ std::string FormatName(const testing::TestParamInfo<FormatCase>& info)
 {
     static const char* const names[] = {"Grey", "", "Rgb", "Palette", "GreyAlpha", "", "Rgba"};
     const FormatCase& c = info.param;
-    return std::string(names[static_cast<int>(c.colour)]) + std::to_string(c.depth) + (c.transparency ? "Trns" : "")
-         + (c.interlaced ? "Interlaced" : "");
+    return std::string(names[static_cast<int>(c.colour)]) + std::to_string(c.depth) +
+           (c.transparency ? "Trns" : "") + (c.interlaced ? "Interlaced" : "");
 }
 
-class PngFormatTest : public PngReaderTest, public testing::WithParamInterface<FormatCase> {};
+class PngFormatTest : public PngReaderTest, public testing::WithParamInterface<FormatCase>
+{
+};
 
 TEST_P(PngFormatTest, DecodesColourAndRefusesGrey)
 {
@@ -134,7 +137,8 @@ TEST_F(PngReaderTest, MissingFileTracesTheOpenAndNothingElse)
     ASSERT_NE(trace, nullptr);
     const DecodeResult r = ReadPng(path, target(), trace);
     EXPECT_EQ(r.status, DecodeStatus::NotOpened);
-    EXPECT_EQ(ReadAll(trace), QStringLiteral("enter here %1 \r\nopen ok\r\nfile open error\r\n").arg(path));
+    EXPECT_EQ(ReadAll(trace),
+              QStringLiteral("enter here %1 \r\nopen ok\r\nfile open error\r\n").arg(path));
     std::fclose(trace);
     EXPECT_EQ(ReadPng(dir.path(), target(), nullptr).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
@@ -144,16 +148,18 @@ TEST_F(PngReaderTest, FileReadTracesEveryStep)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.png"));
-    ASSERT_TRUE(picgen::WritePictureFile(path, picgen::Png(Checker(), {PngColour::Rgb, 8})).isEmpty());
+    ASSERT_TRUE(
+        picgen::WritePictureFile(path, picgen::Png(Checker(), {PngColour::Rgb, 8})).isEmpty());
     std::FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(ReadPng(path, target(), trace).status, DecodeStatus::Decoded);
     const QString text = ReadAll(trace);
     std::fclose(trace);
-    const QRegularExpression expected(QStringLiteral("\\Aenter here %1 \r\nopen ok\r\nstart to read file\r\nreading...\r\n"
-                                                     "png data ready\r\nrow_pointers:-?\\d+,png_width:5,png_height:3,"
-                                                     "channels:3,color depth:8,color type:2\r\nend 1\r\nend 2\r\n\\z")
-                                          .arg(QRegularExpression::escape(path)));
+    const QRegularExpression expected(
+        QStringLiteral("\\Aenter here %1 \r\nopen ok\r\nstart to read file\r\nreading...\r\n"
+                       "png data ready\r\nrow_pointers:-?\\d+,png_width:5,png_height:3,"
+                       "channels:3,color depth:8,color type:2\r\nend 1\r\nend 2\r\n\\z")
+            .arg(QRegularExpression::escape(path)));
     EXPECT_TRUE(expected.match(text).hasMatch()) << text.toStdString();
     EXPECT_EQ(pixel(0), Bgra(kA.b, kA.g, kA.r, 255));
 }
@@ -192,9 +198,14 @@ struct BrokenCase
     const char* reason;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class PngBrokenTest : public PngReaderTest, public testing::WithParamInterface<BrokenCase> {};
+class PngBrokenTest : public PngReaderTest, public testing::WithParamInterface<BrokenCase>
+{
+};
 
 TEST_P(PngBrokenTest, IsNotDecodedAndTouchesNothing)
 {
@@ -225,7 +236,9 @@ std::vector<BrokenCase> BrokenCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PngBrokenTest, testing::ValuesIn(BrokenCases()),
-                         [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BrokenCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace tessarom

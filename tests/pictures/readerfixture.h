@@ -5,11 +5,9 @@
 #include "pictures/picturebuffers.h"
 
 #include <QByteArray>
-
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace tessarom {
 
@@ -26,7 +24,10 @@ protected:
         std::fill_n(m_buffers.PictureWords.get(), kPictureWordCount, kWordSentinel);
     }
 
-    DecodeTarget target() const { return {m_buffers.FrameBuffer.get(), m_buffers.PictureWords.get()}; }
+    DecodeTarget target() const
+    {
+        return {m_buffers.FrameBuffer.get(), m_buffers.PictureWords.get()};
+    }
     std::uint32_t pixel(std::size_t i) const { return m_buffers.FrameBuffer[i]; }
     std::uint16_t word(std::size_t i) const { return m_buffers.PictureWords[i]; }
 
@@ -34,19 +35,29 @@ protected:
     std::size_t firstPixelWrittenFrom(std::size_t from) const
     {
         const std::uint32_t* p = m_buffers.FrameBuffer.get();
-        return static_cast<std::size_t>(std::find_if(p + from, p + kFramePixels, [](std::uint32_t v) { return v != kPixelSentinel; }) - p);
+        return static_cast<std::size_t>(
+            std::find_if(p + from, p + kFramePixels,
+                         [](std::uint32_t v) { return v != kPixelSentinel; }) -
+            p);
     }
     std::size_t firstWordWrittenFrom(std::size_t from) const
     {
         const std::uint16_t* p = m_buffers.PictureWords.get();
-        return static_cast<std::size_t>(std::find_if(p + from, p + kPictureWordCount, [](std::uint16_t v) { return v != kWordSentinel; }) - p);
+        return static_cast<std::size_t>(
+            std::find_if(p + from, p + kPictureWordCount,
+                         [](std::uint16_t v) { return v != kWordSentinel; }) -
+            p);
     }
     bool untouchedFrom(std::size_t pixels, std::size_t words) const
     {
-        return firstPixelWrittenFrom(pixels) == kFramePixels && firstWordWrittenFrom(words) == kPictureWordCount;
+        return firstPixelWrittenFrom(pixels) == kFramePixels &&
+               firstWordWrittenFrom(words) == kPictureWordCount;
     }
 
-    static const std::uint8_t* bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
+    static const std::uint8_t* bytes(const QByteArray& a)
+    {
+        return reinterpret_cast<const std::uint8_t*>(a.constData());
+    }
 
     static PictureBuffers& sharedBuffers()
     {

@@ -74,7 +74,8 @@ QByteArray Bmp24(const Picture& picture, bool topDown)
     return bytes;
 }
 
-QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rgba colour0, Rgba colour1, bool topDown)
+QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rgba colour0,
+                Rgba colour1, bool topDown)
 {
     const int rowBytes = (width + 7) / 8;
     const int stride = Stride(width, 1);
@@ -101,7 +102,8 @@ QByteArray Bmp1(const Picture& picture, Rgba colour0, Rgba colour1)
         for (int x = 0; x < picture.width(); ++x) {
             const Rgba c = picture.at(x, y);
             if (c.r + c.g + c.b > 3 * 128)
-                rows[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                rows[static_cast<std::size_t>(y) * rowBytes + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
     return Bmp1(picture.width(), picture.height(), rows, colour0, colour1);
 }

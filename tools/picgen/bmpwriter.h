@@ -4,7 +4,6 @@
 #include "picture.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +14,8 @@ QByteArray Bmp24(const Picture& picture, bool topDown = false);
 
 // A 1-bit BMP. `rows` holds the packed bytes of each picture row, top row first,
 // ceil(width / 8) bytes a row; palette entry 0 and 1 as given.
-QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rgba colour0, Rgba colour1,
-                bool topDown = false);
+QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rgba colour0,
+                Rgba colour1, bool topDown = false);
 // A 1-bit BMP drawn from a picture: a pixel brighter than mid-grey sets its bit.
 QByteArray Bmp1(const Picture& picture, Rgba colour0, Rgba colour1);
 

@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
 #include <jpeglib.h>
+#include <vector>
 
 namespace tessarom::picgen {
 
@@ -30,7 +29,8 @@ struct JpegWriteJob
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
-    auto* job = reinterpret_cast<JpegWriteJob*>(reinterpret_cast<char*>(cinfo->err) - offsetof(JpegWriteJob, manager));
+    auto* job = reinterpret_cast<JpegWriteJob*>(reinterpret_cast<char*>(cinfo->err) -
+                                                offsetof(JpegWriteJob, manager));
     std::longjmp(job->jump, 1);
 }
 
@@ -70,7 +70,9 @@ bool RunJpegWrite(JpegWriteJob* job)
 
 QByteArray Jpeg(const Picture& picture, const JpegFormat& format)
 {
-    const int components = format.colour == JpegColour::Grey ? 1 : format.colour == JpegColour::Cmyk ? 4 : 3;
+    const int components = format.colour == JpegColour::Grey   ? 1
+                           : format.colour == JpegColour::Cmyk ? 4
+                                                               : 3;
     std::vector<JSAMPLE> samples;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
@@ -93,7 +95,8 @@ QByteArray Jpeg(const Picture& picture, const JpegFormat& format)
     const bool ok = RunJpegWrite(&job);
     QByteArray bytes;
     if (ok)
-        bytes = QByteArray(reinterpret_cast<const char*>(job.output), static_cast<qsizetype>(job.outputSize));
+        bytes = QByteArray(reinterpret_cast<const char*>(job.output),
+                           static_cast<qsizetype>(job.outputSize));
     std::free(job.output);
     return bytes;
 }

@@ -7,7 +7,12 @@
 
 namespace tessarom::picgen {
 
-enum class JpegColour { Rgb, Grey, Cmyk };
+enum class JpegColour
+{
+    Rgb,
+    Grey,
+    Cmyk
+};
 
 struct JpegFormat
 {

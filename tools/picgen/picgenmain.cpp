@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,7 +44,8 @@ Picture Badge()
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x) {
             const double d = std::hypot(x - 23.5, y - 23.5);
-            const double edge = std::clamp(22.0 - d, 0.0, 3.0) / 3.0; // a soft rim three pixels wide
+            const double edge =
+                std::clamp(22.0 - d, 0.0, 3.0) / 3.0; // a soft rim three pixels wide
             const auto shade = static_cast<std::uint8_t>(200 - y * 2);
             p.set(x, y, {40, shade, 90, static_cast<std::uint8_t>(edge * 255)});
         }
@@ -62,8 +62,10 @@ Picture Photo()
     Picture p(160, 120);
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x)
-            p.set(x, y, {static_cast<std::uint8_t>(x * 255 / 159), static_cast<std::uint8_t>(y * 255 / 119),
-                         static_cast<std::uint8_t>(255 - x * 255 / 159)});
+            p.set(x, y,
+                  {static_cast<std::uint8_t>(x * 255 / 159),
+                   static_cast<std::uint8_t>(y * 255 / 119),
+                   static_cast<std::uint8_t>(255 - x * 255 / 159)});
     p.fillCircle(50, 60, 25, {255, 255, 255});
     p.fillCircle(50, 60, 18, {220, 40, 40});
     p.fillRect(95, 35, 45, 50, {20, 20, 20});
@@ -74,8 +76,8 @@ Picture Photo()
 
 Picture PaletteStripes()
 {
-    const Rgba colours[] = {{230, 30, 30}, {240, 150, 20}, {240, 230, 30}, {40, 180, 60},
-                            {30, 120, 230}, {120, 50, 200}};
+    const Rgba colours[] = {{230, 30, 30}, {240, 150, 20}, {240, 230, 30},
+                            {40, 180, 60}, {30, 120, 230}, {120, 50, 200}};
     Picture p(64, 32, {0, 0, 0, 0});
     for (int i = 0; i < 6; ++i)
         p.fillRect(2 + i * 10, 2, 10, 16, colours[i]);
@@ -90,12 +92,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString folder = args.size() > 1 ? args.at(1) : QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/Tessarom/pics");
+    const QString folder = args.size() > 1
+                               ? args.at(1)
+                               : QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/Tessarom/pics");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "tessarom-picgen: cannot create %s\n", qPrintable(folder));
         return 1;
     }
-    const struct { const char* name; QByteArray bytes; } files[] = {
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
         {"logo.bmp", Bmp24(Logo())},
         {"battery.bmp", Bmp1(Battery(), {0, 0, 0}, {255, 255, 255})},
         {"badge.png", Png(Badge(), {PngColour::Rgba, 8, false, false})},
@@ -105,7 +113,8 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const auto& file : files) {
         const QString path = QDir(folder).filePath(QString::fromUtf8(file.name));
-        const QString error = file.bytes.isEmpty() ? QStringLiteral("%1: encoder failed").arg(path) : WritePictureFile(path, file.bytes);
+        const QString error = file.bytes.isEmpty() ? QStringLiteral("%1: encoder failed").arg(path)
+                                                   : WritePictureFile(path, file.bytes);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "tessarom-picgen: %s\n", qPrintable(error));
             ++failures;

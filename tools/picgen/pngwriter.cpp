@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "pngwriter.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <png.h>
 #include <vector>
 
 namespace tessarom::picgen {
@@ -63,8 +62,9 @@ bool RunPngWrite(const PngJob* job)
         return false;
     }
     png_set_write_fn(png, job->sink, WriteToVector, Flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), job->bitDepth,
-                 job->colourType, job->interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(job->width),
+                 static_cast<png_uint_32>(job->height), job->bitDepth, job->colourType,
+                 job->interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job->palette)
         png_set_PLTE(png, info, job->palette, job->paletteSize);
     if (job->alpha)
@@ -93,7 +93,8 @@ public:
         long bestDistance = std::numeric_limits<long>::max();
         for (std::size_t i = 0; i < m_colours.size(); ++i) {
             const Rgba p = m_colours[i];
-            const long d = Square(p.r - c.r) + Square(p.g - c.g) + Square(p.b - c.b) + Square(p.a - c.a);
+            const long d =
+                Square(p.r - c.r) + Square(p.g - c.g) + Square(p.b - c.b) + Square(p.a - c.a);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = static_cast<int>(i);
@@ -114,7 +115,8 @@ private:
 };
 
 // One row's samples before packing: values already at the file's bit depth.
-std::vector<int> RowSamples(const Picture& picture, int y, const PngFormat& format, PaletteBuilder& palette)
+std::vector<int> RowSamples(const Picture& picture, int y, const PngFormat& format,
+                            PaletteBuilder& palette)
 {
     std::vector<int> samples;
     const int shift = format.bitDepth < 8 ? 8 - format.bitDepth : 0;
@@ -122,11 +124,21 @@ std::vector<int> RowSamples(const Picture& picture, int y, const PngFormat& form
     for (int x = 0; x < picture.width(); ++x) {
         const Rgba c = picture.at(x, y);
         switch (format.colour) {
-        case PngColour::Grey: samples.push_back(scale(Grey(c))); break;
-        case PngColour::GreyAlpha: samples.insert(samples.end(), {scale(Grey(c)), scale(c.a)}); break;
-        case PngColour::Rgb: samples.insert(samples.end(), {scale(c.r), scale(c.g), scale(c.b)}); break;
-        case PngColour::Rgba: samples.insert(samples.end(), {scale(c.r), scale(c.g), scale(c.b), scale(c.a)}); break;
-        case PngColour::Palette: samples.push_back(palette.indexOf(c)); break;
+        case PngColour::Grey:
+            samples.push_back(scale(Grey(c)));
+            break;
+        case PngColour::GreyAlpha:
+            samples.insert(samples.end(), {scale(Grey(c)), scale(c.a)});
+            break;
+        case PngColour::Rgb:
+            samples.insert(samples.end(), {scale(c.r), scale(c.g), scale(c.b)});
+            break;
+        case PngColour::Rgba:
+            samples.insert(samples.end(), {scale(c.r), scale(c.g), scale(c.b), scale(c.a)});
+            break;
+        case PngColour::Palette:
+            samples.push_back(palette.indexOf(c));
+            break;
         }
     }
     return samples;
@@ -143,7 +155,8 @@ std::vector<png_byte> PackRow(const std::vector<int>& samples, int bitDepth)
     const int perByte = 8 / bitDepth;
     row.assign((samples.size() + perByte - 1) / perByte, 0);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        row[i / perByte] |= static_cast<png_byte>(samples[i] << (8 - bitDepth * (1 + static_cast<int>(i) % perByte)));
+        row[i / perByte] |= static_cast<png_byte>(
+            samples[i] << (8 - bitDepth * (1 + static_cast<int>(i) % perByte)));
     return row;
 }
 
@@ -173,13 +186,20 @@ QByteArray Png(const Picture& picture, const PngFormat& format)
     std::vector<std::uint8_t> out;
     PngSink sink{&out};
     const bool isPalette = format.colour == PngColour::Palette;
-    const PngJob job{picture.width(), picture.height(), static_cast<int>(format.colour), format.bitDepth,
-                     format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, rowPointers.data(),
-                     isPalette ? plte.data() : nullptr, static_cast<int>(plte.size()),
-                     isPalette && format.transparency ? alpha.data() : nullptr, &sink};
+    const PngJob job{picture.width(),
+                     picture.height(),
+                     static_cast<int>(format.colour),
+                     format.bitDepth,
+                     format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     rowPointers.data(),
+                     isPalette ? plte.data() : nullptr,
+                     static_cast<int>(plte.size()),
+                     isPalette && format.transparency ? alpha.data() : nullptr,
+                     &sink};
     if (!RunPngWrite(&job))
         return {};
-    return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
+    return QByteArray(reinterpret_cast<const char*>(out.data()),
+                      static_cast<qsizetype>(out.size()));
 }
 
 } // namespace tessarom::picgen

@@ -8,7 +8,14 @@
 namespace tessarom::picgen {
 
 // PNG colour types as the file stores them.
-enum class PngColour { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+enum class PngColour
+{
+    Grey = 0,
+    Rgb = 2,
+    Palette = 3,
+    GreyAlpha = 4,
+    Rgba = 6
+};
 
 struct PngFormat
 {
