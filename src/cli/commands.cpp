@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/clicommand.h"
+#include "cli/devicescommand.h"
 #include "cli/exportcommand.h"
 #include "cli/importcommand.h"
 #include "cli/infocommand.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<CliCommand>> AllCommands()
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
+    commands.push_back(std::make_unique<DevicesCommand>());
     return commands;
 }
 

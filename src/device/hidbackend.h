@@ -37,6 +37,8 @@ public:
     virtual int write(HidHandle handle, const std::uint8_t* data, std::size_t len,
                       int* errorCode) = 0;
     virtual void close(HidHandle handle) = 0;
+    // Why the last open() failed, as far as the backend knows.
+    virtual std::string lastOpenError() const { return {}; }
 };
 
 // The hidapi (hidraw) backend; it still works, listing nothing, when hidapi cannot start.

@@ -28,7 +28,7 @@ HidrawBackend::HidrawBackend()
     // Started once on this thread, before any handle exists on another one.
     m_initialised = hid_init() == 0;
     if (!m_initialised)
-        m_lastError = ErrorText(nullptr);
+        m_initError = ErrorText(nullptr);
 }
 
 // hidapi's state is process-wide and other backends may still use it, so no hid_exit here.
@@ -57,7 +57,7 @@ HidHandle HidrawBackend::open(const std::string& path)
         return nullptr;
     hid_device* device = hid_open_path(path.c_str());
     if (!device)
-        m_lastError = ErrorText(nullptr);
+        m_lastOpenError = ErrorText(nullptr).toStdString();
     return device;
 }
 

@@ -14,10 +14,10 @@ public:
     HidrawBackend();
     ~HidrawBackend() override;
 
-    // False when hidapi could not start; lastError() then says why.
+    // False when hidapi could not start; initError() then says why.
     bool initialised() const { return m_initialised; }
-    // hidapi's text for the last failed open (or the failed start).
-    QString lastError() const { return m_lastError; }
+    // hidapi's text for the failed start.
+    QString initError() const { return m_initError; }
 
     std::vector<HidInterfaceInfo> enumerate() override;
     HidHandle open(const std::string& path) override;
@@ -25,10 +25,12 @@ public:
     int write(HidHandle handle, const std::uint8_t* data, std::size_t len,
               int* errorCode) override;
     void close(HidHandle handle) override;
+    std::string lastOpenError() const override { return m_lastOpenError; }
 
 private:
     bool m_initialised = false;
-    QString m_lastError;
+    QString m_initError;
+    std::string m_lastOpenError;
 };
 
 } // namespace tessarom
