@@ -89,6 +89,22 @@ std::uint8_t Mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
     return static_cast<std::uint8_t>((src * a + dst * (255 - a)) / 255);
 }
 
+// Rewrites only the blocks that differ: after the previous clear most of the screen already
+// holds the background, so a clear per selection (1024 of them in a build) stays cheap.
+void FillBackground(std::uint32_t* pixels, std::size_t n, std::uint32_t value)
+{
+    constexpr std::size_t kBlock = 256;
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        std::uint32_t differs = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            differs |= pixels[i + k] ^ value;
+        if (differs != 0)
+            std::fill_n(pixels + i, kBlock, value);
+    }
+    std::fill(pixels + i, pixels + n, value);
+}
+
 } // namespace
 
 DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor)
@@ -246,8 +262,8 @@ void ClearFrame(PictureContext& ctx)
         std::min<std::size_t>(std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
     // Dark brown: red 70, green 41, blue 0, alpha 0.
     const std::uint32_t background = Bgra(0, 41, 70, 0);
-    std::fill_n(ctx.buffers.FrameBuffer.get(), n, background);
-    std::fill_n(ctx.buffers.StagingBuffer.get(), n, background);
+    FillBackground(ctx.buffers.FrameBuffer.get(), n, background);
+    FillBackground(ctx.buffers.StagingBuffer.get(), n, background);
     Repaint(ctx);
 }
 

@@ -155,3 +155,23 @@ TEST_P(ClearFrameSizes, FillsBothBuffersClampedToTheBuffer)
 INSTANTIATE_TEST_SUITE_P(Rows, ClearFrameSizes,
                          ::testing::Values(ClearRow{96, 64, 96 * 64}, ClearRow{1920, 1080, kFramePixels},
                                            ClearRow{5000, 5000, kFramePixels}, ClearRow{65536, 65536, kFramePixels}));
+
+// A second clear after a few pixels changed restores exactly those, wherever they lie.
+TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
+{
+    PictureRig rig;
+    rig.view.frameWidth = 100;
+    rig.view.frameHeight = 7; // 700 pixels: two whole blocks of 256 and a tail
+    ClearFrame(rig.ctx);
+    for (std::size_t i : {std::size_t{0}, std::size_t{255}, std::size_t{256}, std::size_t{600}, std::size_t{699}}) {
+        rig.buffers->FrameBuffer[i] = Bgra(0, 41, 70, 1);
+        rig.buffers->StagingBuffer[i] = 0xFFFFFFFFu;
+    }
+    rig.buffers->FrameBuffer[700] = 5; // beyond the screen: kept
+    ClearFrame(rig.ctx);
+    for (std::size_t i = 0; i < 700; ++i) {
+        ASSERT_EQ(rig.buffers->FrameBuffer[i], kBackground) << i;
+        ASSERT_EQ(rig.buffers->StagingBuffer[i], kBackground) << i;
+    }
+    EXPECT_EQ(rig.buffers->FrameBuffer[700], 5u);
+}
