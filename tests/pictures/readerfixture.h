@@ -5,11 +5,19 @@
 #include "pictures/picturebuffers.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace tessarom {
+
+inline void PrintTo(DecodeStatus status, std::ostream* os)
+{
+    static const char* const names[] = {"NotOpened", "NotDecoded", "SizeOnly", "Decoded"};
+    *os << names[static_cast<int>(status)];
+}
 
 constexpr std::uint32_t kPixelSentinel = 0xA5A5A5A5;
 constexpr std::uint16_t kWordSentinel = 0x5A5A;
