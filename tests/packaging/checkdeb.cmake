@@ -26,7 +26,8 @@ if(CHECK STREQUAL "contents")
       ./usr/share/metainfo/${APP_ID}.metainfo.xml
       ./usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
       ./usr/share/man/man1/tessarom.1
-      ./usr/share/man/man1/tessarom-cli.1)
+      ./usr/share/man/man1/tessarom-cli.1
+      ./usr/share/doc/tessarom/copyright)
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected ./usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
   endforeach()

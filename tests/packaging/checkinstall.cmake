@@ -13,7 +13,8 @@ set(expected
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
     share/man/man1/tessarom.1
-    share/man/man1/tessarom-cli.1)
+    share/man/man1/tessarom-cli.1
+    share/doc/tessarom/copyright)
 if(WITH_GUI)
   list(APPEND expected bin/tessarom)
 endif()
