@@ -105,6 +105,34 @@ void FillBackground(std::uint32_t* pixels, std::size_t n, std::uint32_t value)
     std::fill(pixels + i, pixels + n, value);
 }
 
+// Start of picture n's data: passEnd in a pass; else 0 for icon 1, the header's finalAddr
+// for icon 0, and the end of entry n-1 for the rest (chains only in ascending order).
+std::uint64_t DataStart(const PictureContext& ctx, std::uint16_t n)
+{
+    if (ctx.pass.passActive)
+        return ctx.pass.passEnd;
+    if (n == 0)
+        return ctx.flash.entry(0).offset;
+    if (n == 1)
+        return 0;
+    const PictureEntry prev = ctx.flash.entry(n - 1u);
+    return std::uint64_t{prev.offset} + EntryDataSize(prev);
+}
+
+// RGB565 words low byte first; mono bytes are the low bytes of the words.
+void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_t size, bool mono)
+{
+    if (mono) {
+        for (std::uint32_t i = 0; i < size; ++i)
+            out[i] = static_cast<std::uint8_t>(words[i]);
+        return;
+    }
+    for (std::uint32_t i = 0; i < size / 2; ++i) {
+        out[2 * i] = static_cast<std::uint8_t>(words[i]);
+        out[2 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
+    }
+}
+
 } // namespace
 
 DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor)
@@ -158,6 +186,11 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         return QStringLiteral("picture number %1 is beyond the picture table (0..%2)")
             .arg(n)
             .arg(flash::kEntryCount - 1);
+    // No reader delivers more; it also keeps EntryDataSize's 32-bit product from wrapping.
+    if (std::uint64_t{ctx.view.pictureWidth} * ctx.view.pictureHeight > kFramePixels)
+        return QStringLiteral("picture of %1 x %2 pixels is larger than the picture buffer")
+            .arg(ctx.view.pictureWidth)
+            .arg(ctx.view.pictureHeight);
 
     PictureEntry e;
     e.number = n;
@@ -168,31 +201,14 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
     e.y = ctx.view.posY;
     e.aux = descriptor.aux;
     const std::uint32_t size = EntryDataSize(e);
-    const bool mono = e.flags == flash::kFlagMono;
-    const std::size_t words = mono ? size : size / 2;
-    if (words > kPictureWordCount)
-        return QStringLiteral("picture of %1 x %2 pixels is larger than the picture buffer")
-            .arg(e.width)
-            .arg(e.height);
-
-    // Start: passEnd in a pass; else 0 for icon 1, the header's finalAddr for icon 0, and
-    // the end of entry n-1 for the rest (chains only when stored in ascending order).
-    FlashImage& image = ctx.flash;
-    std::uint64_t start = 0;
-    if (ctx.pass.passActive) {
-        start = ctx.pass.passEnd;
-    } else if (n == 0) {
-        start = image.entry(0).offset;
-    } else if (n >= 2) {
-        const PictureEntry prev = image.entry(n - 1);
-        start = std::uint64_t{prev.offset} + EntryDataSize(prev);
-    }
+    const std::uint64_t start = DataStart(ctx, n);
     if (start > flash::kDataSize || size > flash::kDataSize - start)
         return QStringLiteral("picture data (%1 bytes at offset %2) would end past the %3-byte data area")
             .arg(size)
             .arg(start)
             .arg(flash::kDataSize);
 
+    FlashImage& image = ctx.flash;
     if (n == 0 && !ctx.pass.passActive) {
         e.offset = image.entry(0).offset; // the header's finalAddr stays
         PictureEntry first = image.entry(1);
@@ -202,19 +218,7 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         e.offset = static_cast<std::uint32_t>(start);
     }
     image.setEntry(n, e);
-
-    // RGB565 words low byte first; mono bytes are the low bytes of the words.
-    std::uint8_t* out = image.PictureData() + start;
-    const std::uint16_t* w = ctx.buffers.PictureWords.get();
-    if (mono) {
-        for (std::size_t i = 0; i < words; ++i)
-            out[i] = static_cast<std::uint8_t>(w[i]);
-    } else {
-        for (std::size_t i = 0; i < words; ++i) {
-            out[2 * i] = static_cast<std::uint8_t>(w[i]);
-            out[2 * i + 1] = static_cast<std::uint8_t>(w[i] >> 8);
-        }
-    }
+    CopyPictureData(image.PictureData() + start, ctx.buffers.PictureWords.get(), size, e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);
     return {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "flashfixture.h"
 #include "lcd/lcdsurface.h"
+#include "pictures/pngwriter.h"
 
 #include <vector>
 
@@ -76,4 +77,14 @@ TEST(LcdSurface, NeverReadsPastTheFrameBuffer)
     EXPECT_EQ(SurfacePixel(rig.view, *rig.buffers, 5, 1000), 0xFFFFFFFFu);
     EXPECT_EQ(SurfacePixel(rig.view, *rig.buffers, -1, 0), 0xFFFFFFFFu);
     ExpectSurfacePixelAgrees(rig, Compose(rig, 64, 64), 64, 64);
+}
+
+TEST(PngWriter, FailureNamesThePath)
+{
+    const std::uint32_t pixel = 0xFF102030u;
+    QString error;
+    const QString path = QStringLiteral("/nonexistent-folder-for-tessarom/x.png");
+    EXPECT_FALSE(WritePngRgb(path, &pixel, 1, 1, &error));
+    EXPECT_TRUE(error.contains(path));
+    EXPECT_FALSE(WritePngRgb(path, nullptr, 0, 0, &error));
 }

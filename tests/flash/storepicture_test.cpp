@@ -185,3 +185,16 @@ TEST(StorePicture, RefusedIconLeavesPassEndForTheNext)
     ASSERT_TRUE(StorePicture(rig.ctx, rig.descriptor).isEmpty());
     EXPECT_EQ(rig.flash->entry(3).offset, 200u);
 }
+
+// 46341 x 46341 x 2 wraps to 9,266 in 32 bits: such a size must be refused, not stored small.
+TEST(StorePicture, RefusesAPictureLargerThanTheBuffers)
+{
+    PictureRig rig;
+    rig.view.pictureWidth = 46341;
+    rig.view.pictureHeight = 46341;
+    rig.descriptor.type = 24;
+    rig.descriptor.number = 1;
+    const std::vector<std::uint8_t> before = Snapshot(*rig.flash);
+    EXPECT_FALSE(StorePicture(rig.ctx, rig.descriptor).isEmpty());
+    EXPECT_TRUE(Snapshot(*rig.flash) == before);
+}
