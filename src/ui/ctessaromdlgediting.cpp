@@ -151,21 +151,24 @@ int CTESSAROMDlg::OnPictureChosen(qintptr wParam, qintptr)
     const int k = m_currentNumber;
     if (m_msgMode != kIconMode)
         return 0;
-    const QString path = wParam ? m_fileButton->GetChosenPath() : QString();
+    if (!wParam) {
+        // A cancelled dialog changes nothing: the icon keeps its path, position and size.
+        m_fileButton->hide();
+        return 1;
+    }
     if (!EditableRecord(kIconMode, k)) {
-        if (wParam)
-            prompter().message(QString::fromUtf8(kNoIconMessage));
+        prompter().message(QString::fromUtf8(kNoIconMessage));
         return 0;
     }
-    if (wParam) {
-        QString rel;
-        QString error;
-        if (!PicturePathFromChosen(path, &rel, &error)) {
-            prompter().message(error);
-            return 0;
-        }
-        WriteIconPicturePath(m_paramImage, k, rel);
+    const QString path = m_fileButton->GetChosenPath();
+    QString rel;
+    QString error;
+    if (!PicturePathFromChosen(path, &rel, &error)) {
+        prompter().message(error);
+        return 0;
     }
+    WriteIconPicturePath(m_paramImage, k, rel);
+
     LcdViewState& view = pictureContext().view;
     view.posX = 0;
     view.posY = 0;
@@ -173,14 +176,13 @@ int CTESSAROMDlg::OnPictureChosen(qintptr wParam, qintptr)
     LoadPicture(pictureContext(), path, m_descriptor);
 
     QTableWidget* list = listView();
-    CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn, wParam ? m_fileButton->GetChosenPath() : QString());
+    CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn, m_fileButton->GetChosenPath());
     WriteIconPlacement(m_paramImage, k, view.posX, view.posY, view.pictureWidth, view.pictureHeight);
     const int fields[] = {m_paramImage.iconXS(k), m_paramImage.iconYS(k), m_paramImage.iconPictureWidth(k),
                           m_paramImage.iconPictureHeight(k)};
     for (int i = 0; i < 4; ++i)
         CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn + 1 + i, QString::number(fields[i]));
-    if (m_preview)
-        m_preview->ShowPreview(path);
+    ShowPreviewPath(path);
     m_fileButton->hide();
     return 1;
 }

@@ -1,0 +1,572 @@
+// SPDX-License-Identifier: MIT
+// Editing the project through the main window: new, delete, cell edits, picture choice, root.
+#include "mainwindowfixture.h"
+
+#include "app/profilestore.h"
+#include "pictures/lcdviewstate.h"
+#include "project/recordediting.h"
+#include "ui/clistctrlbutton.h"
+#include "ui/clistctrledit.h"
+#include "ui/previewwidget.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+constexpr picgen::Rgba kBlue{0, 0, 255, 255};
+constexpr picgen::Rgba kGreen{0, 200, 0, 255};
+
+void Flush()
+{
+    // A handled message may post the next one (an edit request, a cell notice).
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+// The main window shown and active, so the editors can take the focus.
+struct Session : TestWindow
+{
+    Session(const TestProject& project, const QString& profile) : TestWindow(project, profile)
+    {
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+    }
+    bool ready() { return QTest::qWaitForWindowActive(dlg.get()); }
+    QTableWidget* list() const { return dlg->listView(); }
+
+    // Clicks record list entry i (the selection operation runs even for the entry selected).
+    void pick(int i)
+    {
+        QListWidget* records = dlg->recordList();
+        records->scrollToItem(records->item(i));
+        QTest::mouseClick(records->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          records->visualItemRect(records->item(i)).center());
+        Flush();
+    }
+
+    void doubleClickCell(int row, int column)
+    {
+        list()->scrollTo(list()->model()->index(row, column));
+        const QPoint centre(list()->columnViewportPosition(column) + list()->columnWidth(column) / 2,
+                            list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        Flush();
+    }
+    // Types into the open text editor and ends the edit with Enter.
+    void type(const QString& text)
+    {
+        QTest::keyClicks(dlg->m_textEditor, text);
+        QTest::keyClick(dlg->m_textEditor, Qt::Key_Return);
+        Flush();
+    }
+    void toggleMessageMode()
+    {
+        QTest::mouseClick(check(ids::kMsgMode), Qt::LeftButton);
+        Flush();
+    }
+    void click(int id)
+    {
+        QTest::mouseClick(button(id), Qt::LeftButton);
+        Flush();
+    }
+    // Answers the record editor: reads the offered number, types the description, OK.
+    void answerRecordEditor(const QString& description, QString* shownNumber)
+    {
+        prompter.dialogScripts.push_back([=](QDialog& dialog) {
+            *shownNumber = dialog.findChild<QLineEdit*>(ControlName(ids::kNumberEdit))->text();
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit)), description);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(ids::kOk)), Qt::LeftButton);
+            return dialog.result();
+        });
+    }
+};
+
+ParameterImage OnDisk(const TestProject& project)
+{
+    ParameterImage image;
+    QString error;
+    if (!ReadParameterImage(project.paramPath(), image, &error))
+        qWarning("%s", qPrintable(error));
+    return image;
+}
+
+bool SameBytes(const ParameterImage& a, const ParameterImage& b)
+{
+    return a.bytes() == b.bytes();
+}
+
+bool RecordIsZero(const ParameterImage& image, std::size_t offset, std::size_t size)
+{
+    return std::all_of(image.bytes().begin() + static_cast<std::ptrdiff_t>(offset),
+                       image.bytes().begin() + static_cast<std::ptrdiff_t>(offset + size),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
+QString Profile(const char* test)
+{
+    return QStringLiteral("tessarom-editing-") + QString::fromLatin1(test);
+}
+
+} // namespace
+
+class EditingFlowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void newRecord_data();
+    void newRecord();
+    void newRecordTableFull_data();
+    void newRecordTableFull();
+    void deleteRecord_data();
+    void deleteRecord();
+    void iconPositionEdit_data();
+    void iconPositionEdit();
+    void messageCellEdit_data();
+    void messageCellEdit();
+    void pictureChosen_data();
+    void pictureChosen();
+    void headerRecordIsNeverEdited();
+    void browseRootDir_data();
+    void browseRootDir();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void EditingFlowsTest::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void EditingFlowsTest::newRecord_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("icon") << 0 << QStringLiteral("logo") << true;
+    QTest::newRow("icon, 8 characters") << 0 << QStringLiteral("ABCDEFGH") << true;
+    QTest::newRow("icon, 9 characters") << 0 << QStringLiteral("ABCDEFGHI") << false;
+    QTest::newRow("message") << 1 << QStringLiteral("logo") << true;
+    QTest::newRow("message, 8 characters") << 1 << QStringLiteral("12345678") << true;
+    QTest::newRow("message, 9 characters") << 1 << QStringLiteral("123456789") << false;
+}
+
+void EditingFlowsTest::newRecord()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, description);
+    QFETCH(bool, accepted);
+    TestProject project;
+    for (int n = 1; n <= 3; ++n) {
+        project.icon(n, QStringLiteral("I%1").arg(n), QString(), 0, 0);
+        project.message(n, QStringLiteral("M%1").arg(n), {});
+    }
+    project.save();
+    Session s(project, Profile("new"));
+    QVERIFY(s.ready());
+    if (mode == 1)
+        s.toggleMessageMode();
+    QString shown;
+    s.answerRecordEditor(description, &shown);
+    s.click(ids::kNewRecord);
+
+    ParameterImage& image = s.dlg->paramImage();
+    const ParameterImage disk = OnDisk(project);
+    QCOMPARE(shown, QStringLiteral("4"));
+    QCOMPARE(int(s.dlg->m_currentNumber), 4); // the offered number, even when refused
+    const int count = mode == 0 ? image.IconCount() : image.MessageCount();
+    const int number = mode == 0 ? image.iconNumber(4) : image.messageNumber(4);
+    const QString stored = mode == 0 ? image.iconDescription(4) : image.messageDescription(4);
+    if (!accepted) {
+        QCOMPARE(s.prompter.calls.last(), QStringLiteral("message|description length >8, please reduce the length"));
+        QCOMPARE(s.prompter.calls.at(s.prompter.calls.size() - 2), QStringLiteral("dialog|Message List Edit"));
+        QCOMPARE(count, 3);
+        QCOMPARE(number, 0);
+        QCOMPARE(s.entries().size(), 3);
+        QVERIFY(SameBytes(disk, project.image)); // nothing saved
+        return;
+    }
+    QVERIFY(s.prompter.messages.isEmpty());
+    QCOMPARE(count, 4);
+    QCOMPARE(number, 4);
+    QCOMPARE(stored, description);
+    QCOMPARE(s.entries().size(), 4);
+    QCOMPARE(s.entries().last(), QStringLiteral("     4-") + description);
+    QCOMPARE(s.dlg->recordList()->currentRow(), 3);
+    QVERIFY(s.dlg->recordList()->item(3)->isSelected());
+    if (mode == 0) {
+        QCOMPARE(int(disk.IconCount()), 3); // saved before the icon was added
+        QCOMPARE(disk.iconDescription(4), QString());
+    } else {
+        QCOMPARE(int(disk.MessageCount()), 4); // saved after the message was added
+        QCOMPARE(disk.messageDescription(4), description);
+        QCOMPARE(int(disk.messageNumber(4)), 4);
+    }
+}
+
+void EditingFlowsTest::newRecordTableFull_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    QTest::newRow("icon 1023 present") << 0 << 1023 << QStringLiteral("icon table is full (1023 icons)");
+    QTest::newRow("icon 1022 present: 1023 fits") << 0 << 1022 << QString();
+    QTest::newRow("message 511 present") << 1 << 511 << QStringLiteral("message table is full (511 messages)");
+    QTest::newRow("message 510 present: 511 fits") << 1 << 510 << QString();
+}
+
+void EditingFlowsTest::newRecordTableFull()
+{
+    QFETCH(int, mode);
+    QFETCH(int, count);
+    QFETCH(QString, refusal);
+    TestProject project;
+    if (mode == 0)
+        project.image.setIconCount(static_cast<std::uint16_t>(count));
+    else
+        project.image.setMessageCount(static_cast<std::uint16_t>(count));
+    project.save();
+    Session s(project, Profile("full"));
+    QVERIFY(s.ready());
+    if (mode == 1)
+        s.toggleMessageMode();
+    s.pick(0);
+    const int before = s.dlg->m_currentNumber;
+    QString shown;
+    s.answerRecordEditor(QStringLiteral("last"), &shown);
+    s.click(ids::kNewRecord);
+
+    QCOMPARE(shown, QString::number(count + 1));
+    const ParameterImage& image = s.dlg->paramImage();
+    if (!refusal.isEmpty()) {
+        QCOMPARE(s.prompter.messages, QStringList{refusal});
+        QVERIFY(SameBytes(image, project.image));
+        QVERIFY(SameBytes(OnDisk(project), project.image));
+        QCOMPARE(int(s.dlg->m_currentNumber), before);
+        QCOMPARE(s.entries().size(), count);
+        return;
+    }
+    QVERIFY(s.prompter.messages.isEmpty());
+    QCOMPARE(mode == 0 ? int(image.IconCount()) : int(image.MessageCount()), count + 1);
+    QCOMPARE(mode == 0 ? image.iconDescription(count + 1) : image.messageDescription(count + 1), QStringLiteral("last"));
+}
+
+void EditingFlowsTest::deleteRecord_data()
+{
+    QTest::addColumn<int>("k"); // 0: no entry selected (after a mode switch)
+    QTest::addColumn<QString>("left");
+    QTest::newRow("first") << 1 << QStringLiteral("BCD");
+    QTest::newRow("middle") << 2 << QStringLiteral("ACD");
+    QTest::newRow("last") << 4 << QStringLiteral("ABC");
+    QTest::newRow("past the end") << 5 << QStringLiteral("ABC");
+    QTest::newRow("no selection") << 0 << QStringLiteral("ABCD");
+}
+
+void EditingFlowsTest::deleteRecord()
+{
+    QFETCH(int, k);
+    QFETCH(QString, left);
+    TestProject project;
+    for (int n = 1; n <= 4; ++n)
+        project.icon(n, QString(QChar(u'A' + n - 1)), QString(), 10 * n, n);
+    project.message(1, QStringLiteral("M1"), {3});
+    project.save();
+    Session s(project, Profile("delete"));
+    QVERIFY(s.ready());
+    if (k == 0) {
+        s.toggleMessageMode();
+        s.toggleMessageMode();
+    } else if (k <= 4) {
+        s.pick(k - 1);
+    } else {
+        s.dlg->m_currentNumber = static_cast<std::uint16_t>(k); // as after deleting the last icon
+    }
+    QCOMPARE(int(s.dlg->m_currentNumber), k);
+    s.click(ids::kDeleteRecord);
+
+    const ParameterImage& image = s.dlg->paramImage();
+    QCOMPARE(int(image.IconCount()), left.size());
+    QStringList entries;
+    for (int n = 1; n <= left.size(); ++n) {
+        QCOMPARE(image.iconDescription(n), QString(left.at(n - 1)));
+        QCOMPARE(int(image.iconNumber(n)), n);
+        QCOMPARE(int(image.iconXS(n)), 10 * (left.at(n - 1).unicode() - u'A' + 1));
+        entries.append(RecordListEntryText(n, QString(left.at(n - 1))));
+    }
+    QCOMPARE(s.entries(), entries);
+    if (left.size() == 3)
+        QVERIFY(RecordIsZero(image, ParameterImage::iconOffset(4), layout::kIconRecordSize));
+    QCOMPARE(int(image.messageIcon(1, 0)), 3); // messages are not adjusted
+    QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
+    QCOMPARE(int(s.dlg->m_currentNumber), k);
+    QVERIFY(SameBytes(OnDisk(project), project.image)); // nothing saved
+}
+
+void EditingFlowsTest::iconPositionEdit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("xs"); // -1: refused
+    QTest::newRow("inside") << QStringLiteral("100") << 100;
+    QTest::newRow("right edge exactly") << QStringLiteral("1856") << 1856;
+    QTest::newRow("one past the edge") << QStringLiteral("1857") << -1;
+    QTest::newRow("far off") << QStringLiteral("1900") << -1;
+    QTest::newRow("negative wraps") << QStringLiteral("-1") << -1;
+    QTest::newRow("read like _wtoi") << QStringLiteral(" +12px") << 12;
+}
+
+void EditingFlowsTest::iconPositionEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, xs);
+    TestProject project;
+    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.save();
+    Session s(project, Profile("position"));
+    QVERIFY(s.ready());
+    s.pick(0);
+    QCOMPARE(s.cell(0, 1), QStringLiteral("10"));
+    const QString logBefore = s.dlg->log().text();
+
+    s.doubleClickCell(0, 1);
+    QVERIFY(s.dlg->m_textEditor->isVisible());
+    s.dlg->m_textEditor->clear();
+    s.type(typed);
+
+    const ParameterImage& image = s.dlg->paramImage();
+    QCOMPARE(int(image.iconYS(1)), 20);
+    const QString added = s.dlg->log().text().mid(logBefore.size());
+    if (xs < 0) {
+        QCOMPARE(int(image.iconXS(1)), 10);
+        const QString line = QString::fromUtf8(editing::kPositionLog);
+        QVERIFY(!added.isEmpty());
+        // Every handled editor message appends the text again, all on one line.
+        QCOMPARE(added, line.repeated(added.size() / line.size()));
+        return;
+    }
+    QCOMPARE(added, QString());
+    QCOMPARE(int(image.iconXS(1)), xs);
+    QCOMPARE(int(s.dlg->pictureContext().view.posX), xs);
+    QCOMPARE(int(s.dlg->m_descriptor.x), xs);
+    QCOMPARE(int(s.dlg->m_descriptor.number), 1);
+    QCOMPARE(int(s.dlg->pictureContext().view.pictureWidth), 64);
+}
+
+namespace {
+enum class MessageField
+{
+    None,
+    TotalIcons,
+    Icon3,
+    Timer,
+};
+} // namespace
+
+void EditingFlowsTest::messageCellEdit_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<MessageField>("field");
+    QTest::addColumn<int>("value");
+    QTest::newRow("Total Icons low 8 bits") << 1 << QStringLiteral("300") << MessageField::TotalIcons << 44;
+    QTest::newRow("65536 or more skipped") << 1 << QStringLiteral("70000") << MessageField::None << 0;
+    QTest::newRow("65535 kept") << 23 << QStringLiteral("65535") << MessageField::Timer << 65535;
+    QTest::newRow("Timer -1") << 23 << QStringLiteral("-1") << MessageField::Timer << 65535;
+    QTest::newRow("Icon[3] low 16 bits") << 5 << QStringLiteral("-2") << MessageField::Icon3 << 65534;
+    QTest::newRow("Icon[20] writes nothing") << 22 << QStringLiteral("9") << MessageField::None << 0;
+    QTest::newRow("Simple CheckSum writes nothing") << 24 << QStringLiteral("9") << MessageField::None << 0;
+    QTest::newRow("Message Number writes nothing") << 0 << QStringLiteral("9") << MessageField::None << 0;
+}
+
+void EditingFlowsTest::messageCellEdit()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(MessageField, field);
+    QFETCH(int, value);
+    TestProject project;
+    project.icon(1, QStringLiteral("a"), QString(), 0, 0);
+    project.icon(2, QStringLiteral("b"), QString(), 0, 0);
+    project.message(1, QStringLiteral("first"), {1, 2, 1, 2}, 7);
+    project.message(2, QStringLiteral("second"), {2}, 9);
+    project.save();
+    Session s(project, Profile("message"));
+    QVERIFY(s.ready());
+    s.toggleMessageMode();
+    s.pick(0);
+    QCOMPARE(s.cell(1, 1), QStringLiteral("4"));
+
+    s.doubleClickCell(row, 1);
+    QVERIFY(s.dlg->m_textEditor->isVisible());
+    QCOMPARE(s.dlg->m_textEditor->m_row, row);
+    s.dlg->m_textEditor->clear();
+    s.type(typed);
+
+    ParameterImage expected = project.image;
+    switch (field) {
+    case MessageField::None:
+        break;
+    case MessageField::TotalIcons:
+        expected.setMessageTotalIcons(1, static_cast<std::uint8_t>(value));
+        break;
+    case MessageField::Icon3:
+        expected.setMessageIcon(1, 3, static_cast<std::uint16_t>(value));
+        break;
+    case MessageField::Timer:
+        expected.setMessageTimerDuration(1, static_cast<std::uint16_t>(value));
+        break;
+    }
+    QVERIFY(SameBytes(s.dlg->paramImage(), expected));
+}
+
+void EditingFlowsTest::pictureChosen_data()
+{
+    // chosen: a path under the project folder ("" cancels); stored: the PicturePath after,
+    // or the refusal message when it starts with '!'.
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("stored");
+    const QString rel119 = QLatin1Char('/') + QString(114, QLatin1Char('a')) + QStringLiteral(".bmp");
+    const QString rel120 = QLatin1Char('/') + QString(115, QLatin1Char('a')) + QStringLiteral(".bmp");
+    QTest::newRow("under Tessarom") << QStringLiteral("Tessarom/pics/new.bmp") << QStringLiteral("/pics/new.bmp");
+    QTest::newRow("case matters") << QStringLiteral("tessarom/new.bmp")
+                                  << QStringLiteral("!file path error,the picture didn't in the system file path!");
+    QTest::newRow("plain text match") << QStringLiteral("TessaromOld/new.bmp") << QStringLiteral("Old/new.bmp");
+    QTest::newRow("119 characters") << QStringLiteral("Tessarom") + rel119 << rel119;
+    QTest::newRow("120 characters") << QStringLiteral("Tessarom") + rel120 << QStringLiteral("!file path is too long!");
+    QTest::newRow("cancel") << QString() << QStringLiteral("/pics/a-much-longer-old-name.bmp");
+}
+
+void EditingFlowsTest::pictureChosen()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    TestProject project;
+    const QString old = project.picture(QStringLiteral("a-much-longer-old-name.bmp"), 64, 32, kBlue);
+    project.icon(1, QStringLiteral("logo"), old, 10, 20, 64, 32);
+    project.save();
+    const QString full = chosen.isEmpty() ? QString() : project.path(chosen);
+    if (!full.isEmpty()) {
+        QDir().mkpath(QFileInfo(full).path());
+        picgen::WritePictureFile(full, picgen::Bmp24(picgen::Picture(48, 16, kGreen)));
+    }
+    Session s(project, Profile("picture"));
+    QVERIFY(s.ready());
+    s.pick(0);
+    const QStringList cellsBefore = {s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)};
+    const QString previewBefore = s.dlg->m_preview->path();
+
+    s.doubleClickCell(0, 0);
+    CListCtrlButton* button = s.dlg->m_fileButton;
+    QVERIFY(button->isVisible());
+    QVERIFY(button->width() == 25);
+    s.prompter.openAnswers.push_back(full);
+    QTest::mouseClick(button, Qt::LeftButton);
+    Flush();
+
+    const ParameterImage& image = s.dlg->paramImage();
+    if (stored.startsWith(QLatin1Char('!'))) {
+        QCOMPARE(s.prompter.messages, QStringList{stored.mid(1)});
+        QVERIFY(SameBytes(image, project.image));
+        QVERIFY(button->isVisible());
+        return;
+    }
+    QVERIFY(s.prompter.messages.isEmpty());
+    QVERIFY(!button->isVisible());
+    QCOMPARE(image.iconPicturePath(1), stored);
+    if (chosen.isEmpty()) {
+        // Cancel changes nothing: the record, the cells and the preview stay as they were.
+        QVERIFY(SameBytes(image, project.image));
+        QCOMPARE((QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}), cellsBefore);
+        QCOMPARE(s.dlg->m_preview->path(), previewBefore);
+        return;
+    }
+    // No trace of the longer old path after the new one's terminator.
+    const std::size_t field = ParameterImage::iconOffset(1) + layout::kIconPicturePath;
+    QVERIFY(RecordIsZero(image, field + 2 * std::size_t(stored.size()), 2 * (layout::kIconPicturePathUnits - stored.size())));
+    // Position from the last selection, size from the new picture.
+    QCOMPARE(int(image.iconXS(1)), 10);
+    QCOMPARE(int(image.iconYS(1)), 20);
+    QCOMPARE(int(image.iconPictureWidth(1)), 48);
+    QCOMPARE(int(image.iconPictureHeight(1)), 16);
+    QCOMPARE((QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
+             (QStringList{full, QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("48"), QStringLiteral("16")}));
+    QCOMPARE(s.dlg->m_preview->path(), full);
+}
+
+void EditingFlowsTest::headerRecordIsNeverEdited()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.icon(2, QStringLiteral("two"), QString(), 0, 0);
+    project.save();
+    const QString elsewhere = project.path(QStringLiteral("Tessarom/pics/logo.bmp"));
+    Session s(project, Profile("header"));
+    QVERIFY(s.ready());
+    s.pick(0);
+    // A mode switch there and back leaves no entry selected: number 0, the header record.
+    s.toggleMessageMode();
+    s.toggleMessageMode();
+    QCOMPARE(int(s.dlg->m_currentNumber), 0);
+
+    s.doubleClickCell(0, 1);
+    QVERIFY(s.dlg->m_textEditor->isVisible());
+    s.type(QStringLiteral("5"));
+    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+
+    s.doubleClickCell(0, 0);
+    QVERIFY(s.dlg->m_fileButton->isVisible());
+    s.prompter.openAnswers.push_back(elsewhere);
+    QTest::mouseClick(s.dlg->m_fileButton, Qt::LeftButton);
+    Flush();
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+
+    s.click(ids::kDeleteRecord);
+    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+    QCOMPARE(int(s.dlg->paramImage().IconCount()), 2);
+}
+
+void EditingFlowsTest::browseRootDir_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("folder chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void EditingFlowsTest::browseRootDir()
+{
+    QFETCH(bool, chosen);
+    TestProject project;
+    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.save();
+    const QString profile = Profile(chosen ? "root-chosen" : "root-cancel");
+    const QString folder = project.path(QStringLiteral("other"));
+    QDir().mkpath(folder);
+    Session s(project, profile);
+    QVERIFY(s.ready());
+    s.pick(0);
+    const QString shownPath = s.cell(0, 0);
+    s.prompter.directoryAnswers.push_back(chosen ? folder : QString());
+    s.click(ids::kBrowseRoot);
+
+    QCOMPARE(s.prompter.calls.last(), QStringLiteral("directory|Please select a folder"));
+    const QString expectedRoot = chosen ? folder : project.root();
+    QCOMPARE(s.dlg->m_rootDir, expectedRoot);
+    QCOMPARE(s.control<QLineEdit>(ids::kRootEdit)->text(), expectedRoot);
+    QCOMPARE(ProfileStore(profile).rootDirSetting(), chosen ? folder : QString());
+    QCOMPARE(s.cell(0, 0), shownPath); // the list view waits for the next selection
+    QCOMPARE(s.entries(), QStringList{RecordListEntryText(1, QStringLiteral("logo"))});
+    QVERIFY(SameBytes(OnDisk(project), project.image));
+}
+
+QTEST_MAIN(EditingFlowsTest)
+#include "editingflows_test.moc"
