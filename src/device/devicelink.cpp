@@ -158,6 +158,7 @@ void DeviceLink::post(qintptr wParam, qintptr lParam) const
 
 void DeviceLink::ReaderThreadProc()
 {
+    const auto pause = std::chrono::milliseconds(kReadSliceMs);
     bool reportedNoHandle = false;
     while (m_run.load()) {
         if (!m_readHandle) {
@@ -165,15 +166,16 @@ void DeviceLink::ReaderThreadProc()
             if (!reportedNoHandle)
                 ReadInputReport();
             reportedNoHandle = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kReadSliceMs));
+            std::this_thread::sleep_for(pause);
             continue;
         }
         const int result = ReadInputReport();
-        if (result == kReadReport)
+        if (result == kReadReport) {
             post(1, 1);
-        else if (result == kReadFailed)
+        } else if (result == kReadFailed) {
             // An unplugged device fails every read at once; pause so the loop does not spin.
-            std::this_thread::sleep_for(std::chrono::milliseconds(kReadSliceMs));
+            std::this_thread::sleep_for(pause);
+        }
     }
 }
 
