@@ -92,6 +92,8 @@ void CTESSAROMDlg::BuildControls()
     grid->setColumnStretch(1, 2);
     BuildAboutCommand();
     resize(1180, 620);
+    // The list view's column widths come from its width when a view is set up.
+    grid->activate();
 }
 
 QWidget* CTESSAROMDlg::BuildPreviewArea()
@@ -226,7 +228,8 @@ void CTESSAROMDlg::ConnectControls()
     connect(m_list, &QTableWidget::itemChanged, this, &CTESSAROMDlg::OnItemChangedList);
     connect(&m_log, &LogModel::appended, this, [this](const QString& piece) {
         m_logPane->moveCursor(QTextCursor::End);
-        m_logPane->insertPlainText(piece);
+        // The log keeps "\r\n" line ends; the pane needs only the line feed.
+        m_logPane->insertPlainText(QString(piece).remove(QLatin1Char('\r')));
         m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
     });
 }

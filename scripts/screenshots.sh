@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Screenshots of the GUI on the demo project, taken under Xvfb:
+#   docs/screenshots/main-window.png  (icon mode, an icon selected)
+#   docs/screenshots/virtual-lcd.png  (message mode, a message composed on the LCD)
+# Usage: scripts/screenshots.sh [build-dir]   (default: build)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+demo=${DEMO_DIR:-$build/examples/demo}
+[[ -f $demo/varnholt.pa ]] || demo=$root/build/examples/demo
+gui=$build/bin/tessarom
+out=$root/docs/screenshots
+
+for tool in xvfb-run import xwininfo; do
+  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
+done
+[[ -x $gui ]] || { echo "screenshots: $gui not built" >&2; exit 1; }
+[[ -f $demo/varnholt.pa ]] || { echo "screenshots: no demo project in $demo" >&2; exit 1; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+
+# One run of the GUI: window-title-prefix output.png [options...]
+shoot() {
+  local title=$1 png=$2
+  shift 2
+  cp "$demo/varnholt.pa" "$work/varnholt.pa"
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+    set -euo pipefail
+    title=$1 png=$2 gui=$3 work=$4 demo=$5
+    shift 5
+    "$gui" --project "$work/varnholt.pa" --root "$demo/Tessarom" "$@" >"$work/gui.log" 2>&1 &
+    pid=$!
+    id=""
+    for _ in $(seq 100); do
+      id=$(xwininfo -root -tree | awk -v t="\"$title" "index(\$0, t) { print \$1; exit }")
+      [[ -n $id ]] && break
+      sleep 0.1
+    done
+    [[ -n $id ]] || { echo "screenshots: no window \"$title\"" >&2; kill $pid; exit 1; }
+    sleep 1.5 # let the window finish painting
+    import -window "$id" "$png"
+    kill $pid
+    wait $pid 2>/dev/null || true
+  ' shoot "$title" "$png" "$gui" "$work" "$demo" "$@"
+  echo "wrote $png"
+}
+
+shoot "TESSAROM V1.01" "$out/main-window.png" --select-icon 4
+shoot "VirtualLCD_" "$out/virtual-lcd.png" --select-message 1 --show-lcd

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+// "GET BIN" from the main window: dialogs, the pass, the file and the report.
+#include "mainwindowfixture.h"
+
+#include "flash/flashbuild.h"
+#include "flash/flashimage.h"
+#include "flash/flashoutput.h"
+#include "lcd/cimagedialog.h"
+#include "pictures/loadpicture.h"
+#include "pictures/picturebuffers.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the core's build pass writes for the project, on state of its own.
+QByteArray ReferenceBuild(const TestProject& p, const QString& path)
+{
+    auto buffers = std::make_unique<PictureBuffers>();
+    auto flash = std::make_unique<FlashImage>();
+    LcdViewState view;
+    view.frameWidth = 480;
+    view.frameHeight = 272;
+    BuildPassState pass;
+    RecordingPrompter prompter;
+    PictureContext ctx{*buffers, view, *flash, pass, nullptr, &prompter, nullptr};
+    PictureDescriptor descriptor;
+    const FlashBuildResult result = RunFlashBuild(ctx, descriptor, p.image, p.root());
+    QString error;
+    if (!WriteFlashOutput(*flash, result.finalAddr, path, &error))
+        return QByteArray();
+    return ReadAll(path);
+}
+
+} // namespace
+
+class GetBinTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+    int m_profiles = 0;
+    QString profile() { return QStringLiteral("tessarom-getbin-%1").arg(++m_profiles); }
+
+    // Icon 1 100 x 50, icon 2 without picture, icon 3 a 20 x 10 picture, icon 4 a missing file.
+    void project(TestProject& p)
+    {
+        p.icon(1, QStringLiteral("A"), p.picture(QStringLiteral("a.bmp"), 100, 50, {10, 20, 30, 255}), 0, 0, 100, 50);
+        p.icon(2, QStringLiteral("B"), QString(), 0, 0);
+        p.icon(3, QStringLiteral("C"), p.picture(QStringLiteral("c.bmp"), 20, 10, {200, 100, 50, 255}), 4, 4, 20, 10);
+        p.icon(4, QStringLiteral("D"), QStringLiteral("/pics/missing.png"), 0, 0);
+        p.message(1, QStringLiteral("m"), {1, 3});
+        p.save();
+    }
+
+    // The window in message mode, as a build always starts.
+    static void messageMode(TestWindow& w)
+    {
+        FlashImage::shared().clearTable();
+        w.check(ids::kMsgMode)->click();
+        QVERIFY(w.button(ids::kGetBin)->isEnabled());
+    }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
+
+    void buildWritesWhatTheCoreWrites()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        const QString out = p.path(QStringLiteral("image.bin"));
+        w.prompter.saveAnswers.push_back({out, kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(w.prompter.calls.first(), QStringLiteral("save|Binary(*.bin);;Inter Hex(*.hex)"));
+        const QByteArray written = ReadAll(out);
+        // 100 x 50 and 20 x 10 16-bit pictures behind the 64 KiB table.
+        QCOMPARE(written.size(), 65536 + 10000 + 400);
+        QCOMPARE(written, ReferenceBuild(p, p.path(QStringLiteral("reference.bin"))));
+        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
+        QCOMPARE(w.dlg->m_scratch, w.prompter.messages.last());
+        // The window ends in icon mode with the last icon selected.
+        QCOMPARE(w.dlg->m_msgMode, 0);
+        QVERIFY(!w.check(ids::kMsgMode)->isChecked());
+        QVERIFY(!w.button(ids::kGetBin)->isEnabled());
+        QCOMPARE(w.dlg->recordList()->currentRow(), 3);
+        QCOMPARE(w.dlg->m_currentNumber, 4);
+        QVERIFY(w.dlg->lcdDialog()->isVisible());
+        // The icon whose picture could not be stored is named in the log.
+        QVERIFY(w.dlg->log().text().contains(QStringLiteral("icon 4 not stored: ") + p.root()
+                                             + QStringLiteral("/pics/missing.png")));
+        QVERIFY(!w.dlg->log().text().contains(QStringLiteral("icon 2 ")));
+    }
+
+    void extensionRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("bin type, no ending") << "image" << 1 << "image.bin" << false;
+        QTest::newRow("hex type, no ending") << "image" << 2 << "image.hex" << true;
+        QTest::newRow(".hex under bin type") << "image.hex" << 1 << "image.hex" << true;
+        QTest::newRow("upper-case ending") << "image.BIN" << 1 << "image.BIN.bin" << false;
+    }
+    void extensionRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, type);
+        QFETCH(QString, written);
+        QFETCH(bool, hex);
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        w.prompter.saveAnswers.push_back({p.path(typed), type});
+        w.button(ids::kGetBin)->click();
+        const QByteArray bytes = ReadAll(p.path(written));
+        QVERIFY(!bytes.isEmpty());
+        if (hex) {
+            QVERIFY(bytes.startsWith(':'));
+            QVERIFY(bytes.trimmed().endsWith(":00000001FF"));
+        } else {
+            QCOMPARE(bytes.size(), 65536 + 10400);
+        }
+        // A report for both outputs.
+        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
+    }
+
+    void overwriteNoLeavesTheFile()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        const QString out = p.path(QStringLiteral("image.bin"));
+        {
+            QFile old(out);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        const PictureEntry before = FlashImage::shared().entry(1);
+        w.prompter.saveAnswers.push_back({out, kFileTypeBin});
+        w.prompter.questionAnswers.push_back(false);
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(w.prompter.questions,
+                 QStringList{QStringLiteral("File over write|") + out + QStringLiteral(" Already Exsits, Overwrite it?")});
+        QCOMPARE(ReadAll(out), QByteArray("old content"));
+        QCOMPARE(FlashImage::shared().entry(1).width, before.width);
+        QCOMPARE(w.dlg->m_msgMode, 1); // nothing ran
+        QVERIFY(w.prompter.messages.isEmpty());
+    }
+
+    void overwriteYesReplacesTheFile()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        const QString out = p.path(QStringLiteral("image"));
+        QFile(out + QStringLiteral(".bin")).open(QIODevice::WriteOnly);
+        w.prompter.saveAnswers.push_back({out, kFileTypeBin});
+        w.prompter.questionAnswers.push_back(true);
+        w.button(ids::kGetBin)->click();
+        // The question names the path the extension rule made.
+        QVERIFY(w.prompter.questions.first().contains(out + QStringLiteral(".bin Already")));
+        QCOMPARE(ReadAll(out + QStringLiteral(".bin")).size(), 65536 + 10400);
+    }
+
+    void cancelTouchesNothing()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(w.dlg->m_msgMode, 1);
+        QVERIFY(w.prompter.messages.isEmpty());
+        QVERIFY(w.prompter.questions.isEmpty());
+        // The data area is filled with 0xFF before the dialog.
+        QCOMPARE(FlashImage::shared().PictureData()[0], std::uint8_t{0xFF});
+    }
+
+    void writeFailureIsReported()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        const QString out = p.path(QStringLiteral("no/such/folder/image.bin"));
+        w.prompter.saveAnswers.push_back({out, kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(w.prompter.messages.size(), 1);
+        QVERIFY(w.prompter.messages.first().contains(out));
+        QVERIFY(!w.prompter.messages.first().startsWith(QStringLiteral("Final Addr")));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void emptyProjectWritesTheTableAlone()
+    {
+        TestProject p;
+        p.save();
+        TestWindow w(p, profile());
+        messageMode(w);
+        const QString out = p.path(QStringLiteral("empty.bin"));
+        w.prompter.saveAnswers.push_back({out, kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(ReadAll(out).size(), 65536);
+        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:0,Memory used 0.00%"));
+    }
+
+    void buildSendsOneSyncReportPerSelection()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile(), true);
+        w.check(ids::kSync)->click();
+        messageMode(w);
+        const std::size_t before = w.hid->writes().size();
+        w.prompter.saveAnswers.push_back({p.path(QStringLiteral("sync.bin")), kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        const auto writes = w.hid->writes();
+        // N + 1 selections: number 0 after the mode switch, then 1..N.
+        QCOMPARE(writes.size() - before, std::size_t{5});
+        for (std::size_t i = 0; i < 5; ++i)
+            QCOMPARE(writes[before + i][2], std::uint8_t(i));
+    }
+
+    void secondBuildGivesTheSameFile()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        w.prompter.saveAnswers.push_back({p.path(QStringLiteral("one.bin")), kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        w.check(ids::kMsgMode)->click();
+        w.prompter.saveAnswers.push_back({p.path(QStringLiteral("two.bin")), kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(ReadAll(p.path(QStringLiteral("one.bin"))), ReadAll(p.path(QStringLiteral("two.bin"))));
+    }
+};
+
+QTEST_MAIN(GetBinTest)
+#include "getbin_test.moc"

@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: MIT
+// The virtual LCD window, its surface and readout, and the ScreenSet command.
+#include "mainwindowfixture.h"
+
+#include "app/postedmessage.h"
+#include "app/profilestore.h"
+#include "lcd/cimagedialog.h"
+#include "lcd/cimageviewr.h"
+#include "lcd/csetting.h"
+#include "lcd/lcdsurface.h"
+#include "lcd/screentable.h"
+#include "pictures/picturebuffers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+// Receives the LCD's close notice in place of the main window.
+class Receiver : public QObject
+{
+public:
+    int closing = 0;
+    qintptr wParam = -1;
+    qintptr lParam = -1;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (static_cast<int>(e->type()) == kWmLcdClosing) {
+            ++closing;
+            wParam = static_cast<PostedMessageEvent*>(e)->wParam();
+            lParam = static_cast<PostedMessageEvent*>(e)->lParam();
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// FrameBuffer as a w x h picture whose pixel i has a colour made from i.
+void PatternFrame(std::size_t pixels)
+{
+    std::uint32_t* frame = PictureBuffers::shared().FrameBuffer.get();
+    for (std::size_t i = 0; i < pixels; ++i)
+        frame[i] = Bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
+                        static_cast<std::uint8_t>(i * 13 + 1), 0x55);
+}
+
+} // namespace
+
+class LcdWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+    int m_profiles = 0;
+    QString profile() { return QStringLiteral("tessarom-lcd-%1").arg(++m_profiles); }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
+
+    void geometry_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type : {0, 2, 8, 11, 13, 19})
+            QTest::newRow(ScreenLabel(type).toLatin1().constData()) << type;
+    }
+    void geometry()
+    {
+        QFETCH(int, type);
+        Receiver main;
+        CIMageDialog lcd(type, PictureBuffers::shared(), &main);
+        const ScreenResolution* screen = ScreenForType(type);
+        QCOMPARE(lcd.windowTitle(), QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
+        QCOMPARE(lcd.viewer()->geometry(), QRect(0, 0, screen->width, screen->height));
+        QCOMPARE(lcd.viewer()->objectName(), ControlName(ids::kLcdSurface));
+        QCOMPARE(lcd.viewer()->m_view.frameWidth, std::uint32_t(screen->width));
+        QCOMPARE(lcd.viewer()->m_view.frameHeight, std::uint32_t(screen->height));
+        QCOMPARE(lcd.viewer()->m_view.pictureWidth, 1920);
+        QCOMPARE(lcd.viewer()->m_view.composite, 0);
+        QCOMPARE(lcd.pos(), QPoint(200, 200));
+        QCOMPARE(lcd.statusBar()->geometry().top(), screen->height);
+        QVERIFY(lcd.width() >= screen->width);
+        QCOMPARE(lcd.pane(0)->text(), QStringLiteral("X = 35"));
+        QCOMPARE(lcd.pane(1)->text(), QStringLiteral("Y = 66"));
+        QVERIFY(lcd.pane(2)->text().isEmpty());
+        QVERIFY(lcd.pane(3)->text().isEmpty());
+        QVERIFY(lcd.pane(0)->width() >= screen->width / 10);
+        QVERIFY(lcd.pane(2)->width() >= screen->width / 5);
+        // Creation fills the screen area with the idle colour, alpha kept.
+        const std::uint32_t last = PictureBuffers::shared().FrameBuffer[std::size_t(screen->width) * screen->height - 1];
+        QCOMPARE(last & 0x00FFFFFFu, 0x000F2F3Fu);
+        QVERIFY(!lcd.isVisible());
+    }
+
+    void paintMatchesSurfacePixel_data()
+    {
+        QTest::addColumn<int>("composite");
+        QTest::addColumn<int>("posX");
+        QTest::addColumn<int>("posY");
+        QTest::addColumn<int>("pictureWidth");
+        QTest::addColumn<int>("pictureHeight");
+        QTest::newRow("picture at 5,7") << 0 << 5 << 7 << 10 << 10;
+        QTest::newRow("picture past the edge") << 0 << 100 << 50 << 64 << 40;
+        QTest::newRow("whole frame") << 0 << 0 << 0 << 1920 << 1080;
+        QTest::newRow("message frame") << 1 << 3 << 3 << 10 << 10;
+    }
+    void paintMatchesSurfacePixel()
+    {
+        QFETCH(int, composite);
+        QFETCH(int, posX);
+        QFETCH(int, posY);
+        QFETCH(int, pictureWidth);
+        QFETCH(int, pictureHeight);
+        Receiver main;
+        CIMageDialog lcd(2, PictureBuffers::shared(), &main); // 128 x 64
+        CImageViewr* surface = lcd.viewer();
+        PatternFrame(std::size_t(1920) * 1080);
+        LcdViewState& v = surface->m_view;
+        v.composite = composite;
+        v.posX = static_cast<std::uint16_t>(posX);
+        v.posY = static_cast<std::uint16_t>(posY);
+        v.pictureWidth = static_cast<std::uint16_t>(pictureWidth);
+        v.pictureHeight = static_cast<std::uint16_t>(pictureHeight);
+        const QImage shot = surface->grab().toImage();
+        QCOMPARE(shot.size(), QSize(128, 64));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (shot.pixel(x, y) != SurfacePixel(v, PictureBuffers::shared(), x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        if (composite == 0 && posX == 5) {
+            QCOMPARE(shot.pixel(4, 7), 0xFFFFFFFFu);
+            QCOMPARE(shot.pixel(15, 16), 0xFFFFFFFFu);
+            QVERIFY(shot.pixel(14, 16) != 0xFFFFFFFFu);
+        }
+    }
+
+    void readout_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QString>("pane2");
+        QTest::addColumn<QString>("pane3");
+        // Pixel (1, 1) of a 4 x 4 picture at (2, 2) sits at surface point (3, 3).
+        const QString c24 = QStringLiteral("C24:%1%2%3").arg(0x12, 2, 16, QLatin1Char('0')).arg(0x34, 2, 16, QLatin1Char('0')).arg(0x56, 2, 16, QLatin1Char('0')).toUpper();
+        const QString c16 = QStringLiteral("C16:%1").arg(PackRgb565(0x12, 0x34, 0x56), 4, 16, QLatin1Char('0')).toUpper();
+        QTest::newRow("type 8, picture") << 8 << QPoint(3, 3) << c16 << QString();
+        QTest::newRow("type 9, picture") << 9 << QPoint(3, 3) << c24 << c16;
+        QTest::newRow("type 9, white") << 9 << QPoint(30, 20) << QStringLiteral("C24:FFFFFF") << QStringLiteral("C16:FFFF");
+        QTest::newRow("type 8, white") << 8 << QPoint(30, 20) << QStringLiteral("C16:FFFF") << QString();
+    }
+    void readout()
+    {
+        QFETCH(int, type);
+        QFETCH(QPoint, point);
+        QFETCH(QString, pane2);
+        QFETCH(QString, pane3);
+        Receiver main;
+        CIMageDialog lcd(type, PictureBuffers::shared(), &main);
+        LcdViewState& v = lcd.viewer()->m_view;
+        v.posX = 2;
+        v.posY = 2;
+        v.pictureWidth = 4;
+        v.pictureHeight = 4;
+        PictureBuffers::shared().FrameBuffer[1 * 4 + 1] = Bgra(0x56, 0x34, 0x12, 0);
+        lcd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lcd));
+        // A move from elsewhere, so the pointer really moves onto the point.
+        QTest::mouseMove(lcd.viewer(), point + QPoint(7, 5));
+        QTest::mouseMove(lcd.viewer(), point);
+        QTRY_COMPARE(lcd.pane(0)->text(), QStringLiteral("X = %1").arg(point.x()));
+        QCOMPARE(lcd.pane(1)->text(), QStringLiteral("Y = %1").arg(point.y()));
+        QCOMPARE(lcd.pane(2)->text(), pane2);
+        QCOMPARE(lcd.pane(3)->text(), pane3);
+    }
+
+    void readoutFarOutsideTheBufferIsWhite()
+    {
+        Receiver main;
+        CIMageDialog lcd(19, PictureBuffers::shared(), &main);
+        LcdViewState& v = lcd.viewer()->m_view;
+        v.pictureWidth = 65535; // a row length that puts (1919, 1079) past FrameBuffer's end
+        v.pictureHeight = 65535;
+        lcd.OnLcdCursor(1919, 1079);
+        QCOMPARE(lcd.pane(2)->text(), QStringLiteral("C24:FFFFFF"));
+    }
+
+    void rightClickAndDoubleClickPostNothing()
+    {
+        Receiver main;
+        CIMageDialog lcd(2, PictureBuffers::shared(), &main);
+        lcd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lcd));
+        QTest::mouseClick(lcd.viewer(), Qt::RightButton, {}, QPoint(10, 20));
+        QTest::mouseDClick(lcd.viewer(), Qt::LeftButton, {}, QPoint(11, 21));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(lcd.pane(0)->text() != QStringLiteral("X = 11"));
+        QTest::mousePress(lcd.viewer(), Qt::LeftButton, {}, QPoint(10, 20));
+        QTRY_COMPARE(lcd.pane(0)->text(), QStringLiteral("X = 10"));
+        QCOMPARE(lcd.viewer()->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void closeHidesAndTellsTheMainWindow()
+    {
+        Receiver main;
+        CIMageDialog lcd(2, PictureBuffers::shared(), &main);
+        lcd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lcd));
+        lcd.viewer()->m_view.posX = 9;
+        QVERIFY(lcd.close());
+        QVERIFY(!lcd.isVisible());
+        QTRY_COMPARE(main.closing, 1);
+        QCOMPARE(main.wParam, 0);
+        QCOMPARE(main.lParam, 5);
+        // Shown again, it keeps its state.
+        lcd.show();
+        QCOMPARE(lcd.viewer()->m_view.posX, 9);
+    }
+
+    void screenSetReplacesTheLcd()
+    {
+        TestProject p;
+        p.save();
+        const QString name = profile();
+        TestWindow w(p, name);
+        CIMageDialog* before = w.dlg->lcdDialog();
+        QPointer<CIMageDialog> old(before);
+        w.prompter.dialogScripts.push_back([](QDialog& d) {
+            auto* combo = d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo));
+            combo->setCurrentIndex(2);
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        w.button(ids::kScreenSet)->click();
+        QCOMPARE(w.prompter.calls.last(), QStringLiteral("dialog|Settings"));
+        QCOMPARE(w.dlg->m_lcdType, 2);
+        QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(2));
+        QVERIFY(w.dlg->log().text().endsWith(QStringLiteral("set Pixel resolution to:128x64\n")));
+        QVERIFY(old.isNull());
+        CIMageDialog* lcd = w.dlg->lcdDialog();
+        QVERIFY(lcd);
+        QCOMPARE(lcd->windowTitle(), QStringLiteral("VirtualLCD_128x64"));
+        QCOMPARE(lcd->viewer()->size(), QSize(128, 64));
+        QVERIFY(!lcd->isVisible());
+        QCOMPARE(&w.dlg->pictureContext().view, &lcd->viewer()->m_view);
+    }
+
+    void screenSetWithoutChangeStillLogs()
+    {
+        TestProject p;
+        p.save();
+        TestWindow w(p, profile());
+        w.prompter.dialogScripts.push_back([](QDialog& d) {
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        w.button(ids::kScreenSet)->click();
+        QCOMPARE(w.dlg->m_lcdType, 11);
+        QVERIFY(w.dlg->log().text().endsWith(QStringLiteral("set Pixel resolution to:480x272\n")));
+    }
+
+    void screenSetThatChangesNothing_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("cancel") << false << QString();
+        QTest::newRow("no item selected") << true << QStringLiteral("123x45");
+        QTest::newRow("empty edit field") << true << QString();
+    }
+    void screenSetThatChangesNothing()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, typed);
+        TestProject p;
+        p.save();
+        const QString name = profile();
+        TestWindow w(p, name);
+        QPointer<CIMageDialog> old(w.dlg->lcdDialog());
+        w.prompter.dialogScripts.push_back([&](QDialog& d) {
+            auto* combo = d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo));
+            combo->setEditText(typed);
+            if (!accept) {
+                d.reject();
+                return int(QDialog::Rejected);
+            }
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        w.button(ids::kScreenSet)->click();
+        QCOMPARE(w.dlg->m_lcdType, 11);
+        QVERIFY(!ProfileStore(name).lcdTypeSetting());
+        QVERIFY(w.dlg->log().text().isEmpty());
+        QVERIFY(!old.isNull());
+    }
+
+    void settingsDialog()
+    {
+        CSETTING settings;
+        settings.m_selectedIndex = 13;
+        settings.OnInitDialog();
+        QCOMPARE(settings.windowTitle(), QStringLiteral("Settings"));
+        QComboBox* combo = settings.combo();
+        QCOMPARE(combo->count(), 20);
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->currentText(), QStringLiteral("800x480"));
+        QCOMPARE(combo->itemText(19), QStringLiteral("1920x1080"));
+        combo->setEditText(QStringLiteral("96x96"));
+        settings.accept();
+        QCOMPARE(settings.m_selectedIndex, 1);
+    }
+
+    void startupTypeFromProfile_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("type");
+        QTest::newRow("19") << 19 << 19;
+        QTest::newRow("20") << 20 << 11;
+        QTest::newRow("-1") << -1 << 11;
+    }
+    void startupTypeFromProfile()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, type);
+        TestProject p;
+        p.save();
+        const QString name = profile();
+        ProfileStore(name).writeLcdType(stored);
+        TestWindow w(p, name);
+        QCOMPARE(w.dlg->m_lcdType, type);
+        QCOMPARE(w.dlg->lcdDialog()->windowTitle(), QStringLiteral("VirtualLCD_") + ScreenLabel(type));
+        QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(type));
+    }
+};
+
+QTEST_MAIN(LcdWindowTest)
+#include "lcdwindow_test.moc"

@@ -1,0 +1,415 @@
+// SPDX-License-Identifier: MIT
+// The main window: start-up, selection in both modes, the mode switch, closing.
+#include "mainwindowfixture.h"
+
+#include "app/postedmessage.h"
+#include "app/profilestore.h"
+#include "device/devicelink.h"
+#include "flash/flashimage.h"
+#include "lcd/cimagedialog.h"
+#include "lcd/cimageviewr.h"
+#include "lcd/lcdsurface.h"
+#include "pictures/picturebuffers.h"
+#include "ui/caboutdlg.h"
+#include "ui/previewwidget.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+constexpr picgen::Rgba kRed{200, 10, 10, 255};
+constexpr picgen::Rgba kGreen{10, 200, 10, 255};
+constexpr picgen::Rgba kBlue{10, 10, 200, 255};
+
+std::uint32_t Rgb(picgen::Rgba c)
+{
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+std::uint32_t GrabbedPixel(QWidget* surface, int x, int y)
+{
+    return surface->grab().toImage().pixel(x, y);
+}
+
+// Counts one posted message type arriving at an object.
+class MessageCounter : public QObject
+{
+public:
+    explicit MessageCounter(int type) : m_type(type) {}
+    int count = 0;
+    qintptr lastW = -1;
+    qintptr lastL = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (static_cast<int>(e->type()) == m_type) {
+            ++count;
+            lastW = static_cast<PostedMessageEvent*>(e)->wParam();
+            lastL = static_cast<PostedMessageEvent*>(e)->lParam();
+        }
+        return false;
+    }
+
+private:
+    int m_type;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+    int m_profiles = 0;
+    QString profile() { return QStringLiteral("tessarom-test-%1").arg(++m_profiles); }
+
+    // Three icons (icon 2 without picture) and two messages.
+    void sampleProject(TestProject& p)
+    {
+        p.icon(1, QStringLiteral("A"), p.picture(QStringLiteral("red.bmp"), 10, 10, kRed), 5, 7, 10, 10);
+        p.icon(2, QStringLiteral("B"), QString(), 0, 0);
+        p.icon(3, QStringLiteral("C"), p.picture(QStringLiteral("green.bmp"), 20, 8, kGreen), 40, 30, 20, 8);
+        p.message(1, QStringLiteral("home"), {1, 3}, 500);
+        p.message(2, QStringLiteral("alert"), {3}, 250);
+        p.save();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+
+    void startUpState()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        CTESSAROMDlg& dlg = *w.dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01"));
+        QCOMPARE(dlg.m_msgMode, 0);
+        QVERIFY(!w.check(ids::kMsgMode)->isChecked());
+        QVERIFY(!w.button(ids::kShowLcd)->isEnabled());
+        QVERIFY(!w.button(ids::kGetBin)->isEnabled());
+        QCOMPARE(w.entries(), (QStringList{QStringLiteral("     1-A"), QStringLiteral("     2-B"),
+                                           QStringLiteral("     3-C")}));
+        QCOMPARE(dlg.recordList()->currentRow(), 0);
+        QVERIFY(dlg.recordList()->item(0)->isSelected());
+        QCOMPARE(dlg.m_currentNumber, 1);
+        QCOMPARE(dlg.listView()->rowCount(), 1);
+        QCOMPARE(dlg.listView()->columnCount(), 6);
+        for (int c = 0; c < 6; ++c)
+            QVERIFY(w.cell(0, c).isEmpty());
+        QCOMPARE(dlg.listView()->horizontalHeaderItem(0)->text(), QStringLiteral("Picture file location"));
+        QCOMPARE(dlg.listView()->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE(1)"));
+        auto* root = w.control<QLineEdit>(ids::kRootEdit);
+        QCOMPARE(root->text(), p.root());
+        QVERIFY(root->isReadOnly());
+        QCOMPARE(dlg.m_rootDir, p.root());
+        QVERIFY(dlg.lcdDialog());
+        QVERIFY(!dlg.lcdDialog()->isVisible());
+        QCOMPARE(dlg.m_lcdType, 11);
+        // --root is for this run only.
+        QVERIFY(ProfileStore(QStringLiteral("tessarom-test-%1").arg(m_profiles)).rootDirSetting().isEmpty());
+    }
+
+    void rootDirFromProfile()
+    {
+        TestProject p;
+        sampleProject(p);
+        const QString name = profile();
+        ProfileStore(name).writeRootDir(QStringLiteral("/data/pics"));
+        MainWindowOptions options;
+        ScriptedUiPrompter prompter;
+        options.projectPath = p.paramPath();
+        options.applicationName = name;
+        options.executableDir = p.dir.path();
+        options.prompter = &prompter;
+        options.deviceEvents = false;
+        options.nameLookup = false;
+        options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
+        CTESSAROMDlg dlg(std::move(options));
+        QCOMPARE(dlg.m_rootDir, QStringLiteral("/data/pics"));
+        QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(), QStringLiteral("/data/pics"));
+    }
+
+    void iconSelection()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        CTESSAROMDlg& dlg = *w.dlg;
+        dlg.OnShowLcd();
+        w.select(2);
+        QCOMPARE(dlg.m_currentNumber, 3);
+        QVERIFY(w.button(ids::kShowLcd)->isEnabled());
+        const QString full = p.root() + QStringLiteral("/pics/green.bmp");
+        QCOMPARE(w.cell(0, 0), full);
+        QCOMPARE(w.cell(0, 1), QStringLiteral("40"));
+        QCOMPARE(w.cell(0, 2), QStringLiteral("30"));
+        QCOMPARE(w.cell(0, 3), QStringLiteral("20"));
+        QCOMPARE(w.cell(0, 4), QStringLiteral("8"));
+        QVERIFY(w.cell(0, 5).isEmpty());
+        QCOMPARE(dlg.m_preview->path(), full);
+        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 40, 30), Rgb(kGreen));
+        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 59, 37), Rgb(kGreen));
+        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 60, 30), 0xFFFFFFFFu);
+        QCOMPARE(FlashImage::shared().entry(3).width, 20);
+
+        // An icon without picture: one empty row, no preview request.
+        w.select(1);
+        QCOMPARE(dlg.m_currentNumber, 2);
+        QCOMPARE(dlg.listView()->rowCount(), 1);
+        for (int c = 0; c < 6; ++c)
+            QVERIFY(w.cell(0, c).isEmpty());
+        QCOMPARE(dlg.m_preview->path(), full);
+    }
+
+    void clickOnSelectedEntryRunsSelection()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QListWidget* list = w.dlg->recordList();
+        // Entry 0 is highlighted at start-up without having run the selection.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(w.cell(0, 0), p.root() + QStringLiteral("/pics/red.bmp"));
+        QCOMPARE(w.dlg->m_currentNumber, 1);
+    }
+
+    void messageModeSwitch()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        CTESSAROMDlg& dlg = *w.dlg;
+        w.check(ids::kMsgMode)->click();
+        QCOMPARE(dlg.m_msgMode, 1);
+        QVERIFY(w.button(ids::kGetBin)->isEnabled());
+        QCOMPARE(w.entries(), (QStringList{QStringLiteral("     1-home"), QStringLiteral("     2-alert")}));
+        QVERIFY(dlg.recordList()->selectedItems().isEmpty());
+        QCOMPARE(dlg.m_currentNumber, 0);
+        QCOMPARE(dlg.listView()->columnCount(), 3);
+        QCOMPARE(dlg.listView()->rowCount(), 25);
+        // Record 0 is the table's header: its Number is the message count.
+        QCOMPARE(w.cell(0, 1), QStringLiteral("2"));
+
+        w.check(ids::kMsgMode)->click();
+        QCOMPARE(dlg.m_msgMode, 0);
+        QVERIFY(!w.button(ids::kGetBin)->isEnabled());
+        QCOMPARE(w.entries().size(), 3);
+        QCOMPARE(dlg.listView()->columnCount(), 6);
+    }
+
+    void messageSelection()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        CTESSAROMDlg& dlg = *w.dlg;
+        FlashImage::shared().clearTable();
+        w.check(ids::kMsgMode)->click();
+        dlg.OnShowLcd();
+        w.select(0);
+        QCOMPARE(dlg.m_currentNumber, 1);
+        const QStringList marks{QStringLiteral("Message Number"), QStringLiteral("Total Icons")};
+        QCOMPARE(w.cell(0, 2), marks[0]);
+        QCOMPARE(w.cell(1, 2), marks[1]);
+        for (int row = 0; row < 25; ++row)
+            QCOMPARE(w.cell(row, 0), QString::number(row));
+        QCOMPARE(w.cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(w.cell(1, 1), QStringLiteral("2"));
+        QCOMPARE(w.cell(2, 1), QStringLiteral("1"));
+        QCOMPARE(w.cell(3, 1), QStringLiteral("3"));
+        QCOMPARE(w.cell(2, 2), QStringLiteral("Icon[0]"));
+        QCOMPARE(w.cell(22, 2), QStringLiteral("Icon[20]"));
+        QCOMPARE(w.cell(22, 1), QStringLiteral("2")); // the next record's Number
+        QCOMPARE(w.cell(23, 1), QStringLiteral("500"));
+        QCOMPARE(w.cell(23, 2), QStringLiteral("Timer Duration"));
+        QCOMPARE(w.cell(24, 2), QStringLiteral("Simple CheckSum"));
+        // Both pictures composed at their positions; nothing stored.
+        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 5, 7), Rgb(kRed));
+        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 45, 33), Rgb(kGreen));
+        QCOMPARE(FlashImage::shared().entry(1).width, 0);
+        QCOMPARE(FlashImage::shared().entry(3).width, 0);
+    }
+
+    void lastMessageRowAfterSlotsReadsZero()
+    {
+        TestProject p;
+        p.image.setMessageCount(511);
+        p.message(511, QStringLiteral("last"), {1}, 9);
+        p.image.setMessageCount(511);
+        p.save();
+        TestWindow w(p, profile());
+        w.check(ids::kMsgMode)->click();
+        w.select(510);
+        QCOMPARE(w.dlg->m_currentNumber, 511);
+        QCOMPARE(w.cell(22, 1), QStringLiteral("0"));
+        QCOMPARE(w.cell(23, 1), QStringLiteral("9"));
+    }
+
+    void malformedMessageStaysInsideTheImage()
+    {
+        TestProject p;
+        sampleProject(p);
+        p.image.setMessageTotalIcons(2, 250);
+        p.image.setMessageIcon(2, 0, 5000);
+        p.image.setMessageIcon(2, 1, 1023);
+        p.save();
+        TestWindow w(p, profile());
+        w.check(ids::kMsgMode)->click();
+        w.select(1);
+        QCOMPARE(w.cell(1, 1), QStringLiteral("250"));
+        QCOMPARE(w.cell(2, 1), QStringLiteral("5000"));
+    }
+
+    void recordListLimit_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("2048") << 2048 << 2048;
+        QTest::newRow("3000") << 3000 << 2047;
+    }
+    void recordListLimit()
+    {
+        QFETCH(int, count);
+        QFETCH(int, entries);
+        TestProject p;
+        p.image.setIconCount(static_cast<std::uint16_t>(count));
+        p.save();
+        TestWindow w(p, profile());
+        QCOMPARE(w.dlg->recordList()->count(), entries);
+        QCOMPARE(w.dlg->recordList()->item(entries - 1)->text(), QStringLiteral("%1-").arg(entries, 6));
+    }
+
+    void syncReportsFollowSelections()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile(), true);
+        QVERIFY(w.dlg->deviceLink()->isOpen());
+        QVERIFY(w.dlg->log().text().startsWith(QStringLiteral("hardware connected!")));
+        w.select(1); // SYNC off: nothing sent
+        QVERIFY(w.hid->writes().empty());
+        w.check(ids::kSync)->click();
+        QCOMPARE(w.dlg->m_sync, 1);
+        w.select(2);
+        const auto writes = w.hid->writes();
+        QCOMPARE(writes.size(), std::size_t{1});
+        QCOMPARE(writes[0].size(), std::size_t{17});
+        QCOMPARE(writes[0][1], std::uint8_t{0x83});
+        QCOMPARE(writes[0][2], std::uint8_t{3});
+    }
+
+    void enterAndEscapeDoNotClose()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(w.dlg.get(), key);
+            QVERIFY(w.dlg->isVisible());
+        }
+        w.dlg->reject();
+        w.dlg->accept();
+        QVERIFY(w.dlg->isVisible());
+    }
+
+    void closeSavesTheProject()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        w.dlg->m_paramImage.setIconXS(1, 77);
+        QVERIFY(w.dlg->close());
+        QVERIFY(!w.dlg->isVisible());
+        ParameterImage onDisk;
+        QString error;
+        QVERIFY(ReadParameterImage(p.paramPath(), onDisk, &error));
+        QCOMPARE(onDisk.iconXS(1), 77);
+        QVERIFY(w.prompter.questions.isEmpty());
+    }
+
+    void failedSaveAsksBeforeClosing_data()
+    {
+        QTest::addColumn<bool>("closeAnyway");
+        QTest::newRow("No keeps the window") << false;
+        QTest::newRow("Yes closes") << true;
+    }
+    void failedSaveAsksBeforeClosing()
+    {
+        QFETCH(bool, closeAnyway);
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QFile::remove(p.paramPath()); // a save never creates the file
+        w.prompter.questionAnswers.push_back(closeAnyway);
+        QCOMPARE(w.dlg->close(), closeAnyway);
+        QCOMPARE(w.dlg->isVisible(), !closeAnyway);
+        QCOMPARE(w.prompter.messages.size(), 1);
+        QCOMPARE(w.prompter.questions.size(), 1);
+        // The save's own message first, then the question.
+        QCOMPARE(w.prompter.calls.size(), 2);
+        QVERIFY(w.prompter.calls[0].startsWith(QStringLiteral("message|")));
+        QVERIFY(w.prompter.calls[1].startsWith(QStringLiteral("question|TESSAROM|")));
+    }
+
+    void aboutBox()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        QString text;
+        QString button;
+        w.prompter.dialogScripts.push_back([&](QDialog& d) {
+            text = d.findChild<QLabel*>(QStringLiteral("aboutText"))->text();
+            button = d.findChild<QPushButton*>(ControlName(ids::kOk))->text();
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        auto* action = w.dlg->findChild<QAction*>(QStringLiteral("aboutCommand"));
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(w.prompter.calls.last(), QString::fromUtf8("dialog|关于 TESSAROM"));
+        QCOMPARE(text, QString::fromUtf8("TESSAROM，1.1 版"));
+        QCOMPARE(button, QString::fromUtf8("确定"));
+    }
+
+    void logPaneShowsTheLogAtItsEnd()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        for (int i = 0; i < 200; ++i)
+            w.dlg->AppendLog(QByteArray("line\r\n"));
+        auto* pane = w.control<QPlainTextEdit>(ids::kLogPane);
+        QVERIFY(pane->isReadOnly());
+        QCOMPARE(pane->toPlainText().count(QStringLiteral("line")), 200);
+        w.dlg->show();
+        QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "device/hidbackend.h"
+#include "picgen.h"
+#include "project/parameterfile.h"
+#include "project/parameterimage.h"
+#include "ui/controlids.h"
+#include "ui/ctessaromdlg.h"
+#include "ui/scriptedprompter.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tessarom::test {
+
+// One programmer on the bus; records the reports written to it.
+class FakeHid
+{
+public:
+    std::vector<std::vector<std::uint8_t>> writes() const
+    {
+        const std::lock_guard lock(mutex);
+        return m_writes;
+    }
+    void record(const std::uint8_t* data, std::size_t len)
+    {
+        const std::lock_guard lock(mutex);
+        m_writes.emplace_back(data, data + len);
+    }
+    bool present = true;
+    mutable std::mutex mutex;
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_writes;
+};
+
+class FakeHidBackend : public HidBackend
+{
+public:
+    explicit FakeHidBackend(std::shared_ptr<FakeHid> hid) : m_hid(std::move(hid)) {}
+    std::vector<HidInterfaceInfo> enumerate() override
+    {
+        if (!m_hid->present)
+            return {};
+        return {{"/dev/hidraw-fake", 0x0712, 0x00A0, 1}};
+    }
+    HidHandle open(const std::string&) override { return reinterpret_cast<HidHandle>(++m_next); }
+    int readTimeout(HidHandle, std::uint8_t*, std::size_t, int ms) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
+        return 0;
+    }
+    int write(HidHandle, const std::uint8_t* data, std::size_t len, int*) override
+    {
+        m_hid->record(data, len);
+        return static_cast<int>(len);
+    }
+    void close(HidHandle) override {}
+
+private:
+    std::shared_ptr<FakeHid> m_hid;
+    std::uintptr_t m_next = 0x100;
+};
+
+// A project folder: the parameter file and a "Tessarom" root with pictures.
+struct TestProject
+{
+    QTemporaryDir dir;
+    ParameterImage image;
+
+    TestProject() { QDir(dir.path()).mkpath(QStringLiteral("Tessarom/pics")); }
+    QString root() const { return dir.path() + QStringLiteral("/Tessarom"); }
+    QString paramPath() const { return dir.path() + QStringLiteral("/varnholt.pa"); }
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    // A 24-bit BMP of one colour under root/pics; returns its PicturePath.
+    QString picture(const QString& name, int w, int h, picgen::Rgba colour) const
+    {
+        const QString rel = QStringLiteral("/pics/") + name;
+        picgen::WritePictureFile(root() + rel, picgen::Bmp24(picgen::Picture(w, h, colour)));
+        return rel;
+    }
+    void icon(int n, const QString& description, const QString& picturePath, int x, int y, int w = 0, int h = 0)
+    {
+        image.setIconNumber(n, static_cast<std::uint16_t>(n));
+        image.setIconDescription(n, description);
+        image.setIconPicturePath(n, picturePath);
+        image.setIconXS(n, static_cast<std::uint16_t>(x));
+        image.setIconYS(n, static_cast<std::uint16_t>(y));
+        image.setIconPictureWidth(n, static_cast<std::uint16_t>(w));
+        image.setIconPictureHeight(n, static_cast<std::uint16_t>(h));
+        if (n > image.IconCount())
+            image.setIconCount(static_cast<std::uint16_t>(n));
+    }
+    void message(int m, const QString& description, const std::vector<int>& icons, int timer = 0)
+    {
+        image.setMessageNumber(m, static_cast<std::uint16_t>(m));
+        image.setMessageDescription(m, description);
+        image.setMessageTotalIcons(m, static_cast<std::uint8_t>(icons.size()));
+        for (std::size_t k = 0; k < icons.size() && k < 20; ++k)
+            image.setMessageIcon(m, static_cast<int>(k), static_cast<std::uint16_t>(icons[k]));
+        image.setMessageTimerDuration(m, static_cast<std::uint16_t>(timer));
+        if (m > image.MessageCount())
+            image.setMessageCount(static_cast<std::uint16_t>(m));
+    }
+    void save() const
+    {
+        QString error;
+        WriteParameterImage(paramPath(), image, &error);
+    }
+};
+
+// The main window on a test project, every dialog answered by the scripted prompter.
+struct TestWindow
+{
+    ScriptedUiPrompter prompter;
+    std::shared_ptr<FakeHid> hid = std::make_shared<FakeHid>();
+    std::unique_ptr<CTESSAROMDlg> dlg;
+
+    // profileName separates the settings of one test from another's.
+    TestWindow(const TestProject& project, const QString& profileName, bool devicePresent = false)
+    {
+        hid->present = devicePresent;
+        MainWindowOptions options;
+        options.projectPath = project.paramPath();
+        options.rootDir = project.root();
+        options.applicationName = profileName;
+        options.executableDir = project.dir.path();
+        options.prompter = &prompter;
+        options.hidBackend = std::make_unique<FakeHidBackend>(hid);
+        options.deviceEvents = false;
+        options.nameLookup = false;
+        dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
+    }
+
+    template <typename T>
+    T* control(int id) const
+    {
+        return dlg->findChild<T*>(ControlName(id));
+    }
+    QPushButton* button(int id) const { return control<QPushButton>(id); }
+    QCheckBox* check(int id) const { return control<QCheckBox>(id); }
+    // Selects record list entry i as a click would.
+    void select(int i) const { dlg->recordList()->setCurrentRow(i); }
+    QStringList entries() const
+    {
+        QStringList texts;
+        for (int i = 0; i < dlg->recordList()->count(); ++i)
+            texts.append(dlg->recordList()->item(i)->text());
+        return texts;
+    }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = dlg->listView()->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+} // namespace tessarom::test
