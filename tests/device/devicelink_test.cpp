@@ -130,6 +130,11 @@ struct OtherChange
     const char* path;
 };
 
+void PrintTo(const OtherChange& change, std::ostream* os)
+{
+    *os << std::hex << "0x" << change.eventType << ' ' << change.path;
+}
+
 class OtherDeviceChangeTest : public DeviceLinkTest,
                               public ::testing::WithParamInterface<OtherChange>
 {

@@ -21,6 +21,11 @@ struct PathRow
     const char* expected;
 };
 
+void PrintTo(const PathRow& row, std::ostream* os)
+{
+    *os << row.expected;
+}
+
 class InterfacePathTest : public ::testing::TestWithParam<PathRow>
 {
 };
