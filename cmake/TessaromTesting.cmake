@@ -7,9 +7,11 @@ function(tessarom_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tessarom_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  # gtest_discover_tests cannot carry a second environment entry, so the folders are compiled in.
+  target_compile_definitions(${name} PRIVATE TESSAROM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TESSAROM_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSAROM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               LABELS "${name}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${name}")
 endfunction()
 
 # tessarom_add_qtest(<name> SOURCES ... LIBS ...): one Qt Test executable, one CTest test.
@@ -18,6 +20,8 @@ function(tessarom_add_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test tessarom_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_compile_definitions(${name} PRIVATE TESSAROM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TESSAROM_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSAROM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
