@@ -89,7 +89,7 @@ void UdevNotifier::recordPresentDevices()
          entry = udev_list_entry_get_next(entry)) {
         const char* syspath = udev_list_entry_get_name(entry);
         if (udev_device* device = udev_device_new_from_syspath(m_udev, syspath)) {
-            m_pathBySyspath.insert(Text(syspath), pathOf(device));
+            m_paths.added(Text(syspath), pathOf(device));
             udev_device_unref(device);
         }
     }
@@ -104,14 +104,10 @@ void UdevNotifier::onReadable()
     const char* action = udev_device_get_action(device);
     const QString syspath = Text(udev_device_get_syspath(device));
     if (action && std::strcmp(action, "add") == 0) {
-        const QString path = pathOf(device);
-        m_pathBySyspath.insert(syspath, path);
-        emit deviceChange(kDbtDeviceArrival, path);
+        emit deviceChange(kDbtDeviceArrival, m_paths.added(syspath, pathOf(device)));
     } else if (action && std::strcmp(action, "remove") == 0) {
-        const QString path = m_pathBySyspath.contains(syspath)
-                                 ? m_pathBySyspath.take(syspath)
-                                 : Text(udev_device_get_devnode(device));
-        emit deviceChange(kDbtDeviceRemoveComplete, path);
+        emit deviceChange(kDbtDeviceRemoveComplete,
+                          m_paths.removed(syspath, Text(udev_device_get_devnode(device))));
     }
     udev_device_unref(device);
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device/devicenotifier.h"
+#include "device/hidrawpathbook.h"
 
-#include <QHash>
 #include <QString>
 
 struct udev;
@@ -39,7 +39,7 @@ private:
     udev_monitor* m_monitor = nullptr;
     QSocketNotifier* m_socket = nullptr;
     // Paths recorded at "add" (and at start): at "remove" the sysfs parents are gone.
-    QHash<QString, QString> m_pathBySyspath;
+    HidrawPathBook m_paths;
 };
 
 } // namespace tessarom

@@ -2,6 +2,7 @@
 #include "device/devicelink.h"
 #include "device/devicenotifier.h"
 #include "device/hidrawbackend.h"
+#include "device/hidrawpathbook.h"
 #include "device/udevnotifier.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         PathRow{"NoInterfaceNumber", 0x0712, 0x00A0, -1, "/dev/hidraw3"},
         PathRow{"NotUsb", -1, -1, 1, "/dev/hidraw3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// At removal sysfs is gone, so the path noted at arrival is what names the node.
+TEST(HidrawPathBook, RemovalGetsThePathNotedAtArrival)
+{
+    HidrawPathBook book;
+    const QString sys = QStringLiteral("/sys/devices/pci0000:00/usb1/1-2/1-2:1.1/hidraw/hidraw3");
+    const QString path = QStringLiteral("/dev/hidraw3?VID_0712&PID_00A0&MI_01");
+    EXPECT_EQ(book.added(sys, path), path);
+    EXPECT_EQ(book.removed(sys, QStringLiteral("/dev/hidraw3")), path);
+    // Forgotten once removed; a node never seen is named by its devnode alone.
+    EXPECT_EQ(book.removed(sys, QStringLiteral("/dev/hidraw3")), QStringLiteral("/dev/hidraw3"));
+}
 
 // The GUI must come up on a machine without the programmer, without udev or without access.
 TEST(SystemDevices, LinkWorksWithoutTheProgrammer)
