@@ -26,6 +26,8 @@ const QString& CListCtrlButton::kInitialName()
 
 CListCtrlButton::CListCtrlButton(QWidget* parent) : QPushButton(parent)
 {
+    // Not in the tab chain: with its empty rectangle at start it must not take the focus.
+    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QPushButton::clicked, this, &CListCtrlButton::OnClicked);
 }
 

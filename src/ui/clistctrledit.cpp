@@ -33,6 +33,8 @@ bool IsInputEvent(QEvent::Type type)
 CListCtrlEdit::CListCtrlEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(true);
+    // Not in the tab chain: it is reached only through an edit request.
+    setFocusPolicy(Qt::ClickFocus);
     hide();
 }
 

@@ -3,12 +3,13 @@
 
 #include "ui/clistctrlmap.h"
 
+#include <QPointer>
 #include <QString>
+#include <QTableWidget>
 
 class QEvent;
 class QKeyEvent;
 class QRect;
-class QTableWidget;
 class QWidget;
 
 namespace tessarom {
@@ -46,7 +47,7 @@ public:
     int m_row = -1;
     int m_column = -1;
     int m_endFlag = 0;
-    QTableWidget* m_listCtrl = nullptr;
+    QPointer<QTableWidget> m_listCtrl; // not owned; null once the list is gone
     CListCtrlMap m_columnMap;
     QWidget* m_editorWnd = nullptr;
 
