@@ -42,6 +42,7 @@ struct JpegOutcome
     std::uint32_t width;
     std::uint32_t height;
     int colourSpace;
+    bool rowsComplete; // every row written: an error after that leaves the picture whole
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
@@ -100,6 +101,12 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
     outcome->trap.manager.error_exit = JpegErrorExit;
     outcome->trap.manager.output_message = JpegSilent;
     if (setjmp(outcome->trap.jump)) {
+        if (outcome->rowsComplete) {
+            // A stray marker between the last row and the end marker: the pixels are written.
+            jpeg_destroy_decompress(&outcome->cinfo);
+            outcome->status = DecodeStatus::Decoded;
+            return;
+        }
         Fail(outcome, JpegRefusal::Library);
         return;
     }
@@ -134,11 +141,12 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
         WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start,
                       target->words + start);
     }
+    outcome->width = width;
+    outcome->height = height;
+    outcome->rowsComplete = cinfo.output_scanline == height;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     outcome->status = DecodeStatus::Decoded;
-    outcome->width = width;
-    outcome->height = height;
 }
 
 DecodeResult ToResult(const JpegOutcome& outcome)
