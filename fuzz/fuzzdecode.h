@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/decoderesult.h"
+#include "pictures/picturebuffers.h"
+#include "pictures/readerchecks.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tessarom::fuzz {
+
+// Elements of the buffers that carry a sentinel before each call: the first 64, then every
+// power of two, then the last one. Filling all 16 MiB per input would make fuzzing slow.
+inline const std::array<std::size_t, 96>& TripwireIndexes(std::size_t count)
+{
+    static std::array<std::size_t, 96> idx{};
+    static std::size_t forCount = 0;
+    if (forCount != count) {
+        std::size_t n = 0;
+        for (; n < 64; ++n)
+            idx[n] = n;
+        for (std::size_t p = 64; p < count && n + 1 < idx.size(); p *= 2)
+            idx[n++] = p;
+        while (n < idx.size())
+            idx[n++] = count - 1;
+        forCount = count;
+    }
+    return idx;
+}
+
+constexpr std::uint32_t kPixelSentinel = 0xA5A5A5A5;
+constexpr std::uint16_t kWordSentinel = 0x5A5A;
+
+[[noreturn]] inline void Fail(const char* what, std::size_t index)
+{
+    std::fprintf(stderr, "fuzz check failed: %s (element %zu)\n", what, index);
+    std::abort();
+}
+
+// Runs one decoder over the bytes and checks what it promises about the buffers: a refused
+// picture touches nothing, a decoded one writes only its width x height pixels.
+template <typename Decode>
+void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, bool wordsClearedWhole)
+{
+    static PictureBuffers buffers;
+    const auto& px = TripwireIndexes(kFramePixels);
+    const auto& wd = TripwireIndexes(kPictureWordCount);
+    for (std::size_t i : px)
+        buffers.FrameBuffer[i] = kPixelSentinel;
+    for (std::size_t i : wd)
+        buffers.PictureWords[i] = kWordSentinel;
+
+    const DecodeResult r = decode(data, size, DecodeTarget{buffers.FrameBuffer.get(), buffers.PictureWords.get()});
+
+    std::size_t pixelLimit = 0;
+    std::size_t wordLimit = 0;
+    if (r.status == DecodeStatus::Decoded) {
+        if (!FitsFrame(r.width, r.height))
+            Fail("decoded picture larger than the frame", 0);
+        if (r.type != 24 && r.type != 1)
+            Fail("decoded picture without type 24 or 1", r.type);
+        pixelLimit = std::size_t{r.width} * r.height;
+        wordLimit = r.type == 1 ? std::size_t{r.height} * ((r.width + 7) / 8) : pixelLimit;
+        if (wordsClearedWhole)
+            wordLimit = kPictureWordCount;
+    } else if (r.status == DecodeStatus::NotOpened) {
+        Fail("NotOpened from a decoder of bytes", 0);
+    }
+    for (std::size_t i : px)
+        if (i >= pixelLimit && buffers.FrameBuffer[i] != kPixelSentinel)
+            Fail("pixel written outside the picture", i);
+    for (std::size_t i : wd)
+        if (i >= wordLimit && buffers.PictureWords[i] != kWordSentinel)
+            Fail("word written outside the picture", i);
+}
+
+} // namespace tessarom::fuzz

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#include "fuzzdecode.h"
+
+#include "pictures/readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    tessarom::fuzz::CheckDecoder(tessarom::DecodePng, data, size, /*wordsClearedWhole=*/true);
+    return 0;
+}

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// A project from the fuzzer's bytes: the icon and message selections, the "GET BIN" pass,
+// the output file and the JSON export must stay inside the image, the tables and the buffers.
+#include "app/prompter.h"
+#include "flash/flashbuild.h"
+#include "flash/flashimage.h"
+#include "flash/flashoutput.h"
+#include "flash/selection.h"
+#include "lcd/screentable.h"
+#include "picgen.h"
+#include "pictures/loadpicture.h"
+#include "pictures/picturebuffers.h"
+#include "project/parameterimage.h"
+#include "project/projectjson.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace tessarom;
+
+namespace {
+
+// Names an icon's path may be given; the first five exist in the root folder.
+const char* const kNames[] = {"/a.bmp", "/m.bmp", "/c.png", "/p.png", "/j.jpg", "/missing.png", "/a.BMP",
+                              "/c.png\r", "/..", "/", "0"};
+constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
+
+class SilentPrompter : public Prompter
+{
+public:
+    void message(const QString&) override {}
+    bool question(const QString&, const QString&) override { return false; }
+};
+
+struct World
+{
+    QTemporaryDir dir;
+    QString root;
+    PictureBuffers buffers;
+    LcdViewState view;
+    FlashImage flash;
+    BuildPassState pass;
+    SilentPrompter prompter;
+    PictureContext ctx{buffers, view, flash, pass, nullptr, &prompter, nullptr};
+
+    World()
+    {
+        if (!dir.isValid())
+            std::abort();
+        root = dir.path();
+        picgen::Picture p(3, 2, {200, 100, 50});
+        p.set(0, 0, {1, 2, 3, 0});
+        picgen::Picture mono(16, 2);
+        mono.fillRect(0, 0, 5, 2, {255, 255, 255});
+        const QByteArray files[] = {
+            picgen::Bmp24(p), picgen::Bmp1(mono, {0, 0, 0}, {255, 0, 0}),
+            picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false}),
+            picgen::Png(p, {picgen::PngColour::Palette, 4, true, false}),
+            picgen::Jpeg(p, {picgen::JpegColour::Rgb, 80, false}),
+        };
+        for (int i = 0; i < 5; ++i)
+            if (files[i].isEmpty() || !picgen::WritePictureFile(root + QLatin1String(kNames[i]), files[i]).isEmpty())
+                std::abort();
+    }
+};
+
+World& TheWorld()
+{
+    static World* world = new World; // never destroyed: the fuzzer exits without unwinding
+    return *world;
+}
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+// The bytes go to the start of both tables (half each) unless they fill a whole file.
+void FillImage(ParameterImage& image, const std::vector<std::uint8_t>& bytes)
+{
+    auto& out = image.bytes();
+    if (bytes.size() >= out.size()) {
+        std::copy_n(bytes.begin(), out.size(), out.begin());
+        return;
+    }
+    const std::size_t half = bytes.size() / 2;
+    const std::size_t messageBytes =
+        std::min(bytes.size() - half, layout::kMessageRecords * layout::kMessageRecordSize);
+    std::copy_n(bytes.begin(), half, out.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(half), messageBytes,
+                out.begin() + static_cast<std::ptrdiff_t>(layout::kMessageTableOffset));
+}
+
+void SetScreen(LcdViewState& view, int lcdType)
+{
+    const ScreenResolution* s = ScreenForType(lcdType);
+    view.frameWidth = static_cast<std::uint32_t>(s->width);
+    view.frameHeight = static_cast<std::uint32_t>(s->height);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    World& w = TheWorld();
+    FuzzedDataProvider in(data, size);
+
+    // Controls come from the end of the input, the image from its start.
+    const int lcdType = in.ConsumeIntegralInRange(0, kLcdTypeCount - 1);
+    struct PathEdit { int icon; int name; };
+    std::vector<PathEdit> edits(in.ConsumeIntegralInRange(0, 6));
+    for (auto& e : edits)
+        e = {in.ConsumeIntegralInRange(-1, 1100), in.ConsumeIntegralInRange(0, kNameCount - 1)};
+    std::vector<int> icons(in.ConsumeIntegralInRange(0, 4));
+    for (int& n : icons)
+        n = in.ConsumeIntegralInRange(-2, 1100);
+    std::vector<int> messages(in.ConsumeIntegralInRange(0, 3));
+    for (int& m : messages)
+        m = in.ConsumeIntegralInRange(-2, 600);
+    const bool build = in.ConsumeBool();
+    const int output = in.ConsumeIntegralInRange(0, 3); // none, .bin, .hex, other
+    const bool json = in.ConsumeBool();
+
+    static ParameterImage image;
+    image.clear();
+    FillImage(image, in.ConsumeRemainingBytes<std::uint8_t>());
+    for (const auto& e : edits)
+        image.setIconPicturePath(e.icon, QString::fromLatin1(kNames[e.name]));
+
+    // Every run starts from the same state, so that a crash reproduces from its input alone.
+    w.view = LcdViewState{};
+    w.pass = BuildPassState{};
+    w.flash.clearTable();
+    PictureDescriptor descriptor;
+
+    // Icon mode stores the picture whatever the screen; a screen of no pixels keeps the
+    // frame clearing of every selection out of the fuzzer's time.
+    w.view.composite = 0;
+    for (int n : icons)
+        SelectIconPicture(w.ctx, descriptor, image, w.root, n);
+    SetScreen(w.view, lcdType);
+    w.view.composite = 1;
+    for (int m : messages)
+        ComposeMessage(w.ctx, descriptor, image, w.root, m);
+
+    if (build) {
+        w.view.frameWidth = 0;
+        w.view.frameHeight = 0;
+        const FlashBuildResult r = RunFlashBuild(w.ctx, descriptor, image, w.root);
+        if (r.finalAddr > flash::kDataSize)
+            Fail("finalAddr beyond the data area");
+        if (output != 0) {
+            static const char* const kEndings[] = {"", ".bin", ".hex", ".txt"};
+            const QString path = w.root + QStringLiteral("/out") + QLatin1String(kEndings[output]);
+            QString error;
+            if (!WriteFlashOutput(w.flash, r.finalAddr, path, &error))
+                Fail("WriteFlashOutput failed in a writable folder");
+            if (output == 1 && QFileInfo(path).size() != qint64{r.finalAddr} + qint64{flash::kTableSize})
+                Fail(".bin length is not finalAddr + 65536");
+            if (output != 3 && w.flash.finalAddr() != r.finalAddr)
+                Fail("header finalAddr differs from the pass");
+        }
+    }
+
+    // The export reads records 1..count of each table, however large the counts claim to be;
+    // what it writes must read back as the same project. The one refusal allowed is a text
+    // that fills its whole field: the import keeps room for the terminator.
+    if (!json)
+        return 0;
+    const QByteArray exported = ExportProjectJson(image);
+    static ParameterImage back;
+    QString error;
+    if (!ImportProjectJson(exported, back, &error)) {
+        if (error.contains(QLatin1String("characters, the field holds at most")))
+            return 0;
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        Fail("the export of an image does not import");
+    }
+    if (ExportProjectJson(back) != exported)
+        Fail("export, import, export changes the project");
+    return 0;
+}

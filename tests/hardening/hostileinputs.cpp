@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: MIT
+#include "hostileinputs.h"
+
+#include "picgen.h"
+#include "pictures/picturebuffers.h"
+
+#include <climits>
+
+namespace tessarom::hostile {
+
+namespace {
+
+using picgen::PutU16;
+using picgen::PutU32;
+using picgen::Rgba;
+
+constexpr Rgba kTopLeft{200, 100, 50, 255};
+
+picgen::Picture Sample()
+{
+    picgen::Picture p(static_cast<int>(kSampleWidth), static_cast<int>(kSampleHeight), {10, 20, 30, 128});
+    p.set(0, 0, kTopLeft);
+    p.set(4, 2, {255, 255, 255, 0});
+    return p;
+}
+
+std::uint32_t Opaque(Rgba c) { return Bgra(c.b, c.g, c.r, 255); }
+
+PictureCase Refused(std::string name, PictureFormat f, QByteArray bytes, const char* reason = nullptr)
+{
+    PictureCase c{std::move(name), f, std::move(bytes), DecodeStatus::NotDecoded};
+    c.reason = reason;
+    return c;
+}
+
+PictureCase Decoded(std::string name, PictureFormat f, QByteArray bytes, std::uint32_t w, std::uint32_t h,
+                    std::uint16_t type = 24)
+{
+    PictureCase c{std::move(name), f, std::move(bytes), DecodeStatus::Decoded, w, h, type};
+    return c;
+}
+
+PictureCase WithFirstPixel(PictureCase c, std::uint32_t pixel)
+{
+    c.checkFirstPixel = true;
+    c.firstPixel = pixel;
+    return c;
+}
+
+QByteArray Bmp24WithSize(std::int32_t width, std::int32_t height)
+{
+    QByteArray b = picgen::Bmp24(Sample());
+    PutU32(b, 18, static_cast<std::uint32_t>(width));
+    PutU32(b, 22, static_cast<std::uint32_t>(height));
+    return b;
+}
+
+QByteArray MonoBmp(int width, int height)
+{
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>((width + 7) / 8) * height, 0xA5);
+    return picgen::Bmp1(width, height, rows, {0, 0, 0}, {255, 0, 0});
+}
+
+// Big-endian field of a PNG chunk; the chunk's CRC is not corrected.
+void PutBe32(QByteArray& b, int offset, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[offset + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// CRC-32 of a chunk's type and data, as PNG stores it.
+std::uint32_t Crc(const QByteArray& b, int from, int length)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (int i = from; i < from + length; ++i) {
+        crc ^= static_cast<std::uint8_t>(b[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose IHDR says width x height, with a correct CRC so that only the size is wrong.
+QByteArray PngWithSize(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    PutBe32(b, 16, width);
+    PutBe32(b, 20, height);
+    PutBe32(b, 29, Crc(b, 12, 17));
+    return b;
+}
+
+QByteArray PngWithHeaderByte(int offset, char value)
+{
+    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    b[offset] = value;
+    PutBe32(b, 29, Crc(b, 12, 17));
+    return b;
+}
+
+int FindMarker(const QByteArray& b, unsigned char second)
+{
+    for (int i = 0; i + 1 < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) == 0xFF && static_cast<unsigned char>(b[i + 1]) == second)
+            return i;
+    return -1;
+}
+
+// A JPEG whose frame header (baseline or progressive) says width x height.
+QByteArray JpegWithSize(std::uint16_t width, std::uint16_t height)
+{
+    QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, false});
+    const int sof = FindMarker(b, 0xC0);
+    b[sof + 5] = static_cast<char>(height >> 8);
+    b[sof + 6] = static_cast<char>(height);
+    b[sof + 7] = static_cast<char>(width >> 8);
+    b[sof + 8] = static_cast<char>(width);
+    return b;
+}
+
+} // namespace
+
+std::vector<PictureCase> BmpCases()
+{
+    const auto F = PictureFormat::Bmp;
+    const QByteArray good = picgen::Bmp24(Sample());
+    std::vector<PictureCase> c;
+    c.push_back(WithFirstPixel(Decoded("valid_24bit", F, good, 5, 3), Opaque(kTopLeft)));
+    c.push_back(WithFirstPixel(Decoded("valid_24bit_top_down", F, picgen::Bmp24(Sample(), true), 5, 3), Opaque(kTopLeft)));
+    c.push_back(Decoded("valid_1bit", F, MonoBmp(16, 2), 16, 2, 1));
+    {
+        PictureCase s{"8bit_size_only", F, picgen::BmpOfBitCount(4, 4, 8), DecodeStatus::SizeOnly, 4, 4};
+        c.push_back(s);
+        PictureCase t{"32bit_size_only", F, picgen::BmpOfBitCount(4, 4, 32), DecodeStatus::SizeOnly, 4, 4};
+        c.push_back(t);
+    }
+    c.push_back(Refused("empty_file", F, QByteArray()));
+    c.push_back(Refused("shorter_than_headers", F, good.left(20)));
+    c.push_back(Refused("ends_inside_bit_count", F, good.left(29)));
+    {
+        QByteArray b = good;
+        PutU32(b, 10, static_cast<std::uint32_t>(b.size() + 1));
+        c.push_back(Refused("pixel_offset_past_end", F, b, "offset"));
+        PutU32(b, 10, 0xFFFFFFFFu);
+        c.push_back(Refused("pixel_offset_4GiB", F, b, "offset"));
+        PutU32(b, 10, 14); // the rows then overlap the headers, inside the file
+        c.push_back(Decoded("pixel_offset_inside_headers", F, b, 5, 3));
+        PutU32(b, 10, 0);
+        c.push_back(Decoded("pixel_offset_zero", F, b, 5, 3));
+    }
+    c.push_back(Refused("width_zero", F, Bmp24WithSize(0, 3), "width"));
+    c.push_back(Refused("width_negative", F, Bmp24WithSize(-5, 3), "width"));
+    c.push_back(Refused("width_int_min", F, Bmp24WithSize(INT_MIN, 3), "width"));
+    c.push_back(Decoded("height_zero", F, Bmp24WithSize(5, 0), 5, 0));
+    c.push_back(WithFirstPixel(Decoded("height_negative_top_down", F, Bmp24WithSize(5, -3), 5, 3), Bgra(30, 20, 10, 255)));
+    c.push_back(Refused("height_int_min", F, Bmp24WithSize(5, INT_MIN), "larger"));
+    c.push_back(Refused("height_int_max", F, Bmp24WithSize(5, INT_MAX), "larger"));
+    c.push_back(Refused("size_product_wraps_32_bits", F, Bmp24WithSize(65536, 65537), "larger"));
+    c.push_back(Refused("size_int_max_squared", F, Bmp24WithSize(INT_MAX, INT_MAX), "larger"));
+    c.push_back(Refused("one_row_more_than_frame", F, Bmp24WithSize(1920, 1081), "larger"));
+    c.push_back(Refused("one_column_more_than_frame", F, Bmp24WithSize(1921, 1080), "larger"));
+    c.push_back(Refused("claims_frame_has_few_rows", F, Bmp24WithSize(1920, 1080), "shorter"));
+    c.push_back(Decoded("last_row_without_padding", F, good.left(good.size() - 1), 5, 3));
+    c.push_back(Refused("pixel_data_one_byte_short", F, good.left(good.size() - 2), "shorter"));
+    c.push_back(Refused("pixel_data_missing", F, good.left(54), "shorter"));
+    {
+        QByteArray b = MonoBmp(16, 2);
+        PutU32(b, 10, 6);
+        c.push_back(Refused("palette_before_file_start", F, b, "palette"));
+        PutU32(b, 10, 0);
+        c.push_back(Refused("palette_at_negative_offset", F, b, "palette"));
+        QByteArray s = MonoBmp(16, 2);
+        c.push_back(Refused("1bit_pixel_data_short", F, s.left(s.size() - 3), "shorter"));
+    }
+    for (int w : {1, 7, 9, 12, 15})
+        c.push_back(Refused("1bit_width_" + std::to_string(w), F, MonoBmp(w, 2), "multiple of 8"));
+    {
+        QByteArray b = MonoBmp(16, 2);
+        PutU32(b, 22, static_cast<std::uint32_t>(-2));
+        c.push_back(Decoded("1bit_top_down", F, b, 16, 2, 1));
+    }
+    return c;
+}
+
+std::vector<PictureCase> PngCases()
+{
+    const auto F = PictureFormat::Png;
+    using picgen::PngColour;
+    std::vector<PictureCase> c;
+    const auto png = [](PngColour colour, int depth, bool trns = false, bool interlaced = false) {
+        return picgen::Png(Sample(), {colour, depth, trns, interlaced});
+    };
+    for (int depth : {1, 2, 4, 8, 16})
+        c.push_back(Refused("grey_" + std::to_string(depth), F, png(PngColour::Grey, depth), "grey"));
+    for (int depth : {8, 16})
+        c.push_back(Refused("grey_alpha_" + std::to_string(depth), F, png(PngColour::GreyAlpha, depth), "grey"));
+    for (int depth : {1, 2, 4, 8}) {
+        // Palettes of fewer than 4 entries keep only the nearest colours; 1- and 2-bit rows are not checked.
+        PictureCase plain = Decoded("palette_" + std::to_string(depth), F, png(PngColour::Palette, depth), 5, 3);
+        PictureCase trns = Decoded("palette_trns_" + std::to_string(depth), F, png(PngColour::Palette, depth, true), 5, 3);
+        if (depth >= 4) {
+            plain = WithFirstPixel(plain, Opaque(kTopLeft));
+            trns = WithFirstPixel(trns, Opaque(kTopLeft));
+        }
+        c.push_back(plain);
+        c.push_back(trns);
+    }
+    for (int depth : {8, 16}) {
+        const std::string d = std::to_string(depth);
+        c.push_back(WithFirstPixel(Decoded("rgb_" + d, F, png(PngColour::Rgb, depth), 5, 3), Opaque(kTopLeft)));
+        c.push_back(WithFirstPixel(Decoded("rgba_" + d, F, png(PngColour::Rgba, depth), 5, 3), Opaque(kTopLeft)));
+    }
+    c.push_back(WithFirstPixel(Decoded("rgba_interlaced", F, png(PngColour::Rgba, 8, false, true), 5, 3), Opaque(kTopLeft)));
+    const QByteArray good = png(PngColour::Rgb, 8);
+    c.push_back(Refused("empty_file", F, QByteArray()));
+    c.push_back(Refused("signature_only", F, good.left(8)));
+    c.push_back(Refused("four_bytes", F, good.left(4)));
+    c.push_back(Refused("ends_inside_header_chunk", F, good.left(20)));
+    c.push_back(Refused("ends_after_header_chunk", F, good.left(33)));
+    c.push_back(Refused("ends_inside_image_data", F, good.left(good.size() - 20)));
+    c.push_back(Refused("without_end_chunk", F, good.left(good.size() - 12)));
+    {
+        QByteArray b = good;
+        b[8 + 4] = 'X'; // first chunk no longer IHDR
+        c.push_back(Refused("first_chunk_not_header", F, b));
+        b = good;
+        b[29] = static_cast<char>(b[29] ^ 0xFF);
+        c.push_back(Refused("header_crc_wrong", F, b));
+        b = good;
+        const int idat = b.indexOf("IDAT");
+        for (int i = idat + 6; i < idat + 14 && i < b.size(); ++i)
+            b[i] = static_cast<char>(0x5A);
+        c.push_back(Refused("image_data_corrupt", F, b));
+        b = good;
+        b[0] = 'Q';
+        c.push_back(Refused("signature_wrong", F, b, "not a PNG"));
+    }
+    c.push_back(Refused("width_zero", F, PngWithSize(0, 3)));
+    c.push_back(Refused("size_2_31", F, PngWithSize(0x7FFFFFFFu, 0x7FFFFFFFu)));
+    c.push_back(Refused("size_product_wraps_32_bits", F, PngWithSize(65536, 65537), "larger"));
+    c.push_back(Refused("one_column_more_than_frame", F, PngWithSize(1921, 1080), "larger"));
+    c.push_back(Refused("claims_more_rows_than_stored", F, PngWithSize(5, 300)));
+    c.push_back(Refused("bit_depth_3", F, PngWithHeaderByte(24, 3)));
+    c.push_back(Refused("colour_type_5", F, PngWithHeaderByte(25, 5)));
+    c.push_back(Refused("interlace_method_7", F, PngWithHeaderByte(28, 7)));
+    return c;
+}
+
+std::vector<PictureCase> JpegCases()
+{
+    const auto F = PictureFormat::Jpeg;
+    using picgen::JpegColour;
+    std::vector<PictureCase> c;
+    const auto jpeg = [](JpegColour colour, bool progressive) {
+        return picgen::Jpeg(Sample(), {colour, 90, progressive});
+    };
+    c.push_back(Decoded("rgb_baseline", F, jpeg(JpegColour::Rgb, false), 5, 3));
+    c.push_back(Decoded("rgb_progressive", F, jpeg(JpegColour::Rgb, true), 5, 3));
+    c.push_back(Decoded("grey", F, jpeg(JpegColour::Grey, false), 5, 3));
+    c.push_back(Decoded("grey_progressive", F, jpeg(JpegColour::Grey, true), 5, 3));
+    c.push_back(Decoded("cmyk", F, jpeg(JpegColour::Cmyk, false), 5, 3));
+    c.push_back(Decoded("cmyk_progressive", F, jpeg(JpegColour::Cmyk, true), 5, 3));
+    const QByteArray good = jpeg(JpegColour::Rgb, false);
+    c.push_back(Refused("empty_file", F, QByteArray()));
+    c.push_back(Refused("start_marker_only", F, good.left(2)));
+    c.push_back(Refused("ends_inside_tables", F, good.left(40)));
+    c.push_back(Refused("ends_before_scan", F, good.left(FindMarker(good, 0xDA))));
+    {
+        QByteArray b = good;
+        b[0] = 0;
+        c.push_back(Refused("not_a_jpeg", F, b));
+        b = good;
+        const int sof = FindMarker(b, 0xC0);
+        b[sof + 9] = 7; // seven components
+        c.push_back(Refused("component_count_7", F, b));
+    }
+    // Entropy data cut short or damaged: libjpeg pads and warns, the picture keeps its size.
+    c.push_back(Decoded("ends_inside_scan", F, good.left(good.size() - 8), 5, 3));
+    c.push_back(Refused("height_zero", F, JpegWithSize(5, 0)));
+    c.push_back(Refused("size_65535_squared", F, JpegWithSize(65535, 65535))); // beyond libjpeg's own limit
+    c.push_back(Refused("size_65500_squared", F, JpegWithSize(65500, 65500), "larger"));
+    {
+        // Found by fuzz_jpeg: every row decoded, then a marker libjpeg does not know before the
+        // end marker. The rows are written by then, so the picture counts as decoded.
+        QByteArray b = good.left(good.size() - 2);
+        b.append("\xFF\xF3\xFF\xD9", 4);
+        c.push_back(Decoded("unknown_marker_after_last_row", F, b, 5, 3));
+        QByteArray cmyk = jpeg(JpegColour::Cmyk, false);
+        cmyk.chop(2);
+        cmyk.append("\xFF\xF3\xFF\xD9", 4);
+        c.push_back(Decoded("cmyk_unknown_marker_after_last_row", F, cmyk, 5, 3));
+    }
+    c.push_back(Refused("one_column_more_than_frame", F, JpegWithSize(1921, 1080), "larger"));
+    return c;
+}
+
+std::vector<PictureCase> AllPictureCases()
+{
+    std::vector<PictureCase> all = BmpCases();
+    for (auto* more : {&PngCases, &JpegCases})
+        for (PictureCase& c : (*more)())
+            all.push_back(std::move(c));
+    return all;
+}
+
+} // namespace tessarom::hostile
