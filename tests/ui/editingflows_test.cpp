@@ -135,6 +135,8 @@ private slots:
     void pictureChosen_data();
     void pictureChosen();
     void headerRecordIsNeverEdited();
+    void sizeCellsAreNotWrittenBack();
+    void undefinedModeRefused();
     void browseRootDir_data();
     void browseRootDir();
 
@@ -533,6 +535,41 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     s.click(ids::kDeleteRecord);
     QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
     QCOMPARE(int(s.dlg->paramImage().IconCount()), 2);
+}
+
+void EditingFlowsTest::sizeCellsAreNotWrittenBack()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.save();
+    Session s(project, Profile("size"));
+    QVERIFY(s.ready());
+    s.pick(0);
+    s.doubleClickCell(0, 3);
+    CListCtrlEdit* editor = s.dlg->m_textEditor;
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->selectedText(), QStringLiteral("64"));
+    s.type(QStringLiteral("99"));
+    QCOMPARE(s.cell(0, 3), QStringLiteral("99"));
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->m_column, 4); // Enter moved on to the next column
+    QCOMPARE(editor->text(), QStringLiteral("32"));
+    // PictureWidth and PictureHeight change only through a picture choice.
+    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+}
+
+void EditingFlowsTest::undefinedModeRefused()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("logo"), QString(), 0, 0);
+    project.save();
+    Session s(project, Profile("mode"));
+    QVERIFY(s.ready());
+    s.dlg->m_msgMode = 2;
+    s.click(ids::kNewRecord);
+    QCOMPARE(s.prompter.calls, QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
+    s.click(ids::kDeleteRecord);
+    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
 }
 
 void EditingFlowsTest::browseRootDir_data()
