@@ -146,6 +146,7 @@ QWidget* CTESSAROMDlg::BuildListView()
     // Cells change through the in-place editors only.
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setWordWrap(false);
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setMinimumSize(500, 160);
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);

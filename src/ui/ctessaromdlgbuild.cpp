@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressDialog>
+#include <QTableWidget>
 
 namespace tessarom {
 
@@ -67,6 +68,9 @@ void CTESSAROMDlg::RunBuildPass(FlashBuild& build)
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProgressDialog> progress;
+    // The lists show the last icon when the pass ends; nothing in between needs painting.
+    m_list->setUpdatesEnabled(false);
+    m_recordList->setUpdatesEnabled(false);
     for (int i = 0; i < n; ++i) {
         SetRecordListRow(i);
         OnSelChangeRecordList();
@@ -75,6 +79,8 @@ void CTESSAROMDlg::RunBuildPass(FlashBuild& build)
             ShowBuildProgress(progress, clock.elapsed(), i + 1, n);
     }
     build.endPass();
+    m_list->setUpdatesEnabled(true);
+    m_recordList->setUpdatesEnabled(true);
     progress.reset();
     m_building = false;
     ReplayDeferred();

@@ -155,9 +155,17 @@ void CTESSAROMDlg::FillMessageRows(int m)
 void CTESSAROMDlg::ResetListRows(int rows)
 {
     const QSignalBlocker block(m_list);
-    m_list->clearContents();
-    m_list->setRowCount(0);
-    m_list->setRowCount(rows);
+    if (m_list->rowCount() != rows) {
+        m_list->clearContents();
+        m_list->setRowCount(0);
+        m_list->setRowCount(rows);
+        return;
+    }
+    // The same number of empty rows: emptying the cells is cheaper than new rows.
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < m_list->columnCount(); ++column)
+            if (QTableWidgetItem* item = m_list->item(row, column); item && !item->text().isEmpty())
+                item->setText(QString());
 }
 
 void CTESSAROMDlg::SetCell(int row, int column, const QString& text)

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QListWidget>
 
 #include <memory>
@@ -72,6 +73,7 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
     // The application name stays the executable's base name, as the profile store expects.
     setOrganizationName(QString::fromUtf8(ProfileStore::kOrganisation));
     setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("tessarom")));
 }
 
 int CTESSAROMApp::InitInstance()
