@@ -44,8 +44,7 @@ void CListCtrlButton::Create(QTableWidget* list, QObject* owner, UiPrompter* pro
     setParent(list->viewport());
     setText(QStringLiteral("..."));
     setGeometry(QRect());
-    m_editorWnd = this;
-    m_listCtrl = list;
+    Wire(list, this);
     m_ownerWnd = owner;
     m_prompter = prompter;
     setFont(list->font());

@@ -49,8 +49,7 @@ void CListCtrlEdit::Create(QWidget* parent, QTableWidget* list, QObject* owner)
     setParent(parent);
     setGeometry(QRect());
     hide();
-    m_editorWnd = this;
-    m_listCtrl = list;
+    Wire(list, this);
     m_ownerWnd = owner;
     if (parent)
         setFont(parent->font());

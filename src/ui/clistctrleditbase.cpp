@@ -59,6 +59,14 @@ void CListCtrlEditBase::PostEditCell(QWidget* editor, int row, int column)
         QCoreApplication::postEvent(editor, new PostedMessageEvent(kWmEditCell, row, column));
 }
 
+void CListCtrlEditBase::Wire(QTableWidget* list, QWidget* editorWnd)
+{
+    m_listCtrl = list;
+    m_editorWnd = editorWnd;
+    if (list && editorWnd)
+        QObject::connect(list, &QObject::destroyed, editorWnd, [this] { m_listCtrl = nullptr; });
+}
+
 void CListCtrlEditBase::EndEdit()
 {
     if (!m_listCtrl || !m_editorWnd)

@@ -3,11 +3,10 @@
 
 #include "ui/clistctrlmap.h"
 
-#include <QPointer>
 #include <QString>
-#include <QTableWidget>
 
 class QEvent;
+class QTableWidget;
 class QKeyEvent;
 class QRect;
 class QWidget;
@@ -47,11 +46,13 @@ public:
     int m_row = -1;
     int m_column = -1;
     int m_endFlag = 0;
-    QPointer<QTableWidget> m_listCtrl; // not owned; null once the list is gone
+    QTableWidget* m_listCtrl = nullptr; // not owned; null once the list is destroyed
     CListCtrlMap m_columnMap;
     QWidget* m_editorWnd = nullptr;
 
 protected:
+    // Wires the editor to list and editorWnd; m_listCtrl clears itself when the list goes.
+    void Wire(QTableWidget* list, QWidget* editorWnd);
     // The steps the editors share: the request checks and the cell's place in viewport
     // coordinates, scrolling the list when the cell lies left of or beyond its client area.
     // Returns false when the request is ignored; bounds is the row's rectangle afterwards.
