@@ -82,7 +82,7 @@ void CTESSAROMDlg::BuildControls()
     grid->setContentsMargins(10, 6, 10, 10);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
-    grid->addWidget(BuildPreviewArea(), 0, 0);
+    grid->addWidget(BuildPreviewArea(), 0, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(BuildRootRow(), 1, 0);
     grid->addWidget(BuildListView(), 2, 0);
     grid->addWidget(BuildRecordArea(), 0, 1, 2, 1);

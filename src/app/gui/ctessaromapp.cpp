@@ -52,15 +52,25 @@ bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
     return true;
 }
 
+// Selects entry row as a click would, even the entry highlighted at start-up.
+void SelectEntry(QListWidget* list, int row)
+{
+    {
+        const QSignalBlocker block(list);
+        list->clearSelection();
+    }
+    list->setCurrentRow(row);
+}
+
 // The preselections of the command line, made as the user would make them.
 void Preselect(CTESSAROMDlg& window, const StartOptions& options)
 {
     if (options.selectMessage > 0) {
         if (auto* mode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode)); mode && !mode->isChecked())
             mode->click();
-        window.recordList()->setCurrentRow(options.selectMessage - 1);
+        SelectEntry(window.recordList(), options.selectMessage - 1);
     } else if (options.selectIcon > 0) {
-        window.recordList()->setCurrentRow(options.selectIcon - 1);
+        SelectEntry(window.recordList(), options.selectIcon - 1);
     }
     if (options.showLcd)
         window.OnShowLcd();
@@ -81,6 +91,8 @@ int CTESSAROMApp::InitInstance()
     StartOptions options;
     ParseCommandLine(arguments(), options);
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
+    // The window ends through its close command only; its end is the application's end.
+    connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
     window->show();
     Preselect(*window, options);
     return exec();
