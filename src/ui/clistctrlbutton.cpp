@@ -6,15 +6,14 @@
 
 #include <QCoreApplication>
 #include <QTableWidget>
-
 #include <algorithm>
 
 namespace tessarom {
 
 const QString& CListCtrlButton::kFilter()
 {
-    static const QString filter = QStringLiteral(
-        "Bitmap file(*.bmp);;Jpeg file(*.jpg);;PNG file(*.png);;ParaFile(*.none)");
+    static const QString filter =
+        QStringLiteral("Bitmap file(*.bmp);;Jpeg file(*.jpg);;PNG file(*.png);;ParaFile(*.none)");
     return filter;
 }
 
@@ -87,7 +86,8 @@ bool CListCtrlButton::event(QEvent* event)
 void CListCtrlButton::OnClicked()
 {
     m_pathName.clear();
-    const QString chosen = m_prompter ? m_prompter->getOpenFileName(kFilter(), kInitialName()) : QString();
+    const QString chosen =
+        m_prompter ? m_prompter->getOpenFileName(kFilter(), kInitialName()) : QString();
     if (!chosen.isEmpty()) {
         m_pathName = chosen;
         if (m_ownerWnd)

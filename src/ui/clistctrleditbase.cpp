@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
-
 #include <algorithm>
 
 namespace tessarom {
@@ -30,7 +29,8 @@ QString WindowText(const QWidget* window)
 QRect RowRect(const QTableWidget* list, int row)
 {
     const QHeaderView* header = list->horizontalHeader();
-    return QRect(-header->offset(), list->rowViewportPosition(row), header->length(), list->rowHeight(row));
+    return QRect(-header->offset(), list->rowViewportPosition(row), header->length(),
+                 list->rowHeight(row));
 }
 
 } // namespace
@@ -123,7 +123,8 @@ void CListCtrlEditBase::BeginEdit(int row, int column)
     if (!PrepareCell(row, column, bounds, offset))
         return;
     const int left = bounds.left() + offset + 1;
-    const int right = std::min(left + m_listCtrl->columnWidth(column), m_listCtrl->viewport()->width());
+    const int right =
+        std::min(left + m_listCtrl->columnWidth(column), m_listCtrl->viewport()->width());
     PlaceEditor(QRect(left, bounds.top(), right - left, bounds.height()));
     m_editorWnd->show();
     const QString text = CellText(m_listCtrl, row, column);
@@ -155,7 +156,8 @@ bool CListCtrlEditBase::FilterMessage(QEvent* event)
 bool CListCtrlEditBase::HandleKey(const QKeyEvent* key)
 {
     const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
-    const bool shift = key->modifiers().testFlag(Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
+    const bool shift =
+        key->modifiers().testFlag(Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -242,7 +244,8 @@ void CListCtrlEditBase::ClearListSelection()
     QItemSelectionModel* selection = m_listCtrl->selectionModel();
     for (int r = 0; r < m_listCtrl->rowCount(); ++r) {
         if (selection->isRowSelected(r, QModelIndex()))
-            selection->select(m_listCtrl->model()->index(r, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            selection->select(m_listCtrl->model()->index(r, 0),
+                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
 }
 

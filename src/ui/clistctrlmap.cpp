@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QTableWidget>
-
 #include <algorithm>
 #include <list>
 
@@ -23,7 +22,8 @@ std::list<ColumnEditorTable>& Tables()
 QRect RowBounds(const QTableWidget* list, int row)
 {
     const QHeaderView* header = list->horizontalHeader();
-    return QRect(-header->offset(), list->rowViewportPosition(row), header->length(), list->rowHeight(row));
+    return QRect(-header->offset(), list->rowViewportPosition(row), header->length(),
+                 list->rowHeight(row));
 }
 
 // Whole rows that fit in the viewport from the top row on.

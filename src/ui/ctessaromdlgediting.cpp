@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The main window's in-place editors, record editing commands and root folder choice.
-#include "ui/ctessaromdlg.h"
-
 #include "app/profilestore.h"
 #include "project/recordediting.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
+#include "ui/ctessaromdlg.h"
 #include "ui/previewwidget.h"
 #include "ui/recordlisteditor.h"
 #include "ui/uiprompter.h"
@@ -99,7 +98,8 @@ void CTESSAROMDlg::AddMessageRecord()
     if (!EditableRecord(kMessageMode, n))
         return;
     recordList()->addItem(RecordListEntryText(n, m_recordEditor->m_description));
-    tessarom::AddMessageRecord(m_paramImage, n, m_recordEditor->m_description, recordList()->count());
+    tessarom::AddMessageRecord(m_paramImage, n, m_recordEditor->m_description,
+                               recordList()->count());
     SaveParameterFile();
 }
 
@@ -177,11 +177,13 @@ int CTESSAROMDlg::OnPictureChosen(qintptr wParam, qintptr)
 
     QTableWidget* list = listView();
     CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn, m_fileButton->GetChosenPath());
-    WriteIconPlacement(m_paramImage, k, view.posX, view.posY, view.pictureWidth, view.pictureHeight);
-    const int fields[] = {m_paramImage.iconXS(k), m_paramImage.iconYS(k), m_paramImage.iconPictureWidth(k),
-                          m_paramImage.iconPictureHeight(k)};
+    WriteIconPlacement(m_paramImage, k, view.posX, view.posY, view.pictureWidth,
+                       view.pictureHeight);
+    const int fields[] = {m_paramImage.iconXS(k), m_paramImage.iconYS(k),
+                          m_paramImage.iconPictureWidth(k), m_paramImage.iconPictureHeight(k)};
     for (int i = 0; i < 4; ++i)
-        CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn + 1 + i, QString::number(fields[i]));
+        CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn + 1 + i,
+                                       QString::number(fields[i]));
     ShowPreviewPath(path);
     m_fileButton->hide();
     return 1;

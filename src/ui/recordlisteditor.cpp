@@ -62,7 +62,8 @@ RecordListEditor::RecordListEditor(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label(QStringLiteral("Icon/Message Number"), ids::kNumberLabel, this), 0, 0);
     grid->addWidget(m_numberEdit, 1, 0);
-    grid->addWidget(Label(QStringLiteral("Description(8bytes)"), ids::kDescriptionLabel, this), 2, 0);
+    grid->addWidget(Label(QStringLiteral("Description(8bytes)"), ids::kDescriptionLabel, this), 2,
+                    0);
     grid->addWidget(m_descriptionEdit, 3, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Editing the project through the main window: new, delete, cell edits, picture choice, root.
-#include "mainwindowfixture.h"
-
 #include "app/profilestore.h"
+#include "mainwindowfixture.h"
 #include "pictures/lcdviewstate.h"
 #include "project/recordediting.h"
 #include "ui/clistctrlbutton.h"
@@ -12,7 +11,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-
 #include <algorithm>
 
 using namespace tessarom;
@@ -54,7 +52,8 @@ struct Session : TestWindow
     void doubleClickCell(int row, int column)
     {
         list()->scrollTo(list()->model()->index(row, column));
-        const QPoint centre(list()->columnViewportPosition(column) + list()->columnWidth(column) / 2,
+        const QPoint centre(list()->columnViewportPosition(column) +
+                                list()->columnWidth(column) / 2,
                             list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         Flush();
@@ -81,8 +80,10 @@ struct Session : TestWindow
     {
         prompter.dialogScripts.push_back([=](QDialog& dialog) {
             *shownNumber = dialog.findChild<QLineEdit*>(ControlName(ids::kNumberEdit))->text();
-            QTest::keyClicks(dialog.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit)), description);
-            QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(ids::kOk)), Qt::LeftButton);
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit)),
+                             description);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(ids::kOk)),
+                              Qt::LeftButton);
             return dialog.result();
         });
     }
@@ -190,8 +191,10 @@ void EditingFlowsTest::newRecord()
     const int number = mode == 0 ? image.iconNumber(4) : image.messageNumber(4);
     const QString stored = mode == 0 ? image.iconDescription(4) : image.messageDescription(4);
     if (!accepted) {
-        QCOMPARE(s.prompter.calls.last(), QStringLiteral("message|description length >8, please reduce the length"));
-        QCOMPARE(s.prompter.calls.at(s.prompter.calls.size() - 2), QStringLiteral("dialog|Message List Edit"));
+        QCOMPARE(s.prompter.calls.last(),
+                 QStringLiteral("message|description length >8, please reduce the length"));
+        QCOMPARE(s.prompter.calls.at(s.prompter.calls.size() - 2),
+                 QStringLiteral("dialog|Message List Edit"));
         QCOMPARE(count, 3);
         QCOMPARE(number, 0);
         QCOMPARE(s.entries().size(), 3);
@@ -221,9 +224,11 @@ void EditingFlowsTest::newRecordTableFull_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("refusal"); // empty: accepted
-    QTest::newRow("icon 1023 present") << 0 << 1023 << QStringLiteral("icon table is full (1023 icons)");
+    QTest::newRow("icon 1023 present")
+        << 0 << 1023 << QStringLiteral("icon table is full (1023 icons)");
     QTest::newRow("icon 1022 present: 1023 fits") << 0 << 1022 << QString();
-    QTest::newRow("message 511 present") << 1 << 511 << QStringLiteral("message table is full (511 messages)");
+    QTest::newRow("message 511 present")
+        << 1 << 511 << QStringLiteral("message table is full (511 messages)");
     QTest::newRow("message 510 present: 511 fits") << 1 << 510 << QString();
 }
 
@@ -260,7 +265,8 @@ void EditingFlowsTest::newRecordTableFull()
     }
     QVERIFY(s.prompter.messages.isEmpty());
     QCOMPARE(mode == 0 ? int(image.IconCount()) : int(image.MessageCount()), count + 1);
-    QCOMPARE(mode == 0 ? image.iconDescription(count + 1) : image.messageDescription(count + 1), QStringLiteral("last"));
+    QCOMPARE(mode == 0 ? image.iconDescription(count + 1) : image.messageDescription(count + 1),
+             QStringLiteral("last"));
 }
 
 void EditingFlowsTest::deleteRecord_data()
@@ -331,7 +337,8 @@ void EditingFlowsTest::iconPositionEdit()
     QFETCH(QString, typed);
     QFETCH(int, xs);
     TestProject project;
-    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.icon(1, QStringLiteral("logo"),
+                 project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
     Session s(project, Profile("position"));
     QVERIFY(s.ready());
@@ -379,14 +386,20 @@ void EditingFlowsTest::messageCellEdit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<MessageField>("field");
     QTest::addColumn<int>("value");
-    QTest::newRow("Total Icons low 8 bits") << 1 << QStringLiteral("300") << MessageField::TotalIcons << 44;
-    QTest::newRow("65536 or more skipped") << 1 << QStringLiteral("70000") << MessageField::None << 0;
+    QTest::newRow("Total Icons low 8 bits")
+        << 1 << QStringLiteral("300") << MessageField::TotalIcons << 44;
+    QTest::newRow("65536 or more skipped")
+        << 1 << QStringLiteral("70000") << MessageField::None << 0;
     QTest::newRow("65535 kept") << 23 << QStringLiteral("65535") << MessageField::Timer << 65535;
     QTest::newRow("Timer -1") << 23 << QStringLiteral("-1") << MessageField::Timer << 65535;
-    QTest::newRow("Icon[3] low 16 bits") << 5 << QStringLiteral("-2") << MessageField::Icon3 << 65534;
-    QTest::newRow("Icon[20] writes nothing") << 22 << QStringLiteral("9") << MessageField::None << 0;
-    QTest::newRow("Simple CheckSum writes nothing") << 24 << QStringLiteral("9") << MessageField::None << 0;
-    QTest::newRow("Message Number writes nothing") << 0 << QStringLiteral("9") << MessageField::None << 0;
+    QTest::newRow("Icon[3] low 16 bits")
+        << 5 << QStringLiteral("-2") << MessageField::Icon3 << 65534;
+    QTest::newRow("Icon[20] writes nothing")
+        << 22 << QStringLiteral("9") << MessageField::None << 0;
+    QTest::newRow("Simple CheckSum writes nothing")
+        << 24 << QStringLiteral("9") << MessageField::None << 0;
+    QTest::newRow("Message Number writes nothing")
+        << 0 << QStringLiteral("9") << MessageField::None << 0;
 }
 
 void EditingFlowsTest::messageCellEdit()
@@ -436,14 +449,20 @@ void EditingFlowsTest::pictureChosen_data()
     // or the refusal message when it starts with '!'.
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("stored");
-    const QString rel119 = QLatin1Char('/') + QString(114, QLatin1Char('a')) + QStringLiteral(".bmp");
-    const QString rel120 = QLatin1Char('/') + QString(115, QLatin1Char('a')) + QStringLiteral(".bmp");
-    QTest::newRow("under Tessarom") << QStringLiteral("Tessarom/pics/new.bmp") << QStringLiteral("/pics/new.bmp");
-    QTest::newRow("case matters") << QStringLiteral("tessarom/new.bmp")
-                                  << QStringLiteral("!file path error,the picture didn't in the system file path!");
-    QTest::newRow("plain text match") << QStringLiteral("TessaromOld/new.bmp") << QStringLiteral("Old/new.bmp");
+    const QString rel119 =
+        QLatin1Char('/') + QString(114, QLatin1Char('a')) + QStringLiteral(".bmp");
+    const QString rel120 =
+        QLatin1Char('/') + QString(115, QLatin1Char('a')) + QStringLiteral(".bmp");
+    QTest::newRow("under Tessarom")
+        << QStringLiteral("Tessarom/pics/new.bmp") << QStringLiteral("/pics/new.bmp");
+    QTest::newRow("case matters")
+        << QStringLiteral("tessarom/new.bmp")
+        << QStringLiteral("!file path error,the picture didn't in the system file path!");
+    QTest::newRow("plain text match")
+        << QStringLiteral("TessaromOld/new.bmp") << QStringLiteral("Old/new.bmp");
     QTest::newRow("119 characters") << QStringLiteral("Tessarom") + rel119 << rel119;
-    QTest::newRow("120 characters") << QStringLiteral("Tessarom") + rel120 << QStringLiteral("!file path is too long!");
+    QTest::newRow("120 characters")
+        << QStringLiteral("Tessarom") + rel120 << QStringLiteral("!file path is too long!");
     QTest::newRow("cancel") << QString() << QStringLiteral("/pics/a-much-longer-old-name.bmp");
 }
 
@@ -452,7 +471,8 @@ void EditingFlowsTest::pictureChosen()
     QFETCH(QString, chosen);
     QFETCH(QString, stored);
     TestProject project;
-    const QString old = project.picture(QStringLiteral("a-much-longer-old-name.bmp"), 64, 32, kBlue);
+    const QString old =
+        project.picture(QStringLiteral("a-much-longer-old-name.bmp"), 64, 32, kBlue);
     project.icon(1, QStringLiteral("logo"), old, 10, 20, 64, 32);
     project.save();
     const QString full = chosen.isEmpty() ? QString() : project.path(chosen);
@@ -463,7 +483,8 @@ void EditingFlowsTest::pictureChosen()
     Session s(project, Profile("picture"));
     QVERIFY(s.ready());
     s.pick(0);
-    const QStringList cellsBefore = {s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)};
+    const QStringList cellsBefore = {s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3),
+                                     s.cell(0, 4)};
     const QString previewBefore = s.dlg->m_preview->path();
 
     s.doubleClickCell(0, 0);
@@ -487,27 +508,32 @@ void EditingFlowsTest::pictureChosen()
     if (chosen.isEmpty()) {
         // Cancel changes nothing: the record, the cells and the preview stay as they were.
         QVERIFY(SameBytes(image, project.image));
-        QCOMPARE((QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}), cellsBefore);
+        QCOMPARE(
+            (QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
+            cellsBefore);
         QCOMPARE(s.dlg->m_preview->path(), previewBefore);
         return;
     }
     // No trace of the longer old path after the new one's terminator.
     const std::size_t field = ParameterImage::iconOffset(1) + layout::kIconPicturePath;
-    QVERIFY(RecordIsZero(image, field + 2 * std::size_t(stored.size()), 2 * (layout::kIconPicturePathUnits - stored.size())));
+    QVERIFY(RecordIsZero(image, field + 2 * std::size_t(stored.size()),
+                         2 * (layout::kIconPicturePathUnits - stored.size())));
     // Position from the last selection, size from the new picture.
     QCOMPARE(int(image.iconXS(1)), 10);
     QCOMPARE(int(image.iconYS(1)), 20);
     QCOMPARE(int(image.iconPictureWidth(1)), 48);
     QCOMPARE(int(image.iconPictureHeight(1)), 16);
     QCOMPARE((QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
-             (QStringList{full, QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("48"), QStringLiteral("16")}));
+             (QStringList{full, QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("48"),
+                          QStringLiteral("16")}));
     QCOMPARE(s.dlg->m_preview->path(), full);
 }
 
 void EditingFlowsTest::headerRecordIsNeverEdited()
 {
     TestProject project;
-    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.icon(1, QStringLiteral("logo"),
+                 project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.icon(2, QStringLiteral("two"), QString(), 0, 0);
     project.save();
     const QString elsewhere = project.path(QStringLiteral("Tessarom/pics/logo.bmp"));
@@ -540,7 +566,8 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
 void EditingFlowsTest::sizeCellsAreNotWrittenBack()
 {
     TestProject project;
-    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.icon(1, QStringLiteral("logo"),
+                 project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
     Session s(project, Profile("size"));
     QVERIFY(s.ready());
@@ -567,7 +594,8 @@ void EditingFlowsTest::undefinedModeRefused()
     QVERIFY(s.ready());
     s.dlg->m_msgMode = 2;
     s.click(ids::kNewRecord);
-    QCOMPARE(s.prompter.calls, QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
+    QCOMPARE(s.prompter.calls,
+             QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
     s.click(ids::kDeleteRecord);
     QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
 }
@@ -583,7 +611,8 @@ void EditingFlowsTest::browseRootDir()
 {
     QFETCH(bool, chosen);
     TestProject project;
-    project.icon(1, QStringLiteral("logo"), project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.icon(1, QStringLiteral("logo"),
+                 project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
     const QString profile = Profile(chosen ? "root-chosen" : "root-cancel");
     const QString folder = project.path(QStringLiteral("other"));

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
-
 #include <memory>
 
 using namespace tessarom;
@@ -177,28 +176,38 @@ void EditorsTest::keyboardMovement_data()
     const QString e = QStringLiteral("edit");
     const QString b = QStringLiteral("button");
     const QString n = QStringLiteral("none");
-    auto row = [&](const char* name, Layout l, int r, int c, int key, int mods, const QString& after,
-                   const QString& target, int tr, int tc) {
+    auto row = [&](const char* name, Layout l, int r, int c, int key, int mods,
+                   const QString& after, const QString& target, int tr, int tc) {
         QTest::newRow(name) << l << r << c << key << mods << after << target << tr << tc;
     };
     row("icon Enter moves right", Layout::Icon, 0, 3, Qt::Key_Return, none, typed, e, 0, 4);
     row("icon Tab moves right", Layout::Icon, 0, 1, Qt::Key_Tab, none, typed, e, 0, 2);
-    row("icon Tab from last column of last row ends", Layout::Icon, 0, 5, Qt::Key_Tab, none, typed, n, -1, -1);
-    row("icon Shift+Tab to the button", Layout::Icon, 0, 1, Qt::Key_Backtab, Qt::ShiftModifier, typed, b, 0, 0);
-    row("icon Ctrl+Enter wraps to row 0", Layout::Icon, 0, 2, Qt::Key_Return, Qt::ControlModifier, typed, e, 0, 2);
+    row("icon Tab from last column of last row ends", Layout::Icon, 0, 5, Qt::Key_Tab, none, typed,
+        n, -1, -1);
+    row("icon Shift+Tab to the button", Layout::Icon, 0, 1, Qt::Key_Backtab, Qt::ShiftModifier,
+        typed, b, 0, 0);
+    row("icon Ctrl+Enter wraps to row 0", Layout::Icon, 0, 2, Qt::Key_Return, Qt::ControlModifier,
+        typed, e, 0, 2);
     row("icon Up in row 0 reopens", Layout::Icon, 0, 3, Qt::Key_Up, none, kept, e, 0, 3);
     row("icon Down on the only row reopens", Layout::Icon, 0, 4, Qt::Key_Down, none, kept, e, 0, 4);
-    row("icon Escape hides, focus loss writes", Layout::Icon, 0, 3, Qt::Key_Escape, none, typed, n, -1, -1);
+    row("icon Escape hides, focus loss writes", Layout::Icon, 0, 3, Qt::Key_Escape, none, typed, n,
+        -1, -1);
     row("icon loss of focus writes", Layout::Icon, 0, 2, 0, none, typed, n, -1, -1);
     row("message Tab moves down", Layout::Message, 3, 1, Qt::Key_Tab, none, typed, e, 4, 1);
     row("message Enter moves down", Layout::Message, 5, 1, Qt::Key_Enter, none, typed, e, 6, 1);
-    row("message Tab in last row ends", Layout::Message, 24, 1, Qt::Key_Tab, none, typed, n, -1, -1);
-    row("message Shift+Tab moves up", Layout::Message, 3, 1, Qt::Key_Backtab, Qt::ShiftModifier, typed, e, 2, 1);
-    row("message Shift+Tab in row 0 ends", Layout::Message, 0, 1, Qt::Key_Backtab, Qt::ShiftModifier, typed, n, -1, -1);
-    row("message Ctrl+Enter after last row", Layout::Message, 24, 1, Qt::Key_Return, Qt::ControlModifier, typed, e, 0, 1);
+    row("message Tab in last row ends", Layout::Message, 24, 1, Qt::Key_Tab, none, typed, n, -1,
+        -1);
+    row("message Shift+Tab moves up", Layout::Message, 3, 1, Qt::Key_Backtab, Qt::ShiftModifier,
+        typed, e, 2, 1);
+    row("message Shift+Tab in row 0 ends", Layout::Message, 0, 1, Qt::Key_Backtab,
+        Qt::ShiftModifier, typed, n, -1, -1);
+    row("message Ctrl+Enter after last row", Layout::Message, 24, 1, Qt::Key_Return,
+        Qt::ControlModifier, typed, e, 0, 1);
     row("message Up moves without writing", Layout::Message, 5, 1, Qt::Key_Up, none, kept, e, 4, 1);
-    row("message Down moves without writing", Layout::Message, 5, 1, Qt::Key_Down, none, kept, e, 6, 1);
-    row("message Down in last row reopens", Layout::Message, 24, 1, Qt::Key_Down, none, kept, e, 24, 1);
+    row("message Down moves without writing", Layout::Message, 5, 1, Qt::Key_Down, none, kept, e, 6,
+        1);
+    row("message Down in last row reopens", Layout::Message, 24, 1, Qt::Key_Down, none, kept, e, 24,
+        1);
     row("message Up in row 0 reopens", Layout::Message, 0, 1, Qt::Key_Up, none, kept, e, 0, 1);
 }
 
@@ -228,7 +237,8 @@ void EditorsTest::keyboardMovement()
         QTest::keyClick(rig.edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     Rig::flush();
 
-    QCOMPARE(rig.cell(row, column), startCellAfter == QLatin1String("typed") ? QStringLiteral("77") : original);
+    QCOMPARE(rig.cell(row, column),
+             startCellAfter == QLatin1String("typed") ? QStringLiteral("77") : original);
     if (target == QLatin1String("edit")) {
         QVERIFY(rig.edit->isVisible());
         QCOMPARE(rig.edit->m_row, toRow);
@@ -275,7 +285,8 @@ void EditorsTest::editRequests()
         QCOMPARE(rig.edit->m_row, row);
         QCOMPARE(rig.edit->m_column, column);
         // One pixel in from the cell's left edge, the column's width, the row's height.
-        const QPoint cell(rig.list->columnViewportPosition(column), rig.list->rowViewportPosition(row));
+        const QPoint cell(rig.list->columnViewportPosition(column),
+                          rig.list->rowViewportPosition(row));
         const QPoint topLeft = rig.list->viewport()->mapTo(&rig.host, cell + QPoint(1, 0));
         QCOMPARE(rig.edit->geometry(), QRect(topLeft, QSize(width, rig.list->rowHeight(row))));
     } else {
@@ -294,7 +305,8 @@ void EditorsTest::editorOverScrolledCell()
     const int cellLeft = rig.list->columnViewportPosition(5);
     const QPoint topLeft = rig.list->viewport()->mapTo(&rig.host, QPoint(cellLeft + 1, 0));
     QCOMPARE(rig.edit->geometry().topLeft(), topLeft);
-    QVERIFY(rig.edit->geometry().right() <= rig.list->viewport()->mapTo(&rig.host, QPoint(rig.list->viewport()->width(), 0)).x());
+    QVERIFY(rig.edit->geometry().right() <=
+            rig.list->viewport()->mapTo(&rig.host, QPoint(rig.list->viewport()->width(), 0)).x());
 }
 
 enum class Input
@@ -335,8 +347,8 @@ void EditorsTest::cellEditedOnlyForInput()
         QTest::mouseClick(rig.edit, Qt::LeftButton);
         break;
     case Input::MouseMove: {
-        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), rig.edit->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), rig.edit->mapToGlobal(QPointF(3, 3)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(rig.edit, &move);
         break;
     }
@@ -386,8 +398,10 @@ void EditorsTest::buttonChoosesFile()
     rig.prompter.openAnswers.push_back(answer);
     QTest::mouseClick(rig.button, Qt::LeftButton);
     Rig::flush();
-    QCOMPARE(rig.prompter.calls,
-             QStringList{QStringLiteral("open|Bitmap file(*.bmp);;Jpeg file(*.jpg);;PNG file(*.png);;ParaFile(*.none)|*.bmp")});
+    QCOMPARE(
+        rig.prompter.calls,
+        QStringList{QStringLiteral(
+            "open|Bitmap file(*.bmp);;Jpeg file(*.jpg);;PNG file(*.png);;ParaFile(*.none)|*.bmp")});
     QCOMPARE(rig.owner.messages.size(), 1);
     QCOMPARE(rig.owner.messages[0].type, kWmPictureChosen);
     QCOMPARE(rig.owner.messages[0].wParam, qintptr(wParam));
@@ -431,13 +445,15 @@ void EditorsTest::hitTestCell_data()
     // Icon columns 270, 60, 60, 60, 60, 60: borders at 270, 330, 390, 450, 510; end at 570.
     QTest::newRow("first pixel") << Layout::Icon << 0 << 0 << 0 << true << 0 << 0;
     QTest::newRow("border 0|1 is column 0") << Layout::Icon << 0 << 270 << 0 << true << 0 << 0;
-    QTest::newRow("right of the border is column 1") << Layout::Icon << 0 << 271 << 0 << true << 0 << 1;
+    QTest::newRow("right of the border is column 1")
+        << Layout::Icon << 0 << 271 << 0 << true << 0 << 1;
     QTest::newRow("border 4|5 is column 4") << Layout::Icon << 0 << 510 << 0 << true << 0 << 4;
     QTest::newRow("last pixel") << Layout::Icon << 0 << 569 << 0 << true << 0 << 5;
     QTest::newRow("right of the last column") << Layout::Icon << 0 << 570 << 0 << false << 0 << 0;
     QTest::newRow("below the only row") << Layout::Icon << 0 << 300 << -1 << false << 0 << 0;
     QTest::newRow("message row 3 value") << Layout::Message << 0 << 300 << 3 << true << 3 << 1;
-    QTest::newRow("scrolled: top row is 10") << Layout::Message << 10 << 450 << 0 << true << 10 << 2;
+    QTest::newRow("scrolled: top row is 10")
+        << Layout::Message << 10 << 450 << 0 << true << 10 << 2;
     QTest::newRow("scrolled: border 1|2") << Layout::Message << 10 << 400 << 2 << true << 12 << 1;
 }
 
@@ -457,8 +473,10 @@ void EditorsTest::hitTestCell()
         rig.list->scrollToItem(rig.list->item(scrollTo, 0), QAbstractItemView::PositionAtTop);
     const int top = rig.list->rowAt(0);
     QCOMPARE(top, scrollTo);
-    const int y = rowInView < 0 ? rig.list->rowViewportPosition(rig.list->rowCount() - 1) + rig.list->rowHeight(0) + 2
-                                : rig.list->rowViewportPosition(top + rowInView) + rig.list->rowHeight(0) / 2;
+    const int y =
+        rowInView < 0
+            ? rig.list->rowViewportPosition(rig.list->rowCount() - 1) + rig.list->rowHeight(0) + 2
+            : rig.list->rowViewportPosition(top + rowInView) + rig.list->rowHeight(0) / 2;
     int gotRow = -7;
     int gotColumn = -7;
     QCOMPARE(HitTestCell(rig.list, QPoint(x, y), gotRow, gotColumn), hit);
@@ -505,8 +523,10 @@ void EditorsTest::recordEditorShowsNumber()
     QCOMPARE(editor.m_number, 6u);
     QCOMPARE(editor.m_description, QStringLiteral("logo"));
     QVERIFY(prompter.messages.isEmpty());
-    QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kNumberLabel))->text(), QStringLiteral("Icon/Message Number"));
-    QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kDescriptionLabel))->text(), QStringLiteral("Description(8bytes)"));
+    QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kNumberLabel))->text(),
+             QStringLiteral("Icon/Message Number"));
+    QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kDescriptionLabel))->text(),
+             QStringLiteral("Description(8bytes)"));
     QCOMPARE(DialogButton(editor, ids::kCancel)->text(), QStringLiteral("Cancel"));
 }
 
@@ -528,7 +548,8 @@ void EditorsTest::recordEditorRefusesOutOfRange()
     });
     QCOMPARE(editor.DoModal(prompter), int(QDialog::Rejected));
     QVERIFY(openAfterOk);
-    QCOMPARE(prompter.messages, QStringList{QStringLiteral("Please enter an integer between 1 and 2048.")});
+    QCOMPARE(prompter.messages,
+             QStringList{QStringLiteral("Please enter an integer between 1 and 2048.")});
     QCOMPARE(editor.m_number, 2049u);
     QCOMPARE(editor.m_description, QStringLiteral("old"));
 }
@@ -556,10 +577,13 @@ void EditorsTest::preview_data()
     QTest::addColumn<QString>("calls");
     QTest::addColumn<QString>("expectedPath");
     QTest::addColumn<QColor>("centre");
-    QTest::newRow("picture stretched") << QStringLiteral("pic") << QStringLiteral("pic") << QColor(Qt::red);
-    QTest::newRow("\"0\" leaves it") << QStringLiteral("pic|0") << QStringLiteral("pic") << QColor(Qt::red);
+    QTest::newRow("picture stretched")
+        << QStringLiteral("pic") << QStringLiteral("pic") << QColor(Qt::red);
+    QTest::newRow("\"0\" leaves it")
+        << QStringLiteral("pic|0") << QStringLiteral("pic") << QColor(Qt::red);
     QTest::newRow("empty clears") << QStringLiteral("pic|") << QString() << QColor(Qt::white);
-    QTest::newRow("unreadable is blank") << QStringLiteral("pic|bad") << QStringLiteral("bad") << QColor(Qt::white);
+    QTest::newRow("unreadable is blank")
+        << QStringLiteral("pic|bad") << QStringLiteral("bad") << QColor(Qt::white);
     QTest::newRow("\"0\" at start") << QStringLiteral("0") << QString() << QColor(Qt::white);
 }
 
