@@ -12,6 +12,8 @@
 #include "pictures/picturebuffers.h"
 #include "ui/caboutdlg.h"
 #include "ui/previewwidget.h"
+#include "ui/clistctrlbutton.h"
+#include "ui/clistctrledit.h"
 
 #include <QAction>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace tessarom;
@@ -316,6 +319,100 @@ private slots:
         QCOMPARE(writes[0].size(), std::size_t{17});
         QCOMPARE(writes[0][1], std::uint8_t{0x83});
         QCOMPARE(writes[0][2], std::uint8_t{3});
+    }
+
+    void doubleClickOpensTheColumnsEditor_data()
+    {
+        QTest::addColumn<bool>("messageMode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("opens"); // "button", "text" or ""
+        QTest::newRow("icon, picture cell") << false << 0 << 0 << "button";
+        QTest::newRow("icon, TYPE(1)") << false << 0 << 5 << "text";
+        QTest::newRow("icon, XS(2)") << false << 0 << 1 << "text";
+        QTest::newRow("message, Byte Index") << true << 3 << 0 << "";
+        QTest::newRow("message, Value") << true << 3 << 1 << "text";
+        QTest::newRow("message, Mark") << true << 3 << 2 << "";
+    }
+    void doubleClickOpensTheColumnsEditor()
+    {
+        QFETCH(bool, messageMode);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, opens);
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+        if (messageMode)
+            w.check(ids::kMsgMode)->click();
+        w.select(0);
+        QTableWidget* list = w.dlg->listView();
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::sendPostedEvents();
+        auto* text = reinterpret_cast<QWidget*>(w.dlg->m_textEditor);
+        auto* button = reinterpret_cast<QWidget*>(w.dlg->m_fileButton);
+        QCOMPARE(text->isVisible(), opens == QLatin1String("text"));
+        QCOMPARE(button->isVisible(), opens == QLatin1String("button"));
+    }
+
+    void clickPreviewsTheRowsPath()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+        w.select(2);
+        w.dlg->m_preview->ShowPreview(QStringLiteral("/elsewhere.png"));
+        QTableWidget* list = w.dlg->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 3)).center());
+        QCOMPARE(w.dlg->m_preview->path(), w.cell(0, 0));
+        QCOMPARE(w.dlg->m_clickColumn, 3);
+        QCOMPARE(w.dlg->m_clickRow, 0);
+    }
+
+    void upKeyReloadsTheIcon()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+        w.select(0);
+        std::uint32_t* frame = PictureBuffers::shared().FrameBuffer.get();
+        frame[0] = 0;
+        QTableWidget* list = w.dlg->listView();
+        list->setFocus();
+        list->setCurrentCell(0, 1);
+        QTest::keyClick(list, Qt::Key_Down); // no row 1: nothing
+        QCOMPARE(frame[0], 0u);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(frame[0] | 0xFF000000u, Rgb(kRed));
+    }
+
+    void showLcdAfterClose()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile());
+        MessageCounter closing(kWmLcdClosing);
+        w.dlg->installEventFilter(&closing);
+        w.select(0);
+        w.button(ids::kShowLcd)->click();
+        CIMageDialog* lcd = w.dlg->lcdDialog();
+        QVERIFY(lcd->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(lcd));
+        lcd->close();
+        QVERIFY(!lcd->isVisible());
+        QTRY_COMPARE(closing.count, 1);
+        QCOMPARE(closing.lastW, 0);
+        QCOMPARE(closing.lastL, 5);
+        w.button(ids::kShowLcd)->click();
+        QVERIFY(lcd->isVisible());
+        QCOMPARE(w.dlg->lcdDialog(), lcd);
     }
 
     void enterAndEscapeDoNotClose()

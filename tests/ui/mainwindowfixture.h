@@ -150,8 +150,15 @@ struct TestWindow
     }
     QPushButton* button(int id) const { return control<QPushButton>(id); }
     QCheckBox* check(int id) const { return control<QCheckBox>(id); }
-    // Selects record list entry i as a click would.
-    void select(int i) const { dlg->recordList()->setCurrentRow(i); }
+    // Selects record list entry i as a click would, also the entry already highlighted.
+    void select(int i) const
+    {
+        {
+            const QSignalBlocker block(dlg->recordList());
+            dlg->recordList()->clearSelection();
+        }
+        dlg->recordList()->setCurrentRow(i);
+    }
     QStringList entries() const
     {
         QStringList texts;
