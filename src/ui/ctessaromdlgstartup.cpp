@@ -157,6 +157,9 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 
 CTESSAROMDlg::~CTESSAROMDlg()
 {
+    // The controls die after this object's members: their last signals must not reach it.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     qDeleteAll(m_deferredMessages);
     DestroyLcdWindow();
     m_notifier.reset();
