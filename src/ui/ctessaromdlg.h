@@ -115,6 +115,7 @@ public:
     PictureContext& pictureContext() { return *m_pictureContext; }
     PictureDescriptor& descriptor() { return m_descriptor; }
     DeviceLink* deviceLink() const { return m_device.get(); }
+    DeviceNotifier* deviceNotifier() const { return m_notifier.get(); }
     ProfileStore& profile() { return *m_profile; }
 
     // Members the commands, the editors and the tests share (a dialog's data members).

@@ -5,6 +5,7 @@
 #include "app/postedmessage.h"
 #include "app/profilestore.h"
 #include "device/devicelink.h"
+#include "device/devicenotifier.h"
 #include "flash/flashimage.h"
 #include "lcd/cimagedialog.h"
 #include "lcd/cimageviewr.h"
@@ -413,6 +414,21 @@ private slots:
         w.button(ids::kShowLcd)->click();
         QVERIFY(lcd->isVisible());
         QCOMPARE(w.dlg->lcdDialog(), lcd);
+    }
+
+    void deviceArrivalOpensTheLink()
+    {
+        TestProject p;
+        sampleProject(p);
+        TestWindow w(p, profile(), false);
+        QVERIFY(!w.dlg->deviceLink()->isOpen());
+        QVERIFY(w.dlg->log().text().isEmpty());
+        w.hid->present = true;
+        emit w.dlg->deviceNotifier()->deviceChange(kDbtDeviceArrival,
+                                                   QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
+        QTRY_VERIFY(w.dlg->deviceLink()->isOpen());
+        QCOMPARE(w.dlg->log().text(), QStringLiteral("hardware connected!\r\n"));
+        QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(), QStringLiteral("hardware connected!\n"));
     }
 
     void enterAndEscapeDoNotClose()
