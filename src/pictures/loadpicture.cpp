@@ -186,6 +186,11 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         return QStringLiteral("picture number %1 is beyond the picture table (0..%2)")
             .arg(n)
             .arg(flash::kEntryCount - 1);
+    // The entry's sizes are 16 bits: a wider or taller picture would be stored cut to its low bits.
+    if (descriptor.width > 0xFFFF || descriptor.height > 0xFFFF)
+        return QStringLiteral("picture of %1 x %2 pixels does not fit the picture table's 16-bit sizes")
+            .arg(descriptor.width)
+            .arg(descriptor.height);
     // No reader delivers more; it also keeps EntryDataSize's 32-bit product from wrapping.
     if (std::uint64_t{ctx.view.pictureWidth} * ctx.view.pictureHeight > kFramePixels)
         return QStringLiteral("picture of %1 x %2 pixels is larger than the picture buffer")
