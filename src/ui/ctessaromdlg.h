@@ -131,6 +131,7 @@ public:
     CIMageDialog* m_lcdDialog = nullptr;
     PictureDescriptor m_descriptor;
     IconSelection m_lastIconSelection; // what the last icon-mode selection did
+    int m_progressAfterMs = 500;       // a GET BIN pass longer than this shows its progress
 
     // In-place editors (created by CreateCellEditors), the record editor dialog and the
     // preview (the preview is built with the controls; the editors by CreateCellEditors).

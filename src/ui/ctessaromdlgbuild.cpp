@@ -18,7 +18,6 @@ namespace tessarom {
 
 namespace {
 constexpr const char* kSaveFilter = "Binary(*.bin);;Inter Hex(*.hex)";
-constexpr int kProgressAfterMs = 500;
 constexpr int kProgressEvery = 16; // icons between looks at the clock
 } // namespace
 
@@ -89,7 +88,7 @@ void CTESSAROMDlg::RunBuildPass(FlashBuild& build)
 void CTESSAROMDlg::ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                                      int total)
 {
-    if (elapsedMs < kProgressAfterMs)
+    if (elapsedMs < m_progressAfterMs)
         return;
     if (!progress) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("Building the flash image..."), QString(), 0,

@@ -10,6 +10,8 @@
 #include "pictures/picturebuffers.h"
 
 #include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTest>
 
 using namespace tessarom;
@@ -236,6 +238,31 @@ private slots:
         QCOMPARE(writes.size() - before, std::size_t{5});
         for (std::size_t i = 0; i < 5; ++i)
             QCOMPARE(writes[before + i][2], std::uint8_t(i));
+    }
+
+    void longPassShowsProgressWithoutReentry()
+    {
+        TestProject p;
+        const QString rel = p.picture(QStringLiteral("s.bmp"), 4, 4, {1, 2, 3, 255});
+        for (int n = 1; n <= 40; ++n)
+            p.icon(n, QStringLiteral("i%1").arg(n), rel, n, n, 4, 4);
+        p.save();
+        TestWindow w(p, profile());
+        w.dlg->m_progressAfterMs = 0;
+        messageMode(w);
+        bool progressSeen = false;
+        // Runs inside the pass, when the progress bar lets the event loop paint.
+        QTimer::singleShot(0, w.dlg.get(), [&] {
+            auto* progress = w.dlg->findChild<QProgressDialog*>();
+            progressSeen = progress && progress->isVisible();
+            w.dlg->BuildFlashImage(); // a second build while one runs does nothing
+        });
+        w.prompter.saveAnswers.push_back({p.path(QStringLiteral("long.bin")), kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        QVERIFY(progressSeen);
+        QVERIFY(!w.dlg->findChild<QProgressDialog*>());
+        QCOMPARE(w.prompter.calls.filter(QStringLiteral("save|")).size(), 1);
+        QCOMPARE(ReadAll(p.path(QStringLiteral("long.bin"))).size(), 65536 + 40 * 32);
     }
 
     void secondBuildGivesTheSameFile()
