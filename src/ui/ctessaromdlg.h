@@ -215,7 +215,6 @@ private:
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
 
-    bool m_closing = false;
     bool m_building = false;        // a GET BIN pass runs: device changes wait
     bool m_rowChangedByPress = false;
     QList<QPair<int, QString>> m_pendingDeviceChanges;

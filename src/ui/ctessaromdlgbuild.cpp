@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressDialog>
+
+#include <utility>
 #include <QTableWidget>
 
 namespace tessarom {
