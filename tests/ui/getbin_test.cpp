@@ -10,6 +10,7 @@
 #include "pictures/picturebuffers.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QTest>
@@ -104,6 +105,25 @@ private slots:
         QVERIFY(w.dlg->log().text().contains(QStringLiteral("icon 4 not stored: ") + p.root()
                                              + QStringLiteral("/pics/missing.png")));
         QVERIFY(!w.dlg->log().text().contains(QStringLiteral("icon 2 ")));
+    }
+
+    void buildWritesWhatTheCliWrites()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        messageMode(w);
+        const QString gui = p.path(QStringLiteral("gui.bin"));
+        w.prompter.saveAnswers.push_back({gui, kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        const QString cli = p.path(QStringLiteral("cli.bin"));
+        QProcess process;
+        process.start(QStringLiteral(TESSAROM_CLI),
+                      {QStringLiteral("build"), QStringLiteral("--project"), p.paramPath(), QStringLiteral("--root"),
+                       p.root(), QStringLiteral("--output"), cli});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ReadAll(gui), ReadAll(cli));
     }
 
     void extensionRule_data()
