@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m = in.ConsumeIntegralInRange(-2, 600);
     const bool build = in.ConsumeBool();
     const int output = in.ConsumeIntegralInRange(0, 3); // none, .bin, .hex, other
-    const bool json = in.ConsumeBool();
+    const bool json = in.ConsumeIntegralInRange(0, 3) == 0; // the export is slow under the sanitizers
 
     static ParameterImage image;
     image.clear();

@@ -137,12 +137,12 @@ int main(int argc, char** argv)
     ok &= Write(project, QStringLiteral("good_select_and_build"),
                 ProjectInput(good, 5, 2, Controls().value(3, 0, 19).value(0, 0, 6).value(2, 0, 4).value(1, -2, 1100)
                                              .value(3, -2, 1100).value(2, 0, 3).value(1, -2, 600).value(2, -2, 600)
-                                             .value(1, 0, 1).value(1, 0, 3).value(1, 0, 1)));
+                                             .value(1, 0, 1).value(1, 0, 3).value(0, 0, 3)));
     ok &= Write(project, QStringLiteral("hostile_counts_slots_paths"),
                 ProjectInput(hostile, 5, 2, Controls().value(19, 0, 19).value(1, 0, 6).value(1023, -1, 1100).value(2, 0, 10)
                                                 .value(3, 0, 4).value(4, -2, 1100).value(1023, -2, 1100).value(-1, -2, 1100)
                                                 .value(3, 0, 3).value(1, -2, 600).value(511, -2, 600).value(512, -2, 600)
-                                                .value(1, 0, 1).value(2, 0, 3).value(1, 0, 1)));
+                                                .value(1, 0, 1).value(2, 0, 3).value(0, 0, 3)));
 
     const QString import = root + QStringLiteral("/fuzz_import");
     ok &= Write(import, QStringLiteral("good.json"), ExportProjectJson(good));
