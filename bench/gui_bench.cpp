@@ -16,9 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 using namespace tessarom;
@@ -45,8 +43,10 @@ struct BigProject
     {
         QDir(dir.path()).mkpath(QStringLiteral("Tessarom/pics"));
         for (int k = 0; k < 8; ++k) {
-            const picgen::Picture picture(48, 32, {std::uint8_t(30 * k), 80, std::uint8_t(255 - 30 * k), 255});
-            picgen::WritePictureFile(root() + QStringLiteral("/pics/p%1.bmp").arg(k), picgen::Bmp24(picture));
+            const picgen::Picture picture(
+                48, 32, {std::uint8_t(30 * k), 80, std::uint8_t(255 - 30 * k), 255});
+            picgen::WritePictureFile(root() + QStringLiteral("/pics/p%1.bmp").arg(k),
+                                     picgen::Bmp24(picture));
         }
         for (int n = 1; n <= 1023; ++n) {
             image.setIconNumber(n, std::uint16_t(n));

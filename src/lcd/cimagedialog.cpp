@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QStatusBar>
-
 #include <algorithm>
 
 namespace tessarom {
@@ -30,8 +29,10 @@ QString Hex(unsigned value, int digits)
 
 } // namespace
 
-CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWindow, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWindow,
+                           QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_lcdType(static_cast<std::uint8_t>(lcdType)), m_mainWindow(mainWindow)
 {
     setObjectName(ControlName(ids::kDialogLcd));
@@ -43,8 +44,9 @@ CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWi
 
 QLabel* CIMageDialog::pane(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_panes.size()) ? m_panes[static_cast<std::size_t>(index)]
-                                                                    : nullptr;
+    return index >= 0 && index < static_cast<int>(m_panes.size())
+               ? m_panes[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 void CIMageDialog::OnInitDialog()
@@ -54,8 +56,9 @@ void CIMageDialog::OnInitDialog()
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    m_statusBar->setStyleSheet(QStringLiteral("QStatusBar { background: #%1; } QStatusBar::item { border: none; }")
-                                   .arg(Hex(kStatusBackground, 6)));
+    m_statusBar->setStyleSheet(
+        QStringLiteral("QStatusBar { background: #%1; } QStatusBar::item { border: none; }")
+            .arg(Hex(kStatusBackground, 6)));
     // Pane widths from the client width; a pane is widened where its longest text needs it.
     const int cw = surface.width();
     const std::array<int, 4> widths{cw / 10, cw / 10, cw / 5, cw / 5};
@@ -64,7 +67,8 @@ void CIMageDialog::OnInitDialog()
     for (std::size_t i = 0; i < m_panes.size(); ++i) {
         auto* label = new QLabel(m_statusBar);
         label->setObjectName(QStringLiteral("pane%1").arg(i));
-        const int needed = label->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i])) + 8;
+        const int needed =
+            label->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i])) + 8;
         label->setFixedWidth(std::max(widths[i], needed));
         label->setContentsMargins(3, 0, 3, 0);
         m_statusBar->addWidget(label);
@@ -103,7 +107,8 @@ void CIMageDialog::OnSize(const QSize& size)
     m_viewer->m_view.composite = 0;
     LayoutSurface();
     if (m_statusBar)
-        m_statusBar->setGeometry(0, height() - m_statusBar->height(), width(), m_statusBar->height());
+        m_statusBar->setGeometry(0, height() - m_statusBar->height(), width(),
+                                 m_statusBar->height());
 }
 
 void CIMageDialog::LayoutSurface()
@@ -118,7 +123,8 @@ void CIMageDialog::LayoutSurface()
     if (view.frameHeight == 0)
         return;
     std::uint32_t* frame = m_viewer->buffers().FrameBuffer.get();
-    const std::size_t n = std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
+    const std::size_t n =
+        std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
     for (std::size_t i = 0; i < n; ++i)
         frame[i] = (frame[i] & 0xFF000000u) | kIdleColour;
 }

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QRect>
 #include <QSize>
-
 #include <array>
 #include <cstdint>
 
@@ -27,7 +26,8 @@ public:
     static constexpr QPoint kPosition{200, 200};
 
     // lcdType outside 0..19 gives a 100 x 100 surface and leaves the frame size alone.
-    CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWindow, QWidget* parent = nullptr);
+    CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWindow,
+                 QWidget* parent = nullptr);
 
     CImageViewr* viewer() const { return m_viewer; }
     QStatusBar* statusBar() const { return m_statusBar; }

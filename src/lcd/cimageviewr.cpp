@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace tessarom {
@@ -19,18 +18,19 @@ namespace {
 
 // Draws rows x cols pixels of FrameBuffer (row length cols) at (left, top), clipped to the
 // surface and to the buffer's end: a last partial row is drawn as far as the buffer goes.
-void DrawFrame(QPainter& painter, const std::uint32_t* frame, std::size_t cols, std::size_t rows, int left,
-               int top, const QSize& surface)
+void DrawFrame(QPainter& painter, const std::uint32_t* frame, std::size_t cols, std::size_t rows,
+               int left, int top, const QSize& surface)
 {
     if (cols == 0 || rows == 0 || left >= surface.width() || top >= surface.height())
         return;
     const std::size_t fullRows = std::min(rows, kFramePixels / cols);
-    const int shownCols = static_cast<int>(std::min<std::size_t>(cols, static_cast<std::size_t>(surface.width() - left)));
+    const int shownCols = static_cast<int>(
+        std::min<std::size_t>(cols, static_cast<std::size_t>(surface.width() - left)));
     const auto* bytes = reinterpret_cast<const uchar*>(frame);
     const auto bytesPerLine = static_cast<qsizetype>(cols * 4);
     if (fullRows > 0) {
-        const int shownRows =
-            static_cast<int>(std::min<std::size_t>(fullRows, static_cast<std::size_t>(surface.height() - top)));
+        const int shownRows = static_cast<int>(
+            std::min<std::size_t>(fullRows, static_cast<std::size_t>(surface.height() - top)));
         // QImage::Format_RGB32 is blue, green, red, unused in memory: FrameBuffer as it is.
         const QImage image(bytes, static_cast<int>(cols), static_cast<int>(fullRows), bytesPerLine,
                            QImage::Format_RGB32);
@@ -47,7 +47,8 @@ void DrawFrame(QPainter& painter, const std::uint32_t* frame, std::size_t cols, 
 
 } // namespace
 
-CImageViewr::CImageViewr(PictureBuffers& buffers, QWidget* parent) : QWidget(parent), m_buffers(buffers)
+CImageViewr::CImageViewr(PictureBuffers& buffers, QWidget* parent)
+    : QWidget(parent), m_buffers(buffers)
 {
     setObjectName(ControlName(ids::kLcdSurface));
     setMouseTracking(true);
@@ -61,7 +62,8 @@ void CImageViewr::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::white);
     const LcdViewState& v = m_view;
     if (v.composite == 0)
-        DrawFrame(painter, m_buffers.FrameBuffer.get(), v.pictureWidth, v.pictureHeight, v.posX, v.posY, size());
+        DrawFrame(painter, m_buffers.FrameBuffer.get(), v.pictureWidth, v.pictureHeight, v.posX,
+                  v.posY, size());
     else
         DrawFrame(painter, m_buffers.FrameBuffer.get(), v.frameWidth, v.frameHeight, 0, 0, size());
 }
@@ -100,7 +102,8 @@ void CImageViewr::contextMenuEvent(QContextMenuEvent* event)
 void CImageViewr::PostCursor(const QPoint& pos) const
 {
     if (m_notifyWnd)
-        QCoreApplication::postEvent(m_notifyWnd, new PostedMessageEvent(kWmLcdCursor, pos.x(), pos.y()));
+        QCoreApplication::postEvent(m_notifyWnd,
+                                    new PostedMessageEvent(kWmLcdCursor, pos.x(), pos.y()));
 }
 
 } // namespace tessarom

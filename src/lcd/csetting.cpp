@@ -66,8 +66,8 @@ void CSETTING::DoDataExchange(bool saveAndValidate)
         return;
     }
     const QSignalBlocker block(m_combo);
-    m_combo->setCurrentIndex(m_selectedIndex >= 0 && m_selectedIndex < m_combo->count() ? m_selectedIndex
-                                                                                        : -1);
+    m_combo->setCurrentIndex(
+        m_selectedIndex >= 0 && m_selectedIndex < m_combo->count() ? m_selectedIndex : -1);
 }
 
 void CSETTING::accept()

@@ -58,8 +58,9 @@ QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
 } // namespace
 
 CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       m_options(std::move(options))
 {
     setObjectName(ControlName(ids::kDialogMain));
@@ -106,7 +107,8 @@ QWidget* CTESSAROMDlg::BuildPreviewArea()
     m_preview = new PreviewWidget(frame);
     m_preview->setObjectName(QStringLiteral("preview"));
     layout->addWidget(m_preview);
-    frame->setFixedSize(m_preview->size() + QSize(2 * frame->frameWidth() + 2, 2 * frame->frameWidth() + 2));
+    frame->setFixedSize(m_preview->size() +
+                        QSize(2 * frame->frameWidth() + 2, 2 * frame->frameWidth() + 2));
     return frame;
 }
 
@@ -183,7 +185,8 @@ QWidget* CTESSAROMDlg::BuildButtonColumn()
     m_screenSetButton = CommandButton("ScreenSet", ids::kScreenSet, column);
     m_newButton = CommandButton("New Icon", ids::kNewRecord, column);
     m_deleteButton = CommandButton("Delete", ids::kDeleteRecord, column);
-    for (QPushButton* b : {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
+    for (QPushButton* b :
+         {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
         layout->addWidget(b);
     layout->addStretch(1);
     m_msgModeCheck = CheckBox("MSG MODE", ids::kMsgMode, column);
@@ -224,7 +227,8 @@ void CTESSAROMDlg::ConnectControls()
     connect(m_browseButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnBrowseRootDir);
     connect(m_msgModeCheck, &QCheckBox::clicked, this, &CTESSAROMDlg::OnMsgMode);
     connect(m_syncCheck, &QCheckBox::clicked, this, &CTESSAROMDlg::OnSync);
-    connect(m_recordList, &QListWidget::itemSelectionChanged, this, &CTESSAROMDlg::OnRecordListSelectionChanged);
+    connect(m_recordList, &QListWidget::itemSelectionChanged, this,
+            &CTESSAROMDlg::OnRecordListSelectionChanged);
     connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
     connect(m_list, &QTableWidget::itemChanged, this, &CTESSAROMDlg::OnItemChangedList);
     connect(&m_log, &LogModel::appended, this, [this](const QString& piece) {
@@ -266,7 +270,8 @@ bool CTESSAROMDlg::event(QEvent* e)
         const auto* message = static_cast<PostedMessageEvent*>(e);
         if (m_building) {
             // A GET BIN pass lets events through only to paint; edits wait for its end.
-            m_deferredMessages.append(new PostedMessageEvent(type, message->wParam(), message->lParam()));
+            m_deferredMessages.append(
+                new PostedMessageEvent(type, message->wParam(), message->lParam()));
             return true;
         }
         if (type == kWmPictureChosen)
@@ -301,7 +306,8 @@ void CTESSAROMDlg::reject() {}
 bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_list->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        if (e->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             OnClickList(static_cast<QMouseEvent*>(e)->position().toPoint());
         else if (e->type() == QEvent::MouseButtonDblClick)
             OnDblClkList(static_cast<QMouseEvent*>(e)->position().toPoint());

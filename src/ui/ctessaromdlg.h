@@ -14,7 +14,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,10 +49,10 @@ struct MainWindowOptions
     QString rootDir;         // --root DIR for this run (never written); empty: ROOTDIR / default
     QString applicationName; // profile store name; empty: QCoreApplication::applicationName()
     QString executableDir;   // empty: QCoreApplication::applicationDirPath()
-    UiPrompter* prompter = nullptr;          // null: real message boxes and file dialogs
-    std::unique_ptr<HidBackend> hidBackend;  // null: the hidraw backend
-    bool deviceEvents = true;                // watch udev for arrivals and removals
-    bool nameLookup = true;                  // the start-up name lookup
+    UiPrompter* prompter = nullptr;         // null: real message boxes and file dialogs
+    std::unique_ptr<HidBackend> hidBackend; // null: the hidraw backend
+    bool deviceEvents = true;               // watch udev for arrivals and removals
+    bool nameLookup = true;                 // the start-up name lookup
 };
 
 // The main window, dialog 102: record list, list view, virtual LCD, log and commands.
@@ -185,7 +184,8 @@ private:
 
     bool RunBuildDialogs(QString* path);
     void RunBuildPass(FlashBuild& build);
-    void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done, int total);
+    void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
+                           int total);
     void ReplayDeferred();
     void ReportNotStored(const FlashBuild& build);
     void WriteBuildOutput(const FlashBuild& build, const QString& path);
@@ -215,7 +215,7 @@ private:
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
 
-    bool m_building = false;        // a GET BIN pass runs: device changes wait
+    bool m_building = false; // a GET BIN pass runs: device changes wait
     bool m_rowChangedByPress = false;
     QList<QPair<int, QString>> m_pendingDeviceChanges;
     QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass

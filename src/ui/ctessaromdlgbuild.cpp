@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/ctessaromdlg.h"
-
 #include "app/postedmessage.h"
 #include "device/devicelink.h"
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
+#include "ui/ctessaromdlg.h"
 #include "ui/uiprompter.h"
 
 #include <QCoreApplication>
@@ -12,9 +11,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressDialog>
-
-#include <utility>
 #include <QTableWidget>
+#include <utility>
 
 namespace tessarom {
 
@@ -53,9 +51,9 @@ bool CTESSAROMDlg::RunBuildDialogs(QString* path)
     if (chosen.isEmpty())
         return false;
     *path = ApplyExtensionRule(chosen, type);
-    if (QFileInfo::exists(*path)
-        && !prompter().question(QStringLiteral("%1 Already Exsits, Overwrite it?").arg(*path),
-                                QStringLiteral("File over write")))
+    if (QFileInfo::exists(*path) &&
+        !prompter().question(QStringLiteral("%1 Already Exsits, Overwrite it?").arg(*path),
+                             QStringLiteral("File over write")))
         return false;
     return true;
 }
@@ -87,14 +85,14 @@ void CTESSAROMDlg::RunBuildPass(FlashBuild& build)
     ReplayDeferred();
 }
 
-void CTESSAROMDlg::ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
-                                     int total)
+void CTESSAROMDlg::ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs,
+                                     int done, int total)
 {
     if (elapsedMs < m_progressAfterMs)
         return;
     if (!progress) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Building the flash image..."), QString(), 0,
-                                                     total, this);
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Building the flash image..."),
+                                                     QString(), 0, total, this);
         progress->setWindowTitle(QStringLiteral("GET BIN"));
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
@@ -119,7 +117,10 @@ void CTESSAROMDlg::ReplayDeferred()
 void CTESSAROMDlg::ReportNotStored(const FlashBuild& build)
 {
     for (const IconNotStored& icon : build.notStored())
-        AppendLog(QStringLiteral("icon %1 not stored: %2: %3\r\n").arg(icon.number).arg(icon.path, icon.reason).toUtf8());
+        AppendLog(QStringLiteral("icon %1 not stored: %2: %3\r\n")
+                      .arg(icon.number)
+                      .arg(icon.path, icon.reason)
+                      .toUtf8());
 }
 
 void CTESSAROMDlg::WriteBuildOutput(const FlashBuild& build, const QString& path)

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "ui/ctessaromdlg.h"
-
 #include "device/devicelink.h"
 #include "lcd/cimagedialog.h"
 #include "lcd/cimageviewr.h"
@@ -8,6 +6,7 @@
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
 #include "ui/clistctrlmap.h"
+#include "ui/ctessaromdlg.h"
 #include "ui/previewwidget.h"
 
 #include <QCoreApplication>
@@ -32,8 +31,12 @@ struct Column
 };
 
 constexpr Column kIconHeadings[kIconColumns] = {
-    {"Picture file location", Qt::AlignLeft}, {"XS(2)", Qt::AlignHCenter},     {"YS(2)", Qt::AlignHCenter},
-    {"Height(2)", Qt::AlignHCenter},          {"Width(2)", Qt::AlignHCenter}, {"TYPE(1)", Qt::AlignHCenter},
+    {"Picture file location", Qt::AlignLeft},
+    {"XS(2)", Qt::AlignHCenter},
+    {"YS(2)", Qt::AlignHCenter},
+    {"Height(2)", Qt::AlignHCenter},
+    {"Width(2)", Qt::AlignHCenter},
+    {"TYPE(1)", Qt::AlignHCenter},
 };
 constexpr Column kMessageHeadings[kMessageColumns] = {
     {"Byte Index", Qt::AlignHCenter}, {"Value", Qt::AlignHCenter}, {"Mark", Qt::AlignHCenter}};
@@ -110,7 +113,8 @@ void CTESSAROMDlg::SelectIconRecord(int n)
         SetCell(0, 0, FullPicturePath(m_rootDir, m_paramImage.iconPicturePath(n)));
     }
     pictureContext().view.composite = 0;
-    m_lastIconSelection = SelectIconPicture(pictureContext(), m_descriptor, m_paramImage, m_rootDir, n);
+    m_lastIconSelection =
+        SelectIconPicture(pictureContext(), m_descriptor, m_paramImage, m_rootDir, n);
     if (hasPicture)
         ShowPreviewPath(m_lastIconSelection.fullPath);
 }
@@ -179,7 +183,8 @@ void CTESSAROMDlg::SetCell(int row, int column, const QString& text)
         m_list->setItem(row, column, item);
     }
     const QTableWidgetItem* header = m_list->horizontalHeaderItem(column);
-    item->setTextAlignment(header ? Qt::Alignment(header->textAlignment()) : Qt::AlignLeft | Qt::AlignVCenter);
+    item->setTextAlignment(header ? Qt::Alignment(header->textAlignment())
+                                  : Qt::AlignLeft | Qt::AlignVCenter);
     item->setText(text);
 }
 
@@ -208,11 +213,13 @@ void CTESSAROMDlg::FillRecordList()
     const QSignalBlocker block(m_recordList);
     m_recordList->clear();
     const bool icons = m_msgMode == 0;
-    const int count = RecordListLimit(icons ? m_paramImage.IconCount() : m_paramImage.MessageCount());
+    const int count =
+        RecordListLimit(icons ? m_paramImage.IconCount() : m_paramImage.MessageCount());
     QStringList entries;
     entries.reserve(count);
     for (int i = 1; i <= count; ++i)
-        entries.append(RecordListEntryText(i, icons ? m_paramImage.iconDescription(i) : m_paramImage.messageDescription(i)));
+        entries.append(RecordListEntryText(i, icons ? m_paramImage.iconDescription(i)
+                                                    : m_paramImage.messageDescription(i)));
     // Sorting once after the fill keeps a 2048-entry refill quick.
     m_recordList->setSortingEnabled(false);
     m_recordList->addItems(entries);

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "ui/ctessaromdlg.h"
-
 #include "app/profilestore.h"
 #include "device/devicelink.h"
 #include "device/devicenotifier.h"
@@ -11,6 +9,7 @@
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
 #include "project/projectlocation.h"
+#include "ui/ctessaromdlg.h"
 #include "ui/namelookup.h"
 #include "ui/qtuiprompter.h"
 #include "ui/uiprompter.h"
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
 #include <cstdio>
 
 namespace tessarom {
@@ -35,8 +33,9 @@ void CTESSAROMDlg::OnInitDialog()
     UpdateData(false);
     m_msgMode = 0;
     m_showLcdButton->setEnabled(false);
-    const QString appName =
-        m_options.applicationName.isEmpty() ? QCoreApplication::applicationName() : m_options.applicationName;
+    const QString appName = m_options.applicationName.isEmpty()
+                                ? QCoreApplication::applicationName()
+                                : m_options.applicationName;
     m_profile = std::make_unique<ProfileStore>(appName);
     ResolveRootDirectory();
     LoadParameterFile();
@@ -54,8 +53,9 @@ void CTESSAROMDlg::OnInitDialog()
 
 void CTESSAROMDlg::ResolveRootDirectory()
 {
-    const QString exeDir =
-        m_options.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.executableDir;
+    const QString exeDir = m_options.executableDir.isEmpty()
+                               ? QCoreApplication::applicationDirPath()
+                               : m_options.executableDir;
     const ProjectLocation location = ResolveProjectLocation(exeDir);
     if (!m_options.rootDir.isEmpty())
         m_rootDir = m_options.rootDir; // this run only, never written
@@ -104,8 +104,8 @@ void CTESSAROMDlg::ResetPictureContext()
     CImageViewr* surface = lcdSurface();
     LcdViewState& view = surface ? surface->m_view : m_detachedView;
     RepaintSink* sink = surface;
-    m_pictureContext.emplace(PictureContext{PictureBuffers::shared(), view, FlashImage::shared(), m_pass, sink,
-                                            m_prompter, stdout});
+    m_pictureContext.emplace(PictureContext{PictureBuffers::shared(), view, FlashImage::shared(),
+                                            m_pass, sink, m_prompter, stdout});
 }
 
 void CTESSAROMDlg::CreateLcdWindow()
@@ -145,9 +145,10 @@ void CTESSAROMDlg::OnScreenSet()
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
-    if (!SaveParameterFile()
-        && !prompter().question(QStringLiteral("The project could not be saved. Close without saving?"),
-                                QStringLiteral("TESSAROM"))) {
+    if (!SaveParameterFile() &&
+        !prompter().question(
+            QStringLiteral("The project could not be saved. Close without saving?"),
+            QStringLiteral("TESSAROM"))) {
         e->ignore();
         return;
     }

@@ -2,10 +2,6 @@
 #include "ui/namelookup.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tessarom {
 
@@ -66,8 +65,8 @@ void StartupNameLookup(const char* host, int timeoutMs)
     auto state = std::make_shared<LookupState>();
     std::thread worker(Resolve, state, std::string(host));
     std::unique_lock lock(state->mutex);
-    const bool inTime =
-        state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->finished; });
+    const bool inTime = state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                             [&] { return state->finished; });
     lock.unlock();
     if (inTime)
         worker.join();

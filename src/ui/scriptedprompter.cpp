@@ -6,8 +6,7 @@
 namespace tessarom {
 
 namespace {
-template <typename T>
-T takeFront(std::deque<T>& queue, T fallback)
+template <typename T> T takeFront(std::deque<T>& queue, T fallback)
 {
     if (queue.empty())
         return fallback;

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 // "GET BIN" from the main window: dialogs, the pass, the file and the report.
-#include "mainwindowfixture.h"
-
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
 #include "lcd/cimagedialog.h"
+#include "mainwindowfixture.h"
 #include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace tessarom;
 using namespace tessarom::test;
@@ -59,9 +58,11 @@ private:
     // Icon 1 100 x 50, icon 2 without picture, icon 3 a 20 x 10 picture, icon 4 a missing file.
     void project(TestProject& p)
     {
-        p.icon(1, QStringLiteral("A"), p.picture(QStringLiteral("a.bmp"), 100, 50, {10, 20, 30, 255}), 0, 0, 100, 50);
+        p.icon(1, QStringLiteral("A"),
+               p.picture(QStringLiteral("a.bmp"), 100, 50, {10, 20, 30, 255}), 0, 0, 100, 50);
         p.icon(2, QStringLiteral("B"), QString(), 0, 0);
-        p.icon(3, QStringLiteral("C"), p.picture(QStringLiteral("c.bmp"), 20, 10, {200, 100, 50, 255}), 4, 4, 20, 10);
+        p.icon(3, QStringLiteral("C"),
+               p.picture(QStringLiteral("c.bmp"), 20, 10, {200, 100, 50, 255}), 4, 4, 20, 10);
         p.icon(4, QStringLiteral("D"), QStringLiteral("/pics/missing.png"), 0, 0);
         p.message(1, QStringLiteral("m"), {1, 3});
         p.save();
@@ -102,8 +103,8 @@ private slots:
         QCOMPARE(w.dlg->m_currentNumber, 4);
         QVERIFY(w.dlg->lcdDialog()->isVisible());
         // The icon whose picture could not be stored is named in the log.
-        QVERIFY(w.dlg->log().text().contains(QStringLiteral("icon 4 not stored: ") + p.root()
-                                             + QStringLiteral("/pics/missing.png")));
+        QVERIFY(w.dlg->log().text().contains(QStringLiteral("icon 4 not stored: ") + p.root() +
+                                             QStringLiteral("/pics/missing.png")));
         QVERIFY(!w.dlg->log().text().contains(QStringLiteral("icon 2 ")));
     }
 
@@ -119,8 +120,8 @@ private slots:
         const QString cli = p.path(QStringLiteral("cli.bin"));
         QProcess process;
         process.start(QStringLiteral(TESSAROM_CLI),
-                      {QStringLiteral("build"), QStringLiteral("--project"), p.paramPath(), QStringLiteral("--root"),
-                       p.root(), QStringLiteral("--output"), cli});
+                      {QStringLiteral("build"), QStringLiteral("--project"), p.paramPath(),
+                       QStringLiteral("--root"), p.root(), QStringLiteral("--output"), cli});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(ReadAll(gui), ReadAll(cli));
@@ -178,7 +179,8 @@ private slots:
         w.prompter.questionAnswers.push_back(false);
         w.button(ids::kGetBin)->click();
         QCOMPARE(w.prompter.questions,
-                 QStringList{QStringLiteral("File over write|") + out + QStringLiteral(" Already Exsits, Overwrite it?")});
+                 QStringList{QStringLiteral("File over write|") + out +
+                             QStringLiteral(" Already Exsits, Overwrite it?")});
         QCOMPARE(ReadAll(out), QByteArray("old content"));
         QCOMPARE(FlashImage::shared().entry(1).width, before.width);
         QCOMPARE(w.dlg->m_msgMode, 1); // nothing ran
@@ -296,7 +298,8 @@ private slots:
         w.check(ids::kMsgMode)->click();
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("two.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();
-        QCOMPARE(ReadAll(p.path(QStringLiteral("one.bin"))), ReadAll(p.path(QStringLiteral("two.bin"))));
+        QCOMPARE(ReadAll(p.path(QStringLiteral("one.bin"))),
+                 ReadAll(p.path(QStringLiteral("two.bin"))));
     }
 };
 

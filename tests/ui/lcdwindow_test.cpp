@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The virtual LCD window, its surface and readout, and the ScreenSet command.
-#include "mainwindowfixture.h"
-
 #include "app/postedmessage.h"
 #include "app/profilestore.h"
 #include "lcd/cimagedialog.h"
@@ -9,6 +7,7 @@
 #include "lcd/csetting.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/screentable.h"
+#include "mainwindowfixture.h"
 #include "pictures/picturebuffers.h"
 
 #include <QComboBox>
@@ -78,7 +77,8 @@ private slots:
         Receiver main;
         CIMageDialog lcd(type, PictureBuffers::shared(), &main);
         const ScreenResolution* screen = ScreenForType(type);
-        QCOMPARE(lcd.windowTitle(), QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
+        QCOMPARE(lcd.windowTitle(),
+                 QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
         QCOMPARE(lcd.viewer()->geometry(), QRect(0, 0, screen->width, screen->height));
         QCOMPARE(lcd.viewer()->objectName(), ControlName(ids::kLcdSurface));
         QCOMPARE(lcd.viewer()->m_view.frameWidth, std::uint32_t(screen->width));
@@ -95,7 +95,8 @@ private slots:
         QVERIFY(lcd.pane(0)->width() >= screen->width / 10);
         QVERIFY(lcd.pane(2)->width() >= screen->width / 5);
         // Creation fills the screen area with the idle colour, alpha kept.
-        const std::uint32_t last = PictureBuffers::shared().FrameBuffer[std::size_t(screen->width) * screen->height - 1];
+        const std::uint32_t last =
+            PictureBuffers::shared().FrameBuffer[std::size_t(screen->width) * screen->height - 1];
         QCOMPARE(last & 0x00FFFFFFu, 0x000F2F3Fu);
         QVERIFY(!lcd.isVisible());
     }
@@ -149,12 +150,20 @@ private slots:
         QTest::addColumn<QString>("pane2");
         QTest::addColumn<QString>("pane3");
         // Pixel (1, 1) of a 4 x 4 picture at (2, 2) sits at surface point (3, 3).
-        const QString c24 = QStringLiteral("C24:%1%2%3").arg(0x12, 2, 16, QLatin1Char('0')).arg(0x34, 2, 16, QLatin1Char('0')).arg(0x56, 2, 16, QLatin1Char('0')).toUpper();
-        const QString c16 = QStringLiteral("C16:%1").arg(PackRgb565(0x12, 0x34, 0x56), 4, 16, QLatin1Char('0')).toUpper();
+        const QString c24 = QStringLiteral("C24:%1%2%3")
+                                .arg(0x12, 2, 16, QLatin1Char('0'))
+                                .arg(0x34, 2, 16, QLatin1Char('0'))
+                                .arg(0x56, 2, 16, QLatin1Char('0'))
+                                .toUpper();
+        const QString c16 = QStringLiteral("C16:%1")
+                                .arg(PackRgb565(0x12, 0x34, 0x56), 4, 16, QLatin1Char('0'))
+                                .toUpper();
         QTest::newRow("type 8, picture") << 8 << QPoint(3, 3) << c16 << QString();
         QTest::newRow("type 9, picture") << 9 << QPoint(3, 3) << c24 << c16;
-        QTest::newRow("type 9, white") << 9 << QPoint(30, 20) << QStringLiteral("C24:FFFFFF") << QStringLiteral("C16:FFFF");
-        QTest::newRow("type 8, white") << 8 << QPoint(30, 20) << QStringLiteral("C16:FFFF") << QString();
+        QTest::newRow("type 9, white")
+            << 9 << QPoint(30, 20) << QStringLiteral("C24:FFFFFF") << QStringLiteral("C16:FFFF");
+        QTest::newRow("type 8, white")
+            << 8 << QPoint(30, 20) << QStringLiteral("C16:FFFF") << QString();
     }
     void readout()
     {
@@ -334,7 +343,8 @@ private slots:
         ProfileStore(name).writeLcdType(stored);
         TestWindow w(p, name);
         QCOMPARE(w.dlg->m_lcdType, type);
-        QCOMPARE(w.dlg->lcdDialog()->windowTitle(), QStringLiteral("VirtualLCD_") + ScreenLabel(type));
+        QCOMPARE(w.dlg->lcdDialog()->windowTitle(),
+                 QStringLiteral("VirtualLCD_") + ScreenLabel(type));
         QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(type));
     }
 };

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The main window: start-up, selection in both modes, the mode switch, closing.
-#include "mainwindowfixture.h"
-
 #include "app/postedmessage.h"
 #include "app/profilestore.h"
 #include "device/devicelink.h"
@@ -10,11 +8,12 @@
 #include "lcd/cimagedialog.h"
 #include "lcd/cimageviewr.h"
 #include "lcd/lcdsurface.h"
+#include "mainwindowfixture.h"
 #include "pictures/picturebuffers.h"
 #include "ui/caboutdlg.h"
-#include "ui/previewwidget.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
+#include "ui/previewwidget.h"
 
 #include <QAction>
 #include <QFile>
@@ -85,19 +84,18 @@ private:
     // Three icons (icon 2 without picture) and two messages.
     void sampleProject(TestProject& p)
     {
-        p.icon(1, QStringLiteral("A"), p.picture(QStringLiteral("red.bmp"), 10, 10, kRed), 5, 7, 10, 10);
+        p.icon(1, QStringLiteral("A"), p.picture(QStringLiteral("red.bmp"), 10, 10, kRed), 5, 7, 10,
+               10);
         p.icon(2, QStringLiteral("B"), QString(), 0, 0);
-        p.icon(3, QStringLiteral("C"), p.picture(QStringLiteral("green.bmp"), 20, 8, kGreen), 40, 30, 20, 8);
+        p.icon(3, QStringLiteral("C"), p.picture(QStringLiteral("green.bmp"), 20, 8, kGreen), 40,
+               30, 20, 8);
         p.message(1, QStringLiteral("home"), {1, 3}, 500);
         p.message(2, QStringLiteral("alert"), {3}, 250);
         p.save();
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    }
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
 
     void startUpState()
     {
@@ -119,7 +117,8 @@ private slots:
         QCOMPARE(dlg.listView()->columnCount(), 6);
         for (int c = 0; c < 6; ++c)
             QVERIFY(w.cell(0, c).isEmpty());
-        QCOMPARE(dlg.listView()->horizontalHeaderItem(0)->text(), QStringLiteral("Picture file location"));
+        QCOMPARE(dlg.listView()->horizontalHeaderItem(0)->text(),
+                 QStringLiteral("Picture file location"));
         QCOMPARE(dlg.listView()->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE(1)"));
         auto* root = w.control<QLineEdit>(ids::kRootEdit);
         QCOMPARE(root->text(), p.root());
@@ -129,7 +128,9 @@ private slots:
         QVERIFY(!dlg.lcdDialog()->isVisible());
         QCOMPARE(dlg.m_lcdType, 11);
         // --root is for this run only.
-        QVERIFY(ProfileStore(QStringLiteral("tessarom-test-%1").arg(m_profiles)).rootDirSetting().isEmpty());
+        QVERIFY(ProfileStore(QStringLiteral("tessarom-test-%1").arg(m_profiles))
+                    .rootDirSetting()
+                    .isEmpty());
     }
 
     void rootDirFromProfile()
@@ -149,7 +150,8 @@ private slots:
         options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
         CTESSAROMDlg dlg(std::move(options));
         QCOMPARE(dlg.m_rootDir, QStringLiteral("/data/pics"));
-        QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(), QStringLiteral("/data/pics"));
+        QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(),
+                 QStringLiteral("/data/pics"));
     }
 
     void iconSelection()
@@ -192,7 +194,8 @@ private slots:
         w.dlg->show();
         QListWidget* list = w.dlg->recordList();
         // Entry 0 is highlighted at start-up without having run the selection.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
         QCOMPARE(w.cell(0, 0), p.root() + QStringLiteral("/pics/red.bmp"));
         QCOMPARE(w.dlg->m_currentNumber, 1);
     }
@@ -206,7 +209,8 @@ private slots:
         w.check(ids::kMsgMode)->click();
         QCOMPARE(dlg.m_msgMode, 1);
         QVERIFY(w.button(ids::kGetBin)->isEnabled());
-        QCOMPARE(w.entries(), (QStringList{QStringLiteral("     1-home"), QStringLiteral("     2-alert")}));
+        QCOMPARE(w.entries(),
+                 (QStringList{QStringLiteral("     1-home"), QStringLiteral("     2-alert")}));
         QVERIFY(dlg.recordList()->selectedItems().isEmpty());
         QCOMPARE(dlg.m_currentNumber, 0);
         QCOMPARE(dlg.listView()->columnCount(), 3);
@@ -300,7 +304,8 @@ private slots:
         p.save();
         TestWindow w(p, profile());
         QCOMPARE(w.dlg->recordList()->count(), entries);
-        QCOMPARE(w.dlg->recordList()->item(entries - 1)->text(), QStringLiteral("%1-").arg(entries, 6));
+        QCOMPARE(w.dlg->recordList()->item(entries - 1)->text(),
+                 QStringLiteral("%1-").arg(entries, 6));
     }
 
     void syncReportsFollowSelections()
@@ -369,7 +374,8 @@ private slots:
         w.select(2);
         w.dlg->m_preview->ShowPreview(QStringLiteral("/elsewhere.png"));
         QTableWidget* list = w.dlg->listView();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 3)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 3)).center());
         QCOMPARE(w.dlg->m_preview->path(), w.cell(0, 0));
         QCOMPARE(w.dlg->m_clickColumn, 3);
         QCOMPARE(w.dlg->m_clickRow, 0);
@@ -424,11 +430,12 @@ private slots:
         QVERIFY(!w.dlg->deviceLink()->isOpen());
         QVERIFY(w.dlg->log().text().isEmpty());
         w.hid->present = true;
-        emit w.dlg->deviceNotifier()->deviceChange(kDbtDeviceArrival,
-                                                   QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
+        emit w.dlg->deviceNotifier()->deviceChange(
+            kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
         QTRY_VERIFY(w.dlg->deviceLink()->isOpen());
         QCOMPARE(w.dlg->log().text(), QStringLiteral("hardware connected!\r\n"));
-        QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(), QStringLiteral("hardware connected!\n"));
+        QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),
+                 QStringLiteral("hardware connected!\n"));
     }
 
     void enterAndEscapeDoNotClose()

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -90,7 +89,8 @@ struct TestProject
         picgen::WritePictureFile(root() + rel, picgen::Bmp24(picgen::Picture(w, h, colour)));
         return rel;
     }
-    void icon(int n, const QString& description, const QString& picturePath, int x, int y, int w = 0, int h = 0)
+    void icon(int n, const QString& description, const QString& picturePath, int x, int y,
+              int w = 0, int h = 0)
     {
         image.setIconNumber(n, static_cast<std::uint16_t>(n));
         image.setIconDescription(n, description);
@@ -143,11 +143,7 @@ struct TestWindow
         dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
     }
 
-    template <typename T>
-    T* control(int id) const
-    {
-        return dlg->findChild<T*>(ControlName(id));
-    }
+    template <typename T> T* control(int id) const { return dlg->findChild<T*>(ControlName(id)); }
     QPushButton* button(int id) const { return control<QPushButton>(id); }
     QCheckBox* check(int id) const { return control<QCheckBox>(id); }
     // Selects record list entry i as a click would, also the entry already highlighted.

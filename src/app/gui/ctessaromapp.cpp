@@ -9,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QListWidget>
-
 #include <memory>
 
 namespace tessarom {
@@ -27,21 +26,27 @@ struct StartOptions
 bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Picture content tool for small embedded LCD devices"));
+    parser.setApplicationDescription(
+        QStringLiteral("Picture content tool for small embedded LCD devices"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption project(QStringLiteral("project"),
-                                     QStringLiteral("The parameter file to use instead of the one beside the program."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption root(QStringLiteral("root"),
-                                  QStringLiteral("The root directory of the pictures for this run (not saved)."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption icon(QStringLiteral("select-icon"), QStringLiteral("Select icon N after start-up."),
+    const QCommandLineOption project(
+        QStringLiteral("project"),
+        QStringLiteral("The parameter file to use instead of the one beside the program."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption root(
+        QStringLiteral("root"),
+        QStringLiteral("The root directory of the pictures for this run (not saved)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption icon(QStringLiteral("select-icon"),
+                                  QStringLiteral("Select icon N after start-up."),
                                   QStringLiteral("N"));
-    const QCommandLineOption message(QStringLiteral("select-message"),
-                                     QStringLiteral("Switch to message mode and select message N after start-up."),
-                                     QStringLiteral("N"));
-    const QCommandLineOption lcd(QStringLiteral("show-lcd"), QStringLiteral("Show the virtual LCD after start-up."));
+    const QCommandLineOption message(
+        QStringLiteral("select-message"),
+        QStringLiteral("Switch to message mode and select message N after start-up."),
+        QStringLiteral("N"));
+    const QCommandLineOption lcd(QStringLiteral("show-lcd"),
+                                 QStringLiteral("Show the virtual LCD after start-up."));
     parser.addOptions({project, root, icon, message, lcd});
     parser.process(arguments);
     options.window.projectPath = parser.value(project);
@@ -66,7 +71,8 @@ void SelectEntry(QListWidget* list, int row)
 void Preselect(CTESSAROMDlg& window, const StartOptions& options)
 {
     if (options.selectMessage > 0) {
-        if (auto* mode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode)); mode && !mode->isChecked())
+        if (auto* mode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode));
+            mode && !mode->isChecked())
             mode->click();
         SelectEntry(window.recordList(), options.selectMessage - 1);
     } else if (options.selectIcon > 0) {
