@@ -2,7 +2,7 @@
 #include "cli/buildcommand.h"
 
 #include "cli/projectinput.h"
-#include "cli/stderrprompter.h"
+#include "cli/picturesession.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
@@ -40,24 +40,17 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kUsage;
     }
     ProjectInput input;
-    if (const int status = input.read(parser, io); status != kSuccess)
+    if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
         return status;
 
     // A fresh start: picture table all zero, as when the program has just started.
-    auto buffers = std::make_unique<PictureBuffers>();
-    auto image = std::make_unique<FlashImage>();
-    LcdViewState view;
-    BuildPassState pass;
-    StderrPrompter prompter(io);
-    PictureContext ctx{*buffers, view, *image, pass};
-    ctx.prompter = &prompter;
-    ctx.pngTrace = io.verbose ? io.err : nullptr;
-    PictureDescriptor descriptor;
-    const FlashBuildResult result = RunFlashBuild(ctx, descriptor, input.image(), input.rootDir());
+    PictureSession session(io);
+    const FlashBuildResult result =
+        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir());
 
     const QString path = OutputPath(output, type);
     QString error;
-    if (!WriteFlashOutput(*image, result.finalAddr, path, &error)) {
+    if (!WriteFlashOutput(*session.image, result.finalAddr, path, &error)) {
         io.diagnostic(error);
         return kFailure;
     }

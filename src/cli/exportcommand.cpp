@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/exportcommand.h"
 
+#include "cli/projectinput.h"
+
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 
@@ -33,15 +35,9 @@ void ExportCommand::declare(QCommandLineParser& parser) const
 
 int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
-    QString path;
-    if (!RequireOption(parser, QStringLiteral("project"), io, path))
-        return kUsage;
     auto image = std::make_unique<ParameterImage>();
-    QString error;
-    if (!ReadParameterImage(path, *image, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli export: %1").arg(error));
-        return kFailure;
-    }
+    if (const int status = ReadProjectOption(parser, io, QStringLiteral("export"), *image); status != kSuccess)
+        return status;
     if (image->IconCount() > layout::kMaxIcon || image->MessageCount() > layout::kMaxMessage)
         io.diagnostic(QStringLiteral("note: a count is beyond its table; only the table's records are written"));
     const QByteArray json = ExportProjectJson(*image);
@@ -50,6 +46,7 @@ int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         io.print(QString::fromUtf8(json));
         return kSuccess;
     }
+    QString error;
     if (!WriteJson(output, json, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli export: %1").arg(error));
         return kFailure;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/infocommand.h"
 
+#include "cli/projectinput.h"
+
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 
@@ -61,15 +63,9 @@ void InfoCommand::declare(QCommandLineParser& parser) const
 
 int InfoCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
-    QString path;
-    if (!RequireOption(parser, QStringLiteral("project"), io, path))
-        return kUsage;
     auto image = std::make_unique<ParameterImage>();
-    QString error;
-    if (!ReadParameterImage(path, *image, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli info: %1").arg(error));
-        return kFailure;
-    }
+    if (const int status = ReadProjectOption(parser, io, QStringLiteral("info"), *image); status != kSuccess)
+        return status;
     NoteOddCounts(*image, io);
     if (parser.isSet(QStringLiteral("json")))
         io.print(QString::fromUtf8(ExportProjectJson(*image)));

@@ -16,16 +16,27 @@ void ProjectInput::declare(QCommandLineParser& parser)
                       QStringLiteral("DIR")});
 }
 
-int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io)
+int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
+                      ParameterImage& image, QString* path)
 {
     QString project;
     if (!RequireOption(parser, QStringLiteral("project"), io, project))
         return kUsage;
     QString error;
-    if (!ReadParameterImage(project, *m_image, &error)) {
-        io.diagnostic(error);
+    if (!ReadParameterImage(project, image, &error)) {
+        io.diagnostic(QStringLiteral("tessarom-cli %1: %2").arg(command, error));
         return kFailure;
     }
+    if (path)
+        *path = project;
+    return kSuccess;
+}
+
+int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io, const QString& command)
+{
+    QString project;
+    if (const int status = ReadProjectOption(parser, io, command, *m_image, &project); status != kSuccess)
+        return status;
     m_rootDir = parser.isSet(QStringLiteral("root")) ? parser.value(QStringLiteral("root"))
                                                      : QFileInfo(project).absolutePath();
     return kSuccess;

@@ -11,13 +11,18 @@
 
 namespace tessarom::cli {
 
+// Reads the parameter file named by --project, read-only. Returns an ExitStatus; on failure a
+// diagnostic prefixed with "tessarom-cli <command>: " was given.
+int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
+                      ParameterImage& image, QString* path = nullptr);
+
 // --project FILE [--root DIR], read-only: the parameter image and the picture root.
 class ProjectInput
 {
 public:
     static void declare(QCommandLineParser& parser);
     // Returns an ExitStatus: kSuccess with image and root filled, else a diagnostic was given.
-    int read(const QCommandLineParser& parser, const CliIo& io);
+    int read(const QCommandLineParser& parser, const CliIo& io, const QString& command);
 
     const ParameterImage& image() const { return *m_image; }
     const QString& rootDir() const { return m_rootDir; }

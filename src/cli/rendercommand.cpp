@@ -2,7 +2,7 @@
 #include "cli/rendercommand.h"
 
 #include "cli/projectinput.h"
-#include "cli/stderrprompter.h"
+#include "cli/picturesession.h"
 #include "flash/flashimage.h"
 #include "flash/selection.h"
 #include "lcd/lcdsurface.h"
@@ -69,29 +69,21 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kUsage;
     }
     ProjectInput input;
-    if (const int status = input.read(parser, io); status != kSuccess)
+    if (const int status = input.read(parser, io, QStringLiteral("render")); status != kSuccess)
         return status;
 
-    auto buffers = std::make_unique<PictureBuffers>();
-    auto image = std::make_unique<FlashImage>();
-    LcdViewState view;
-    BuildPassState pass;
-    StderrPrompter prompter(io);
-    PictureContext ctx{*buffers, view, *image, pass};
-    ctx.prompter = &prompter;
-    ctx.pngTrace = io.verbose ? io.err : nullptr;
-    PictureDescriptor descriptor;
-    LayOut(view, *buffers, *screen);
+    PictureSession session(io);
+    LayOut(session.view, *session.buffers, *screen);
     if (icon) {
-        view.composite = 0;
-        SelectIconPicture(ctx, descriptor, input.image(), input.rootDir(), number);
+        session.view.composite = 0;
+        SelectIconPicture(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     } else {
-        view.composite = 1;
-        ComposeMessage(ctx, descriptor, input.image(), input.rootDir(), number);
+        session.view.composite = 1;
+        ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
 
     std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) * screen->height);
-    ComposeSurface(view, *buffers, screen->width, screen->height, surface.data());
+    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.data());
     QString error;
     if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {
         io.diagnostic(error);
