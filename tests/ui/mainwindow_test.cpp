@@ -13,6 +13,7 @@
 #include "ui/caboutdlg.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
+#include "ui/namelookup.h"
 #include "ui/previewwidget.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace tessarom;
 using namespace tessarom::test;
@@ -436,6 +439,27 @@ private slots:
         QCOMPARE(w.dlg->log().text(), QStringLiteral("hardware connected!\r\n"));
         QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),
                  QStringLiteral("hardware connected!\n"));
+    }
+
+    void nameLookupFailureIsOneTraceLine()
+    {
+        // stderr into a pipe for the length of the call.
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
+        StartupNameLookup("no-such-host.invalid", 1000);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(fds[1]);
+        char text[512] = {};
+        const ssize_t n = ::read(fds[0], text, sizeof text - 1);
+        ::close(fds[0]);
+        const QString trace = QString::fromLocal8Bit(text, n > 0 ? int(n) : 0);
+        QVERIFY2(trace.startsWith(QStringLiteral("gethostbyname error: ")), qPrintable(trace));
+        QCOMPARE(trace.count(QLatin1Char('\n')), 1);
     }
 
     void enterAndEscapeDoNotClose()
