@@ -11,6 +11,7 @@
 #include "picgen.h"
 #include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
+#include "project/parameterfile.h"
 #include "project/parameterimage.h"
 #include "project/projectjson.h"
 
@@ -247,6 +248,25 @@ TEST_P(HostileProject, BuildStoresOnlyItsPicturesInsideTheImage)
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), static_cast<qsizetype>(flash::kTableSize + r.finalAddr));
     EXPECT_EQ(std::memcmp(bytes.constData(), flash().data(), static_cast<std::size_t>(bytes.size())), 0);
+}
+
+// The loaders do not look inside the file: the hostile values reach the image as they stand.
+TEST_P(HostileProject, FileKeepsTheValuesAsTheyStand)
+{
+    ParameterImage image;
+    GetParam().build(image);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
+    QString error;
+    ASSERT_TRUE(WriteParameterImage(path, image, &error)) << error.toStdString();
+    ParameterImage read;
+    ASSERT_TRUE(ReadParameterImage(path, read, &error)) << error.toStdString();
+    EXPECT_EQ(read.bytes(), image.bytes());
+    ParameterFile file(m_prompter);
+    ParameterImage loaded;
+    ASSERT_TRUE(file.LoadParameterFile(path, loaded));
+    EXPECT_EQ(loaded.bytes(), image.bytes());
+    EXPECT_TRUE(m_prompter.messages.isEmpty());
 }
 
 TEST_P(HostileProject, ComposingWritesNothingOutsideTheScreen)
