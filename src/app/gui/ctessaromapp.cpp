@@ -89,7 +89,10 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
     // The application name stays the executable's base name, as the profile store expects.
     setOrganizationName(QString::fromUtf8(ProfileStore::kOrganisation));
     setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("tessarom")));
+    // The installed desktop entry and icon carry the reverse-DNS id; Wayland matches on it.
+    const QString desktopId = QStringLiteral("io.github.tessarom.Tessarom");
+    setDesktopFileName(desktopId);
+    setWindowIcon(QIcon::fromTheme(desktopId));
 }
 
 int CTESSAROMApp::InitInstance()
