@@ -43,7 +43,22 @@ struct JpegOutcome
     std::uint32_t height;
     int colourSpace;
     bool rowsComplete; // every row written: an error after that leaves the picture whole
+    jpeg_progress_mgr progress;
 };
+
+// Encoders write a dozen scans; each scan walks the whole picture again, so a file of
+// thousands of repeated scans would keep the reader busy for minutes.
+constexpr int kMaxScans = 500;
+
+void LimitScans(j_common_ptr cinfo)
+{
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number <= kMaxScans)
+        return;
+    auto* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
+    std::snprintf(trap->message, sizeof trap->message, "more than %d scans", kMaxScans);
+    std::longjmp(trap->jump, 1);
+}
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
 {
@@ -111,6 +126,8 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
         return;
     }
     jpeg_create_decompress(&cinfo);
+    outcome->progress.progress_monitor = LimitScans;
+    cinfo.progress = &outcome->progress;
     if (file)
         jpeg_stdio_src(&cinfo, file);
     else
