@@ -118,6 +118,34 @@ QByteArray JpegWithSize(std::uint16_t width, std::uint16_t height)
     return b;
 }
 
+// A progressive JPEG with its shortest scan repeated until the file has `scans` scans. Every
+// scan walks the whole picture again; libjpeg only warns about the repeated progression.
+QByteArray JpegWithScans(int scans)
+{
+    const QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, true});
+    std::vector<std::pair<int, int>> segments; // [SOS, next marker)
+    for (int i = 0; i + 1 < b.size(); ++i) {
+        if (static_cast<unsigned char>(b[i]) != 0xFF || static_cast<unsigned char>(b[i + 1]) != 0xDA)
+            continue;
+        int end = i + 2 + ((static_cast<unsigned char>(b[i + 2]) << 8) | static_cast<unsigned char>(b[i + 3]));
+        for (; end + 1 < b.size(); ++end) {
+            const auto next = static_cast<unsigned char>(b[end + 1]);
+            if (static_cast<unsigned char>(b[end]) == 0xFF && next != 0x00 && (next < 0xD0 || next > 0xD7))
+                break;
+        }
+        segments.emplace_back(i, end);
+    }
+    auto shortest = segments.front();
+    for (const auto& s : segments)
+        if (s.second - s.first < shortest.second - shortest.first)
+            shortest = s;
+    const QByteArray scan = b.mid(shortest.first, shortest.second - shortest.first);
+    QByteArray out = b.left(b.size() - 2);
+    for (int k = static_cast<int>(segments.size()); k < scans; ++k)
+        out += scan;
+    return out + b.right(2);
+}
+
 } // namespace
 
 std::vector<PictureCase> BmpCases()
@@ -276,6 +304,9 @@ std::vector<PictureCase> JpegCases()
     }
     // Entropy data cut short or damaged: libjpeg pads and warns, the picture keeps its size.
     c.push_back(Decoded("ends_inside_scan", F, good.left(good.size() - 8), 5, 3));
+    // A hostile file of thousands of repeated scans keeps libjpeg busy for minutes.
+    c.push_back(Decoded("progressive_500_scans", F, JpegWithScans(500), 5, 3));
+    c.push_back(Refused("progressive_501_scans", F, JpegWithScans(501), "scans"));
     c.push_back(Refused("height_zero", F, JpegWithSize(5, 0)));
     c.push_back(Refused("size_65535_squared", F, JpegWithSize(65535, 65535))); // beyond libjpeg's own limit
     c.push_back(Refused("size_65500_squared", F, JpegWithSize(65500, 65500), "larger"));
