@@ -98,6 +98,32 @@ QByteArray PngWithHeaderByte(int offset, char value)
     return b;
 }
 
+// A chunk with its length and CRC, to insert into a PNG.
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray c(4, '\0');
+    PutBe32(c, 0, static_cast<std::uint32_t>(data.size()));
+    c += QByteArray(type, 4) + data;
+    const std::uint32_t crc = Crc(c, 4, static_cast<int>(data.size()) + 4);
+    c += QByteArray(4, '\0');
+    PutBe32(c, c.size() - 4, crc);
+    return c;
+}
+
+// Compressed text chunks, one of them with data that is not zlib at all, after the header.
+QByteArray PngWithTextChunks()
+{
+    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    const QByteArray zeros = qCompress(QByteArray(1 << 20, '\0')).mid(4); // zlib stream without Qt's size prefix
+    QByteArray chunks;
+    for (int i = 0; i < 3; ++i)
+        chunks += PngChunk("zTXt", QByteArrayLiteral("Comment") + QByteArray(2, '\0') + zeros);
+    chunks += PngChunk("zTXt", QByteArrayLiteral("Broken") + QByteArray(2, '\0') + QByteArray(64, '\x5A'));
+    chunks += PngChunk("iTXt", QByteArrayLiteral("Title") + QByteArray(1, '\0') + QByteArray(1, '\1') + QByteArray(3, '\0') + zeros);
+    b.insert(33, chunks);
+    return b;
+}
+
 int FindMarker(const QByteArray& b, unsigned char second)
 {
     for (int i = 0; i + 1 < b.size(); ++i)
@@ -263,6 +289,8 @@ std::vector<PictureCase> PngCases()
         b[0] = 'Q';
         c.push_back(Refused("signature_wrong", F, b, "not a PNG"));
     }
+    // Skipped unread: inflating them cost seconds per megabyte of hostile file.
+    c.push_back(WithFirstPixel(Decoded("compressed_text_chunks", F, PngWithTextChunks(), 5, 3), Opaque(kTopLeft)));
     c.push_back(Refused("width_zero", F, PngWithSize(0, 3)));
     c.push_back(Refused("size_2_31", F, PngWithSize(0x7FFFFFFFu, 0x7FFFFFFFu)));
     c.push_back(Refused("size_product_wraps_32_bits", F, PngWithSize(65536, 65537), "larger"));
