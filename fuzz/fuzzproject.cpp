@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A project from the fuzzer's bytes: the icon and message selections, the "GET BIN" pass,
 // the output file and the JSON export must stay inside the image, the tables and the buffers.
+#include "fuzzdecode.h"
+
 #include "app/prompter.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
@@ -149,8 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SelectIconPicture(w.ctx, descriptor, image, w.root, n);
     SetScreen(w.view, lcdType);
     w.view.composite = 1;
+    // The frame past the screen's pixels is never painted in message mode.
+    const std::size_t screen = std::size_t{w.view.frameWidth} * w.view.frameHeight;
+    const auto& trip = fuzz::TripwireIndexes(kFramePixels);
+    for (std::size_t i : trip)
+        if (i >= screen)
+            w.buffers.FrameBuffer[i] = fuzz::kPixelSentinel;
     for (int m : messages)
         ComposeMessage(w.ctx, descriptor, image, w.root, m);
+    for (std::size_t i : trip)
+        if (i >= screen && w.buffers.FrameBuffer[i] != fuzz::kPixelSentinel)
+            Fail("message composition painted past the screen");
 
     if (build) {
         w.view.frameWidth = 0;
