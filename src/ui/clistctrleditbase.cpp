@@ -47,10 +47,15 @@ void CListCtrlEditBase::SetCellText(QTableWidget* list, int row, int column, con
 {
     if (!list || row < 0 || column < 0 || row >= list->rowCount() || column >= list->columnCount())
         return;
-    if (QTableWidgetItem* item = list->item(row, column))
+    if (QTableWidgetItem* item = list->item(row, column)) {
         item->setText(text);
-    else
-        list->setItem(row, column, new QTableWidgetItem(text));
+        return;
+    }
+    // A new cell lines up as its column's heading says, like the cells the views fill.
+    auto* item = new QTableWidgetItem(text);
+    if (const QTableWidgetItem* header = list->horizontalHeaderItem(column))
+        item->setTextAlignment(Qt::Alignment(header->textAlignment()));
+    list->setItem(row, column, item);
 }
 
 void CListCtrlEditBase::PostEditCell(QWidget* editor, int row, int column)
