@@ -77,8 +77,17 @@ void CListCtrlEditBase::EndEdit()
     if (!m_listCtrl || !m_editorWnd)
         return;
     const QString text = WindowText(m_editorWnd);
-    m_editorWnd->hide();
+    HideEditor();
     SetCellText(m_listCtrl, m_row, m_column, text);
+}
+
+void CListCtrlEditBase::HideEditor() const
+{
+    if (!m_editorWnd)
+        return;
+    if (m_listCtrl && m_editorWnd->window()->focusWidget() == m_editorWnd)
+        m_listCtrl->setFocus(Qt::OtherFocusReason);
+    m_editorWnd->hide();
 }
 
 bool CListCtrlEditBase::PrepareCell(int row, int column, QRect& bounds, int& offset) const
@@ -192,7 +201,7 @@ bool CListCtrlEditBase::HandleKey(const QKeyEvent* key)
         return true;
     case Qt::Key_Escape:
         m_endFlag = 0;
-        m_editorWnd->hide();
+        HideEditor();
         return true;
     default:
         return false;

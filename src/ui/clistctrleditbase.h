@@ -36,6 +36,9 @@ public:
     // Tab or Enter without Ctrl: asks the next editable cell (backwards with Shift) to edit.
     void NextEditableCell(bool backward);
     void ClearListSelection();
+    // Hides the editor window; the focus it had goes back to the list, not on to the next
+    // control of the window.
+    void HideEditor() const;
 
     // Cell access that ignores cells outside the list.
     static QString CellText(const QTableWidget* list, int row, int column);

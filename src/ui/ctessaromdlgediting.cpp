@@ -153,7 +153,7 @@ int CTESSAROMDlg::OnPictureChosen(qintptr wParam, qintptr)
         return 0;
     if (!wParam) {
         // A cancelled dialog changes nothing: the icon keeps its path, position and size.
-        m_fileButton->hide();
+        m_fileButton->HideEditor();
         return 1;
     }
     if (!EditableRecord(kIconMode, k)) {
@@ -185,7 +185,7 @@ int CTESSAROMDlg::OnPictureChosen(qintptr wParam, qintptr)
         CListCtrlEditBase::SetCellText(list, m_clickRow, m_clickColumn + 1 + i,
                                        QString::number(fields[i]));
     ShowPreviewPath(path);
-    m_fileButton->hide();
+    m_fileButton->HideEditor();
     return 1;
 }
 
