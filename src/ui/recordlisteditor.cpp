@@ -5,6 +5,7 @@
 #include "ui/controlids.h"
 #include "ui/uiprompter.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,10 @@ RecordListEditor::RecordListEditor(QWidget* parent) : QDialog(parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 4, 0);
+    // 141 dialog units across in the dialog's 16-point font: room for the whole caption.
+    QFont resourceFont = font();
+    resourceFont.setPointSize(16);
+    setMinimumWidth(141 * QFontMetrics(resourceFont).averageCharWidth() / 4);
 }
 
 int RecordListEditor::DoModal(UiPrompter& prompter)
