@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace tessarom {
@@ -245,7 +246,14 @@ void SetColumns(QTableWidget* list, const Column* columns, int count, const int*
 
 int ClientWidth(const QTableWidget* list)
 {
-    return list->viewport()->isVisible() ? list->viewport()->width() : list->contentsRect().width();
+    int width =
+        list->viewport()->isVisible() ? list->viewport()->width() : list->contentsRect().width();
+    // The view shows the vertical scroll bar its rows need only later; it takes its width.
+    const QScrollBar* bar = list->verticalScrollBar();
+    if (!bar->isVisible() && list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+        list->verticalHeader()->length() > list->viewport()->height())
+        width -= bar->sizeHint().width();
+    return width;
 }
 
 } // namespace
