@@ -174,10 +174,11 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     }
     png_set_user_limits(png, static_cast<png_uint_32>(kFramePixels),
                         static_cast<png_uint_32>(kFramePixels));
-    // Text, profile and palette-suggestion chunks are skipped unread: inflating hostile
-    // compressed text took seconds per megabyte, and the pixels need none of them.
-    static const png_byte kSkipped[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
+    // Text, profile, Exif and calibration chunks are skipped unread: the pixels need none of
+    // them, inflating hostile compressed text took seconds per megabyte, and libpng allocates
+    // an eXIf, pCAL or sCAL chunk's claimed length (up to 2 GB) before reading it.
+    static const png_byte kSkipped[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf\0pCAL\0sCAL";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 8);
     RunPng(png, info, &run, &target);
     png_destroy_read_struct(&png, &info, nullptr);
 
