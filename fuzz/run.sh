@@ -25,9 +25,10 @@ for t in "${targets[@]}"; do
     cp fuzz/corpus/"$t"/* "$work/seeds/$t"/* "$work/corpus/$t/" 2>/dev/null || true
     dict=()
     [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
-    # Leak checks stay on: the core allocates nothing that outlives a call.
+    # Leak checks stay on: the core allocates nothing that outlives a call. No single
+    # allocation of a picture's work comes near 512 MB; a claimed chunk length did.
     build-fuzz/fuzz/"$t" "$work/corpus/$t" ${dict[@]+"${dict[@]}"} -max_total_time="$seconds" \
-        -print_final_stats=1 -timeout=25 -rss_limit_mb=3072 -artifact_prefix="build-fuzz/artifacts/$t/" \
+        -print_final_stats=1 -timeout=25 -rss_limit_mb=3072 -malloc_limit_mb=512 -artifact_prefix="build-fuzz/artifacts/$t/" \
         >"$work/$t.log" 2>&1 &
     pids+=($!)
 done

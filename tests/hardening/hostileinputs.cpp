@@ -124,6 +124,18 @@ QByteArray PngWithTextChunks()
     return b;
 }
 
+// A chunk whose length claims 1.7 GB, of which the file holds a few bytes: found by fuzz_png,
+// libpng allocated the claimed length for eXIf (and pCAL, sCAL) before reading it.
+QByteArray PngWithHugeChunk(const char* type)
+{
+    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    QByteArray chunk(4, '\0');
+    PutBe32(chunk, 0, 0x66AB5100u);
+    chunk += QByteArray(type, 4) + QByteArray(16, 'x');
+    b.insert(33, chunk);
+    return b;
+}
+
 int FindMarker(const QByteArray& b, unsigned char second)
 {
     for (int i = 0; i + 1 < b.size(); ++i)
@@ -291,6 +303,8 @@ std::vector<PictureCase> PngCases()
     }
     // Skipped unread: inflating them cost seconds per megabyte of hostile file.
     c.push_back(WithFirstPixel(Decoded("compressed_text_chunks", F, PngWithTextChunks(), 5, 3), Opaque(kTopLeft)));
+    for (const char* type : {"eXIf", "pCAL", "sCAL", "zTXt"})
+        c.push_back(Refused(std::string("chunk_claims_1_7_GB_") + type, F, PngWithHugeChunk(type)));
     c.push_back(Refused("width_zero", F, PngWithSize(0, 3)));
     c.push_back(Refused("size_2_31", F, PngWithSize(0x7FFFFFFFu, 0x7FFFFFFFu)));
     c.push_back(Refused("size_product_wraps_32_bits", F, PngWithSize(65536, 65537), "larger"));
