@@ -117,30 +117,38 @@ struct Rig
     PictureContext ctx{*buffers, view, *flash, pass};
     PictureDescriptor descriptor;
 
-    Rig()
+    explicit Rig(int lcdType)
     {
-        // The fallback screen type: ClearFrame works on its 480 x 272 frame for every icon.
-        view.frameWidth = static_cast<std::uint32_t>(ScreenForType(kFallbackLcdType)->width);
-        view.frameHeight = static_cast<std::uint32_t>(ScreenForType(kFallbackLcdType)->height);
+        // With an LCD window ClearFrame works on its frame for every icon; tessarom-cli build
+        // has none (frame 0 x 0), like every headless build.
+        if (const ScreenResolution* screen = ScreenForType(lcdType)) {
+            view.frameWidth = static_cast<std::uint32_t>(screen->width);
+            view.frameHeight = static_cast<std::uint32_t>(screen->height);
+        }
     }
 };
 
-Rig& SharedRig()
+Rig& HeadlessRig()
 {
-    static Rig rig;
+    static Rig rig(-1);
     return rig;
 }
 
-std::uint32_t BuildOnce()
+Rig& LcdRig()
 {
-    Rig& rig = SharedRig();
+    static Rig rig(kFallbackLcdType);
+    return rig;
+}
+
+std::uint32_t BuildOnce(Rig& rig)
+{
     const Project& p = Generated();
     return RunFlashBuild(rig.ctx, rig.descriptor, *p.image, p.dir.path()).finalAddr;
 }
 
 int DecodeOnce()
 {
-    Rig& rig = SharedRig();
+    Rig& rig = HeadlessRig();
     const DecodeTarget target{rig.buffers->FrameBuffer.get(), rig.buffers->PictureWords.get()};
     int decoded = 0;
     for (const Icon& icon : Generated().icons) {
@@ -156,14 +164,19 @@ int DecodeOnce()
     return decoded;
 }
 
-void BM_FlashBuild(benchmark::State& state)
+void RunBuildBenchmark(benchmark::State& state, Rig& rig)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildOnce());
+        benchmark::DoNotOptimize(BuildOnce(rig));
     state.counters["pixels/s"] =
         benchmark::Counter(static_cast<double>(Generated().pixels), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["dataBytes"] = static_cast<double>(Generated().dataBytes);
 }
+
+// The whole build as tessarom-cli build runs it.
+void BM_FlashBuild(benchmark::State& state) { RunBuildBenchmark(state, HeadlessRig()); }
+// The same pass with a 480 x 272 LCD window behind it, as "GET BIN" runs it.
+void BM_FlashBuildWithLcdFrame(benchmark::State& state) { RunBuildBenchmark(state, LcdRig()); }
 
 void BM_DecodeOnly(benchmark::State& state)
 {
@@ -174,6 +187,7 @@ void BM_DecodeOnly(benchmark::State& state)
 }
 
 BENCHMARK(BM_FlashBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlashBuildWithLcdFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
 
 template <typename F>
@@ -193,15 +207,18 @@ int main(int argc, char** argv)
         return 1;
     Generated();
     benchmark::RunSpecifiedBenchmarks();
-    // Best of interleaved rounds, so that both sides see the same machine load.
+    // Best of interleaved rounds, so that every side sees the same machine load.
     double build = 1e30;
+    double lcdBuild = 1e30;
     double decode = 1e30;
     for (int round = 0; round < 10; ++round) {
-        build = std::min(build, Seconds(BuildOnce));
+        build = std::min(build, Seconds([] { BuildOnce(HeadlessRig()); }));
+        lcdBuild = std::min(lcdBuild, Seconds([] { BuildOnce(LcdRig()); }));
         decode = std::min(decode, Seconds(DecodeOnce));
     }
     std::printf("build %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.30)\n", build * 1e3, decode * 1e3,
                 build / decode);
+    std::printf("build with a 480x272 LCD frame %.1f ms, ratio %.2f\n", lcdBuild * 1e3, lcdBuild / decode);
     benchmark::Shutdown();
     return 0;
 }
