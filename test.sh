@@ -26,5 +26,9 @@ export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
-    (cd build && cpack -G DEB) && ctest --preset default -L package
+    status=0
+    (cd build && cpack -G DEB) && ctest --preset default -L package || status=$?
+    # The package checks need a .deb; later plain runs leave them out again.
+    cmake --preset default -DTESSAROM_PACKAGE_TESTS=OFF >/dev/null
+    exit "$status"
 fi
