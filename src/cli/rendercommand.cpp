@@ -24,18 +24,6 @@ bool ParseNumber(const QString& text, int& value)
     return ok;
 }
 
-// What the LCD window's layout leaves in a fresh window: the frame size of the type and its
-// first frameWidth x frameHeight pixels blue 0x3F, green 0x2F, red 0x0F, alpha untouched.
-void LayOut(LcdViewState& view, PictureBuffers& buffers, const ScreenResolution& screen)
-{
-    view.frameWidth = static_cast<std::uint32_t>(screen.width);
-    view.frameHeight = static_cast<std::uint32_t>(screen.height);
-    std::uint32_t* frame = buffers.FrameBuffer.get();
-    const std::size_t n = std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
-    for (std::size_t i = 0; i < n; ++i)
-        frame[i] = (frame[i] & 0xFF000000u) | Bgra(0x3F, 0x2F, 0x0F, 0);
-}
-
 } // namespace
 
 void RenderCommand::declare(QCommandLineParser& parser) const
@@ -73,7 +61,8 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return status;
 
     PictureSession session(io);
-    LayOut(session.view, *session.buffers, *screen);
+    // The state of a fresh LCD window of the type.
+    LayOutFrame(session.view, *session.buffers, screen->width, screen->height);
     if (icon) {
         session.view.composite = 0;
         SelectIconPicture(session.ctx, session.descriptor, input.image(), input.rootDir(), number);

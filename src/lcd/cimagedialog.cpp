@@ -19,9 +19,6 @@ namespace tessarom {
 
 namespace {
 
-// The blue-grey of an idle screen: blue 0x3F, green 0x2F, red 0x0F; alpha is kept.
-constexpr std::uint32_t kIdleColour = 0x000F2F3Fu;
-
 QString Hex(unsigned value, int digits)
 {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
@@ -114,19 +111,11 @@ void CIMageDialog::OnSize(const QSize& size)
 void CIMageDialog::LayoutSurface()
 {
     LcdViewState& view = m_viewer->m_view;
-    if (const ScreenResolution* screen = ScreenForType(m_lcdType)) {
-        view.frameWidth = static_cast<std::uint32_t>(screen->width);
-        view.frameHeight = static_cast<std::uint32_t>(screen->height);
-    }
     m_viewer->setGeometry(QRect(QPoint(0, 0), SurfaceSize()));
     m_viewer->update();
-    if (view.frameHeight == 0)
-        return;
-    std::uint32_t* frame = m_viewer->buffers().FrameBuffer.get();
-    const std::size_t n =
-        std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
-    for (std::size_t i = 0; i < n; ++i)
-        frame[i] = (frame[i] & 0xFF000000u) | kIdleColour;
+    // Any other type keeps the frame size it had.
+    if (const ScreenResolution* screen = ScreenForType(m_lcdType))
+        LayOutFrame(view, m_viewer->buffers(), screen->width, screen->height);
 }
 
 void CIMageDialog::OnLcdCursor(int x, int y)

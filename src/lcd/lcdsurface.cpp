@@ -70,4 +70,16 @@ void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int
     }
 }
 
+void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int height)
+{
+    view.frameWidth = static_cast<std::uint32_t>(std::max(width, 0));
+    view.frameHeight = static_cast<std::uint32_t>(std::max(height, 0));
+    constexpr std::uint32_t kIdleColour = 0x000F2F3Fu; // red 0x0F, green 0x2F, blue 0x3F
+    std::uint32_t* frame = buffers.FrameBuffer.get();
+    const std::size_t n = std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
+    for (std::size_t i = 0; i < n; ++i)
+        frame[i] = (frame[i] & 0xFF000000u) | kIdleColour;
+    buffers.MarkWritten(frame, n);
+}
+
 } // namespace tessarom

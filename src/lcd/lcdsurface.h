@@ -18,6 +18,10 @@ constexpr std::uint32_t kSurfaceBackground = 0xFFFFFFFFu;
 // The colour painted at surface point (x, y); the background where no pixel is painted.
 std::uint32_t SurfacePixel(const LcdViewState& view, const PictureBuffers& buffers, int x, int y);
 
+// The layout of a new LCD surface of width x height: the view's frame size, and the first
+// width x height pixels of FrameBuffer blue 0x3F, green 0x2F, red 0x0F (alpha kept).
+void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int height);
+
 // The whole surface of width x height into out (width * height words, rows top first).
 void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
                     std::uint32_t* out);

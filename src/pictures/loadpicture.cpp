@@ -38,17 +38,27 @@ DecodeResult RunReader(PictureContext& ctx, Reader reader, const QString& path)
     DecodeTarget target;
     target.pixels = ctx.view.composite != 0 ? ctx.buffers.StagingBuffer.get() : ctx.buffers.FrameBuffer.get();
     target.words = ctx.buffers.PictureWords.get();
+    DecodeResult result;
     switch (reader) {
     case Reader::Jpeg:
-        return ReadJpeg(path, target);
-    case Reader::Png:
-        return ReadPng(path, target, ctx.pngTrace);
-    case Reader::Bmp:
-        return ReadBmp(path, target, ctx.prompter);
-    case Reader::None:
+        result = ReadJpeg(path, target);
         break;
+    case Reader::Png:
+        result = ReadPng(path, target, ctx.pngTrace);
+        break;
+    case Reader::Bmp:
+        result = ReadBmp(path, target, ctx.prompter);
+        break;
+    case Reader::None:
+        return {};
     }
-    return {};
+    // A decoded picture fills its width x height pixels from the start; a JPEG that fails
+    // mid-scan may have written rows of a size it did not report, so assume anything.
+    if (result.status == DecodeStatus::Decoded)
+        ctx.buffers.MarkWritten(target.pixels, std::size_t{result.width} * result.height);
+    else if (result.status == DecodeStatus::NotDecoded)
+        ctx.buffers.MarkWritten(target.pixels, kFramePixels);
+    return result;
 }
 
 void Repaint(PictureContext& ctx)
@@ -91,18 +101,16 @@ std::uint8_t Mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
 
 // Rewrites only the blocks that differ: after the previous clear most of the screen already
 // holds the background, so a clear per selection (1024 of them in a build) stays cheap.
-void FillBackground(std::uint32_t* pixels, std::size_t n, std::uint32_t value)
+// Makes pixels [0, n) the background, rewriting only those that may have changed.
+void FillBackground(std::uint32_t* pixels, PictureBuffers::Extent& extent, std::size_t n,
+                    std::uint32_t value)
 {
-    constexpr std::size_t kBlock = 256;
-    std::size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        std::uint32_t differs = 0;
-        for (std::size_t k = 0; k < kBlock; ++k)
-            differs |= pixels[i + k] ^ value;
-        if (differs != 0)
-            std::fill_n(pixels + i, kBlock, value);
-    }
-    std::fill(pixels + i, pixels + n, value);
+    std::fill(pixels, pixels + std::min(extent.dirty, n), value);
+    const std::size_t known = std::max(extent.dirty, extent.clean);
+    if (known < n)
+        std::fill(pixels + known, pixels + n, value);
+    extent.dirty = 0;
+    extent.clean = n;
 }
 
 // Start of picture n's data: passEnd in a pass; else 0 for icon 1, the header's finalAddr
@@ -231,6 +239,9 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
 
 void PlacePicture(PictureContext& ctx)
 {
+    // Both stay inside the screen area.
+    ctx.buffers.MarkWritten(ctx.buffers.FrameBuffer.get(),
+                            std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight);
     const LcdViewState& v = ctx.view;
     const Clip clip = ScreenClip(v);
     std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
@@ -245,6 +256,9 @@ void PlacePicture(PictureContext& ctx)
 
 void BlendPicture(PictureContext& ctx)
 {
+    // Both stay inside the screen area.
+    ctx.buffers.MarkWritten(ctx.buffers.FrameBuffer.get(),
+                            std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight);
     const LcdViewState& v = ctx.view;
     const Clip clip = ScreenClip(v);
     std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
@@ -271,8 +285,8 @@ void ClearFrame(PictureContext& ctx)
         std::min<std::size_t>(std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
     // Dark brown: red 70, green 41, blue 0, alpha 0.
     const std::uint32_t background = Bgra(0, 41, 70, 0);
-    FillBackground(ctx.buffers.FrameBuffer.get(), n, background);
-    FillBackground(ctx.buffers.StagingBuffer.get(), n, background);
+    FillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);
+    FillBackground(ctx.buffers.StagingBuffer.get(), ctx.buffers.stagingExtent, n, background);
     Repaint(ctx);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,28 @@ struct PictureBuffers
     std::unique_ptr<std::uint32_t[]> FrameBuffer;   // kFramePixels
     std::unique_ptr<std::uint32_t[]> StagingBuffer; // kFramePixels
     std::unique_ptr<std::uint16_t[]> PictureWords;  // kPictureWordCount
+
+    // ClearFrame rewrites only what may have changed since it last ran: pixels [0, dirty) of
+    // a 32-bit buffer may differ from its background, [dirty, clean) still hold it. The
+    // readers (through LoadPicture), the placements and ClearFrame keep this up to date;
+    // any other code that writes FrameBuffer or StagingBuffer calls MarkWritten.
+    struct Extent
+    {
+        std::size_t dirty = kFramePixels;
+        std::size_t clean = 0;
+    };
+    Extent frameExtent;
+    Extent stagingExtent;
+    Extent& extentOf(const std::uint32_t* buffer)
+    {
+        return buffer == StagingBuffer.get() ? stagingExtent : frameExtent;
+    }
+    // Pixels [0, endPixel) of `buffer` (FrameBuffer or StagingBuffer) may have been written.
+    void MarkWritten(const std::uint32_t* buffer, std::size_t endPixel)
+    {
+        Extent& e = extentOf(buffer);
+        e.dirty = std::max(e.dirty, std::min(endPixel, kFramePixels));
+    }
 
     // The process-wide buffers used by the front ends.
     static PictureBuffers& shared();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "flashfixture.h"
+#include "picturefiles.h"
 
 using namespace tessarom;
 using tessarom::test::PictureRig;
@@ -156,22 +157,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClearFrameSizes,
                          ::testing::Values(ClearRow{96, 64, 96 * 64}, ClearRow{1920, 1080, kFramePixels},
                                            ClearRow{5000, 5000, kFramePixels}, ClearRow{65536, 65536, kFramePixels}));
 
-// A second clear after a few pixels changed restores exactly those, wherever they lie.
+// A second clear restores every pixel written since the last one, whoever wrote it: a
+// decode through LoadPicture, a placement, or code that says so with MarkWritten.
 TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
 {
+    test::PictureFolder folder;
+    const QString bmp = folder.write(QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(30, 20)));
+    enum Writer { Decode, Place, Marked };
+    for (const Writer writer : {Decode, Place, Marked}) {
+        PictureRig rig;
+        rig.view.frameWidth = 100;
+        rig.view.frameHeight = 7; // 700 pixels
+        ClearFrame(rig.ctx);
+        if (writer == Decode) {
+            LoadPicture(rig.ctx, bmp, rig.descriptor); // 600 pixels of FrameBuffer
+        } else if (writer == Place) {
+            Stage(rig, 100, 7, 30, 7);
+            PlacePicture(rig.ctx);
+        } else {
+            for (std::size_t i : {std::size_t{0}, std::size_t{255}, std::size_t{600}, std::size_t{699}})
+                rig.buffers->FrameBuffer[i] = Bgra(0, 41, 70, 1);
+            rig.buffers->MarkWritten(rig.buffers->FrameBuffer.get(), 700);
+        }
+        for (std::size_t i : {std::size_t{0}, std::size_t{300}, std::size_t{699}})
+            rig.buffers->StagingBuffer[i] = 0xFFFFFFFFu;
+        rig.buffers->MarkWritten(rig.buffers->StagingBuffer.get(), 700);
+        rig.buffers->FrameBuffer[700] = 5; // beyond the screen: kept
+        ClearFrame(rig.ctx);
+        for (std::size_t i = 0; i < 700; ++i) {
+            ASSERT_EQ(rig.buffers->FrameBuffer[i], kBackground) << writer << " " << i;
+            ASSERT_EQ(rig.buffers->StagingBuffer[i], kBackground) << writer << " " << i;
+        }
+        EXPECT_EQ(rig.buffers->FrameBuffer[700], 5u);
+    }
+}
+
+// A larger screen after a clear gets its new pixels cleared as well.
+TEST(ClearFrame, ClearsTheWholeOfALargerScreen)
+{
     PictureRig rig;
-    rig.view.frameWidth = 100;
-    rig.view.frameHeight = 7; // 700 pixels: two whole blocks of 256 and a tail
+    rig.view.frameWidth = 10;
+    rig.view.frameHeight = 10;
     ClearFrame(rig.ctx);
-    for (std::size_t i : {std::size_t{0}, std::size_t{255}, std::size_t{256}, std::size_t{600}, std::size_t{699}}) {
-        rig.buffers->FrameBuffer[i] = Bgra(0, 41, 70, 1);
-        rig.buffers->StagingBuffer[i] = 0xFFFFFFFFu;
-    }
-    rig.buffers->FrameBuffer[700] = 5; // beyond the screen: kept
+    rig.buffers->FrameBuffer[150] = 7;
+    rig.buffers->MarkWritten(rig.buffers->FrameBuffer.get(), 151);
+    rig.view.frameHeight = 20;
     ClearFrame(rig.ctx);
-    for (std::size_t i = 0; i < 700; ++i) {
+    for (std::size_t i = 0; i < 200; ++i)
         ASSERT_EQ(rig.buffers->FrameBuffer[i], kBackground) << i;
-        ASSERT_EQ(rig.buffers->StagingBuffer[i], kBackground) << i;
-    }
-    EXPECT_EQ(rig.buffers->FrameBuffer[700], 5u);
 }
