@@ -237,46 +237,47 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
     return {};
 }
 
-void PlacePicture(PictureContext& ctx)
+namespace {
+
+// Calls rowOp(frameRow, stagingRow, n) for every row of the picture that lies on the screen.
+template <typename RowOp>
+void ForEachScreenRow(PictureContext& ctx, RowOp rowOp)
 {
-    // Both stay inside the screen area.
-    ctx.buffers.MarkWritten(ctx.buffers.FrameBuffer.get(),
-                            std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight);
     const LcdViewState& v = ctx.view;
-    const Clip clip = ScreenClip(v);
     std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
+    // Both placements stay inside the screen area.
+    ctx.buffers.MarkWritten(frame, std::size_t{v.frameWidth} * v.frameHeight);
     const std::uint32_t* staging = ctx.buffers.StagingBuffer.get();
+    const Clip clip = ScreenClip(v);
     for (std::uint32_t y = 0; y < clip.rows; ++y) {
         std::size_t d = 0;
         std::size_t s = 0;
         const std::uint32_t n = RowSpan(v, clip.cols, y, d, s);
-        std::memcpy(frame + d, staging + s, std::size_t{n} * sizeof(std::uint32_t));
+        rowOp(frame + d, staging + s, n);
     }
+}
+
+} // namespace
+
+void PlacePicture(PictureContext& ctx)
+{
+    ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
+        std::memcpy(dst, src, std::size_t{n} * sizeof(std::uint32_t));
+    });
 }
 
 void BlendPicture(PictureContext& ctx)
 {
-    // Both stay inside the screen area.
-    ctx.buffers.MarkWritten(ctx.buffers.FrameBuffer.get(),
-                            std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight);
-    const LcdViewState& v = ctx.view;
-    const Clip clip = ScreenClip(v);
-    std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
-    const std::uint32_t* staging = ctx.buffers.StagingBuffer.get();
-    for (std::uint32_t y = 0; y < clip.rows; ++y) {
-        std::size_t d = 0;
-        std::size_t s = 0;
-        const std::uint32_t n = RowSpan(v, clip.cols, y, d, s);
+    ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
         for (std::uint32_t x = 0; x < n; ++x) {
-            const std::uint32_t src = staging[s + x];
-            const std::uint32_t a = PixelAlpha(src);
+            const std::uint32_t a = PixelAlpha(src[x]);
             if (a == 0)
                 continue;
-            const std::uint32_t dst = frame[d + x];
-            frame[d + x] = Bgra(Mix(PixelBlue(src), PixelBlue(dst), a), Mix(PixelGreen(src), PixelGreen(dst), a),
-                                Mix(PixelRed(src), PixelRed(dst), a), static_cast<std::uint8_t>(a));
+            const std::uint32_t d = dst[x];
+            dst[x] = Bgra(Mix(PixelBlue(src[x]), PixelBlue(d), a), Mix(PixelGreen(src[x]), PixelGreen(d), a),
+                          Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
         }
-    }
+    });
 }
 
 void ClearFrame(PictureContext& ctx)
