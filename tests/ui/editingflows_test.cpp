@@ -21,43 +21,11 @@ namespace {
 constexpr picgen::Rgba kBlue{0, 0, 255, 255};
 constexpr picgen::Rgba kGreen{0, 200, 0, 255};
 
-void Flush()
+
+struct Session : ShownWindow
 {
-    // A handled message may post the next one (an edit request, a cell notice).
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::sendPostedEvents();
-}
+    using ShownWindow::ShownWindow;
 
-// The main window shown and active, so the editors can take the focus.
-struct Session : TestWindow
-{
-    Session(const TestProject& project, const QString& profile) : TestWindow(project, profile)
-    {
-        dlg->show();
-        QApplication::setActiveWindow(dlg.get());
-    }
-    bool ready() { return QTest::qWaitForWindowActive(dlg.get()); }
-    QTableWidget* list() const { return dlg->listView(); }
-
-    // Clicks record list entry i (the selection operation runs even for the entry selected).
-    void pick(int i)
-    {
-        QListWidget* records = dlg->recordList();
-        records->scrollToItem(records->item(i));
-        QTest::mouseClick(records->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          records->visualItemRect(records->item(i)).center());
-        Flush();
-    }
-
-    void doubleClickCell(int row, int column)
-    {
-        list()->scrollTo(list()->model()->index(row, column));
-        const QPoint centre(list()->columnViewportPosition(column) +
-                                list()->columnWidth(column) / 2,
-                            list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
-        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        Flush();
-    }
     // Types into the open text editor and ends the edit with Enter.
     void type(const QString& text)
     {
@@ -68,11 +36,6 @@ struct Session : TestWindow
     void toggleMessageMode()
     {
         QTest::mouseClick(check(ids::kMsgMode), Qt::LeftButton);
-        Flush();
-    }
-    void click(int id)
-    {
-        QTest::mouseClick(button(id), Qt::LeftButton);
         Flush();
     }
     // Answers the record editor: reads the offered number, types the description, OK.

@@ -9,12 +9,15 @@
 #include "ui/ctessaromdlg.h"
 #include "ui/scriptedprompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -166,6 +169,50 @@ struct TestWindow
     {
         const QTableWidgetItem* item = dlg->listView()->item(row, column);
         return item ? item->text() : QString();
+    }
+};
+
+// Delivers posted messages; a handled message may post the next one (an edit request, a
+// cell notice).
+inline void Flush()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+// The main window shown and active, so the editors can take the focus; the mouse goes
+// where a user would click.
+struct ShownWindow : TestWindow
+{
+    ShownWindow(const TestProject& project, const QString& profile) : TestWindow(project, profile)
+    {
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+    }
+    bool ready() { return QTest::qWaitForWindowActive(dlg.get()); }
+    QTableWidget* list() const { return dlg->listView(); }
+
+    // Clicks record list entry i (the selection operation runs even for the entry selected).
+    void pick(int i)
+    {
+        QListWidget* records = dlg->recordList();
+        records->scrollToItem(records->item(i));
+        QTest::mouseClick(records->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          records->visualItemRect(records->item(i)).center());
+        Flush();
+    }
+    void click(int id)
+    {
+        QTest::mouseClick(button(id), Qt::LeftButton);
+        Flush();
+    }
+    void doubleClickCell(int row, int column)
+    {
+        list()->scrollTo(list()->model()->index(row, column));
+        const QPoint centre(list()->columnViewportPosition(column) + list()->columnWidth(column) / 2,
+                            list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        Flush();
     }
 };
 

@@ -37,12 +37,6 @@ std::uint32_t Rgb(picgen::Rgba c)
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-void Flush()
-{
-    // A handled message may post the next one (an edit request, a cell notice).
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::sendPostedEvents();
-}
 
 std::uint16_t U16(const QByteArray& bytes, qsizetype at)
 {
@@ -56,38 +50,11 @@ std::uint32_t U32(const QByteArray& bytes, qsizetype at)
 }
 
 // The user at the main window: clicks, double-clicks and keys go where the focus is.
-struct User : TestWindow
+struct User : ShownWindow
 {
-    User(const TestProject& project, const QString& profile) : TestWindow(project, profile)
-    {
-        dlg->show();
-        QApplication::setActiveWindow(dlg.get());
-    }
-    bool ready() { return QTest::qWaitForWindowActive(dlg.get()); }
-    QTableWidget* list() const { return dlg->listView(); }
+    using ShownWindow::ShownWindow;
     QWidget* focus() const { return QApplication::focusWidget(); }
 
-    void pick(int i)
-    {
-        QListWidget* records = dlg->recordList();
-        QTest::mouseClick(records->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          records->visualItemRect(records->item(i)).center());
-        Flush();
-    }
-    void click(int id)
-    {
-        QTest::mouseClick(button(id), Qt::LeftButton);
-        Flush();
-    }
-    void doubleClickCell(int row, int column)
-    {
-        list()->scrollTo(list()->model()->index(row, column));
-        const QPoint centre(list()->columnViewportPosition(column) +
-                                list()->columnWidth(column) / 2,
-                            list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
-        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        Flush();
-    }
     // Types over the selected text of the widget with the focus, then presses key.
     void type(const QString& text, Qt::Key key = Qt::Key_Return)
     {
