@@ -124,18 +124,6 @@ QByteArray WithFrameSize(QByteArray file, int width, int height)
     return file;
 }
 
-struct BrokenCase
-{
-    std::string name;
-    QByteArray file;
-    const char* reason;
-};
-
-void PrintTo(const BrokenCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class JpegBrokenTest : public JpegReaderTest, public testing::WithParamInterface<BrokenCase>
 {
 };

@@ -191,18 +191,6 @@ QByteArray WithHeaderSize(std::uint32_t width, std::uint32_t height)
     return file;
 }
 
-struct BrokenCase
-{
-    std::string name;
-    QByteArray file;
-    const char* reason;
-};
-
-void PrintTo(const BrokenCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class PngBrokenTest : public PngReaderTest, public testing::WithParamInterface<BrokenCase>
 {
 };

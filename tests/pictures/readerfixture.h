@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 
 namespace tessarom {
 
@@ -74,5 +75,18 @@ protected:
     }
     PictureBuffers& m_buffers = sharedBuffers();
 };
+
+// A file a reader must refuse, named in test output; reason is what the result says.
+struct BrokenCase
+{
+    std::string name;
+    QByteArray file;
+    const char* reason;
+};
+
+inline void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 } // namespace tessarom
