@@ -2,6 +2,7 @@
 // A whole flash build of a 1023-icon project against decoding the same files alone.
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
+#include "flash/pictureworkspace.h"
 #include "lcd/screentable.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readers.h"
@@ -108,15 +109,8 @@ Project& Generated()
     return project;
 }
 
-struct Rig
+struct Rig : PictureWorkspace
 {
-    std::unique_ptr<PictureBuffers> buffers = std::make_unique<PictureBuffers>();
-    std::unique_ptr<FlashImage> flash = std::make_unique<FlashImage>();
-    LcdViewState view;
-    BuildPassState pass;
-    PictureContext ctx{*buffers, view, *flash, pass};
-    PictureDescriptor descriptor;
-
     explicit Rig(int lcdType)
     {
         // With an LCD window ClearFrame works on its frame for every icon; tessarom-cli build

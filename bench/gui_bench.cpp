@@ -3,6 +3,7 @@
 // against the core's RunFlashBuild on the same 1023-icon project.
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
+#include "flash/pictureworkspace.h"
 #include "lcd/cimagedialog.h"
 #include "lcd/cimageviewr.h"
 #include "picgen.h"
@@ -82,20 +83,16 @@ BENCHMARK(BM_RepaintFullHdSurface)->Unit(benchmark::kMillisecond);
 void BM_RunFlashBuild1023(benchmark::State& state)
 {
     BigProject& p = Project();
-    auto buffers = std::make_unique<PictureBuffers>();
-    auto flash = std::make_unique<FlashImage>();
-    LcdViewState view;
-    view.frameWidth = 480;
-    view.frameHeight = 272;
-    BuildPassState pass;
+    PictureWorkspace w;
+    w.view.frameWidth = 480;
+    w.view.frameHeight = 272;
     RecordingPrompter prompter;
-    PictureContext ctx{*buffers, view, *flash, pass, nullptr, &prompter, nullptr};
-    PictureDescriptor descriptor;
+    w.ctx.prompter = &prompter;
     const QString out = p.dir.path() + QStringLiteral("/core.bin");
     for (auto _ : state) {
-        const FlashBuildResult result = RunFlashBuild(ctx, descriptor, p.image, p.root());
+        const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image, p.root());
         QString error;
-        WriteFlashOutput(*flash, result.finalAddr, out, &error);
+        WriteFlashOutput(*w.flash, result.finalAddr, out, &error);
     }
 }
 BENCHMARK(BM_RunFlashBuild1023)->Unit(benchmark::kMillisecond);

@@ -50,7 +50,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 
     const QString path = OutputPath(output, type);
     QString error;
-    if (!WriteFlashOutput(*session.image, result.finalAddr, path, &error)) {
+    if (!WriteFlashOutput(*session.flash, result.finalAddr, path, &error)) {
         io.diagnostic(error);
         return kFailure;
     }

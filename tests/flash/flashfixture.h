@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/prompter.h"
-#include "flash/flashimage.h"
+#include "flash/pictureworkspace.h"
 #include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
 
@@ -20,16 +20,16 @@ public:
 };
 
 // One front end's worth of state, freshly zeroed, as LoadPicture sees it.
-struct PictureRig
+struct PictureRig : PictureWorkspace
 {
-    std::unique_ptr<PictureBuffers> buffers = std::make_unique<PictureBuffers>();
-    std::unique_ptr<FlashImage> flash = std::make_unique<FlashImage>();
-    LcdViewState view;
-    BuildPassState pass;
+    PictureRig()
+    {
+        ctx.repaint = &repaint;
+        ctx.prompter = &prompter;
+    }
+
     CountingRepaint repaint;
     RecordingPrompter prompter;
-    PictureContext ctx{*buffers, view, *flash, pass, &repaint, &prompter, nullptr};
-    PictureDescriptor descriptor;
 
     // As if a reader had just decoded a w x h picture: PictureWords word i = seed + i.
     void decoded(std::uint16_t w, std::uint16_t h, std::uint16_t type, std::uint16_t seed = 0x1000)

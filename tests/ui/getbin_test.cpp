@@ -3,6 +3,7 @@
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
+#include "flash/pictureworkspace.h"
 #include "lcd/cimagedialog.h"
 #include "mainwindowfixture.h"
 #include "pictures/loadpicture.h"
@@ -28,18 +29,14 @@ QByteArray ReadAll(const QString& path)
 // What the core's build pass writes for the project, on state of its own.
 QByteArray ReferenceBuild(const TestProject& p, const QString& path)
 {
-    auto buffers = std::make_unique<PictureBuffers>();
-    auto flash = std::make_unique<FlashImage>();
-    LcdViewState view;
-    view.frameWidth = 480;
-    view.frameHeight = 272;
-    BuildPassState pass;
+    PictureWorkspace w;
+    w.view.frameWidth = 480;
+    w.view.frameHeight = 272;
     RecordingPrompter prompter;
-    PictureContext ctx{*buffers, view, *flash, pass, nullptr, &prompter, nullptr};
-    PictureDescriptor descriptor;
-    const FlashBuildResult result = RunFlashBuild(ctx, descriptor, p.image, p.root());
+    w.ctx.prompter = &prompter;
+    const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image, p.root());
     QString error;
-    if (!WriteFlashOutput(*flash, result.finalAddr, path, &error))
+    if (!WriteFlashOutput(*w.flash, result.finalAddr, path, &error))
         return QByteArray();
     return ReadAll(path);
 }
