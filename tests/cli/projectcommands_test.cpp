@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "clirun.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 
@@ -15,24 +16,11 @@ using namespace tessarom;
 
 namespace {
 
-struct CliRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using tessarom::test::CliRun;
 
 CliRun Cli(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TESSAROM_CLI_PATH), args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI_PATH), args);
 }
 
 QByteArray Bytes(const QString& path)
@@ -77,13 +65,13 @@ protected:
 TEST_F(ProjectCommands, InfoReportsCountsBeyondTheTablesOnStderr)
 {
     const CliRun r = Cli({QStringLiteral("info"), QStringLiteral("--project"), project()});
-    EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("icons: 3000\nmessages: 1\n")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("icon 1023: \"i1023\"")));
-    EXPECT_FALSE(r.out.contains(QStringLiteral("icon 1024")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("message 1: \"home\" timer 0 checksum 0, 2 icons: 5 6\n")));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("IconCount 3000 is beyond the icon table")));
-    EXPECT_FALSE(r.out.contains(QStringLiteral("note:")));
+    EXPECT_EQ(r.status, 0) << r.errText().toStdString();
+    EXPECT_TRUE(r.outText().startsWith(QStringLiteral("icons: 3000\nmessages: 1\n")));
+    EXPECT_TRUE(r.outText().contains(QStringLiteral("icon 1023: \"i1023\"")));
+    EXPECT_FALSE(r.outText().contains(QStringLiteral("icon 1024")));
+    EXPECT_TRUE(r.outText().contains(QStringLiteral("message 1: \"home\" timer 0 checksum 0, 2 icons: 5 6\n")));
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("IconCount 3000 is beyond the icon table")));
+    EXPECT_FALSE(r.outText().contains(QStringLiteral("note:")));
 }
 
 TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
@@ -92,16 +80,16 @@ TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
     ASSERT_EQ(json.status, 0);
     const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project()});
     ASSERT_EQ(exported.status, 0);
-    EXPECT_EQ(json.out, exported.out);
+    EXPECT_EQ(json.outText(), exported.outText());
 
     const CliRun toFile = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
                             QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(toFile.status, 0);
-    EXPECT_TRUE(toFile.out.isEmpty());
-    EXPECT_EQ(QString::fromUtf8(Bytes(file("p.json"))), exported.out);
+    EXPECT_TRUE(toFile.outText().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(Bytes(file("p.json"))), exported.outText());
 
     const CliRun imported = Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
-    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    ASSERT_EQ(imported.status, 0) << imported.errText().toStdString();
     EXPECT_EQ(Bytes(file("copy.pa")), Bytes(project()));
 }
 
@@ -112,8 +100,8 @@ TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
     for (const char* command : {"info", "export"}) {
         const CliRun r = Cli({QLatin1String(command), QStringLiteral("--project"), file("short.pa")});
         EXPECT_EQ(r.status, 1) << command;
-        EXPECT_TRUE(r.out.isEmpty()) << command;
-        EXPECT_TRUE(r.err.contains(QStringLiteral("1000 bytes"))) << r.err.toStdString();
+        EXPECT_TRUE(r.outText().isEmpty()) << command;
+        EXPECT_TRUE(r.errText().contains(QStringLiteral("1000 bytes"))) << r.errText().toStdString();
         EXPECT_EQ(Bytes(file("short.pa")), shortFile);
     }
     const CliRun missing = Cli({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
@@ -129,7 +117,7 @@ TEST_F(ProjectCommands, ImportRefusalWritesNothing)
     const QByteArray before = Bytes(project());
     const CliRun r = Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("icon 1, \"description\""))) << r.err.toStdString();
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("icon 1, \"description\""))) << r.errText().toStdString();
     EXPECT_EQ(Bytes(project()), before);
     const CliRun fresh = Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
     EXPECT_EQ(fresh.status, 1);
@@ -150,7 +138,7 @@ TEST_F(ProjectCommands, UsageAndHelpStatus)
     };
     for (const auto& row : rows) {
         const CliRun r = Cli(row.args);
-        EXPECT_EQ(r.status, row.status) << row.args.join(QLatin1Char(' ')).toStdString() << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.status, row.status) << row.args.join(QLatin1Char(' ')).toStdString() << "\n" << r.errText().toStdString();
     }
 }
 

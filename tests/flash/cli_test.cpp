@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "clirun.h"
 #include "testproject.h"
 
 #include <QFileInfo>
@@ -11,24 +12,11 @@ using tessarom::test::TestProject;
 
 namespace {
 
-struct CliRun
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using tessarom::test::CliRun;
 
 CliRun Cli(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TESSAROM_CLI), args);
-    CliRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI), args);
 }
 
 QStringList BuildArgs(const TestProject& project, const QString& projectFile, const QString& output)
