@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: MIT
 // A whole flash build of a 1023-icon project against decoding the same files alone.
+#include "bmpwriter.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/pictureworkspace.h"
-#include "lcd/screentable.h"
-#include "pictures/picturebuffers.h"
-#include "pictures/readers.h"
-#include "project/parameterimage.h"
-
-#include "bmpwriter.h"
 #include "jpegwriter.h"
+#include "lcd/screentable.h"
 #include "picture.h"
 #include "picturefile.h"
+#include "pictures/picturebuffers.h"
+#include "pictures/readers.h"
 #include "pngwriter.h"
+#include "project/parameterimage.h"
 
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -47,7 +44,8 @@ struct Project
 picgen::Picture Drawing(int w, int h, int seed)
 {
     picgen::Picture p(w, h);
-    p.horizontalGradient({static_cast<std::uint8_t>(seed * 37), 40, 200, 255}, {10, static_cast<std::uint8_t>(seed * 11), 60, 90});
+    p.horizontalGradient({static_cast<std::uint8_t>(seed * 37), 40, 200, 255},
+                         {10, static_cast<std::uint8_t>(seed * 11), 60, 90});
     p.fillCircle(w / 2, h / 2, std::min(w, h) / 3, {250, 220, 40, 180});
     return p;
 }
@@ -79,7 +77,8 @@ Project& Generated()
 {
     static Project project = [] {
         Project p;
-        static const int kSizes[][2] = {{16, 16}, {24, 24}, {32, 32}, {48, 32}, {64, 48}, {40, 40}, {56, 56}};
+        static const int kSizes[][2] = {{16, 16}, {24, 24}, {32, 32}, {48, 32},
+                                        {64, 48}, {40, 40}, {56, 56}};
         p.image->setIconCount(kIcons);
         for (int n = 1; n <= kIcons; ++n) {
             const int kind = n % 6;
@@ -89,7 +88,8 @@ Project& Generated()
                 w = 480;
                 h = 272;
             }
-            const QString rel = QStringLiteral("/pics/%1%2").arg(n).arg(QLatin1String(Ending(kind)));
+            const QString rel =
+                QStringLiteral("/pics/%1%2").arg(n).arg(QLatin1String(Ending(kind)));
             const QString full = p.dir.path() + rel;
             if (n == 1)
                 QDir().mkpath(p.dir.path() + QStringLiteral("/pics"));
@@ -99,7 +99,8 @@ Project& Generated()
             p.image->setIconXS(n, static_cast<std::uint16_t>(n % 50));
             p.icons.push_back({full, kind});
             p.pixels += static_cast<std::uint64_t>(w) * h;
-            p.dataBytes += kind == 5 ? static_cast<std::uint64_t>(w) * h / 8 : static_cast<std::uint64_t>(w) * h * 2;
+            p.dataBytes += kind == 5 ? static_cast<std::uint64_t>(w) * h / 8
+                                     : static_cast<std::uint64_t>(w) * h * 2;
         }
         if (p.dataBytes >= flash::kDataSize)
             std::fprintf(stderr, "generated project does not fit: %llu bytes\n",
@@ -162,30 +163,35 @@ void RunBuildBenchmark(benchmark::State& state, Rig& rig)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(BuildOnce(rig));
-    state.counters["pixels/s"] =
-        benchmark::Counter(static_cast<double>(Generated().pixels), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(Generated().pixels),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
     state.counters["dataBytes"] = static_cast<double>(Generated().dataBytes);
 }
 
 // The whole build as tessarom-cli build runs it.
-void BM_FlashBuild(benchmark::State& state) { RunBuildBenchmark(state, HeadlessRig()); }
+void BM_FlashBuild(benchmark::State& state)
+{
+    RunBuildBenchmark(state, HeadlessRig());
+}
 // The same pass with a 480 x 272 LCD window behind it, as "GET BIN" runs it.
-void BM_FlashBuildWithLcdFrame(benchmark::State& state) { RunBuildBenchmark(state, LcdRig()); }
+void BM_FlashBuildWithLcdFrame(benchmark::State& state)
+{
+    RunBuildBenchmark(state, LcdRig());
+}
 
 void BM_DecodeOnly(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(DecodeOnce());
-    state.counters["pixels/s"] =
-        benchmark::Counter(static_cast<double>(Generated().pixels), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(Generated().pixels),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_FlashBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlashBuildWithLcdFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
 
-template <typename F>
-double Seconds(F f)
+template <typename F> double Seconds(F f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -210,9 +216,10 @@ int main(int argc, char** argv)
         lcdBuild = std::min(lcdBuild, Seconds([] { BuildOnce(LcdRig()); }));
         decode = std::min(decode, Seconds(DecodeOnce));
     }
-    std::printf("build %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.30)\n", build * 1e3, decode * 1e3,
-                build / decode);
-    std::printf("build with a 480x272 LCD frame %.1f ms, ratio %.2f\n", lcdBuild * 1e3, lcdBuild / decode);
+    std::printf("build %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.30)\n", build * 1e3,
+                decode * 1e3, build / decode);
+    std::printf("build with a 480x272 LCD frame %.1f ms, ratio %.2f\n", lcdBuild * 1e3,
+                lcdBuild / decode);
     benchmark::Shutdown();
     return 0;
 }

@@ -54,7 +54,8 @@ void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, boo
     for (std::size_t i : wd)
         buffers.PictureWords[i] = kWordSentinel;
 
-    const DecodeResult r = decode(data, size, DecodeTarget{buffers.FrameBuffer.get(), buffers.PictureWords.get()});
+    const DecodeResult r =
+        decode(data, size, DecodeTarget{buffers.FrameBuffer.get(), buffers.PictureWords.get()});
 
     std::size_t pixelLimit = 0;
     std::size_t wordLimit = 0;

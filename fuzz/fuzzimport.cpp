@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image.bytes().fill(0xC3);
     before.bytes().fill(0xC3);
     QString error;
-    const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray json =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (!ImportProjectJson(json, image, &error)) {
         if (image.bytes() != before.bytes())
             Fail("a refused import changed the image");

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A project from the fuzzer's bytes: the icon and message selections, the "GET BIN" pass,
 // the output file and the JSON export must stay inside the image, the tables and the buffers.
-#include "fuzzdecode.h"
-
 #include "app/prompter.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
 #include "flash/selection.h"
+#include "fuzzdecode.h"
 #include "lcd/screentable.h"
 #include "picgen.h"
 #include "pictures/loadpicture.h"
@@ -17,13 +16,11 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
 using namespace tessarom;
@@ -31,8 +28,8 @@ using namespace tessarom;
 namespace {
 
 // Names an icon's path may be given; the first five exist in the root folder.
-const char* const kNames[] = {"/a.bmp", "/m.bmp", "/c.png", "/p.png", "/j.jpg", "/missing.png", "/a.BMP",
-                              "/c.png\r", "/..", "/", "0"};
+const char* const kNames[] = {"/a.bmp", "/m.bmp",   "/c.png", "/p.png", "/j.jpg", "/missing.png",
+                              "/a.BMP", "/c.png\r", "/..",    "/",      "0"};
 constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
 
 class SilentPrompter : public Prompter
@@ -63,13 +60,15 @@ struct World
         picgen::Picture mono(16, 2);
         mono.fillRect(0, 0, 5, 2, {255, 255, 255});
         const QByteArray files[] = {
-            picgen::Bmp24(p), picgen::Bmp1(mono, {0, 0, 0}, {255, 0, 0}),
+            picgen::Bmp24(p),
+            picgen::Bmp1(mono, {0, 0, 0}, {255, 0, 0}),
             picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false}),
             picgen::Png(p, {picgen::PngColour::Palette, 4, true, false}),
             picgen::Jpeg(p, {picgen::JpegColour::Rgb, 80, false}),
         };
         for (int i = 0; i < 5; ++i)
-            if (files[i].isEmpty() || !picgen::WritePictureFile(root + QLatin1String(kNames[i]), files[i]).isEmpty())
+            if (files[i].isEmpty() ||
+                !picgen::WritePictureFile(root + QLatin1String(kNames[i]), files[i]).isEmpty())
                 std::abort();
     }
 };
@@ -118,7 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Controls come from the end of the input, the image from its start.
     const int lcdType = in.ConsumeIntegralInRange(0, kLcdTypeCount - 1);
-    struct PathEdit { int icon; int name; };
+    struct PathEdit
+    {
+        int icon;
+        int name;
+    };
     std::vector<PathEdit> edits(in.ConsumeIntegralInRange(0, 6));
     for (auto& e : edits)
         e = {in.ConsumeIntegralInRange(-1, 1100), in.ConsumeIntegralInRange(0, kNameCount - 1)};
@@ -130,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m = in.ConsumeIntegralInRange(-2, 600);
     const bool build = in.ConsumeBool();
     const int output = in.ConsumeIntegralInRange(0, 3); // none, .bin, .hex, other
-    const bool json = in.ConsumeIntegralInRange(0, 3) == 0; // the export is slow under the sanitizers
+    const bool json =
+        in.ConsumeIntegralInRange(0, 3) == 0; // the export is slow under the sanitizers
 
     static ParameterImage image;
     image.clear();
@@ -175,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QString error;
             if (!WriteFlashOutput(w.flash, r.finalAddr, path, &error))
                 Fail("WriteFlashOutput failed in a writable folder");
-            if (output == 1 && QFileInfo(path).size() != qint64{r.finalAddr} + qint64{flash::kTableSize})
+            if (output == 1 &&
+                QFileInfo(path).size() != qint64{r.finalAddr} + qint64{flash::kTableSize})
                 Fail(".bin length is not finalAddr + 65536");
             if (output != 3 && w.flash.finalAddr() != r.finalAddr)
                 Fail("header finalAddr differs from the pass");

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-
 #include <cstdio>
 #include <vector>
 
@@ -57,13 +56,15 @@ private:
 
 // fuzz_project's input: the first half of the image bytes lands at the icon table, the
 // second half at the message table.
-QByteArray ProjectInput(const ParameterImage& image, int icons, int messages, const Controls& controls)
+QByteArray ProjectInput(const ParameterImage& image, int icons, int messages,
+                        const Controls& controls)
 {
-    const qsizetype half = static_cast<qsizetype>(std::max<std::size_t>((icons + 1) * layout::kIconRecordSize,
-                                                                        (messages + 1) * layout::kMessageRecordSize));
+    const qsizetype half = static_cast<qsizetype>(std::max<std::size_t>(
+        (icons + 1) * layout::kIconRecordSize, (messages + 1) * layout::kMessageRecordSize));
     const auto* b = reinterpret_cast<const char*>(image.bytes().data());
     QByteArray in(b, half);
-    QByteArray msg(b + layout::kMessageTableOffset, std::min<qsizetype>(half, layout::kMessageRecords * layout::kMessageRecordSize));
+    QByteArray msg(b + layout::kMessageTableOffset,
+                   std::min<qsizetype>(half, layout::kMessageRecords * layout::kMessageRecordSize));
     msg.resize(half, '\0');
     return in + msg + controls.tail();
 }
@@ -122,11 +123,14 @@ int main(int argc, char** argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
     for (const hostile::PictureCase& c : hostile::AllPictureCases()) {
-        const char* target = c.format == hostile::PictureFormat::Bmp ? "fuzz_bmp"
-                             : c.format == hostile::PictureFormat::Png ? "fuzz_png" : "fuzz_jpeg";
-        const char* ending = c.format == hostile::PictureFormat::Bmp ? ".bmp"
-                             : c.format == hostile::PictureFormat::Png ? ".png" : ".jpg";
-        ok &= Write(root + QLatin1Char('/') + QLatin1String(target), QString::fromStdString(c.name) + QLatin1String(ending), c.bytes);
+        const char* target = c.format == hostile::PictureFormat::Bmp   ? "fuzz_bmp"
+                             : c.format == hostile::PictureFormat::Png ? "fuzz_png"
+                                                                       : "fuzz_jpeg";
+        const char* ending = c.format == hostile::PictureFormat::Bmp   ? ".bmp"
+                             : c.format == hostile::PictureFormat::Png ? ".png"
+                                                                       : ".jpg";
+        ok &= Write(root + QLatin1Char('/') + QLatin1String(target),
+                    QString::fromStdString(c.name) + QLatin1String(ending), c.bytes);
     }
 
     const QString project = root + QStringLiteral("/fuzz_project");
@@ -135,14 +139,37 @@ int main(int argc, char** argv)
     ok &= Write(project, QStringLiteral("empty"), QByteArray(8, '\0'));
     // lcd type, path edits, icons, messages, build, output
     ok &= Write(project, QStringLiteral("good_select_and_build"),
-                ProjectInput(good, 5, 2, Controls().value(3, 0, 19).value(0, 0, 6).value(2, 0, 4).value(1, -2, 1100)
-                                             .value(3, -2, 1100).value(2, 0, 3).value(1, -2, 600).value(2, -2, 600)
-                                             .value(1, 0, 1).value(1, 0, 3).value(0, 0, 3)));
+                ProjectInput(good, 5, 2,
+                             Controls()
+                                 .value(3, 0, 19)
+                                 .value(0, 0, 6)
+                                 .value(2, 0, 4)
+                                 .value(1, -2, 1100)
+                                 .value(3, -2, 1100)
+                                 .value(2, 0, 3)
+                                 .value(1, -2, 600)
+                                 .value(2, -2, 600)
+                                 .value(1, 0, 1)
+                                 .value(1, 0, 3)
+                                 .value(0, 0, 3)));
     ok &= Write(project, QStringLiteral("hostile_counts_slots_paths"),
-                ProjectInput(hostile, 5, 2, Controls().value(19, 0, 19).value(1, 0, 6).value(1023, -1, 1100).value(2, 0, 10)
-                                                .value(3, 0, 4).value(4, -2, 1100).value(1023, -2, 1100).value(-1, -2, 1100)
-                                                .value(3, 0, 3).value(1, -2, 600).value(511, -2, 600).value(512, -2, 600)
-                                                .value(1, 0, 1).value(2, 0, 3).value(0, 0, 3)));
+                ProjectInput(hostile, 5, 2,
+                             Controls()
+                                 .value(19, 0, 19)
+                                 .value(1, 0, 6)
+                                 .value(1023, -1, 1100)
+                                 .value(2, 0, 10)
+                                 .value(3, 0, 4)
+                                 .value(4, -2, 1100)
+                                 .value(1023, -2, 1100)
+                                 .value(-1, -2, 1100)
+                                 .value(3, 0, 3)
+                                 .value(1, -2, 600)
+                                 .value(511, -2, 600)
+                                 .value(512, -2, 600)
+                                 .value(1, 0, 1)
+                                 .value(2, 0, 3)
+                                 .value(0, 0, 3)));
 
     const QString import = root + QStringLiteral("/fuzz_import");
     ok &= Write(import, QStringLiteral("good.json"), ExportProjectJson(good));
@@ -153,13 +180,18 @@ int main(int argc, char** argv)
     countsBeyond.setMessageIcon(1, 19, 0xFFFF);
     ok &= Write(import, QStringLiteral("slots_beyond.json"), ExportProjectJson(countsBeyond));
     ok &= Write(import, QStringLiteral("count_mismatch.json"),
-                QByteArrayLiteral("{\"iconCount\": 2, \"messageCount\": 0, \"icons\": [], \"messages\": []}"));
-    ok &= Write(import, QStringLiteral("count_beyond_table.json"),
-                QByteArrayLiteral("{\"iconCount\": 65535, \"messageCount\": 70000, \"icons\": [], \"messages\": []}"));
+                QByteArrayLiteral(
+                    "{\"iconCount\": 2, \"messageCount\": 0, \"icons\": [], \"messages\": []}"));
+    ok &= Write(
+        import, QStringLiteral("count_beyond_table.json"),
+        QByteArrayLiteral(
+            "{\"iconCount\": 65535, \"messageCount\": 70000, \"icons\": [], \"messages\": []}"));
     ok &= Write(import, QStringLiteral("wrong_types.json"),
-                QByteArrayLiteral("{\"iconCount\": 1, \"messageCount\": 0, \"icons\": [{\"number\": \"1\", \"description\": 5,"
-                                  " \"picturePath\": null, \"xs\": -1, \"ys\": 1.5, \"pictureWidth\": 1e300,"
-                                  " \"pictureHeight\": 0, \"type\": 256}], \"messages\": []}"));
+                QByteArrayLiteral(
+                    "{\"iconCount\": 1, \"messageCount\": 0, \"icons\": [{\"number\": \"1\", "
+                    "\"description\": 5,"
+                    " \"picturePath\": null, \"xs\": -1, \"ys\": 1.5, \"pictureWidth\": 1e300,"
+                    " \"pictureHeight\": 0, \"type\": 256}], \"messages\": []}"));
     ok &= Write(import, QStringLiteral("not_json"), QByteArrayLiteral("{\"iconCount\": [1, 2"));
     ok &= Write(import, QStringLiteral("array.json"), QByteArrayLiteral("[]"));
     return ok ? 0 : 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
 
-#include "cli/projectinput.h"
 #include "cli/picturesession.h"
+#include "cli/projectinput.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
@@ -22,11 +22,14 @@ QString OutputPath(const QString& output, const QString& type)
 void BuildCommand::declare(QCommandLineParser& parser) const
 {
     ProjectInput::declare(parser);
-    parser.addOption({QStringLiteral("output"), QStringLiteral("The image file to write."), QStringLiteral("PATH")});
-    parser.addOption({QStringLiteral("type"),
-                      QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
-                      QStringLiteral("TYPE"), QStringLiteral("bin")});
-    parser.addOption({QStringLiteral("strict"), QStringLiteral("Exit with status 3 when an icon was not stored.")});
+    parser.addOption({QStringLiteral("output"), QStringLiteral("The image file to write."),
+                      QStringLiteral("PATH")});
+    parser.addOption(
+        {QStringLiteral("type"),
+         QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
+         QStringLiteral("TYPE"), QStringLiteral("bin")});
+    parser.addOption({QStringLiteral("strict"),
+                      QStringLiteral("Exit with status 3 when an icon was not stored.")});
 }
 
 int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -36,7 +39,8 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kUsage;
     const QString type = parser.value(QStringLiteral("type"));
     if (type != QLatin1String("bin") && type != QLatin1String("hex")) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
+        io.diagnostic(
+            QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
         return kUsage;
     }
     ProjectInput input;
@@ -57,7 +61,8 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (OutputShowsReport(OutputKindForPath(path)))
         io.print(result.report + QLatin1Char('\n'));
     for (const IconNotStored& icon : result.notStored)
-        io.diagnostic(QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+        io.diagnostic(
+            QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
     if (parser.isSet(QStringLiteral("strict")) && !result.notStored.empty())
         return kIncomplete;
     return kSuccess;

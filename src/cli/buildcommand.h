@@ -11,7 +11,10 @@ class BuildCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("build"); }
-    QString summary() const override { return QStringLiteral("Build the flash image of a project."); }
+    QString summary() const override
+    {
+        return QStringLiteral("Build the flash image of a project.");
+    }
     void declare(QCommandLineParser& parser) const override;
     int run(const QCommandLineParser& parser, const CliIo& io) const override;
 };

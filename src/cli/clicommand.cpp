@@ -27,14 +27,16 @@ int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& 
     parser.addOption(help);
     command.declare(parser);
     if (!parser.parse(args)) {
-        io.diagnostic(QStringLiteral("tessarom-cli %1: %2").arg(command.name(), parser.errorText()));
+        io.diagnostic(
+            QStringLiteral("tessarom-cli %1: %2").arg(command.name(), parser.errorText()));
         io.diagnostic(QStringLiteral("Try 'tessarom-cli %1 --help'.").arg(command.name()));
         return kUsage;
     }
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // Qt names the executable by the path it was started with; name the sub-command too.
-        const qsizetype usageEnd = text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1String("Usage: ")) + 7);
+        const qsizetype usageEnd =
+            text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1String("Usage: ")) + 7);
         if (text.startsWith(QLatin1String("Usage: ")) && usageEnd > 0)
             text.replace(0, usageEnd, QStringLiteral("Usage: tessarom-cli %1").arg(command.name()));
         io.print(text);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "cli/buildcommand.h"
 #include "cli/clicommand.h"
 #include "cli/devicescommand.h"
 #include "cli/exportcommand.h"
 #include "cli/importcommand.h"
 #include "cli/infocommand.h"
-#include "cli/buildcommand.h"
 #include "cli/rendercommand.h"
 
 // Every sub-command, in the order `tessarom-cli --help` lists them.

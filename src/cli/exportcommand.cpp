@@ -2,13 +2,11 @@
 #include "cli/exportcommand.h"
 
 #include "cli/projectinput.h"
-
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 
 #include <QDir>
 #include <QSaveFile>
-
 #include <memory>
 
 namespace tessarom::cli {
@@ -29,17 +27,22 @@ bool WriteJson(const QString& path, const QByteArray& json, QString* error)
 
 void ExportCommand::declare(QCommandLineParser& parser) const
 {
-    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to read."), QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("output"), QStringLiteral("The JSON file to write (default: stdout)."), QStringLiteral("JSON")});
+    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to read."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("output"),
+                      QStringLiteral("The JSON file to write (default: stdout)."),
+                      QStringLiteral("JSON")});
 }
 
 int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     auto image = std::make_unique<ParameterImage>();
-    if (const int status = ReadProjectOption(parser, io, QStringLiteral("export"), *image); status != kSuccess)
+    if (const int status = ReadProjectOption(parser, io, QStringLiteral("export"), *image);
+        status != kSuccess)
         return status;
     if (image->IconCount() > layout::kMaxIcon || image->MessageCount() > layout::kMaxMessage)
-        io.diagnostic(QStringLiteral("note: a count is beyond its table; only the table's records are written"));
+        io.diagnostic(QStringLiteral(
+            "note: a count is beyond its table; only the table's records are written"));
     const QByteArray json = ExportProjectJson(*image);
     const QString output = parser.value(QStringLiteral("output"));
     if (output.isEmpty()) {

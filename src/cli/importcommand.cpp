@@ -6,15 +6,16 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <memory>
 
 namespace tessarom::cli {
 
 void ImportCommand::declare(QCommandLineParser& parser) const
 {
-    parser.addPositionalArgument(QStringLiteral("JSON"), QStringLiteral("The project JSON to read."));
-    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to write."), QStringLiteral("FILE")});
+    parser.addPositionalArgument(QStringLiteral("JSON"),
+                                 QStringLiteral("The project JSON to read."));
+    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to write."),
+                      QStringLiteral("FILE")});
 }
 
 int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -38,7 +39,8 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     auto image = std::make_unique<ParameterImage>();
     QString error;
     if (!ImportProjectJson(json, *image, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2").arg(QDir::toNativeSeparators(jsonPath), error));
+        io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2")
+                          .arg(QDir::toNativeSeparators(jsonPath), error));
         return kFailure;
     }
     if (!WriteParameterImage(path, *image, &error)) {

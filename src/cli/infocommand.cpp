@@ -2,12 +2,10 @@
 #include "cli/infocommand.h"
 
 #include "cli/projectinput.h"
-
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 
 #include <QStringList>
-
 #include <memory>
 
 namespace tessarom::cli {
@@ -18,22 +16,32 @@ namespace {
 void NoteOddCounts(const ParameterImage& image, const CliIo& io)
 {
     if (image.IconCount() > layout::kMaxIcon)
-        io.diagnostic(QStringLiteral("note: IconCount %1 is beyond the icon table; its %2 records are shown")
-                          .arg(image.IconCount()).arg(layout::kMaxIcon));
+        io.diagnostic(
+            QStringLiteral("note: IconCount %1 is beyond the icon table; its %2 records are shown")
+                .arg(image.IconCount())
+                .arg(layout::kMaxIcon));
     if (image.MessageCount() > layout::kMaxMessage)
-        io.diagnostic(QStringLiteral("note: MessageCount %1 is beyond the message table; its %2 records are shown")
-                          .arg(image.MessageCount()).arg(layout::kMaxMessage));
+        io.diagnostic(
+            QStringLiteral(
+                "note: MessageCount %1 is beyond the message table; its %2 records are shown")
+                .arg(image.MessageCount())
+                .arg(layout::kMaxMessage));
 }
 
 QString Summary(const ParameterImage& image, const CliIo& io)
 {
-    QString text = QStringLiteral("icons: %1\nmessages: %2\n").arg(image.IconCount()).arg(image.MessageCount());
+    QString text = QStringLiteral("icons: %1\nmessages: %2\n")
+                       .arg(image.IconCount())
+                       .arg(image.MessageCount());
     const int icons = std::min<int>(image.IconCount(), layout::kMaxIcon);
     for (int n = 1; n <= icons; ++n) {
         text += QStringLiteral("icon %1: \"%2\" %3 at %4,%5 size %6x%7 type %8\n")
-                    .arg(n).arg(image.iconDescription(n), image.iconPicturePath(n))
-                    .arg(image.iconXS(n)).arg(image.iconYS(n))
-                    .arg(image.iconPictureWidth(n)).arg(image.iconPictureHeight(n))
+                    .arg(n)
+                    .arg(image.iconDescription(n), image.iconPicturePath(n))
+                    .arg(image.iconXS(n))
+                    .arg(image.iconYS(n))
+                    .arg(image.iconPictureWidth(n))
+                    .arg(image.iconPictureHeight(n))
                     .arg(image.iconType(n));
     }
     const int messages = std::min<int>(image.MessageCount(), layout::kMaxMessage);
@@ -41,14 +49,19 @@ QString Summary(const ParameterImage& image, const CliIo& io)
         const int total = image.messageTotalIcons(m);
         if (total > static_cast<int>(layout::kMsgSlots))
             io.diagnostic(QStringLiteral("note: message %1 has TotalIcons %2, beyond its %3 slots")
-                              .arg(m).arg(total).arg(layout::kMsgSlots));
+                              .arg(m)
+                              .arg(total)
+                              .arg(layout::kMsgSlots));
         QStringList used;
         for (int s = 0; s < std::min<int>(total, layout::kMsgSlots); ++s)
             used << QString::number(image.messageIcon(m, s));
         text += QStringLiteral("message %1: \"%2\" timer %3 checksum %4, %5 icons: %6\n")
-                    .arg(m).arg(image.messageDescription(m))
-                    .arg(image.messageTimerDuration(m)).arg(image.messageSimpleCheckSum(m))
-                    .arg(total).arg(used.join(QLatin1Char(' ')));
+                    .arg(m)
+                    .arg(image.messageDescription(m))
+                    .arg(image.messageTimerDuration(m))
+                    .arg(image.messageSimpleCheckSum(m))
+                    .arg(total)
+                    .arg(used.join(QLatin1Char(' ')));
     }
     return text;
 }
@@ -57,14 +70,17 @@ QString Summary(const ParameterImage& image, const CliIo& io)
 
 void InfoCommand::declare(QCommandLineParser& parser) const
 {
-    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to read."), QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Print the project as JSON (the export shape).")});
+    parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to read."),
+                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("json"), QStringLiteral("Print the project as JSON (the export shape).")});
 }
 
 int InfoCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     auto image = std::make_unique<ParameterImage>();
-    if (const int status = ReadProjectOption(parser, io, QStringLiteral("info"), *image); status != kSuccess)
+    if (const int status = ReadProjectOption(parser, io, QStringLiteral("info"), *image);
+        status != kSuccess)
         return status;
     NoteOddCounts(*image, io);
     if (parser.isSet(QStringLiteral("json")))

@@ -10,7 +10,10 @@ class InfoCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("info"); }
-    QString summary() const override { return QStringLiteral("Show the icons and messages of a project."); }
+    QString summary() const override
+    {
+        return QStringLiteral("Show the icons and messages of a project.");
+    }
     void declare(QCommandLineParser& parser) const override;
     int run(const QCommandLineParser& parser, const CliIo& io) const override;
 };

@@ -11,9 +11,10 @@ void ProjectInput::declare(QCommandLineParser& parser)
 {
     parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file (read only)."),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("root"),
-                      QStringLiteral("Root directory of the picture paths (default: the folder of FILE)."),
-                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("root"),
+         QStringLiteral("Root directory of the picture paths (default: the folder of FILE)."),
+         QStringLiteral("DIR")});
 }
 
 int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
@@ -35,7 +36,8 @@ int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const Q
 int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io, const QString& command)
 {
     QString project;
-    if (const int status = ReadProjectOption(parser, io, command, *m_image, &project); status != kSuccess)
+    if (const int status = ReadProjectOption(parser, io, command, *m_image, &project);
+        status != kSuccess)
         return status;
     m_rootDir = parser.isSet(QStringLiteral("root")) ? parser.value(QStringLiteral("root"))
                                                      : QFileInfo(project).absolutePath();

@@ -6,7 +6,6 @@
 
 #include <QCommandLineParser>
 #include <QString>
-
 #include <memory>
 
 namespace tessarom::cli {

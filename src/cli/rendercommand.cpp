@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/rendercommand.h"
 
-#include "cli/projectinput.h"
 #include "cli/picturesession.h"
+#include "cli/projectinput.h"
 #include "flash/flashimage.h"
 #include "flash/selection.h"
 #include "lcd/lcdsurface.h"
@@ -29,10 +29,14 @@ bool ParseNumber(const QString& text, int& value)
 void RenderCommand::declare(QCommandLineParser& parser) const
 {
     ProjectInput::declare(parser);
-    parser.addOption({QStringLiteral("lcd-type"), QStringLiteral("Screen type 0..19."), QStringLiteral("T")});
-    parser.addOption({QStringLiteral("icon"), QStringLiteral("Show icon N (icon mode)."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("message"), QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("output"), QStringLiteral("The PNG file to write."), QStringLiteral("PNG")});
+    parser.addOption(
+        {QStringLiteral("lcd-type"), QStringLiteral("Screen type 0..19."), QStringLiteral("T")});
+    parser.addOption(
+        {QStringLiteral("icon"), QStringLiteral("Show icon N (icon mode)."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("message"),
+                      QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("output"), QStringLiteral("The PNG file to write."),
+                      QStringLiteral("PNG")});
 }
 
 int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -43,17 +47,21 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         !RequireOption(parser, QStringLiteral("output"), io, output))
         return kUsage;
     int lcdType = -1;
-    const ScreenResolution* screen = ParseNumber(typeText, lcdType) ? ScreenForType(lcdType) : nullptr;
+    const ScreenResolution* screen =
+        ParseNumber(typeText, lcdType) ? ScreenForType(lcdType) : nullptr;
     if (!screen) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: --lcd-type must be 0..19, not '%1'").arg(typeText));
+        io.diagnostic(QStringLiteral("tessarom-cli render: --lcd-type must be 0..19, not '%1'")
+                          .arg(typeText));
         return kUsage;
     }
     const bool icon = parser.isSet(QStringLiteral("icon"));
     const bool message = parser.isSet(QStringLiteral("message"));
     int number = 0;
     if (icon == message ||
-        !ParseNumber(parser.value(icon ? QStringLiteral("icon") : QStringLiteral("message")), number)) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: give exactly one of --icon N and --message N"));
+        !ParseNumber(parser.value(icon ? QStringLiteral("icon") : QStringLiteral("message")),
+                     number)) {
+        io.diagnostic(
+            QStringLiteral("tessarom-cli render: give exactly one of --icon N and --message N"));
         return kUsage;
     }
     ProjectInput input;

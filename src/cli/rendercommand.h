@@ -11,7 +11,10 @@ class RenderCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("render"); }
-    QString summary() const override { return QStringLiteral("Render an icon or a message as the virtual LCD shows it."); }
+    QString summary() const override
+    {
+        return QStringLiteral("Render an icon or a message as the virtual LCD shows it.");
+    }
     void declare(QCommandLineParser& parser) const override;
     int run(const QCommandLineParser& parser, const CliIo& io) const override;
 };

@@ -7,7 +7,6 @@
 #include "device/devicestatusevent.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -190,9 +189,8 @@ int DeviceLink::ReadInputReport()
     const auto deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
     // Short slices keep the run flag in view while the 10-second time-out still holds.
     while (m_run.load()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - Clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return kReadTimedOut;
         const int slice = static_cast<int>(std::min<long long>(left, kReadSliceMs));

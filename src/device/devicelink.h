@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <array>
 #include <atomic>
 #include <cstdint>

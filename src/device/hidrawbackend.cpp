@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "device/hidrawbackend.h"
 
-#include <hidapi/hidapi.h>
-
 #include <cerrno>
+#include <hidapi/hidapi.h>
 #include <set>
 
 namespace tessarom {

@@ -22,8 +22,7 @@ public:
     std::vector<HidInterfaceInfo> enumerate() override;
     HidHandle open(const std::string& path) override;
     int readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t len, int ms) override;
-    int write(HidHandle handle, const std::uint8_t* data, std::size_t len,
-              int* errorCode) override;
+    int write(HidHandle handle, const std::uint8_t* data, std::size_t len, int* errorCode) override;
     void close(HidHandle handle) override;
     std::string lastOpenError() const override { return m_lastOpenError; }
 

@@ -2,10 +2,8 @@
 #include "device/udevnotifier.h"
 
 #include <QSocketNotifier>
-
-#include <libudev.h>
-
 #include <cstring>
+#include <libudev.h>
 
 namespace tessarom {
 
@@ -33,8 +31,9 @@ UdevNotifier::UdevNotifier(QObject* parent) : DeviceNotifier(parent)
         return;
     // "udev" events come after the rules ran, so the node's permissions are already set.
     m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
-    if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0
-        || udev_monitor_enable_receiving(m_monitor) < 0) {
+    if (!m_monitor ||
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(m_monitor) < 0) {
         return;
     }
     recordPresentDevices();

@@ -63,8 +63,8 @@ QString FlashBuild::Report(std::uint32_t finalAddr)
     // finalAddr * 100 / 8,388,608 in single precision, as the device tools have always shown it.
     const float share = static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
     char text[64];
-    std::snprintf(text, sizeof text, "Final Addr:%lX,Memory used %.2f%%", static_cast<unsigned long>(finalAddr),
-                  static_cast<double>(share));
+    std::snprintf(text, sizeof text, "Final Addr:%lX,Memory used %.2f%%",
+                  static_cast<unsigned long>(finalAddr), static_cast<double>(share));
     return QString::fromLatin1(text);
 }
 
@@ -74,8 +74,8 @@ int RecordListCount(const ParameterImage& image)
     return count <= 2048 ? count : 2047;
 }
 
-FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
-                               const QString& rootDir)
+FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
+                               const ParameterImage& image, const QString& rootDir)
 {
     FlashBuild build(ctx.flash, ctx.pass);
     build.prepare();

@@ -5,7 +5,6 @@
 #include "flash/selection.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +35,7 @@ public:
     void prepare();   // fills the whole PictureData with 0xFF
     void beginPass(); // passActive, passEnd = 0; forgets earlier notes
     void noteIcon(int n, const IconSelection& selection);
-    void endPass();   // clears passActive; finalAddr = passEnd
+    void endPass(); // clears passActive; finalAddr = passEnd
 
     std::uint32_t finalAddr() const { return m_finalAddr; }
     const std::vector<IconNotStored>& notStored() const { return m_notStored; }

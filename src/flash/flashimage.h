@@ -45,7 +45,7 @@ public:
     const std::uint8_t* data() const { return m_bytes.get(); }
     std::uint8_t* PictureData() { return m_bytes.get() + flash::kTableSize; }
 
-    PictureEntry entry(std::size_t n) const;          // n < 4096
+    PictureEntry entry(std::size_t n) const;           // n < 4096
     void setEntry(std::size_t n, const PictureEntry&); // n < 4096
 
     std::uint32_t finalAddr() const;

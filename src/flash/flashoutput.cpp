@@ -37,7 +37,8 @@ QString ApplyExtensionRule(const QString& path, int fileType)
     return path + (fileType == kFileTypeHex ? QLatin1String(".hex") : QLatin1String(".bin"));
 }
 
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path, QString* error)
+bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+                      QString* error)
 {
     if (finalAddr > flash::kDataSize)
         return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
@@ -49,7 +50,8 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
         image.writeHeader(finalAddr);
         const std::size_t used = flash::kTableSize + finalAddr;
         if (kind == FlashOutputKind::Bin)
-            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(used));
+            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()),
+                                              static_cast<qsizetype>(used));
         else
             content = EncodeIntelHex(image.data(), used);
     }

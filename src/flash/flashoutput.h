@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace tessarom {
@@ -30,9 +29,13 @@ QString ApplyExtensionRule(const QString& path, int fileType);
 // Writes the header (tag, finalAddr) into the image for ".bin" and ".hex", then the file,
 // atomically. On failure returns false with a message naming the path and the reason; an
 // existing file is then left as it was. finalAddr beyond the data area is refused.
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path, QString* error);
+bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+                      QString* error);
 
 // True when the report line is shown after writing (".bin" and ".hex").
-inline bool OutputShowsReport(FlashOutputKind kind) { return kind != FlashOutputKind::Empty; }
+inline bool OutputShowsReport(FlashOutputKind kind)
+{
+    return kind != FlashOutputKind::Empty;
+}
 
 } // namespace tessarom

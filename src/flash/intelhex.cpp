@@ -15,7 +15,8 @@ public:
     explicit RecordWriter(QByteArray& out) : m_out(out) {}
 
     // ":LLAAAATT<data>CC" where CC makes the byte sum of the record zero.
-    void record(std::uint16_t address, std::uint8_t type, const std::uint8_t* data, std::size_t length)
+    void record(std::uint16_t address, std::uint8_t type, const std::uint8_t* data,
+                std::size_t length)
     {
         m_sum = 0;
         m_out.append(':');
@@ -53,10 +54,12 @@ QByteArray EncodeIntelHex(const std::uint8_t* data, std::size_t size)
     RecordWriter writer(out);
     for (std::size_t at = 0; at < size; at += kRecord) {
         if (at % kSegment == 0) {
-            const std::uint8_t upper[2] = {static_cast<std::uint8_t>(at >> 24), static_cast<std::uint8_t>(at >> 16)};
+            const std::uint8_t upper[2] = {static_cast<std::uint8_t>(at >> 24),
+                                           static_cast<std::uint8_t>(at >> 16)};
             writer.record(0, 0x04, upper, 2);
         }
-        writer.record(static_cast<std::uint16_t>(at), 0x00, data + at, std::min(kRecord, size - at));
+        writer.record(static_cast<std::uint16_t>(at), 0x00, data + at,
+                      std::min(kRecord, size - at));
     }
     writer.record(0, 0x01, nullptr, 0);
     return out;

@@ -31,7 +31,8 @@ void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const Pa
                     const QString& rootDir, int m)
 {
     ClearFrame(ctx);
-    const int slotCount = std::min<int>(image.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots));
+    const int slotCount =
+        std::min<int>(image.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots));
     for (int k = 0; k < slotCount; ++k) {
         const int v = image.messageIcon(m, k);
         if (!ParameterImage::isIcon(v))

@@ -13,10 +13,10 @@ class ParameterImage;
 // What the icon-mode selection did with icon n's picture.
 struct IconSelection
 {
-    QString fullPath;         // root dir + PicturePath; empty when the icon has no picture
-    bool hasPicture = false;  // PicturePath was not empty, so LoadPicture ran
-    DecodeResult result;      // LoadPicture's result (meaningful when hasPicture)
-    bool stored = false;      // StorePicture wrote entry n and its data
+    QString fullPath;        // root dir + PicturePath; empty when the icon has no picture
+    bool hasPicture = false; // PicturePath was not empty, so LoadPicture ran
+    DecodeResult result;     // LoadPicture's result (meaningful when hasPicture)
+    bool stored = false;     // StorePicture wrote entry n and its data
 };
 
 // The picture work of selecting icon n in icon mode: position from the icon's XS/YS, clear

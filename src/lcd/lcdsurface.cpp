@@ -10,7 +10,10 @@ namespace tessarom {
 namespace {
 
 // Red, green, blue of a B,G,R,A pixel with alpha forced opaque.
-constexpr std::uint32_t Painted(std::uint32_t pixel) { return pixel | 0xFF000000u; }
+constexpr std::uint32_t Painted(std::uint32_t pixel)
+{
+    return pixel | 0xFF000000u;
+}
 
 // Index into FrameBuffer of surface point (x, y), or kFramePixels when nothing is painted there.
 std::size_t SourceIndex(const LcdViewState& v, int x, int y)
@@ -76,7 +79,8 @@ void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int hei
     view.frameHeight = static_cast<std::uint32_t>(std::max(height, 0));
     constexpr std::uint32_t kIdleColour = 0x000F2F3Fu; // red 0x0F, green 0x2F, blue 0x3F
     std::uint32_t* frame = buffers.FrameBuffer.get();
-    const std::size_t n = std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
+    const std::size_t n =
+        std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
     for (std::size_t i = 0; i < n; ++i)
         frame[i] = (frame[i] & 0xFF000000u) | kIdleColour;
     buffers.MarkWritten(frame, n);

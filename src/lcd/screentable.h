@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 namespace tessarom {
@@ -20,7 +19,10 @@ constexpr int kFallbackLcdType = 11;
 
 extern const std::array<ScreenResolution, kLcdTypeCount> kScreenTable;
 
-inline bool IsValidLcdType(int type) { return type >= 0 && type < kLcdTypeCount; }
+inline bool IsValidLcdType(int type)
+{
+    return type >= 0 && type < kLcdTypeCount;
+}
 // nullptr for a type outside 0..19.
 const ScreenResolution* ScreenForType(int type);
 QString ScreenLabel(int type); // empty for an invalid type

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace tessarom {
@@ -22,7 +21,8 @@ struct DecodeResult
     std::uint32_t height = 0;
     std::uint16_t type = 0; // 24 colour, 1 monochrome; set only with Decoded
     QString reason;         // why it was not decoded (for reports); empty when Decoded
-    bool stored = false;    // set by LoadPicture: StorePicture wrote the picture (else reason says why not)
+    bool stored =
+        false; // set by LoadPicture: StorePicture wrote the picture (else reason says why not)
 };
 
 // Where a reader writes: the 32-bit pixels (FrameBuffer or StagingBuffer, kFramePixels

@@ -10,7 +10,7 @@ struct LcdViewState
 {
     std::uint16_t posX = 0;
     std::uint16_t posY = 0;
-    std::uint32_t frameWidth = 0;  // screen width; FrameBuffer row length in message mode
+    std::uint32_t frameWidth = 0; // screen width; FrameBuffer row length in message mode
     std::uint32_t frameHeight = 0;
     std::uint16_t pictureWidth = 1920; // last picture read; FrameBuffer row length otherwise
     std::uint16_t pictureHeight = 1080;

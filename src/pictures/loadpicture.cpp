@@ -36,7 +36,8 @@ Reader ReaderForPath(const QString& path)
 DecodeResult RunReader(PictureContext& ctx, Reader reader, const QString& path)
 {
     DecodeTarget target;
-    target.pixels = ctx.view.composite != 0 ? ctx.buffers.StagingBuffer.get() : ctx.buffers.FrameBuffer.get();
+    target.pixels =
+        ctx.view.composite != 0 ? ctx.buffers.StagingBuffer.get() : ctx.buffers.FrameBuffer.get();
     target.words = ctx.buffers.PictureWords.get();
     DecodeResult result;
     switch (reader) {
@@ -85,13 +86,15 @@ Clip ScreenClip(const LcdViewState& v)
 }
 
 // Columns of row y whose source and destination both lie inside the 32-bit buffers.
-std::uint32_t RowSpan(const LcdViewState& v, std::uint32_t cols, std::uint32_t y, std::size_t& d, std::size_t& s)
+std::uint32_t RowSpan(const LcdViewState& v, std::uint32_t cols, std::uint32_t y, std::size_t& d,
+                      std::size_t& s)
 {
     d = (std::size_t{v.posY} + y) * v.frameWidth + v.posX;
     s = std::size_t{y} * v.pictureWidth;
     if (d >= kFramePixels || s >= kFramePixels)
         return 0;
-    return static_cast<std::uint32_t>(std::min<std::size_t>({cols, kFramePixels - d, kFramePixels - s}));
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>({cols, kFramePixels - d, kFramePixels - s}));
 }
 
 std::uint8_t Mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
@@ -159,7 +162,8 @@ DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescri
         return none;
     }
     DecodeResult result = RunReader(ctx, reader, file);
-    const bool sized = result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
+    const bool sized =
+        result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
     if (sized) {
         ctx.view.pictureWidth = static_cast<std::uint16_t>(result.width);
         ctx.view.pictureHeight = static_cast<std::uint16_t>(result.height);
@@ -196,7 +200,8 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
             .arg(flash::kEntryCount - 1);
     // The entry's sizes are 16 bits: a wider or taller picture would be stored cut to its low bits.
     if (descriptor.width > 0xFFFF || descriptor.height > 0xFFFF)
-        return QStringLiteral("picture of %1 x %2 pixels does not fit the picture table's 16-bit sizes")
+        return QStringLiteral(
+                   "picture of %1 x %2 pixels does not fit the picture table's 16-bit sizes")
             .arg(descriptor.width)
             .arg(descriptor.height);
     // No reader delivers more; it also keeps EntryDataSize's 32-bit product from wrapping.
@@ -216,7 +221,8 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
     const std::uint32_t size = EntryDataSize(e);
     const std::uint64_t start = DataStart(ctx, n);
     if (start > flash::kDataSize || size > flash::kDataSize - start)
-        return QStringLiteral("picture data (%1 bytes at offset %2) would end past the %3-byte data area")
+        return QStringLiteral(
+                   "picture data (%1 bytes at offset %2) would end past the %3-byte data area")
             .arg(size)
             .arg(start)
             .arg(flash::kDataSize);
@@ -231,7 +237,8 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         e.offset = static_cast<std::uint32_t>(start);
     }
     image.setEntry(n, e);
-    CopyPictureData(image.PictureData() + start, ctx.buffers.PictureWords.get(), size, e.flags == flash::kFlagMono);
+    CopyPictureData(image.PictureData() + start, ctx.buffers.PictureWords.get(), size,
+                    e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);
     return {};
@@ -240,8 +247,7 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
 namespace {
 
 // Calls rowOp(frameRow, stagingRow, n) for every row of the picture that lies on the screen.
-template <typename RowOp>
-void ForEachScreenRow(PictureContext& ctx, RowOp rowOp)
+template <typename RowOp> void ForEachScreenRow(PictureContext& ctx, RowOp rowOp)
 {
     const LcdViewState& v = ctx.view;
     std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
@@ -274,7 +280,8 @@ void BlendPicture(PictureContext& ctx)
             if (a == 0)
                 continue;
             const std::uint32_t d = dst[x];
-            dst[x] = Bgra(Mix(PixelBlue(src[x]), PixelBlue(d), a), Mix(PixelGreen(src[x]), PixelGreen(d), a),
+            dst[x] = Bgra(Mix(PixelBlue(src[x]), PixelBlue(d), a),
+                          Mix(PixelGreen(src[x]), PixelGreen(d), a),
                           Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
         }
     });
@@ -282,8 +289,8 @@ void BlendPicture(PictureContext& ctx)
 
 void ClearFrame(PictureContext& ctx)
 {
-    const std::size_t n =
-        std::min<std::size_t>(std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
+    const std::size_t n = std::min<std::size_t>(
+        std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
     // Dark brown: red 70, green 41, blue 0, alpha 0.
     const std::uint32_t background = Bgra(0, 41, 70, 0);
     FillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);

@@ -17,12 +17,25 @@ constexpr std::size_t kPictureWordCount = kFramePixels * 2;                     
 // A 32-bit pixel as a little-endian word: in memory blue, green, red, alpha.
 constexpr std::uint32_t Bgra(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a)
 {
-    return std::uint32_t{b} | (std::uint32_t{g} << 8) | (std::uint32_t{r} << 16) | (std::uint32_t{a} << 24);
+    return std::uint32_t{b} | (std::uint32_t{g} << 8) | (std::uint32_t{r} << 16) |
+           (std::uint32_t{a} << 24);
 }
-constexpr std::uint8_t PixelBlue(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
-constexpr std::uint8_t PixelGreen(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
-constexpr std::uint8_t PixelRed(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
-constexpr std::uint8_t PixelAlpha(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); }
+constexpr std::uint8_t PixelBlue(std::uint32_t p)
+{
+    return static_cast<std::uint8_t>(p);
+}
+constexpr std::uint8_t PixelGreen(std::uint32_t p)
+{
+    return static_cast<std::uint8_t>(p >> 8);
+}
+constexpr std::uint8_t PixelRed(std::uint32_t p)
+{
+    return static_cast<std::uint8_t>(p >> 16);
+}
+constexpr std::uint8_t PixelAlpha(std::uint32_t p)
+{
+    return static_cast<std::uint8_t>(p >> 24);
+}
 
 // RGB565: rrrrrggg gggbbbbb; low bits cut off, no rounding.
 constexpr std::uint16_t PackRgb565(std::uint8_t red, std::uint8_t green, std::uint8_t blue)

@@ -2,10 +2,8 @@
 #include "pictures/pngwriter.h"
 
 #include <QSaveFile>
-
-#include <png.h>
-
 #include <csetjmp>
+#include <png.h>
 #include <vector>
 
 namespace tessarom {
@@ -33,7 +31,8 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
 void FlushNothing(png_structp) {}
 
 // Plain-data locals only: libpng returns here by longjmp on any error.
-bool EncodeRows(MemorySink* sink, const std::uint32_t* pixels, png_uint_32 w, png_uint_32 h, png_bytep row)
+bool EncodeRows(MemorySink* sink, const std::uint32_t* pixels, png_uint_32 w, png_uint_32 h,
+                png_bytep row)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -48,8 +47,8 @@ bool EncodeRows(MemorySink* sink, const std::uint32_t* pixels, png_uint_32 w, pn
         return false;
     }
     png_set_write_fn(png, sink, WriteToMemory, FlushNothing);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (png_uint_32 y = 0; y < h; ++y) {
         const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * w;
@@ -77,16 +76,19 @@ bool Fail(QString* error, const QString& text)
 bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error)
 {
     if (!pixels || w <= 0 || h <= 0)
-        return Fail(error, QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
+        return Fail(error,
+                    QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
     MemorySink sink;
     std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
-    if (!EncodeRows(&sink, pixels, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), row.data()))
+    if (!EncodeRows(&sink, pixels, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
+                    row.data()))
         return Fail(error, QStringLiteral("%1: PNG encoding failed").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
     const auto size = static_cast<qint64>(sink.bytes.size());
-    if (file.write(reinterpret_cast<const char*>(sink.bytes.data()), size) != size || !file.commit())
+    if (file.write(reinterpret_cast<const char*>(sink.bytes.data()), size) != size ||
+        !file.commit())
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
     return true;
 }

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <memory>
 #include <new>
 
@@ -76,9 +75,7 @@ QString DefaultParameterPath(const QString& executableDir)
     return executableDir + QStringLiteral("/varnholt.pa");
 }
 
-ParameterFile::ParameterFile(Prompter& prompter, LogModel* log)
-    : m_prompter(prompter)
-    , m_log(log)
+ParameterFile::ParameterFile(Prompter& prompter, LogModel* log) : m_prompter(prompter), m_log(log)
 {
 }
 
@@ -114,14 +111,19 @@ bool ParameterFile::reinitialise(QFile& file, qint64 oldSize, ParameterImage& im
                 QStringLiteral("parameter file %1 has %2 bytes, not %3, and its copy could not be "
                                "kept (%4): the file is left as it is and will not be saved in "
                                "this run")
-                    .arg(Native(m_paramPath)).arg(oldSize).arg(kSize).arg(error);
+                    .arg(Native(m_paramPath))
+                    .arg(oldSize)
+                    .arg(kSize)
+                    .arg(error);
             m_prompter.message(m_blockedReason);
             return false;
         }
         if (m_log) {
             m_log->AppendLog(QStringLiteral("parameter file had %1 bytes, not %2: kept as %3 and "
                                             "started a new one\r\n")
-                                 .arg(oldSize).arg(kSize).arg(Native(backup))
+                                 .arg(oldSize)
+                                 .arg(kSize)
+                                 .arg(Native(backup))
                                  .toUtf8());
         }
     }
@@ -132,8 +134,8 @@ bool ParameterFile::reinitialise(QFile& file, qint64 oldSize, ParameterImage& im
         return false;
     }
     QString error;
-    if (!file.seek(0) || file.write(zeros.get(), kSize) != kSize || !file.resize(kSize)
-        || !file.flush() || !file.seek(0)) {
+    if (!file.seek(0) || file.write(zeros.get(), kSize) != kSize || !file.resize(kSize) ||
+        !file.flush() || !file.seek(0)) {
         m_prompter.message(FileError(m_paramPath, file.errorString()));
         return false;
     }
@@ -219,8 +221,8 @@ bool ReadParameterImage(const QString& path, ParameterImage& image, QString* err
     }
     const qint64 size = file.size();
     if (size != kSize) {
-        err = FileError(path, QStringLiteral("%1 bytes, not %2: not a parameter file")
-                                  .arg(size).arg(kSize));
+        err = FileError(
+            path, QStringLiteral("%1 bytes, not %2: not a parameter file").arg(size).arg(kSize));
         return false;
     }
     return ReadWhole(file, image, &err);

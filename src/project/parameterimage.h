@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,25 +26,25 @@ constexpr int kMaxIcon = 1023;
 constexpr int kMaxMessage = 511;
 
 // IconRecord
-constexpr std::size_t kIconNumber = 0;        // u16
-constexpr std::size_t kIconDescription = 2;   // 24 units
+constexpr std::size_t kIconNumber = 0;      // u16
+constexpr std::size_t kIconDescription = 2; // 24 units
 constexpr std::size_t kIconDescriptionUnits = 24;
-constexpr std::size_t kIconPicturePath = 50;  // 128 units
+constexpr std::size_t kIconPicturePath = 50; // 128 units
 constexpr std::size_t kIconPicturePathUnits = 128;
-constexpr std::size_t kIconXS = 306;          // u16
-constexpr std::size_t kIconYS = 308;          // u16
+constexpr std::size_t kIconXS = 306;            // u16
+constexpr std::size_t kIconYS = 308;            // u16
 constexpr std::size_t kIconPictureWidth = 310;  // u16, listed under "Height(2)"
 constexpr std::size_t kIconPictureHeight = 312; // u16, listed under "Width(2)"
-constexpr std::size_t kIconType = 314;        // u8
+constexpr std::size_t kIconType = 314;          // u8
 
 // MessageRecord
-constexpr std::size_t kMsgNumber = 0;          // u16
-constexpr std::size_t kMsgTotalIcons = 2;      // u8
-constexpr std::size_t kMsgSimpleCheckSum = 3;  // u8
-constexpr std::size_t kMsgDescription = 4;     // 19 units
+constexpr std::size_t kMsgNumber = 0;         // u16
+constexpr std::size_t kMsgTotalIcons = 2;     // u8
+constexpr std::size_t kMsgSimpleCheckSum = 3; // u8
+constexpr std::size_t kMsgDescription = 4;    // 19 units
 constexpr std::size_t kMsgDescriptionUnits = 19;
-constexpr std::size_t kMsgTimerDuration = 42;  // u16
-constexpr std::size_t kMsgIcons = 44;          // 20 x u16
+constexpr std::size_t kMsgTimerDuration = 42; // u16
+constexpr std::size_t kMsgIcons = 44;         // 20 x u16
 constexpr std::size_t kMsgSlots = 20;
 
 constexpr std::size_t kMaxDescriptionChars = 8;
@@ -80,7 +79,10 @@ public:
         m_bytes[offset] = static_cast<std::uint8_t>(v & 0xFF);
         m_bytes[offset + 1] = static_cast<std::uint8_t>(v >> 8);
     }
-    std::uint8_t u8(std::size_t offset) const { return offset < m_bytes.size() ? m_bytes[offset] : 0; }
+    std::uint8_t u8(std::size_t offset) const
+    {
+        return offset < m_bytes.size() ? m_bytes[offset] : 0;
+    }
     void setU8(std::size_t offset, std::uint8_t v)
     {
         if (offset < m_bytes.size())
@@ -120,7 +122,8 @@ public:
     {
         if (n < 0 || n >= static_cast<int>(layout::kMessageRecords))
             return npos;
-        return layout::kMessageTableOffset + static_cast<std::size_t>(n) * layout::kMessageRecordSize;
+        return layout::kMessageTableOffset +
+               static_cast<std::size_t>(n) * layout::kMessageRecordSize;
     }
     static bool isIcon(int n) { return iconOffset(n) != npos; }
     static bool isMessage(int n) { return messageOffset(n) != npos; }
@@ -132,29 +135,71 @@ public:
 
     // IconRecord fields; a number outside 0..1023 reads as an empty record and writes nothing.
     std::uint16_t iconNumber(int n) const { return field16(iconOffset(n), layout::kIconNumber); }
-    QString iconDescription(int n) const { return fieldText(iconOffset(n), layout::kIconDescription, layout::kIconDescriptionUnits); }
-    QString iconPicturePath(int n) const { return fieldText(iconOffset(n), layout::kIconPicturePath, layout::kIconPicturePathUnits); }
+    QString iconDescription(int n) const
+    {
+        return fieldText(iconOffset(n), layout::kIconDescription, layout::kIconDescriptionUnits);
+    }
+    QString iconPicturePath(int n) const
+    {
+        return fieldText(iconOffset(n), layout::kIconPicturePath, layout::kIconPicturePathUnits);
+    }
     std::uint16_t iconXS(int n) const { return field16(iconOffset(n), layout::kIconXS); }
     std::uint16_t iconYS(int n) const { return field16(iconOffset(n), layout::kIconYS); }
-    std::uint16_t iconPictureWidth(int n) const { return field16(iconOffset(n), layout::kIconPictureWidth); }
-    std::uint16_t iconPictureHeight(int n) const { return field16(iconOffset(n), layout::kIconPictureHeight); }
+    std::uint16_t iconPictureWidth(int n) const
+    {
+        return field16(iconOffset(n), layout::kIconPictureWidth);
+    }
+    std::uint16_t iconPictureHeight(int n) const
+    {
+        return field16(iconOffset(n), layout::kIconPictureHeight);
+    }
     std::uint8_t iconType(int n) const { return field8(iconOffset(n), layout::kIconType); }
 
-    void setIconNumber(int n, std::uint16_t v) { setField16(iconOffset(n), layout::kIconNumber, v); }
-    void setIconDescription(int n, const QString& s) { setFieldText(iconOffset(n), layout::kIconDescription, layout::kIconDescriptionUnits, s); }
-    void setIconPicturePath(int n, const QString& s) { setFieldText(iconOffset(n), layout::kIconPicturePath, layout::kIconPicturePathUnits, s); }
+    void setIconNumber(int n, std::uint16_t v)
+    {
+        setField16(iconOffset(n), layout::kIconNumber, v);
+    }
+    void setIconDescription(int n, const QString& s)
+    {
+        setFieldText(iconOffset(n), layout::kIconDescription, layout::kIconDescriptionUnits, s);
+    }
+    void setIconPicturePath(int n, const QString& s)
+    {
+        setFieldText(iconOffset(n), layout::kIconPicturePath, layout::kIconPicturePathUnits, s);
+    }
     void setIconXS(int n, std::uint16_t v) { setField16(iconOffset(n), layout::kIconXS, v); }
     void setIconYS(int n, std::uint16_t v) { setField16(iconOffset(n), layout::kIconYS, v); }
-    void setIconPictureWidth(int n, std::uint16_t v) { setField16(iconOffset(n), layout::kIconPictureWidth, v); }
-    void setIconPictureHeight(int n, std::uint16_t v) { setField16(iconOffset(n), layout::kIconPictureHeight, v); }
+    void setIconPictureWidth(int n, std::uint16_t v)
+    {
+        setField16(iconOffset(n), layout::kIconPictureWidth, v);
+    }
+    void setIconPictureHeight(int n, std::uint16_t v)
+    {
+        setField16(iconOffset(n), layout::kIconPictureHeight, v);
+    }
     void setIconType(int n, std::uint8_t v) { setField8(iconOffset(n), layout::kIconType, v); }
 
     // MessageRecord fields; a number outside 0..511 reads as an empty record and writes nothing.
-    std::uint16_t messageNumber(int m) const { return field16(messageOffset(m), layout::kMsgNumber); }
-    std::uint8_t messageTotalIcons(int m) const { return field8(messageOffset(m), layout::kMsgTotalIcons); }
-    std::uint8_t messageSimpleCheckSum(int m) const { return field8(messageOffset(m), layout::kMsgSimpleCheckSum); }
-    QString messageDescription(int m) const { return fieldText(messageOffset(m), layout::kMsgDescription, layout::kMsgDescriptionUnits); }
-    std::uint16_t messageTimerDuration(int m) const { return field16(messageOffset(m), layout::kMsgTimerDuration); }
+    std::uint16_t messageNumber(int m) const
+    {
+        return field16(messageOffset(m), layout::kMsgNumber);
+    }
+    std::uint8_t messageTotalIcons(int m) const
+    {
+        return field8(messageOffset(m), layout::kMsgTotalIcons);
+    }
+    std::uint8_t messageSimpleCheckSum(int m) const
+    {
+        return field8(messageOffset(m), layout::kMsgSimpleCheckSum);
+    }
+    QString messageDescription(int m) const
+    {
+        return fieldText(messageOffset(m), layout::kMsgDescription, layout::kMsgDescriptionUnits);
+    }
+    std::uint16_t messageTimerDuration(int m) const
+    {
+        return field16(messageOffset(m), layout::kMsgTimerDuration);
+    }
     // Slot 0..19; any other slot reads 0.
     std::uint16_t messageIcon(int m, int slot) const
     {
@@ -163,11 +208,26 @@ public:
         return field16(messageOffset(m), layout::kMsgIcons + 2 * static_cast<std::size_t>(slot));
     }
 
-    void setMessageNumber(int m, std::uint16_t v) { setField16(messageOffset(m), layout::kMsgNumber, v); }
-    void setMessageTotalIcons(int m, std::uint8_t v) { setField8(messageOffset(m), layout::kMsgTotalIcons, v); }
-    void setMessageSimpleCheckSum(int m, std::uint8_t v) { setField8(messageOffset(m), layout::kMsgSimpleCheckSum, v); }
-    void setMessageDescription(int m, const QString& s) { setFieldText(messageOffset(m), layout::kMsgDescription, layout::kMsgDescriptionUnits, s); }
-    void setMessageTimerDuration(int m, std::uint16_t v) { setField16(messageOffset(m), layout::kMsgTimerDuration, v); }
+    void setMessageNumber(int m, std::uint16_t v)
+    {
+        setField16(messageOffset(m), layout::kMsgNumber, v);
+    }
+    void setMessageTotalIcons(int m, std::uint8_t v)
+    {
+        setField8(messageOffset(m), layout::kMsgTotalIcons, v);
+    }
+    void setMessageSimpleCheckSum(int m, std::uint8_t v)
+    {
+        setField8(messageOffset(m), layout::kMsgSimpleCheckSum, v);
+    }
+    void setMessageDescription(int m, const QString& s)
+    {
+        setFieldText(messageOffset(m), layout::kMsgDescription, layout::kMsgDescriptionUnits, s);
+    }
+    void setMessageTimerDuration(int m, std::uint16_t v)
+    {
+        setField16(messageOffset(m), layout::kMsgTimerDuration, v);
+    }
     void setMessageIcon(int m, int slot, std::uint16_t v)
     {
         if (slot < 0 || slot >= static_cast<int>(layout::kMsgSlots))
@@ -176,8 +236,14 @@ public:
     }
 
 private:
-    std::uint16_t field16(std::size_t rec, std::size_t off) const { return rec == npos ? 0 : u16(rec + off); }
-    std::uint8_t field8(std::size_t rec, std::size_t off) const { return rec == npos ? 0 : u8(rec + off); }
+    std::uint16_t field16(std::size_t rec, std::size_t off) const
+    {
+        return rec == npos ? 0 : u16(rec + off);
+    }
+    std::uint8_t field8(std::size_t rec, std::size_t off) const
+    {
+        return rec == npos ? 0 : u8(rec + off);
+    }
     QString fieldText(std::size_t rec, std::size_t off, std::size_t units) const
     {
         return rec == npos ? QString() : text(rec + off, units);

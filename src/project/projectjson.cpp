@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
-
 #include <cmath>
 #include <memory>
 
@@ -66,8 +65,8 @@ QString RecordArray(const QStringList& records)
 {
     if (records.isEmpty())
         return QStringLiteral("[]");
-    return QStringLiteral("[\n    ") + records.join(QStringLiteral(",\n    "))
-           + QStringLiteral("\n  ]");
+    return QStringLiteral("[\n    ") + records.join(QStringLiteral(",\n    ")) +
+           QStringLiteral("\n  ]");
 }
 
 // Reads JSON fields of one object; the first failure names the record and the field.
@@ -75,9 +74,7 @@ class FieldReader
 {
 public:
     FieldReader(const QJsonObject& object, QString where, QString* error)
-        : m_object(object)
-        , m_where(std::move(where))
-        , m_error(error)
+        : m_object(object), m_where(std::move(where)), m_error(error)
     {
     }
 
@@ -112,7 +109,8 @@ public:
         const auto most = static_cast<qsizetype>(units - 1);
         if (out->size() > most)
             return fail(key, QStringLiteral("%1 characters, the field holds at most %2")
-                                 .arg(out->size()).arg(most));
+                                 .arg(out->size())
+                                 .arg(most));
         return true;
     }
 
@@ -126,11 +124,15 @@ public:
         *out = v.toArray();
         if (out->size() != static_cast<qsizetype>(layout::kMsgSlots))
             return fail(key, QStringLiteral("%1 slots, a message has exactly %2")
-                                 .arg(out->size()).arg(layout::kMsgSlots));
+                                 .arg(out->size())
+                                 .arg(layout::kMsgSlots));
         return true;
     }
 
-    bool fail(const char* key, const QString& reason) { return fail(QString::fromLatin1(key), reason); }
+    bool fail(const char* key, const QString& reason)
+    {
+        return fail(QString::fromLatin1(key), reason);
+    }
     bool fail(const QString& key, const QString& reason)
     {
         *m_error = QStringLiteral("%1, \"%2\": %3").arg(m_where, key, reason);
@@ -153,12 +155,12 @@ bool ReadIcon(const QJsonValue& value, int n, ParameterImage& image, QString* er
     FieldReader r(value.toObject(), where, error);
     int number = 0, xs = 0, ys = 0, width = 0, height = 0, type = 0;
     QString description, path;
-    if (!r.integer("number", 0xFFFF, &number)
-        || !r.text("description", layout::kIconDescriptionUnits, &description)
-        || !r.text("picturePath", layout::kIconPicturePathUnits, &path)
-        || !r.integer("xs", 0xFFFF, &xs) || !r.integer("ys", 0xFFFF, &ys)
-        || !r.integer("pictureWidth", 0xFFFF, &width)
-        || !r.integer("pictureHeight", 0xFFFF, &height) || !r.integer("type", 0xFF, &type))
+    if (!r.integer("number", 0xFFFF, &number) ||
+        !r.text("description", layout::kIconDescriptionUnits, &description) ||
+        !r.text("picturePath", layout::kIconPicturePathUnits, &path) ||
+        !r.integer("xs", 0xFFFF, &xs) || !r.integer("ys", 0xFFFF, &ys) ||
+        !r.integer("pictureWidth", 0xFFFF, &width) ||
+        !r.integer("pictureHeight", 0xFFFF, &height) || !r.integer("type", 0xFF, &type))
         return false;
     image.setIconNumber(n, static_cast<std::uint16_t>(number));
     image.setIconDescription(n, description);
@@ -182,10 +184,10 @@ bool ReadMessage(const QJsonValue& value, int m, ParameterImage& image, QString*
     int number = 0, total = 0, checksum = 0, timer = 0;
     QString description;
     QJsonArray slotValues;
-    if (!r.integer("number", 0xFFFF, &number)
-        || !r.text("description", layout::kMsgDescriptionUnits, &description)
-        || !r.integer("totalIcons", 0xFF, &total) || !r.integer("simpleCheckSum", 0xFF, &checksum)
-        || !r.integer("timerDuration", 0xFFFF, &timer) || !r.slotValues("icons", &slotValues))
+    if (!r.integer("number", 0xFFFF, &number) ||
+        !r.text("description", layout::kMsgDescriptionUnits, &description) ||
+        !r.integer("totalIcons", 0xFF, &total) || !r.integer("simpleCheckSum", 0xFF, &checksum) ||
+        !r.integer("timerDuration", 0xFFFF, &timer) || !r.slotValues("icons", &slotValues))
         return false;
     for (int s = 0; s < slotValues.size(); ++s) {
         int icon = 0;
@@ -215,13 +217,15 @@ bool ReadTable(const QJsonObject& root, const char* countKey, const char* arrayK
         return r.fail(QLatin1String(arrayKey), QStringLiteral("not an array"));
     *records = v.toArray();
     if (records->size() > tableEnd)
-        return r.fail(QLatin1String(arrayKey), QStringLiteral("%1 records, the table holds %2")
-                                                   .arg(records->size()).arg(tableEnd));
+        return r.fail(
+            QLatin1String(arrayKey),
+            QStringLiteral("%1 records, the table holds %2").arg(records->size()).arg(tableEnd));
     // A count beyond the table has only the table's records to show.
     const int expected = std::min(*count, tableEnd);
     if (records->size() != expected)
         return r.fail(QLatin1String(countKey), QStringLiteral("%1, but \"%2\" holds %3 records")
-                                                   .arg(*count).arg(QLatin1String(arrayKey))
+                                                   .arg(*count)
+                                                   .arg(QLatin1String(arrayKey))
                                                    .arg(records->size()));
     return true;
 }
@@ -238,11 +242,11 @@ QByteArray ExportProjectJson(const ParameterImage& image)
     const int messageEnd = std::min<int>(image.MessageCount(), layout::kMaxMessage);
     for (int m = 1; m <= messageEnd; ++m)
         messages << MessageJson(image, m);
-    const QString text = QStringLiteral("{\n  ") + Field("iconCount", image.IconCount())
-                         + QStringLiteral(",\n  ") + Field("messageCount", image.MessageCount())
-                         + QStringLiteral(",\n  ") + Field("icons", RecordArray(icons))
-                         + QStringLiteral(",\n  ") + Field("messages", RecordArray(messages))
-                         + QStringLiteral("\n}\n");
+    const QString text = QStringLiteral("{\n  ") + Field("iconCount", image.IconCount()) +
+                         QStringLiteral(",\n  ") + Field("messageCount", image.MessageCount()) +
+                         QStringLiteral(",\n  ") + Field("icons", RecordArray(icons)) +
+                         QStringLiteral(",\n  ") + Field("messages", RecordArray(messages)) +
+                         QStringLiteral("\n}\n");
     return text.toUtf8();
 }
 
@@ -253,7 +257,8 @@ bool ImportProjectJson(const QByteArray& json, ParameterImage& image, QString* e
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError) {
-        *err = QStringLiteral("not JSON: %1 at offset %2").arg(parse.errorString()).arg(parse.offset);
+        *err =
+            QStringLiteral("not JSON: %1 at offset %2").arg(parse.errorString()).arg(parse.offset);
         return false;
     }
     if (!doc.isObject()) {
@@ -263,9 +268,9 @@ bool ImportProjectJson(const QByteArray& json, ParameterImage& image, QString* e
     const QJsonObject root = doc.object();
     int iconCount = 0, messageCount = 0;
     QJsonArray icons, messages;
-    if (!ReadTable(root, "iconCount", "icons", layout::kMaxIcon, &iconCount, &icons, err)
-        || !ReadTable(root, "messageCount", "messages", layout::kMaxMessage, &messageCount,
-                      &messages, err))
+    if (!ReadTable(root, "iconCount", "icons", layout::kMaxIcon, &iconCount, &icons, err) ||
+        !ReadTable(root, "messageCount", "messages", layout::kMaxMessage, &messageCount, &messages,
+                   err))
         return false;
     auto fresh = std::make_unique<ParameterImage>();
     fresh->setIconCount(static_cast<std::uint16_t>(iconCount));

@@ -31,8 +31,8 @@ QString WithoutTrailingSlash(QString dir)
 
 ProjectLocation ResolveProjectLocation(const QString& executableDir)
 {
-    return ResolveProjectLocation(executableDir,
-                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return ResolveProjectLocation(
+        executableDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 ProjectLocation ResolveProjectLocation(const QString& executableDir, const QString& dataDir)
@@ -50,7 +50,8 @@ ProjectLocation ResolveProjectLocation(const QString& executableDir, const QStri
     location.paramPath = DefaultParameterPath(data);
     location.defaultRootDir = data;
     location.fallback = true;
-    location.logNote = QStringLiteral("parameter file: %1\r\n").arg(QDir::toNativeSeparators(location.paramPath));
+    location.logNote =
+        QStringLiteral("parameter file: %1\r\n").arg(QDir::toNativeSeparators(location.paramPath));
     return location;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 namespace tessarom {
@@ -25,7 +24,8 @@ constexpr std::uint32_t kScreenHeightLimit = 1080;
 constexpr int kMessageRows = 25;
 
 constexpr const char* kNoModeMessage = "Please define a mode of the editor\r\n";
-constexpr const char* kDescriptionTooLongMessage = "description length >8, please reduce the length";
+constexpr const char* kDescriptionTooLongMessage =
+    "description length >8, please reduce the length";
 constexpr const char* kIconTableFullMessage = "icon table is full (1023 icons)";
 constexpr const char* kMessageTableFullMessage = "message table is full (511 messages)";
 constexpr const char* kPositionLog =

@@ -12,5 +12,6 @@ TEST(LogModel, AppendsTextAsGivenWithoutLineBreaks)
     log.AppendLog("illegal parameter");
     log.AppendLog("illegal parameter");
     log.AppendLog(QByteArray("\xe5\xb1\x8f\n"));
-    EXPECT_EQ(log.text(), QStringLiteral("hardware connected!\r\nillegal parameterillegal parameter屏\n"));
+    EXPECT_EQ(log.text(),
+              QStringLiteral("hardware connected!\r\nillegal parameterillegal parameter屏\n"));
 }

@@ -3,10 +3,8 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 using namespace tessarom;
 
@@ -24,7 +22,8 @@ protected:
     QSettings raw() const
     {
         return QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         QString::fromUtf8(ProfileStore::kOrganisation), QStringLiteral("tessarom"));
+                         QString::fromUtf8(ProfileStore::kOrganisation),
+                         QStringLiteral("tessarom"));
     }
     QTemporaryDir m_dir;
 };
@@ -32,21 +31,28 @@ protected:
 TEST_F(ProfileStoreTest, RootDirFallsBackToExecutableFolderWithoutWritingIt)
 {
     ProfileStore store(QStringLiteral("tessarom"));
-    EXPECT_EQ(ResolveRootDir(store, QStringLiteral("/opt/tessarom/bin/")), QStringLiteral("/opt/tessarom/bin"));
+    EXPECT_EQ(ResolveRootDir(store, QStringLiteral("/opt/tessarom/bin/")),
+              QStringLiteral("/opt/tessarom/bin"));
     EXPECT_FALSE(raw().contains(QStringLiteral("TESSAROM/ROOTDIR")));
     store.writeRootDir(QStringLiteral("/data/Tessarom"));
     EXPECT_EQ(ResolveRootDir(store, QStringLiteral("/opt")), QStringLiteral("/data/Tessarom"));
-    EXPECT_EQ(raw().value(QStringLiteral("TESSAROM/ROOTDIR")).toString(), QStringLiteral("/data/Tessarom"));
+    EXPECT_EQ(raw().value(QStringLiteral("TESSAROM/ROOTDIR")).toString(),
+              QStringLiteral("/data/Tessarom"));
 }
 
 TEST_F(ProfileStoreTest, LcdTypeStartupReading)
 {
-    struct Row { const char* name; int stored; bool present; int expected; bool written; };
+    struct Row
+    {
+        const char* name;
+        int stored;
+        bool present;
+        int expected;
+        bool written;
+    };
     const Row rows[] = {
-        {"absent", 0, false, 11, false},
-        {"valid 19", 19, true, 19, false},
-        {"valid 0", 0, true, 0, false},
-        {"20 corrected", 20, true, 11, true},
+        {"absent", 0, false, 11, false},      {"valid 19", 19, true, 19, false},
+        {"valid 0", 0, true, 0, false},       {"20 corrected", 20, true, 11, true},
         {"-1 corrected", -1, true, 11, true},
     };
     for (const Row& r : rows) {

@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace tessarom;
@@ -69,26 +67,29 @@ TEST_F(ProjectCommands, InfoReportsCountsBeyondTheTablesOnStderr)
     EXPECT_TRUE(r.outText().startsWith(QStringLiteral("icons: 3000\nmessages: 1\n")));
     EXPECT_TRUE(r.outText().contains(QStringLiteral("icon 1023: \"i1023\"")));
     EXPECT_FALSE(r.outText().contains(QStringLiteral("icon 1024")));
-    EXPECT_TRUE(r.outText().contains(QStringLiteral("message 1: \"home\" timer 0 checksum 0, 2 icons: 5 6\n")));
+    EXPECT_TRUE(r.outText().contains(
+        QStringLiteral("message 1: \"home\" timer 0 checksum 0, 2 icons: 5 6\n")));
     EXPECT_TRUE(r.errText().contains(QStringLiteral("IconCount 3000 is beyond the icon table")));
     EXPECT_FALSE(r.outText().contains(QStringLiteral("note:")));
 }
 
 TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
 {
-    const CliRun json = Cli({QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("--project"), project()});
+    const CliRun json = Cli(
+        {QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("--project"), project()});
     ASSERT_EQ(json.status, 0);
     const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project()});
     ASSERT_EQ(exported.status, 0);
     EXPECT_EQ(json.outText(), exported.outText());
 
     const CliRun toFile = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
-                            QStringLiteral("--output"), file("p.json")});
+                               QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(toFile.status, 0);
     EXPECT_TRUE(toFile.outText().isEmpty());
     EXPECT_EQ(QString::fromUtf8(Bytes(file("p.json"))), exported.outText());
 
-    const CliRun imported = Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
+    const CliRun imported = Cli(
+        {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
     ASSERT_EQ(imported.status, 0) << imported.errText().toStdString();
     EXPECT_EQ(Bytes(file("copy.pa")), Bytes(project()));
 }
@@ -98,13 +99,16 @@ TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
     const QByteArray shortFile(1000, 'x');
     Put(file("short.pa"), shortFile);
     for (const char* command : {"info", "export"}) {
-        const CliRun r = Cli({QLatin1String(command), QStringLiteral("--project"), file("short.pa")});
+        const CliRun r =
+            Cli({QLatin1String(command), QStringLiteral("--project"), file("short.pa")});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_TRUE(r.outText().isEmpty()) << command;
-        EXPECT_TRUE(r.errText().contains(QStringLiteral("1000 bytes"))) << r.errText().toStdString();
+        EXPECT_TRUE(r.errText().contains(QStringLiteral("1000 bytes")))
+            << r.errText().toStdString();
         EXPECT_EQ(Bytes(file("short.pa")), shortFile);
     }
-    const CliRun missing = Cli({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
+    const CliRun missing =
+        Cli({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(QFileInfo::exists(file("none.pa")));
 }
@@ -115,18 +119,25 @@ TEST_F(ProjectCommands, ImportRefusalWritesNothing)
         "icons": [{"number": 1, "description": "much too long for it, sorry", "picturePath": "",
                    "xs": 0, "ys": 0, "pictureWidth": 0, "pictureHeight": 0, "type": 0}]})");
     const QByteArray before = Bytes(project());
-    const CliRun r = Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
+    const CliRun r =
+        Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.errText().contains(QStringLiteral("icon 1, \"description\""))) << r.errText().toStdString();
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("icon 1, \"description\"")))
+        << r.errText().toStdString();
     EXPECT_EQ(Bytes(project()), before);
-    const CliRun fresh = Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
+    const CliRun fresh = Cli(
+        {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
     EXPECT_EQ(fresh.status, 1);
     EXPECT_FALSE(QFileInfo::exists(file("new.pa")));
 }
 
 TEST_F(ProjectCommands, UsageAndHelpStatus)
 {
-    const struct { QStringList args; int status; } rows[] = {
+    const struct
+    {
+        QStringList args;
+        int status;
+    } rows[] = {
         {{QStringLiteral("info"), QStringLiteral("--help")}, 0},
         {{QStringLiteral("export"), QStringLiteral("--help")}, 0},
         {{QStringLiteral("import"), QStringLiteral("--help")}, 0},
@@ -134,11 +145,14 @@ TEST_F(ProjectCommands, UsageAndHelpStatus)
         {{QStringLiteral("export")}, 2},
         {{QStringLiteral("import"), QStringLiteral("--project"), QStringLiteral("x.pa")}, 2},
         {{QStringLiteral("info"), QStringLiteral("--bogus")}, 2},
-        {{QStringLiteral("import"), QStringLiteral("no-such.json"), QStringLiteral("--project"), QStringLiteral("x.pa")}, 1},
+        {{QStringLiteral("import"), QStringLiteral("no-such.json"), QStringLiteral("--project"),
+          QStringLiteral("x.pa")},
+         1},
     };
     for (const auto& row : rows) {
         const CliRun r = Cli(row.args);
-        EXPECT_EQ(r.status, row.status) << row.args.join(QLatin1Char(' ')).toStdString() << "\n" << r.errText().toStdString();
+        EXPECT_EQ(r.status, row.status) << row.args.join(QLatin1Char(' ')).toStdString() << "\n"
+                                        << r.errText().toStdString();
     }
 }
 

@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "simulatedhid.h"
-
 #include "app/logmodel.h"
 #include "app/prompter.h"
 #include "device/devicelink.h"
 #include "device/devicenotifier.h"
 #include "device/devicestatusevent.h"
+#include "simulatedhid.h"
 
 #include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <utility>
 
 using namespace tessarom;
@@ -56,8 +53,8 @@ class DeviceLinkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        link = std::make_unique<DeviceLink>(std::make_unique<SimulatedBackend>(hid), &prompter,
-                                            &log);
+        link =
+            std::make_unique<DeviceLink>(std::make_unique<SimulatedBackend>(hid), &prompter, &log);
         QObject::connect(&notifier, &DeviceNotifier::deviceChange, link.get(),
                          &DeviceLink::handleDeviceChange);
     }
@@ -102,7 +99,8 @@ TEST_F(DeviceLinkTest, StartUpWithoutTheDeviceLogsNothing)
 TEST_F(DeviceLinkTest, EveryInterfaceIsExamined)
 {
     for (int i = 0; i < 12; ++i)
-        hid->plug({"/dev/hidraw" + std::to_string(20 + i), 0x046D, static_cast<std::uint16_t>(i), 0});
+        hid->plug(
+            {"/dev/hidraw" + std::to_string(20 + i), 0x046D, static_cast<std::uint16_t>(i), 0});
     hid->plug(kProgrammer); // the thirteenth
     EXPECT_TRUE(link->openSequence(&window));
 }
@@ -156,16 +154,17 @@ TEST_P(OtherDeviceChangeTest, ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     DeviceLink, OtherDeviceChangeTest,
-    ::testing::Values(
-        OtherChange{"OtherVendorArrives", kDbtDeviceArrival, "/dev/hidraw1?VID_046D&PID_C52B&MI_00"},
-        OtherChange{"OtherVendorLeaves", kDbtDeviceRemoveComplete,
-                    "/dev/hidraw1?VID_046D&PID_C52B&MI_00"},
-        OtherChange{"Interface0Arrives", kDbtDeviceArrival, "/dev/hidraw2?VID_0712&PID_00A0&MI_00"},
-        OtherChange{"Interface0Leaves", kDbtDeviceRemoveComplete,
-                    "/dev/hidraw2?VID_0712&PID_00A0&MI_00"},
-        OtherChange{"PathWithoutKey", kDbtDeviceArrival, "/dev/hidraw3"},
-        OtherChange{"RemovePending", 0x8003, "/dev/hidraw3?VID_0712&PID_00A0&MI_01"},
-        OtherChange{"NodesChanged", 0x0007, "/dev/hidraw3?VID_0712&PID_00A0&MI_01"}),
+    ::testing::Values(OtherChange{"OtherVendorArrives", kDbtDeviceArrival,
+                                  "/dev/hidraw1?VID_046D&PID_C52B&MI_00"},
+                      OtherChange{"OtherVendorLeaves", kDbtDeviceRemoveComplete,
+                                  "/dev/hidraw1?VID_046D&PID_C52B&MI_00"},
+                      OtherChange{"Interface0Arrives", kDbtDeviceArrival,
+                                  "/dev/hidraw2?VID_0712&PID_00A0&MI_00"},
+                      OtherChange{"Interface0Leaves", kDbtDeviceRemoveComplete,
+                                  "/dev/hidraw2?VID_0712&PID_00A0&MI_00"},
+                      OtherChange{"PathWithoutKey", kDbtDeviceArrival, "/dev/hidraw3"},
+                      OtherChange{"RemovePending", 0x8003, "/dev/hidraw3?VID_0712&PID_00A0&MI_01"},
+                      OtherChange{"NodesChanged", 0x0007, "/dev/hidraw3?VID_0712&PID_00A0&MI_01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceLinkTest, LowerCasePathMatches)
@@ -275,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(DeviceLink, SyncReportTest,
                          ::testing::Values(std::pair{1, 0x01}, std::pair{0, 0x00},
                                            std::pair{255, 0xFF}, std::pair{256, 0x00},
                                            std::pair{300, 0x2C}, std::pair{65535, 0xFF}),
-                         [](const auto& info) { return "Record" + std::to_string(info.param.first); });
+                         [](const auto& info) {
+                             return "Record" + std::to_string(info.param.first);
+                         });
 
 TEST_F(DeviceLinkTest, SyncOffOrNoDeviceSendsAndPostsNothing)
 {
@@ -353,8 +354,9 @@ INSTANTIATE_TEST_SUITE_P(DeviceLink, OddReadTest,
                                            std::vector<std::uint8_t>(64, 0xAB),
                                            std::vector<std::uint8_t>{}), // a read error
                          [](const auto& info) {
-                             return info.param.empty() ? std::string("ReadError")
-                                                       : std::to_string(info.param.size()) + "Bytes";
+                             return info.param.empty()
+                                        ? std::string("ReadError")
+                                        : std::to_string(info.param.size()) + "Bytes";
                          });
 
 TEST_F(DeviceLinkTest, CloseDuringAPendingReadReturnsPromptly)
@@ -367,7 +369,7 @@ TEST_F(DeviceLinkTest, CloseDuringAPendingReadReturnsPromptly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_FALSE(link->isOpen());
     EXPECT_EQ(hid->openHandles(), 0);
-    link->CloseDevice(); // safe when closed
+    link->CloseDevice();                       // safe when closed
     EXPECT_THAT(hid->violations(), IsEmpty()); // no handle was used after its close
 }
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "cli/devicescommand.h"
 #include "simulatedhid.h"
 
-#include "cli/devicescommand.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 using namespace tessarom;
@@ -51,7 +49,8 @@ TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
     hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1}); // same vendor, other product
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "no programmer found (vendor 0712, product 00a0)\nother HID interfaces: 2\n");
+    EXPECT_EQ(run.out,
+              "no programmer found (vendor 0712, product 00a0)\nother HID interfaces: 2\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -64,10 +63,11 @@ TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
     hid->failOpens("/dev/hidraw3", 0);
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "/dev/hidraw2 interface 0: can be opened\n"
-                       "/dev/hidraw3 interface 1: cannot be opened; permission denied? see the udev "
-                       "rule in docs/device.md\n"
-                       "other HID interfaces: 1\n");
+    EXPECT_EQ(run.out,
+              "/dev/hidraw2 interface 0: can be opened\n"
+              "/dev/hidraw3 interface 1: cannot be opened; permission denied? see the udev "
+              "rule in docs/device.md\n"
+              "other HID interfaces: 1\n");
     EXPECT_NE(run.err.find("more than one programmer"), std::string::npos);
     EXPECT_EQ(hid->openHandles(), 0);
 }

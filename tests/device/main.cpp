@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 // The link posts events and runs a timer, so the tests need an application's event loop.

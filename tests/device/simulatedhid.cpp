@@ -54,8 +54,8 @@ std::vector<SimulatedHid::Write> SimulatedHid::writes() const
 int SimulatedHid::openHandles() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(
-        std::count_if(m_handles.begin(), m_handles.end(), [](const auto& h) { return h.second.open; }));
+    return static_cast<int>(std::count_if(m_handles.begin(), m_handles.end(),
+                                          [](const auto& h) { return h.second.open; }));
 }
 
 int SimulatedHid::opensOf(const std::string& path) const
@@ -127,7 +127,8 @@ int SimulatedHid::readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t l
     if (!h)
         return -1;
     ++h->readsInProgress;
-    m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !m_reads.empty() || !h->open; });
+    m_changed.wait_for(lock, std::chrono::milliseconds(ms),
+                       [&] { return !m_reads.empty() || !h->open; });
     --h->readsInProgress;
     if (m_reads.empty())
         return 0;
@@ -141,8 +142,7 @@ int SimulatedHid::readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t l
     return static_cast<int>(n);
 }
 
-int SimulatedHid::write(HidHandle handle, const std::uint8_t* data, std::size_t len,
-                        int* errorCode)
+int SimulatedHid::write(HidHandle handle, const std::uint8_t* data, std::size_t len, int* errorCode)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Handle* h = use(handle, "write");

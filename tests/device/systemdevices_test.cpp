@@ -5,9 +5,8 @@
 #include "device/hidrawpathbook.h"
 #include "device/udevnotifier.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace tessarom;
 

@@ -21,8 +21,13 @@ CliRun Cli(const QStringList& args)
 
 QStringList BuildArgs(const TestProject& project, const QString& projectFile, const QString& output)
 {
-    return {QStringLiteral("build"), QStringLiteral("--project"), projectFile, QStringLiteral("--root"),
-            project.root(), QStringLiteral("--output"), project.folder().path(output)};
+    return {QStringLiteral("build"),
+            QStringLiteral("--project"),
+            projectFile,
+            QStringLiteral("--root"),
+            project.root(),
+            QStringLiteral("--output"),
+            project.folder().path(output)};
 }
 
 // Two pictures and a missing one: a project whose build is incomplete.
@@ -50,7 +55,8 @@ TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
     const QString missing = p.project.root() + QStringLiteral("/pics/gone.bmp");
     EXPECT_TRUE(r.err.contains("Open file error bmp!")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("icon 2: %1: ").arg(missing).toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("icon 2: %1: ").arg(missing).toUtf8()))
+        << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("icon 3")); // no picture is not a failure
     EXPECT_EQ(ReadAll(p.project.folder().path(QStringLiteral("image.bin"))).size(), 75536);
     EXPECT_EQ(ReadAll(p.file), before); // the project is read only
@@ -67,8 +73,9 @@ TEST(CliBuild, StrictReportsIncomplete)
 TEST(CliBuild, RootDefaultsToTheProjectFolder)
 {
     IncompleteProject p;
-    const CliRun r = Cli({QStringLiteral("build"), QStringLiteral("--project"), p.file, QStringLiteral("--output"),
-                       p.project.folder().path(QStringLiteral("x.bin"))});
+    const CliRun r =
+        Cli({QStringLiteral("build"), QStringLiteral("--project"), p.file,
+             QStringLiteral("--output"), p.project.folder().path(QStringLiteral("x.bin"))});
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
 }
 
@@ -100,17 +107,19 @@ TEST_P(CliBuildNames, OutputNameRule)
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CliBuildNames,
-                         ::testing::Values(NameRow{"plain", "image", nullptr, "image.bin", false},
-                                           NameRow{"typeHex", "image", "hex", "image.hex", true},
-                                           NameRow{"hexKept", "image.hex", "bin", "image.hex", true},
-                                           NameRow{"upperBin", "image.BIN", nullptr, "image.BIN.bin", false}),
-                         [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliBuildNames,
+    ::testing::Values(NameRow{"plain", "image", nullptr, "image.bin", false},
+                      NameRow{"typeHex", "image", "hex", "image.hex", true},
+                      NameRow{"hexKept", "image.hex", "bin", "image.hex", true},
+                      NameRow{"upperBin", "image.BIN", nullptr, "image.BIN.bin", false}),
+    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
 
 TEST(CliBuild, ExistingOutputIsOverwritten)
 {
     IncompleteProject p;
-    const QString out = p.project.folder().write(QStringLiteral("image.bin"), QByteArray(100000, 'x'));
+    const QString out =
+        p.project.folder().write(QStringLiteral("image.bin"), QByteArray(100000, 'x'));
     EXPECT_EQ(Cli(BuildArgs(p.project, p.file, QStringLiteral("image.bin"))).status, 0);
     EXPECT_EQ(ReadAll(out).size(), 75536);
 }
@@ -154,9 +163,12 @@ TEST_P(CliBuildFailures, Status)
 
 INSTANTIATE_TEST_SUITE_P(Rows, CliBuildFailures,
                          ::testing::Values(FailureRow{"badType", 2}, FailureRow{"noOutput", 2},
-                                           FailureRow{"shortProject", 1}, FailureRow{"missingProject", 1},
+                                           FailureRow{"shortProject", 1},
+                                           FailureRow{"missingProject", 1},
                                            FailureRow{"outputFolderMissing", 1}),
-                         [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CliBuild, VerboseSendsPngTraceToStderr)
 {
@@ -175,13 +187,18 @@ TEST(CliBuild, VerboseSendsPngTraceToStderr)
 namespace {
 
 // The picture as the 24-bit BMP stores it: exact colours, for comparing the render.
-QRgb PatternColour(int x, int y) { return qRgb(8 * x, 4 * y, 100); }
+QRgb PatternColour(int x, int y)
+{
+    return qRgb(8 * x, 4 * y, 100);
+}
 
-QImage RenderPng(const TestProject& project, const QString& file, const QStringList& what, int* status)
+QImage RenderPng(const TestProject& project, const QString& file, const QStringList& what,
+                 int* status)
 {
     const QString out = project.folder().path(QStringLiteral("render.png"));
-    QStringList args = {QStringLiteral("render"), QStringLiteral("--project"), file, QStringLiteral("--lcd-type"),
-                        QStringLiteral("0"), QStringLiteral("--output"), out};
+    QStringList args = {
+        QStringLiteral("render"), QStringLiteral("--project"), file, QStringLiteral("--lcd-type"),
+        QStringLiteral("0"),      QStringLiteral("--output"),  out};
     args << what;
     const CliRun r = Cli(args);
     *status = r.status;
@@ -197,7 +214,8 @@ TEST(CliRender, IconOnAWhiteSurface)
     project.icon(4, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(10, 10)), 5, 7);
     const QString file = project.save();
     int status = -1;
-    const QImage image = RenderPng(project, file, {QStringLiteral("--icon"), QStringLiteral("4")}, &status);
+    const QImage image =
+        RenderPng(project, file, {QStringLiteral("--icon"), QStringLiteral("4")}, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(image.size(), QSize(96, 64));
     for (int y = 0; y < 64; ++y) {
@@ -228,7 +246,8 @@ TEST(CliRender, MessageComposedAndCut)
     image.setMessageIcon(2, 3, 5000); // no such icon: skipped
     const QString file = project.save();
     int status = -1;
-    const QImage out = RenderPng(project, file, {QStringLiteral("--message"), QStringLiteral("2")}, &status);
+    const QImage out =
+        RenderPng(project, file, {QStringLiteral("--message"), QStringLiteral("2")}, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(out.size(), QSize(96, 64));
     const QRgb brown = qRgb(70, 41, 0);
@@ -251,11 +270,14 @@ TEST(CliRender, UsageErrors)
     int status = -1;
     RenderPng(project, file, {}, &status);
     EXPECT_EQ(status, 2);
-    RenderPng(project, file, {QStringLiteral("--icon"), QStringLiteral("1"), QStringLiteral("--message"), QStringLiteral("1")},
+    RenderPng(project, file,
+              {QStringLiteral("--icon"), QStringLiteral("1"), QStringLiteral("--message"),
+               QStringLiteral("1")},
               &status);
     EXPECT_EQ(status, 2);
-    const CliRun r = Cli({QStringLiteral("render"), QStringLiteral("--project"), file, QStringLiteral("--lcd-type"),
-                       QStringLiteral("20"), QStringLiteral("--icon"), QStringLiteral("1"), QStringLiteral("--output"),
-                       project.folder().path(QStringLiteral("x.png"))});
+    const CliRun r = Cli({QStringLiteral("render"), QStringLiteral("--project"), file,
+                          QStringLiteral("--lcd-type"), QStringLiteral("20"),
+                          QStringLiteral("--icon"), QStringLiteral("1"), QStringLiteral("--output"),
+                          project.folder().path(QStringLiteral("x.png"))});
     EXPECT_EQ(r.status, 2);
 }

@@ -13,15 +13,18 @@ namespace {
 
 FlashBuildResult Build(PictureRig& rig, const TestProject& project)
 {
-    return RunFlashBuild(rig.ctx, rig.descriptor, const_cast<TestProject&>(project).image(), project.root());
+    return RunFlashBuild(rig.ctx, rig.descriptor, const_cast<TestProject&>(project).image(),
+                         project.root());
 }
 
-QByteArray BuildToFile(PictureRig& rig, const TestProject& project, const QString& name, FlashBuildResult* out = nullptr)
+QByteArray BuildToFile(PictureRig& rig, const TestProject& project, const QString& name,
+                       FlashBuildResult* out = nullptr)
 {
     const FlashBuildResult result = Build(rig, project);
     QString error;
     const QString path = project.folder().path(name);
-    EXPECT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, path, &error)) << error.toStdString();
+    EXPECT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, path, &error))
+        << error.toStdString();
     if (out)
         *out = result;
     return ReadAll(path);
@@ -74,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReportText,
                          ::testing::Values(ReportRow{0, "Final Addr:0,Memory used 0.00%"},
                                            ReportRow{10000, "Final Addr:2710,Memory used 0.12%"},
                                            ReportRow{0xABCDE, "Final Addr:ABCDE,Memory used 8.39%"},
-                                           ReportRow{8323072, "Final Addr:7F0000,Memory used 99.22%"}));
+                                           ReportRow{8323072,
+                                                     "Final Addr:7F0000,Memory used 99.22%"}));
 
 struct ExtensionRow
 {
@@ -90,22 +94,26 @@ class ExtensionRule : public ::testing::TestWithParam<ExtensionRow>
 TEST_P(ExtensionRule, Applies)
 {
     const ExtensionRow& row = GetParam();
-    EXPECT_EQ(ApplyExtensionRule(QString::fromLatin1(row.path), row.type).toStdString(), row.expected);
+    EXPECT_EQ(ApplyExtensionRule(QString::fromLatin1(row.path), row.type).toStdString(),
+              row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExtensionRule,
-                         ::testing::Values(ExtensionRow{"image", 1, "image.bin"}, ExtensionRow{"image", 2, "image.hex"},
+                         ::testing::Values(ExtensionRow{"image", 1, "image.bin"},
+                                           ExtensionRow{"image", 2, "image.hex"},
                                            ExtensionRow{"image.hex", 1, "image.hex"},
                                            ExtensionRow{"image.bin", 2, "image.bin"},
                                            ExtensionRow{"image.BIN", 1, "image.BIN.bin"},
                                            ExtensionRow{"image.HEX", 2, "image.HEX.hex"},
-                                           ExtensionRow{"image", 0, "image"}, ExtensionRow{"image", 3, "image"},
+                                           ExtensionRow{"image", 0, "image"},
+                                           ExtensionRow{"image", 3, "image"},
                                            ExtensionRow{"a.bin.txt", 1, "a.bin.txt.bin"}));
 
 TEST(RecordListCount, LimitsTheList)
 {
     auto image = std::make_unique<ParameterImage>();
-    for (auto [count, expected] : {std::pair{0, 0}, {5, 5}, {2048, 2048}, {2049, 2047}, {3000, 2047}}) {
+    for (auto [count, expected] :
+         {std::pair{0, 0}, {5, 5}, {2048, 2048}, {2049, 2047}, {3000, 2047}}) {
         image->setIconCount(static_cast<std::uint16_t>(count));
         EXPECT_EQ(RecordListCount(*image), expected) << count;
     }
@@ -146,7 +154,8 @@ TEST(FlashBuild, GoldenImageOfThreePictures)
     TestProject project;
     project.icon(1, QStringLiteral("c.bmp"), picgen::Bmp24(test::Pattern(3, 2)), 5, 6);
     project.icon(2, QString(), {}, 9, 9); // no picture: skipped, entry 2 not written
-    project.icon(3, QStringLiteral("m.bmp"), picgen::Bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}), 1, 2);
+    project.icon(3, QStringLiteral("m.bmp"),
+                 picgen::Bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}), 1, 2);
     project.icon(4, QStringLiteral("a.png"), picgen::Png(test::Pattern(2, 2, 128), {}), 0, 300);
     PictureRig rig;
     FlashBuildResult result;

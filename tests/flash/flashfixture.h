@@ -7,7 +7,6 @@
 #include "pictures/picturebuffers.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace tessarom::test {

@@ -42,7 +42,8 @@ bool ParseHex(const QByteArray& text, QList<HexRecord>& records, QByteArray& ima
             return false;
         HexRecord r;
         r.type = static_cast<std::uint8_t>(raw[3]);
-        const std::uint32_t offset = (std::uint32_t{static_cast<std::uint8_t>(raw[1])} << 8) | static_cast<std::uint8_t>(raw[2]);
+        const std::uint32_t offset = (std::uint32_t{static_cast<std::uint8_t>(raw[1])} << 8) |
+                                     static_cast<std::uint8_t>(raw[2]);
         r.data = raw.mid(4, length);
         if (r.type == 4)
             upper = (std::uint32_t{static_cast<std::uint8_t>(r.data[0])} << 24) |
@@ -66,7 +67,8 @@ TEST(IntelHex, RoundTripsTheBinaryImage)
     project.icon(1, QStringLiteral("p.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
     project.icon(2, QStringLiteral("m.bmp"), picgen::Bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     PictureRig rig;
-    const FlashBuildResult result = RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
+    const FlashBuildResult result =
+        RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
     QString error;
     const QString bin = project.folder().path(QStringLiteral("image.bin"));
     const QString hex = project.folder().path(QStringLiteral("image.hex"));
@@ -105,7 +107,8 @@ TEST(IntelHex, KnownRecords)
 TEST(FlashOutput, OtherEndingTruncatesToEmpty)
 {
     TestProject project;
-    const QString path = project.folder().write(QStringLiteral("image.txt"), QByteArray("old content"));
+    const QString path =
+        project.folder().write(QStringLiteral("image.txt"), QByteArray("old content"));
     PictureRig rig;
     QString error;
     ASSERT_TRUE(WriteFlashOutput(*rig.flash, 0, path, &error));
@@ -117,7 +120,8 @@ TEST(FlashOutput, OtherEndingTruncatesToEmpty)
 TEST(FlashOutput, FailedWriteLeavesTheOldFileAndNamesThePath)
 {
     TestProject project;
-    const QString path = project.folder().write(QStringLiteral("image.bin"), QByteArray("old image"));
+    const QString path =
+        project.folder().write(QStringLiteral("image.bin"), QByteArray("old image"));
     PictureRig rig;
     QString error;
     EXPECT_FALSE(WriteFlashOutput(*rig.flash, flash::kDataSize + 1, path, &error));

@@ -17,11 +17,13 @@ std::vector<std::uint32_t> Compose(const PictureRig& rig, int w, int h)
     return out;
 }
 
-void ExpectSurfacePixelAgrees(const PictureRig& rig, const std::vector<std::uint32_t>& out, int w, int h)
+void ExpectSurfacePixelAgrees(const PictureRig& rig, const std::vector<std::uint32_t>& out, int w,
+                              int h)
 {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(SurfacePixel(rig.view, *rig.buffers, x, y), out[static_cast<std::size_t>(y) * w + x])
+            ASSERT_EQ(SurfacePixel(rig.view, *rig.buffers, x, y),
+                      out[static_cast<std::size_t>(y) * w + x])
                 << x << "," << y;
 }
 
@@ -35,13 +37,15 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
     rig.view.posX = 5;
     rig.view.posY = 7;
     for (std::uint32_t i = 0; i < 100; ++i)
-        rig.buffers->FrameBuffer[i] = Bgra(static_cast<std::uint8_t>(i), 2, 3, 0); // alpha 0 still painted
+        rig.buffers->FrameBuffer[i] =
+            Bgra(static_cast<std::uint8_t>(i), 2, 3, 0); // alpha 0 still painted
     const auto out = Compose(rig, 32, 24);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool inside = x >= 5 && x < 15 && y >= 7 && y < 17;
             const std::uint32_t expected =
-                inside ? 0xFF030200u | static_cast<std::uint32_t>((y - 7) * 10 + (x - 5)) : 0xFFFFFFFFu;
+                inside ? 0xFF030200u | static_cast<std::uint32_t>((y - 7) * 10 + (x - 5))
+                       : 0xFFFFFFFFu;
             ASSERT_EQ(out[static_cast<std::size_t>(y) * 32 + x], expected) << x << "," << y;
         }
     }

@@ -60,14 +60,19 @@ TEST_P(LoadPictureEndings, ReaderChosenByExactEnding)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, LoadPictureEndings,
-    ::testing::Values(EndingRow{"jpg", "a.jpg", "a.jpg", true}, EndingRow{"jpeg", "a.jpeg", "a.jpeg", true},
-                      EndingRow{"upperJpg", "a.JPG", "a.JPG", false}, EndingRow{"png", "a.png", "a.png", true},
-                      EndingRow{"bmp", "a.bmp", "a.bmp", true}, EndingRow{"mixedBmp", "a.Bmp", "a.Bmp", false},
-                      EndingRow{"carriageReturn", "a.bmp", "a.b\rmp\r", true},
-                      EndingRow{"folderOnly", "a.bmp", "", false}, EndingRow{"zero", "a.bmp", "0", false}),
-    [](const ::testing::TestParamInfo<EndingRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, LoadPictureEndings,
+                         ::testing::Values(EndingRow{"jpg", "a.jpg", "a.jpg", true},
+                                           EndingRow{"jpeg", "a.jpeg", "a.jpeg", true},
+                                           EndingRow{"upperJpg", "a.JPG", "a.JPG", false},
+                                           EndingRow{"png", "a.png", "a.png", true},
+                                           EndingRow{"bmp", "a.bmp", "a.bmp", true},
+                                           EndingRow{"mixedBmp", "a.Bmp", "a.Bmp", false},
+                                           EndingRow{"carriageReturn", "a.bmp", "a.b\rmp\r", true},
+                                           EndingRow{"folderOnly", "a.bmp", "", false},
+                                           EndingRow{"zero", "a.bmp", "0", false}),
+                         [](const ::testing::TestParamInfo<EndingRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LoadPicture, ZeroPathChangesNothing)
 {
@@ -88,8 +93,10 @@ TEST(LoadPicture, MonochromeAndColourSizes)
 {
     PictureFolder folder;
     const std::vector<std::uint8_t> rows = {0xF0, 0x0F, 0xAA, 0x55};
-    const QString mono = folder.write(QStringLiteral("m.bmp"), picgen::Bmp1(16, 2, rows, {0, 0, 0}, {255, 0, 0}));
-    const QString colour = folder.write(QStringLiteral("c.bmp"), picgen::Bmp24(test::Pattern(16, 2)));
+    const QString mono =
+        folder.write(QStringLiteral("m.bmp"), picgen::Bmp1(16, 2, rows, {0, 0, 0}, {255, 0, 0}));
+    const QString colour =
+        folder.write(QStringLiteral("c.bmp"), picgen::Bmp24(test::Pattern(16, 2)));
     PictureRig rig;
     rig.flash->fillData(0xFF);
     rig.descriptor.number = 1;
@@ -113,7 +120,8 @@ TEST(LoadPicture, MissingBmpPromptsAndStoresNothing)
     PictureFolder folder;
     PictureRig rig;
     rig.descriptor.number = 1;
-    const DecodeResult r = LoadPicture(rig.ctx, folder.path(QStringLiteral("gone.bmp")), rig.descriptor);
+    const DecodeResult r =
+        LoadPicture(rig.ctx, folder.path(QStringLiteral("gone.bmp")), rig.descriptor);
     EXPECT_EQ(r.status, DecodeStatus::NotOpened);
     EXPECT_FALSE(r.stored);
     EXPECT_EQ(rig.prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
@@ -142,7 +150,8 @@ TEST(LoadPicture, SizeOnlyBmpSetsTheViewButStoresNothing)
 TEST(LoadPicture, MessageModeJpegCutToTheScreen)
 {
     PictureFolder folder;
-    const QString path = folder.write(QStringLiteral("wide.jpg"), picgen::Jpeg(test::Pattern(200, 10), {}));
+    const QString path =
+        folder.write(QStringLiteral("wide.jpg"), picgen::Jpeg(test::Pattern(200, 10), {}));
     PictureRig rig;
     rig.view.composite = 1;
     rig.view.frameWidth = 96;

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace tessarom::test {
@@ -38,7 +37,8 @@ inline picgen::Picture Pattern(int w, int h, std::uint8_t alpha = 255)
     picgen::Picture p(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p.set(x, y, {static_cast<std::uint8_t>(8 * x), static_cast<std::uint8_t>(4 * y), 100, alpha});
+            p.set(x, y,
+                  {static_cast<std::uint8_t>(8 * x), static_cast<std::uint8_t>(4 * y), 100, alpha});
     return p;
 }
 

@@ -11,8 +11,8 @@ constexpr std::uint32_t kBackground = Bgra(0, 41, 70, 0);
 
 // A message-mode rig on a w x h screen with a w0 x h0 picture in StagingBuffer whose pixel
 // (x, y) is Bgra(x, y, 1, alpha).
-void Stage(PictureRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::uint16_t w, std::uint16_t h,
-           std::uint8_t alpha = 255)
+void Stage(PictureRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::uint16_t w,
+           std::uint16_t h, std::uint8_t alpha = 255)
 {
     rig.view.composite = 1;
     rig.view.frameWidth = screenW;
@@ -62,7 +62,8 @@ TEST_P(PlacementEdges, CutAtTheScreenEdge)
         for (std::uint32_t x = 0; x < 96; ++x) {
             const bool covered = x >= row.posX && y >= row.posY;
             const std::uint32_t expected =
-                covered ? Bgra(static_cast<std::uint8_t>(x - row.posX), static_cast<std::uint8_t>(y - row.posY), 1, 255)
+                covered ? Bgra(static_cast<std::uint8_t>(x - row.posX),
+                               static_cast<std::uint8_t>(y - row.posY), 1, 255)
                         : kBackground;
             ASSERT_EQ(Frame(rig, x, y), expected) << "at " << x << "," << y;
         }
@@ -70,12 +71,13 @@ TEST_P(PlacementEdges, CutAtTheScreenEdge)
     EXPECT_EQ(rig.buffers->FrameBuffer[96 * 64], 0u); // the row after the screen
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PlacementEdges,
-                         ::testing::Values(EdgeRow{"placeOrigin", false, 0, 0}, EdgeRow{"placeInset", false, 50, 30},
-                                           EdgeRow{"blendOrigin", true, 0, 0}, EdgeRow{"blendInset", true, 50, 30},
-                                           EdgeRow{"placeOffScreen", false, 96, 64},
-                                           EdgeRow{"blendOffScreen", true, 200, 10}),
-                         [](const ::testing::TestParamInfo<EdgeRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlacementEdges,
+    ::testing::Values(EdgeRow{"placeOrigin", false, 0, 0}, EdgeRow{"placeInset", false, 50, 30},
+                      EdgeRow{"blendOrigin", true, 0, 0}, EdgeRow{"blendInset", true, 50, 30},
+                      EdgeRow{"placeOffScreen", false, 96, 64},
+                      EdgeRow{"blendOffScreen", true, 200, 10}),
+    [](const ::testing::TestParamInfo<EdgeRow>& info) { return std::string(info.param.name); });
 
 TEST(PlacePicture, CopiesAlphaToo)
 {
@@ -114,10 +116,11 @@ TEST_P(BlendTable, IntegerBlend)
 }
 
 // 128 * 200 / 255 = 100.39 -> 100; (200*128 + 100*127) / 255 = 150.19 -> 150.
-INSTANTIATE_TEST_SUITE_P(Rows, BlendTable,
-                         ::testing::Values(BlendRow{128, 200, 0, 100, 128}, BlendRow{128, 255, 0, 128, 128},
-                                           BlendRow{255, 77, 200, 77, 255}, BlendRow{0, 77, 200, 200, 9},
-                                           BlendRow{128, 200, 100, 150, 128}, BlendRow{1, 255, 0, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BlendTable,
+    ::testing::Values(BlendRow{128, 200, 0, 100, 128}, BlendRow{128, 255, 0, 128, 128},
+                      BlendRow{255, 77, 200, 77, 255}, BlendRow{0, 77, 200, 200, 9},
+                      BlendRow{128, 200, 100, 150, 128}, BlendRow{1, 255, 0, 1, 1}));
 
 struct ClearRow
 {
@@ -154,8 +157,10 @@ TEST_P(ClearFrameSizes, FillsBothBuffersClampedToTheBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClearFrameSizes,
-                         ::testing::Values(ClearRow{96, 64, 96 * 64}, ClearRow{1920, 1080, kFramePixels},
-                                           ClearRow{5000, 5000, kFramePixels}, ClearRow{65536, 65536, kFramePixels}));
+                         ::testing::Values(ClearRow{96, 64, 96 * 64},
+                                           ClearRow{1920, 1080, kFramePixels},
+                                           ClearRow{5000, 5000, kFramePixels},
+                                           ClearRow{65536, 65536, kFramePixels}));
 
 // A second clear restores every pixel written since the last one, whoever wrote it: a
 // decode through LoadPicture, a placement, or code that says so with MarkWritten.
@@ -163,7 +168,12 @@ TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
 {
     test::PictureFolder folder;
     const QString bmp = folder.write(QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(30, 20)));
-    enum Writer { Decode, Place, Marked };
+    enum Writer
+    {
+        Decode,
+        Place,
+        Marked
+    };
     for (const Writer writer : {Decode, Place, Marked}) {
         PictureRig rig;
         rig.view.frameWidth = 100;
@@ -175,7 +185,8 @@ TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
             Stage(rig, 100, 7, 30, 7);
             PlacePicture(rig.ctx);
         } else {
-            for (std::size_t i : {std::size_t{0}, std::size_t{255}, std::size_t{600}, std::size_t{699}})
+            for (std::size_t i :
+                 {std::size_t{0}, std::size_t{255}, std::size_t{600}, std::size_t{699}})
                 rig.buffers->FrameBuffer[i] = Bgra(0, 41, 70, 1);
             rig.buffers->MarkWritten(rig.buffers->FrameBuffer.get(), 700);
         }

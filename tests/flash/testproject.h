@@ -5,7 +5,6 @@
 #include "project/parameterimage.h"
 
 #include <QFile>
-
 #include <memory>
 
 namespace tessarom::test {
@@ -21,7 +20,8 @@ public:
     QString root() const { return m_folder.root(); }
 
     // Icon n with picture "/pics/<name>" (written when bytes are given) at (x, y).
-    void icon(int n, const QString& name, const QByteArray& bytes, std::uint16_t x = 0, std::uint16_t y = 0)
+    void icon(int n, const QString& name, const QByteArray& bytes, std::uint16_t x = 0,
+              std::uint16_t y = 0)
     {
         const QString rel = name.isEmpty() ? QString() : QStringLiteral("/pics/") + name;
         if (!bytes.isEmpty())
@@ -39,7 +39,8 @@ public:
         const QString path = m_folder.path(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(m_image->bytes().data()), static_cast<qint64>(m_image->bytes().size()));
+        f.write(reinterpret_cast<const char*>(m_image->bytes().data()),
+                static_cast<qint64>(m_image->bytes().size()));
         return path;
     }
 

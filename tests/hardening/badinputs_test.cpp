@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Every hostile picture file against its reader: the status it must give, and nothing
 // written outside the picture (nothing at all when it is refused).
-#include "hostileinputs.h"
-
 #include "app/prompter.h"
+#include "hostileinputs.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readers.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace tessarom {
 namespace {
@@ -38,7 +35,8 @@ void FillSentinels()
 template <typename T>
 std::size_t FirstOther(const T* p, std::size_t from, std::size_t count, T value)
 {
-    return static_cast<std::size_t>(std::find_if(p + from, p + count, [value](T v) { return v != value; }) - p);
+    return static_cast<std::size_t>(
+        std::find_if(p + from, p + count, [value](T v) { return v != value; }) - p);
 }
 
 DecodeResult Decode(const PictureCase& c)
@@ -91,9 +89,11 @@ TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
         EXPECT_TRUE(r.reason.isEmpty()) << r.reason.toStdString();
         pixels = std::size_t{r.width} * r.height;
         words = r.type == 1 ? std::size_t{r.height} * (r.width / 8) : pixels;
-        EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), 0, pixels, kPixelSentinel), 0u) << "a pixel left unwritten";
+        EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), 0, pixels, kPixelSentinel), 0u)
+            << "a pixel left unwritten";
         if (c.checkFirstPixel) {
-            EXPECT_EQ(Buffers().FrameBuffer[0], c.firstPixel) << std::hex << Buffers().FrameBuffer[0];
+            EXPECT_EQ(Buffers().FrameBuffer[0], c.firstPixel)
+                << std::hex << Buffers().FrameBuffer[0];
         }
     } else {
         EXPECT_FALSE(r.reason.isEmpty());
@@ -101,24 +101,31 @@ TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
             EXPECT_TRUE(r.reason.contains(QLatin1String(c.reason))) << r.reason.toStdString();
         }
     }
-    EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), pixels, kFramePixels, kPixelSentinel), kFramePixels)
+    EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), pixels, kFramePixels, kPixelSentinel),
+              kFramePixels)
         << "pixel written outside the picture";
     if (c.format == PictureFormat::Png && r.status == DecodeStatus::Decoded) {
         // The PNG reader clears the whole of PictureWords before it writes.
-        EXPECT_EQ(FirstOther<std::uint16_t>(Buffers().PictureWords.get(), words, kPictureWordCount, 0), kPictureWordCount);
+        EXPECT_EQ(
+            FirstOther<std::uint16_t>(Buffers().PictureWords.get(), words, kPictureWordCount, 0),
+            kPictureWordCount);
     } else {
-        EXPECT_EQ(FirstOther(Buffers().PictureWords.get(), words, kPictureWordCount, kWordSentinel), kPictureWordCount)
+        EXPECT_EQ(FirstOther(Buffers().PictureWords.get(), words, kPictureWordCount, kWordSentinel),
+                  kPictureWordCount)
             << "word written outside the picture";
     }
 }
 
 std::string CaseName(const testing::TestParamInfo<PictureCase>& info)
 {
-    const char* prefix = info.param.format == PictureFormat::Bmp ? "bmp_" : info.param.format == PictureFormat::Png ? "png_" : "jpeg_";
+    const char* prefix = info.param.format == PictureFormat::Bmp   ? "bmp_"
+                         : info.param.format == PictureFormat::Png ? "png_"
+                                                                   : "jpeg_";
     return prefix + info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BadInput, testing::ValuesIn(hostile::AllPictureCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, BadInput, testing::ValuesIn(hostile::AllPictureCases()),
+                         CaseName);
 
 // A file that cannot be opened touches no buffer; only the BMP reader says so to the user.
 TEST(BadInputFiles, MissingFileTouchesNothing)
@@ -129,12 +136,16 @@ TEST(BadInputFiles, MissingFileTouchesNothing)
     const DecodeTarget target{Buffers().FrameBuffer.get(), Buffers().PictureWords.get()};
     RecordingPrompter prompter;
     FillSentinels();
-    EXPECT_EQ(ReadBmp(missing + QStringLiteral(".bmp"), target, &prompter).status, DecodeStatus::NotOpened);
-    EXPECT_EQ(ReadPng(missing + QStringLiteral(".png"), target, nullptr).status, DecodeStatus::NotOpened);
+    EXPECT_EQ(ReadBmp(missing + QStringLiteral(".bmp"), target, &prompter).status,
+              DecodeStatus::NotOpened);
+    EXPECT_EQ(ReadPng(missing + QStringLiteral(".png"), target, nullptr).status,
+              DecodeStatus::NotOpened);
     EXPECT_EQ(ReadJpeg(missing + QStringLiteral(".jpg"), target).status, DecodeStatus::NotOpened);
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
-    EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), 0, kFramePixels, kPixelSentinel), kFramePixels);
-    EXPECT_EQ(FirstOther(Buffers().PictureWords.get(), 0, kPictureWordCount, kWordSentinel), kPictureWordCount);
+    EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), 0, kFramePixels, kPixelSentinel),
+              kFramePixels);
+    EXPECT_EQ(FirstOther(Buffers().PictureWords.get(), 0, kPictureWordCount, kWordSentinel),
+              kPictureWordCount);
 }
 
 } // namespace

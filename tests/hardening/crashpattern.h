@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -16,7 +15,8 @@ inline std::uint8_t PatternByte(std::size_t offset, std::uint32_t generation)
     return static_cast<std::uint8_t>(offset * 7 + generation * 13 + (offset >> 11));
 }
 
-inline void FillPattern(std::uint8_t* bytes, std::size_t size, std::uint32_t generation, std::size_t at)
+inline void FillPattern(std::uint8_t* bytes, std::size_t size, std::uint32_t generation,
+                        std::size_t at)
 {
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = PatternByte(i, generation);
@@ -28,7 +28,8 @@ inline std::uint32_t GenerationAt(const QByteArray& bytes, std::size_t at)
 {
     std::uint32_t g = 0;
     for (std::size_t k = 0; k < 4; ++k)
-        g |= std::uint32_t{static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at + k)])} << (8 * k);
+        g |= std::uint32_t{static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at + k)])}
+             << (8 * k);
     return g;
 }
 

@@ -3,7 +3,6 @@
 // writing the flash image: afterwards the file is always one whole save, never a torn one,
 // and a file that did not exist before is either whole or absent.
 #include "crashpattern.h"
-
 #include "project/parameterimage.h"
 
 #include <QDir>
@@ -15,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <cstring>
 
 using namespace tessarom;
@@ -27,8 +25,8 @@ constexpr int kRounds = 25;
 QByteArray ExpectedParameterFile(std::uint32_t g)
 {
     QByteArray b(static_cast<qsizetype>(layout::kFileSize), Qt::Uninitialized);
-    crash::FillPattern(reinterpret_cast<std::uint8_t*>(b.data()), static_cast<std::size_t>(b.size()), g,
-                       crash::kParameterGenerationAt);
+    crash::FillPattern(reinterpret_cast<std::uint8_t*>(b.data()),
+                       static_cast<std::size_t>(b.size()), g, crash::kParameterGenerationAt);
     return b;
 }
 
@@ -76,12 +74,15 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
     QFETCH(QString, mode);
     QFETCH(bool, startsWithFile);
     const bool parameter = mode == QLatin1String("parameter");
-    const auto expected = [parameter](std::uint32_t g) { return parameter ? ExpectedParameterFile(g) : ExpectedFlashFile(g); };
+    const auto expected = [parameter](std::uint32_t g) {
+        return parameter ? ExpectedParameterFile(g) : ExpectedFlashFile(g);
+    };
     const std::size_t at = parameter ? crash::kParameterGenerationAt : crash::kFlashGenerationAt;
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(parameter ? QStringLiteral("varnholt.pa") : QStringLiteral("image.bin"));
+    const QString path =
+        dir.filePath(parameter ? QStringLiteral("varnholt.pa") : QStringLiteral("image.bin"));
     QRandomGenerator random(20261221);
     std::uint32_t last = 0; // the last generation known to be whole on disk
     int killedMidWrite = 0;
@@ -103,7 +104,8 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
         std::uint32_t announced = parameter ? last : 0;
         bool announcedAny = false;
         while (seen < saves) {
-            QVERIFY2(writer.waitForReadyRead(10000), qPrintable(QString::fromLocal8Bit(writer.readAllStandardError())));
+            QVERIFY2(writer.waitForReadyRead(10000),
+                     qPrintable(QString::fromLocal8Bit(writer.readAllStandardError())));
             while (writer.canReadLine()) {
                 const QByteArray line = writer.readLine().trimmed();
                 if (line.startsWith("saved ")) {
@@ -125,22 +127,33 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
 
         const QByteArray content = ReadAll(path);
         if (!startsWithFile && content.isEmpty() && !announcedAny) {
-            QVERIFY(!QFile::exists(path)); // killed before the first write finished: absent, not empty
+            QVERIFY(
+                !QFile::exists(path)); // killed before the first write finished: absent, not empty
             continue;
         }
-        QVERIFY2(content.size() >= static_cast<qsizetype>(at + 4), qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(content.size())));
+        QVERIFY2(content.size() >= static_cast<qsizetype>(at + 4),
+                 qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(content.size())));
         const std::uint32_t g = crash::GenerationAt(content, at);
         // The file holds the last announced save, the one that finished just before the kill,
         // or, when this round announced none, the old file.
-        QVERIFY2(g == announced || g == announced + 1 || (!announcedAny && startsWithFile && g == last),
-                 qPrintable(QStringLiteral("round %1: generation %2 after %3 was announced").arg(round).arg(g).arg(announced)));
-        QVERIFY2(content == expected(g), qPrintable(QStringLiteral("round %1: generation %2 is torn (%3 bytes)").arg(round).arg(g).arg(content.size())));
+        QVERIFY2(g == announced || g == announced + 1 ||
+                     (!announcedAny && startsWithFile && g == last),
+                 qPrintable(QStringLiteral("round %1: generation %2 after %3 was announced")
+                                .arg(round)
+                                .arg(g)
+                                .arg(announced)));
+        QVERIFY2(content == expected(g),
+                 qPrintable(QStringLiteral("round %1: generation %2 is torn (%3 bytes)")
+                                .arg(round)
+                                .arg(g)
+                                .arg(content.size())));
         killedMidWrite += g == announced || g == last ? 1 : 0;
         last = g;
     }
     // A kill can leave the writer's temporary file ("<name>.XXXXXX") behind, never anything else.
     const QString target = QFileInfo(path).fileName();
-    const QRegularExpression temporary(QRegularExpression::anchoredPattern(QRegularExpression::escape(target) + QStringLiteral("\\.\\w{6}")));
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target) + QStringLiteral("\\.\\w{6}")));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         QVERIFY2(name == target || temporary.match(name).hasMatch(), qPrintable(name));
     qInfo("%d of %d rounds left a save unfinished", killedMidWrite, kRounds);

@@ -4,15 +4,13 @@
 //   tessarom_crashwriter parameter <path>   (the file must exist)
 //   tessarom_crashwriter flash <path>
 // Prints "ready" before the first save and "saved <generation>" after each one.
-#include "crashpattern.h"
-
 #include "app/prompter.h"
+#include "crashpattern.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
 #include "project/parameterfile.h"
 
 #include <QString>
-
 #include <cstdio>
 #include <cstring>
 
@@ -29,14 +27,19 @@ int SaveParameterFiles(const QString& path)
         std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
         return 1;
     }
-    const std::uint32_t first = crash::GenerationAt(QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes().data()), 4),
-                                                    crash::kParameterGenerationAt) + 1;
+    const std::uint32_t first =
+        crash::GenerationAt(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes().data()), 4),
+            crash::kParameterGenerationAt) +
+        1;
     std::printf("ready\n");
     std::fflush(stdout);
     for (std::uint32_t g = first;; ++g) {
-        crash::FillPattern(image.bytes().data(), image.bytes().size(), g, crash::kParameterGenerationAt);
+        crash::FillPattern(image.bytes().data(), image.bytes().size(), g,
+                           crash::kParameterGenerationAt);
         if (!file.SaveParameterFile(image)) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(prompter.messages.join(QLatin1Char('\n'))));
+            std::fprintf(stderr, "save failed: %s\n",
+                         qPrintable(prompter.messages.join(QLatin1Char('\n'))));
             return 1;
         }
         std::printf("saved %u\n", g);

@@ -18,23 +18,28 @@ constexpr Rgba kTopLeft{200, 100, 50, 255};
 
 picgen::Picture Sample()
 {
-    picgen::Picture p(static_cast<int>(kSampleWidth), static_cast<int>(kSampleHeight), {10, 20, 30, 128});
+    picgen::Picture p(static_cast<int>(kSampleWidth), static_cast<int>(kSampleHeight),
+                      {10, 20, 30, 128});
     p.set(0, 0, kTopLeft);
     p.set(4, 2, {255, 255, 255, 0});
     return p;
 }
 
-std::uint32_t Opaque(Rgba c) { return Bgra(c.b, c.g, c.r, 255); }
+std::uint32_t Opaque(Rgba c)
+{
+    return Bgra(c.b, c.g, c.r, 255);
+}
 
-PictureCase Refused(std::string name, PictureFormat f, QByteArray bytes, const char* reason = nullptr)
+PictureCase Refused(std::string name, PictureFormat f, QByteArray bytes,
+                    const char* reason = nullptr)
 {
     PictureCase c{std::move(name), f, std::move(bytes), DecodeStatus::NotDecoded};
     c.reason = reason;
     return c;
 }
 
-PictureCase Decoded(std::string name, PictureFormat f, QByteArray bytes, std::uint32_t w, std::uint32_t h,
-                    std::uint16_t type = 24)
+PictureCase Decoded(std::string name, PictureFormat f, QByteArray bytes, std::uint32_t w,
+                    std::uint32_t h, std::uint16_t type = 24)
 {
     PictureCase c{std::move(name), f, std::move(bytes), DecodeStatus::Decoded, w, h, type};
     return c;
@@ -114,12 +119,15 @@ QByteArray PngChunk(const char* type, const QByteArray& data)
 QByteArray PngWithTextChunks()
 {
     QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
-    const QByteArray zeros = qCompress(QByteArray(1 << 20, '\0')).mid(4); // zlib stream without Qt's size prefix
+    const QByteArray zeros =
+        qCompress(QByteArray(1 << 20, '\0')).mid(4); // zlib stream without Qt's size prefix
     QByteArray chunks;
     for (int i = 0; i < 3; ++i)
         chunks += PngChunk("zTXt", QByteArrayLiteral("Comment") + QByteArray(2, '\0') + zeros);
-    chunks += PngChunk("zTXt", QByteArrayLiteral("Broken") + QByteArray(2, '\0') + QByteArray(64, '\x5A'));
-    chunks += PngChunk("iTXt", QByteArrayLiteral("Title") + QByteArray(1, '\0') + QByteArray(1, '\1') + QByteArray(3, '\0') + zeros);
+    chunks += PngChunk("zTXt",
+                       QByteArrayLiteral("Broken") + QByteArray(2, '\0') + QByteArray(64, '\x5A'));
+    chunks += PngChunk("iTXt", QByteArrayLiteral("Title") + QByteArray(1, '\0') +
+                                   QByteArray(1, '\1') + QByteArray(3, '\0') + zeros);
     b.insert(33, chunks);
     return b;
 }
@@ -139,7 +147,8 @@ QByteArray PngWithHugeChunk(const char* type)
 int FindMarker(const QByteArray& b, unsigned char second)
 {
     for (int i = 0; i + 1 < b.size(); ++i)
-        if (static_cast<unsigned char>(b[i]) == 0xFF && static_cast<unsigned char>(b[i + 1]) == second)
+        if (static_cast<unsigned char>(b[i]) == 0xFF &&
+            static_cast<unsigned char>(b[i + 1]) == second)
             return i;
     return -1;
 }
@@ -163,12 +172,16 @@ QByteArray JpegWithScans(int scans)
     const QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, true});
     std::vector<std::pair<int, int>> segments; // [SOS, next marker)
     for (int i = 0; i + 1 < b.size(); ++i) {
-        if (static_cast<unsigned char>(b[i]) != 0xFF || static_cast<unsigned char>(b[i + 1]) != 0xDA)
+        if (static_cast<unsigned char>(b[i]) != 0xFF ||
+            static_cast<unsigned char>(b[i + 1]) != 0xDA)
             continue;
-        int end = i + 2 + ((static_cast<unsigned char>(b[i + 2]) << 8) | static_cast<unsigned char>(b[i + 3]));
+        int end =
+            i + 2 +
+            ((static_cast<unsigned char>(b[i + 2]) << 8) | static_cast<unsigned char>(b[i + 3]));
         for (; end + 1 < b.size(); ++end) {
             const auto next = static_cast<unsigned char>(b[end + 1]);
-            if (static_cast<unsigned char>(b[end]) == 0xFF && next != 0x00 && (next < 0xD0 || next > 0xD7))
+            if (static_cast<unsigned char>(b[end]) == 0xFF && next != 0x00 &&
+                (next < 0xD0 || next > 0xD7))
                 break;
         }
         segments.emplace_back(i, end);
@@ -192,12 +205,15 @@ std::vector<PictureCase> BmpCases()
     const QByteArray good = picgen::Bmp24(Sample());
     std::vector<PictureCase> c;
     c.push_back(WithFirstPixel(Decoded("valid_24bit", F, good, 5, 3), Opaque(kTopLeft)));
-    c.push_back(WithFirstPixel(Decoded("valid_24bit_top_down", F, picgen::Bmp24(Sample(), true), 5, 3), Opaque(kTopLeft)));
+    c.push_back(WithFirstPixel(
+        Decoded("valid_24bit_top_down", F, picgen::Bmp24(Sample(), true), 5, 3), Opaque(kTopLeft)));
     c.push_back(Decoded("valid_1bit", F, MonoBmp(16, 2), 16, 2, 1));
     {
-        PictureCase s{"8bit_size_only", F, picgen::BmpOfBitCount(4, 4, 8), DecodeStatus::SizeOnly, 4, 4};
+        PictureCase s{"8bit_size_only",       F, picgen::BmpOfBitCount(4, 4, 8),
+                      DecodeStatus::SizeOnly, 4, 4};
         c.push_back(s);
-        PictureCase t{"32bit_size_only", F, picgen::BmpOfBitCount(4, 4, 32), DecodeStatus::SizeOnly, 4, 4};
+        PictureCase t{"32bit_size_only",      F, picgen::BmpOfBitCount(4, 4, 32),
+                      DecodeStatus::SizeOnly, 4, 4};
         c.push_back(t);
     }
     c.push_back(Refused("empty_file", F, QByteArray()));
@@ -218,7 +234,8 @@ std::vector<PictureCase> BmpCases()
     c.push_back(Refused("width_negative", F, Bmp24WithSize(-5, 3), "width"));
     c.push_back(Refused("width_int_min", F, Bmp24WithSize(INT_MIN, 3), "width"));
     c.push_back(Decoded("height_zero", F, Bmp24WithSize(5, 0), 5, 0));
-    c.push_back(WithFirstPixel(Decoded("height_negative_top_down", F, Bmp24WithSize(5, -3), 5, 3), Bgra(30, 20, 10, 255)));
+    c.push_back(WithFirstPixel(Decoded("height_negative_top_down", F, Bmp24WithSize(5, -3), 5, 3),
+                               Bgra(30, 20, 10, 255)));
     c.push_back(Refused("height_int_min", F, Bmp24WithSize(5, INT_MIN), "larger"));
     c.push_back(Refused("height_int_max", F, Bmp24WithSize(5, INT_MAX), "larger"));
     c.push_back(Refused("size_product_wraps_32_bits", F, Bmp24WithSize(65536, 65537), "larger"));
@@ -257,13 +274,18 @@ std::vector<PictureCase> PngCases()
         return picgen::Png(Sample(), {colour, depth, trns, interlaced});
     };
     for (int depth : {1, 2, 4, 8, 16})
-        c.push_back(Refused("grey_" + std::to_string(depth), F, png(PngColour::Grey, depth), "grey"));
+        c.push_back(
+            Refused("grey_" + std::to_string(depth), F, png(PngColour::Grey, depth), "grey"));
     for (int depth : {8, 16})
-        c.push_back(Refused("grey_alpha_" + std::to_string(depth), F, png(PngColour::GreyAlpha, depth), "grey"));
+        c.push_back(Refused("grey_alpha_" + std::to_string(depth), F,
+                            png(PngColour::GreyAlpha, depth), "grey"));
     for (int depth : {1, 2, 4, 8}) {
-        // Palettes of fewer than 4 entries keep only the nearest colours; 1- and 2-bit rows are not checked.
-        PictureCase plain = Decoded("palette_" + std::to_string(depth), F, png(PngColour::Palette, depth), 5, 3);
-        PictureCase trns = Decoded("palette_trns_" + std::to_string(depth), F, png(PngColour::Palette, depth, true), 5, 3);
+        // Palettes of fewer than 4 entries keep only the nearest colours; 1- and 2-bit rows are not
+        // checked.
+        PictureCase plain =
+            Decoded("palette_" + std::to_string(depth), F, png(PngColour::Palette, depth), 5, 3);
+        PictureCase trns = Decoded("palette_trns_" + std::to_string(depth), F,
+                                   png(PngColour::Palette, depth, true), 5, 3);
         if (depth >= 4) {
             plain = WithFirstPixel(plain, Opaque(kTopLeft));
             trns = WithFirstPixel(trns, Opaque(kTopLeft));
@@ -273,10 +295,14 @@ std::vector<PictureCase> PngCases()
     }
     for (int depth : {8, 16}) {
         const std::string d = std::to_string(depth);
-        c.push_back(WithFirstPixel(Decoded("rgb_" + d, F, png(PngColour::Rgb, depth), 5, 3), Opaque(kTopLeft)));
-        c.push_back(WithFirstPixel(Decoded("rgba_" + d, F, png(PngColour::Rgba, depth), 5, 3), Opaque(kTopLeft)));
+        c.push_back(WithFirstPixel(Decoded("rgb_" + d, F, png(PngColour::Rgb, depth), 5, 3),
+                                   Opaque(kTopLeft)));
+        c.push_back(WithFirstPixel(Decoded("rgba_" + d, F, png(PngColour::Rgba, depth), 5, 3),
+                                   Opaque(kTopLeft)));
     }
-    c.push_back(WithFirstPixel(Decoded("rgba_interlaced", F, png(PngColour::Rgba, 8, false, true), 5, 3), Opaque(kTopLeft)));
+    c.push_back(
+        WithFirstPixel(Decoded("rgba_interlaced", F, png(PngColour::Rgba, 8, false, true), 5, 3),
+                       Opaque(kTopLeft)));
     const QByteArray good = png(PngColour::Rgb, 8);
     c.push_back(Refused("empty_file", F, QByteArray()));
     c.push_back(Refused("signature_only", F, good.left(8)));
@@ -302,7 +328,8 @@ std::vector<PictureCase> PngCases()
         c.push_back(Refused("signature_wrong", F, b, "not a PNG"));
     }
     // Skipped unread: inflating them cost seconds per megabyte of hostile file.
-    c.push_back(WithFirstPixel(Decoded("compressed_text_chunks", F, PngWithTextChunks(), 5, 3), Opaque(kTopLeft)));
+    c.push_back(WithFirstPixel(Decoded("compressed_text_chunks", F, PngWithTextChunks(), 5, 3),
+                               Opaque(kTopLeft)));
     for (const char* type : {"eXIf", "pCAL", "sCAL", "zTXt"})
         c.push_back(Refused(std::string("chunk_claims_1_7_GB_") + type, F, PngWithHugeChunk(type)));
     c.push_back(Refused("width_zero", F, PngWithSize(0, 3)));
@@ -350,7 +377,8 @@ std::vector<PictureCase> JpegCases()
     c.push_back(Decoded("progressive_500_scans", F, JpegWithScans(500), 5, 3));
     c.push_back(Refused("progressive_501_scans", F, JpegWithScans(501), "scans"));
     c.push_back(Refused("height_zero", F, JpegWithSize(5, 0)));
-    c.push_back(Refused("size_65535_squared", F, JpegWithSize(65535, 65535))); // beyond libjpeg's own limit
+    c.push_back(
+        Refused("size_65535_squared", F, JpegWithSize(65535, 65535))); // beyond libjpeg's own limit
     c.push_back(Refused("size_65500_squared", F, JpegWithSize(65500, 65500), "larger"));
     {
         // Found by fuzz_jpeg: every row decoded, then a marker libjpeg does not know before the

@@ -4,14 +4,18 @@
 #include "pictures/decoderesult.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tessarom::hostile {
 
-enum class PictureFormat { Bmp, Png, Jpeg };
+enum class PictureFormat
+{
+    Bmp,
+    Png,
+    Jpeg
+};
 
 // One picture file and what its reader must make of it. Shared by the bad-input test and the
 // fuzz seed corpora.
@@ -21,9 +25,9 @@ struct PictureCase
     PictureFormat format;
     QByteArray bytes;
     DecodeStatus status;
-    std::uint32_t width = 0;  // checked for SizeOnly and Decoded
+    std::uint32_t width = 0; // checked for SizeOnly and Decoded
     std::uint32_t height = 0;
-    std::uint16_t type = 0;   // checked for Decoded
+    std::uint16_t type = 0;       // checked for Decoded
     const char* reason = nullptr; // part of the reason, for refusals; nullptr: any
     bool checkFirstPixel = false;
     std::uint32_t firstPixel = 0; // FrameBuffer[0] as blue, green, red, alpha (Bgra)

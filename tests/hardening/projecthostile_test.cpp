@@ -20,12 +20,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace tessarom {
@@ -55,7 +53,8 @@ struct Pictures
         const std::pair<QString, QByteArray> files[] = {
             {QStringLiteral("/a.bmp"), picgen::Bmp24(small)},
             {QStringLiteral("/m.bmp"), picgen::Bmp1(mono, {0, 0, 0}, {255, 0, 0})},
-            {QStringLiteral("/c.png"), picgen::Png(small, {picgen::PngColour::Rgba, 8, false, false})},
+            {QStringLiteral("/c.png"),
+             picgen::Png(small, {picgen::PngColour::Rgba, 8, false, false})},
             {QStringLiteral("/j.jpg"), picgen::Jpeg(small, {picgen::JpegColour::Rgb, 90, false})},
             {QStringLiteral("/wide.bmp"), picgen::Bmp24(picgen::Picture(70000, 1, {1, 2, 3}))},
             {QStringLiteral("/full.bmp"), picgen::Bmp24(picgen::Picture(1920, 1080, {9, 9, 9}))},
@@ -63,7 +62,8 @@ struct Pictures
             {LongName(127, 'q'), picgen::Bmp24(small)},
         };
         for (const auto& [name, bytes] : files)
-            EXPECT_EQ(picgen::WritePictureFile(root + name, bytes), QString()) << name.toStdString();
+            EXPECT_EQ(picgen::WritePictureFile(root + name, bytes), QString())
+                << name.toStdString();
     }
 };
 
@@ -73,7 +73,8 @@ Pictures& TheP()
     return p;
 }
 
-void SetIcon(ParameterImage& p, int n, const QString& path, std::uint16_t x = 0, std::uint16_t y = 0)
+void SetIcon(ParameterImage& p, int n, const QString& path, std::uint16_t x = 0,
+             std::uint16_t y = 0)
 {
     p.setIconNumber(n, static_cast<std::uint16_t>(n));
     p.setIconPicturePath(n, path);
@@ -89,7 +90,8 @@ void SetRawPath(ParameterImage& p, int n, const QString& path)
         p.setU16(at + 2 * static_cast<std::size_t>(u), path.at(u).unicode());
 }
 
-void SetMessage(ParameterImage& p, int m, std::uint8_t total, const std::vector<std::uint16_t>& slotValues)
+void SetMessage(ParameterImage& p, int m, std::uint8_t total,
+                const std::vector<std::uint16_t>& slotValues)
 {
     p.setMessageNumber(m, static_cast<std::uint16_t>(m));
     p.setMessageTotalIcons(m, total);
@@ -125,7 +127,8 @@ std::vector<ProjectCase> Cases()
                      SetIcon(p, 1, QStringLiteral("/a.bmp"));
                      SetIcon(p, 2, QStringLiteral("/m.bmp"));
                      SetIcon(p, 1023, QStringLiteral("/c.png"), 5, 5);
-                     SetMessage(p, 1, 255, {1, 0xFFFF, 1024, 0, 1023, 2, 3000, 1023, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2});
+                     SetMessage(p, 1, 255, {1, 0xFFFF, 1024, 0, 1023, 2, 3000, 1023, 1, 2,
+                                            1, 2,      1,    2, 1,    2, 1,    2,    1, 2});
                      SetMessage(p, 511, 21, std::vector<std::uint16_t>(20, 1023));
                  },
                  {{1, 12}, {2, 4}, {1023, 12, 5, 5}},
@@ -149,14 +152,18 @@ std::vector<ProjectCase> Cases()
                      SetIcon(p, 4, QStringLiteral("/full.bmp"), 1, 1);
                      SetMessage(p, 1, 4, {1, 2, 3, 4});
                  },
-                 {{1, 12, 0xFFFF, 0xFFFF}, {2, 12, 1919, 1079}, {3, 12, 95, 63}, {4, 1920 * 1080 * 2, 1, 1}},
+                 {{1, 12, 0xFFFF, 0xFFFF},
+                  {2, 12, 1919, 1079},
+                  {3, 12, 95, 63},
+                  {4, 1920 * 1080 * 2, 1, 1}},
                  {1},
                  {0, 9, 19}});
     c.push_back({"paths_of_127_and_128_units",
                  [](ParameterImage& p) {
                      p.setIconCount(2);
-                     SetRawPath(p, 1, LongName(128, 'p')); // no terminator: the field's end stops it
-                     p.setIconXS(1, 'A');                   // right after the field
+                     SetRawPath(p, 1,
+                                LongName(128, 'p')); // no terminator: the field's end stops it
+                     p.setIconXS(1, 'A');            // right after the field
                      SetRawPath(p, 2, LongName(127, 'q'));
                  },
                  {{1, 12, 'A'}, {2, 12}},
@@ -170,18 +177,21 @@ std::vector<ProjectCase> Cases()
                          SetIcon(p, n, QStringLiteral("/full.bmp"));
                      SetIcon(p, 4, QStringLiteral("/a.bmp"));
                  },
-                 {{1, 1920 * 1080 * 2}, {2, 1920 * 1080 * 2}, {4, 12}}, // the third would end past the data area
+                 {{1, 1920 * 1080 * 2},
+                  {2, 1920 * 1080 * 2},
+                  {4, 12}}, // the third would end past the data area
                  {},
                  {}});
-    c.push_back({"picture_wider_than_16_bits",
-                 [](ParameterImage& p) {
-                     p.setIconCount(2);
-                     SetIcon(p, 1, QStringLiteral("/wide.bmp")); // 70000 x 1: the entry's width is 16 bits
-                     SetIcon(p, 2, QStringLiteral("/a.bmp"));
-                 },
-                 {{2, 12}},
-                 {},
-                 {}});
+    c.push_back(
+        {"picture_wider_than_16_bits",
+         [](ParameterImage& p) {
+             p.setIconCount(2);
+             SetIcon(p, 1, QStringLiteral("/wide.bmp")); // 70000 x 1: the entry's width is 16 bits
+             SetIcon(p, 2, QStringLiteral("/a.bmp"));
+         },
+         {{2, 12}},
+         {},
+         {}});
     return c;
 }
 
@@ -231,11 +241,14 @@ TEST_P(HostileProject, BuildStoresOnlyItsPicturesInsideTheImage)
         if (written[n])
             continue;
         const std::uint8_t* p = flash().data() + n * flash::kEntrySize;
-        ASSERT_TRUE(std::all_of(p, p + flash::kEntrySize, [](std::uint8_t b) { return b == kTableSentinel; }))
+        ASSERT_TRUE(std::all_of(p, p + flash::kEntrySize,
+                                [](std::uint8_t b) { return b == kTableSentinel; }))
             << "entry " << n << " was written";
     }
     const std::uint8_t* data = flash().PictureData();
-    EXPECT_EQ(std::find_if(data + end, data + flash::kDataSize, [](std::uint8_t b) { return b != 0xFF; }) - data,
+    EXPECT_EQ(std::find_if(data + end, data + flash::kDataSize,
+                           [](std::uint8_t b) { return b != 0xFF; }) -
+                  data,
               static_cast<std::ptrdiff_t>(flash::kDataSize))
         << "data written past finalAddr";
 
@@ -247,7 +260,8 @@ TEST_P(HostileProject, BuildStoresOnlyItsPicturesInsideTheImage)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), static_cast<qsizetype>(flash::kTableSize + r.finalAddr));
-    EXPECT_EQ(std::memcmp(bytes.constData(), flash().data(), static_cast<std::size_t>(bytes.size())), 0);
+    EXPECT_EQ(
+        std::memcmp(bytes.constData(), flash().data(), static_cast<std::size_t>(bytes.size())), 0);
 }
 
 // The loaders do not look inside the file: the hostile values reach the image as they stand.
@@ -284,7 +298,9 @@ TEST_P(HostileProject, ComposingWritesNothingOutsideTheScreen)
             std::fill_n(buffers().FrameBuffer.get(), kFramePixels, kPixelSentinel);
             ComposeMessage(m_ctx, m_descriptor, image, TheP().root, m);
             const std::uint32_t* f = buffers().FrameBuffer.get();
-            EXPECT_EQ(std::find_if(f + screen, f + kFramePixels, [](std::uint32_t v) { return v != kPixelSentinel; }) - f,
+            EXPECT_EQ(std::find_if(f + screen, f + kFramePixels,
+                                   [](std::uint32_t v) { return v != kPixelSentinel; }) -
+                          f,
                       static_cast<std::ptrdiff_t>(kFramePixels))
                 << "message " << m << " on " << s->label;
         }
@@ -298,8 +314,10 @@ TEST_P(HostileProject, ExportHoldsOnlyTheTablesRecords)
     c.build(image);
     const QByteArray json = ExportProjectJson(image);
     const QJsonObject root = QJsonDocument::fromJson(json).object();
-    EXPECT_EQ(root.value(QLatin1String("icons")).toArray().size(), std::min<int>(image.IconCount(), layout::kMaxIcon));
-    EXPECT_EQ(root.value(QLatin1String("messages")).toArray().size(), std::min<int>(image.MessageCount(), layout::kMaxMessage));
+    EXPECT_EQ(root.value(QLatin1String("icons")).toArray().size(),
+              std::min<int>(image.IconCount(), layout::kMaxIcon));
+    EXPECT_EQ(root.value(QLatin1String("messages")).toArray().size(),
+              std::min<int>(image.MessageCount(), layout::kMaxMessage));
     ParameterImage back;
     QString error;
     if (!c.exportImports) {
@@ -312,7 +330,9 @@ TEST_P(HostileProject, ExportHoldsOnlyTheTablesRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileProject, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ProjectCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ProjectCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Rows print as their name.
 void PrintTo(const ProjectCase& c, std::ostream* os)

@@ -2,7 +2,6 @@
 #include "project/parameterimage.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace tessarom;
@@ -22,13 +21,18 @@ TEST(ParameterLayout, RecordsAndFieldsSitWhereTheFileHasThem)
     const Placement rows[] = {
         {"icon 1", ParameterImage::iconOffset(1), 0x13C},
         {"message 1", ParameterImage::messageOffset(1), 0x4F054},
-        {"message 1 description", ParameterImage::messageOffset(1) + layout::kMsgDescription, 0x4F058},
-        {"timer of message 1", ParameterImage::messageOffset(1) + layout::kMsgTimerDuration, msg + 84 + 42},
-        {"timer of message 300", ParameterImage::messageOffset(300) + layout::kMsgTimerDuration, msg + 84 * 300 + 42},
+        {"message 1 description", ParameterImage::messageOffset(1) + layout::kMsgDescription,
+         0x4F058},
+        {"timer of message 1", ParameterImage::messageOffset(1) + layout::kMsgTimerDuration,
+         msg + 84 + 42},
+        {"timer of message 300", ParameterImage::messageOffset(300) + layout::kMsgTimerDuration,
+         msg + 84 * 300 + 42},
         {"icon 1023 first byte", ParameterImage::iconOffset(1023), 0x4EEC4},
-        {"icon 1023 last byte", ParameterImage::iconOffset(1023) + layout::kIconRecordSize - 1, 0x4EFFF},
+        {"icon 1023 last byte", ParameterImage::iconOffset(1023) + layout::kIconRecordSize - 1,
+         0x4EFFF},
         {"message 511 first byte", ParameterImage::messageOffset(511), 0x597AC},
-        {"message 511 last byte", ParameterImage::messageOffset(511) + layout::kMessageRecordSize - 1, 0x597FF},
+        {"message 511 last byte",
+         ParameterImage::messageOffset(511) + layout::kMessageRecordSize - 1, 0x597FF},
         {"last byte of the file", layout::kFileSize - 1, 0x597FF},
     };
     for (const Placement& row : rows)

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "project/parameterfile.h"
-
 #include "app/logmodel.h"
 #include "app/prompter.h"
 #include "filehelpers.h"
+#include "project/parameterfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -81,9 +78,12 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
         EXPECT_EQ(ReadBytes(backup()), old);
         EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
         EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
-        EXPECT_EQ(m_log.text().mid(logBefore.size()),
-                  QStringLiteral("parameter file had %1 bytes, not 366592: kept as %2 and started a new one\r\n")
-                      .arg(length).arg(backup()));
+        EXPECT_EQ(
+            m_log.text().mid(logBefore.size()),
+            QStringLiteral(
+                "parameter file had %1 bytes, not 366592: kept as %2 and started a new one\r\n")
+                .arg(length)
+                .arg(backup()));
         EXPECT_TRUE(m_prompter.messages.isEmpty());
     }
 }
@@ -146,7 +146,8 @@ TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     ASSERT_TRUE(QFile::remove(path()));
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("Message parameter file can't be find!")});
+    EXPECT_EQ(m_prompter.messages,
+              QStringList{QStringLiteral("Message parameter file can't be find!")});
     EXPECT_FALSE(QFileInfo::exists(path()));
 }
 
@@ -173,7 +174,8 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
         << m_prompter.messages.at(0).toStdString();
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("varnholt.pa")});
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("varnholt.pa")});
 }
 
 TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
@@ -197,7 +199,8 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
     EXPECT_EQ(image->IconCount(), 0);
 
     ASSERT_TRUE(ReadParameterImage(exact, *image, &error));
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize), Pattern(kSize));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize),
+              Pattern(kSize));
 }
 
 TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "project/projectlocation.h"
-
-#include "project/parameterfile.h"
 #include "filehelpers.h"
+#include "project/parameterfile.h"
+#include "project/projectlocation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace tessarom;
@@ -26,7 +24,8 @@ TEST(ProjectLocation, WritableExecutableFolderKeepsTheFileBesideIt)
     QTemporaryDir exe, data, elsewhere;
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    const ProjectLocation loc = ResolveProjectLocation(exe.path() + QStringLiteral("/"), data.path());
+    const ProjectLocation loc =
+        ResolveProjectLocation(exe.path() + QStringLiteral("/"), data.path());
     QDir::setCurrent(cwd);
     EXPECT_EQ(loc.paramPath, exe.path() + QStringLiteral("/varnholt.pa"));
     EXPECT_EQ(loc.defaultRootDir, exe.path());

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "project/recordediting.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace tessarom;
@@ -33,10 +32,24 @@ bool RecordIsZero(const ParameterImage& image, int n)
 
 TEST(RecordEditing, ParseCellIntReadsLikeWtoi)
 {
-    const struct { const char* text; int value; } rows[] = {
-        {"", 0}, {"abc", 0}, {"42", 42}, {"  \t17x", 17}, {"-1", -1}, {"+8", 8},
-        {"- 5", 0}, {"300", 300}, {"70000", 70000}, {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN}, {"2147483648", INT_MAX}, {"-2147483648", INT_MIN},
+    const struct
+    {
+        const char* text;
+        int value;
+    } rows[] = {
+        {"", 0},
+        {"abc", 0},
+        {"42", 42},
+        {"  \t17x", 17},
+        {"-1", -1},
+        {"+8", 8},
+        {"- 5", 0},
+        {"300", 300},
+        {"70000", 70000},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ParseCellInt(QString::fromUtf8(row.text)), row.value) << row.text;
@@ -84,12 +97,22 @@ TEST(RecordEditing, AddWritesNumberDescriptionAndCount)
 
 TEST(RecordEditing, DeleteFollowsTheTable)
 {
-    const struct { int count; int k; int remaining; QStringList names; } rows[] = {
+    const struct
+    {
+        int count;
+        int k;
+        int remaining;
+        QStringList names;
+    } rows[] = {
         {4, 2, 3, {QStringLiteral("icon1"), QStringLiteral("icon3"), QStringLiteral("icon4")}},
         {4, 1, 3, {QStringLiteral("icon2"), QStringLiteral("icon3"), QStringLiteral("icon4")}},
         {4, 4, 3, {QStringLiteral("icon1"), QStringLiteral("icon2"), QStringLiteral("icon3")}},
         {4, 5, 3, {QStringLiteral("icon1"), QStringLiteral("icon2"), QStringLiteral("icon3")}},
-        {4, 0, 4, {QStringLiteral("icon1"), QStringLiteral("icon2"), QStringLiteral("icon3"), QStringLiteral("icon4")}},
+        {4,
+         0,
+         4,
+         {QStringLiteral("icon1"), QStringLiteral("icon2"), QStringLiteral("icon3"),
+          QStringLiteral("icon4")}},
         {0, 1, 0, {}},
     };
     for (const auto& row : rows) {
@@ -137,12 +160,18 @@ TEST(RecordEditing, MessageDeleteDoesNotTouchIcons)
 
 TEST(RecordEditing, IconPositionCheck)
 {
-    const struct { int x; int y; bool accepted; } rows[] = {
-        {100, 0, true}, {1856, 1016, true}, {1857, 0, false}, {0, 1017, false},
-        {1900, 0, false}, {-1, 0, false}, {0, -1, false}, {INT_MIN, 0, false},
+    const struct
+    {
+        int x;
+        int y;
+        bool accepted;
+    } rows[] = {
+        {100, 0, true},   {1856, 1016, true}, {1857, 0, false}, {0, 1017, false},
+        {1900, 0, false}, {-1, 0, false},     {0, -1, false},   {INT_MIN, 0, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(IconPositionAccepted(row.x, row.y, 64, 64), row.accepted) << row.x << "," << row.y;
+        EXPECT_EQ(IconPositionAccepted(row.x, row.y, 64, 64), row.accepted)
+            << row.x << "," << row.y;
 
     auto image = IconsNamed(1);
     EXPECT_EQ(WriteIconPosition(*image, 1, 100, 20, 64, 64), PositionEdit::Stored);
@@ -177,8 +206,9 @@ TEST(RecordEditing, MessageCellsKeepLowBitsAndSkipLargeValues)
     image->setMessageTimerDuration(1, 500);
     image->setMessageSimpleCheckSum(1, 0x5A);
 
-    ASSERT_TRUE(WriteMessageCells(*image, 1, MessageCells(QStringLiteral("300"), QStringLiteral("9"),
-                                                          QStringLiteral("-1"), QStringLiteral("1"))));
+    ASSERT_TRUE(WriteMessageCells(*image, 1,
+                                  MessageCells(QStringLiteral("300"), QStringLiteral("9"),
+                                               QStringLiteral("-1"), QStringLiteral("1"))));
     EXPECT_EQ(image->messageTotalIcons(1), 44);
     EXPECT_EQ(image->messageIcon(1, 0), 7);
     EXPECT_EQ(image->messageIcon(1, 19), 65534);
@@ -188,14 +218,16 @@ TEST(RecordEditing, MessageCellsKeepLowBitsAndSkipLargeValues)
     // Nothing past slot 19: the next message record is untouched.
     EXPECT_EQ(image->messageNumber(2), 0);
 
-    ASSERT_TRUE(WriteMessageCells(*image, 1, MessageCells(QStringLiteral("70000"), QStringLiteral("9"),
-                                                          QStringLiteral("65536"), QStringLiteral("1"))));
+    ASSERT_TRUE(WriteMessageCells(*image, 1,
+                                  MessageCells(QStringLiteral("70000"), QStringLiteral("9"),
+                                               QStringLiteral("65536"), QStringLiteral("1"))));
     EXPECT_EQ(image->messageTotalIcons(1), 44);
     EXPECT_EQ(image->messageTimerDuration(1), 65535);
 
     auto header = image->bytes();
-    EXPECT_FALSE(WriteMessageCells(*image, 0, MessageCells(QStringLiteral("1"), QStringLiteral("1"),
-                                                           QStringLiteral("1"), QStringLiteral("1"))));
+    EXPECT_FALSE(WriteMessageCells(*image, 0,
+                                   MessageCells(QStringLiteral("1"), QStringLiteral("1"),
+                                                QStringLiteral("1"), QStringLiteral("1"))));
     EXPECT_EQ(image->bytes(), header);
 }
 
@@ -204,11 +236,18 @@ TEST(RecordEditing, PicturePathFromChosen)
     const QString base = QStringLiteral("/work/Tessarom");
     const QString long119 = QLatin1Char('/') + QString(118, QLatin1Char('a'));
     const QString long120 = QLatin1Char('/') + QString(119, QLatin1Char('a'));
-    const QString notUnder = QStringLiteral("file path error,the picture didn't in the system file path!");
+    const QString notUnder =
+        QStringLiteral("file path error,the picture didn't in the system file path!");
     const QString tooLong = QStringLiteral("file path is too long!");
-    const struct { QString chosen; bool ok; QString result; } rows[] = {
+    const struct
+    {
+        QString chosen;
+        bool ok;
+        QString result;
+    } rows[] = {
         {QStringLiteral("/work/Tessarom/pics/logo.bmp"), true, QStringLiteral("/pics/logo.bmp")},
-        {QStringLiteral("D:\\work\\Tessarom\\pics\\logo.bmp"), true, QStringLiteral("\\pics\\logo.bmp")},
+        {QStringLiteral("D:\\work\\Tessarom\\pics\\logo.bmp"), true,
+         QStringLiteral("\\pics\\logo.bmp")},
         {QStringLiteral("/work/tessarom/logo.bmp"), false, notUnder},
         {QStringLiteral("/work/TessaromOld/logo.bmp"), true, QStringLiteral("Old/logo.bmp")},
         {QStringLiteral("/a/Tessarom/b/Tessarom/c.bmp"), true, QStringLiteral("/b/Tessarom/c.bmp")},

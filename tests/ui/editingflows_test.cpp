@@ -21,7 +21,6 @@ namespace {
 constexpr picgen::Rgba kBlue{0, 0, 255, 255};
 constexpr picgen::Rgba kGreen{0, 200, 0, 255};
 
-
 struct Session : ShownWindow
 {
     using ShownWindow::ShownWindow;

@@ -209,7 +209,8 @@ struct ShownWindow : TestWindow
     void doubleClickCell(int row, int column)
     {
         list()->scrollTo(list()->model()->index(row, column));
-        const QPoint centre(list()->columnViewportPosition(column) + list()->columnWidth(column) / 2,
+        const QPoint centre(list()->columnViewportPosition(column) +
+                                list()->columnWidth(column) / 2,
                             list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         Flush();

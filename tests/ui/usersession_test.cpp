@@ -37,7 +37,6 @@ std::uint32_t Rgb(picgen::Rgba c)
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-
 std::uint16_t U16(const QByteArray& bytes, qsizetype at)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
