@@ -75,17 +75,24 @@ int RecordListCount(const ParameterImage& image)
 }
 
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
-                               const ParameterImage& image, const QString& rootDir)
+                               const ParameterImage& image, const QString& rootDir,
+                               const BuildIconObserver& observer)
 {
     FlashBuild build(ctx.flash, ctx.pass);
     build.prepare();
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;
-    SelectIconPicture(ctx, descriptor, image, rootDir, 0);
+    const IconSelection modeSwitch = SelectIconPicture(ctx, descriptor, image, rootDir, 0);
+    if (observer)
+        observer(0, modeSwitch);
     build.beginPass();
     const int n = RecordListCount(image);
-    for (int i = 0; i < n; ++i)
-        build.noteIcon(i + 1, SelectIconPicture(ctx, descriptor, image, rootDir, i + 1));
+    for (int i = 0; i < n; ++i) {
+        const IconSelection selection = SelectIconPicture(ctx, descriptor, image, rootDir, i + 1);
+        build.noteIcon(i + 1, selection);
+        if (observer)
+            observer(i + 1, selection);
+    }
     build.endPass();
     return {build.finalAddr(), build.report(), build.notStored()};
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tessarom {
@@ -61,9 +62,14 @@ struct FlashBuildResult
     std::vector<IconNotStored> notStored;
 };
 
+// Told about every selection of a build in order: n = 0 for the mode switch before the pass,
+// then icons 1..N, each after its picture was placed and stored.
+using BuildIconObserver = std::function<void(int n, const IconSelection& selection)>;
+
 // The whole pass as the GUI runs it (icon mode, the mode-switch selection of icon 0 outside
 // the pass, then icons 1..N in the pass). The header is written by WriteFlashOutput.
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
-                               const ParameterImage& image, const QString& rootDir);
+                               const ParameterImage& image, const QString& rootDir,
+                               const BuildIconObserver& observer = {});
 
 } // namespace tessarom
