@@ -2,50 +2,20 @@
 #include "lcd/cimageviewr.h"
 
 #include "app/postedmessage.h"
+#include "lcd/lcdsurface.h"
+#include "lcd/lcdzoom.h"
 #include "pictures/picturebuffers.h"
 #include "ui/controlids.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace tessarom {
-
-namespace {
-
-// Draws rows x cols pixels of FrameBuffer (row length cols) at (left, top), clipped to the
-// surface and to the buffer's end: a last partial row is drawn as far as the buffer goes.
-void DrawFrame(QPainter& painter, const std::uint32_t* frame, std::size_t cols, std::size_t rows,
-               int left, int top, const QSize& surface)
-{
-    if (cols == 0 || rows == 0 || left >= surface.width() || top >= surface.height())
-        return;
-    const std::size_t fullRows = std::min(rows, kFramePixels / cols);
-    const int shownCols = static_cast<int>(
-        std::min<std::size_t>(cols, static_cast<std::size_t>(surface.width() - left)));
-    const auto* bytes = reinterpret_cast<const uchar*>(frame);
-    const auto bytesPerLine = static_cast<qsizetype>(cols * 4);
-    if (fullRows > 0) {
-        const int shownRows = static_cast<int>(
-            std::min<std::size_t>(fullRows, static_cast<std::size_t>(surface.height() - top)));
-        // QImage::Format_RGB32 is blue, green, red, unused in memory: FrameBuffer as it is.
-        const QImage image(bytes, static_cast<int>(cols), static_cast<int>(fullRows), bytesPerLine,
-                           QImage::Format_RGB32);
-        painter.drawImage(QPoint(left, top), image, QRect(0, 0, shownCols, shownRows));
-    }
-    const std::size_t tail = kFramePixels - fullRows * cols; // pixels left of a partial row
-    if (rows > fullRows && tail > 0 && top + static_cast<int>(fullRows) < surface.height()) {
-        const QImage partial(bytes + fullRows * cols * 4, static_cast<int>(tail), 1,
-                             static_cast<qsizetype>(tail * 4), QImage::Format_RGB32);
-        painter.drawImage(QPoint(left, top + static_cast<int>(fullRows)), partial,
-                          QRect(0, 0, std::min(shownCols, static_cast<int>(tail)), 1));
-    }
-}
-
-} // namespace
 
 CImageViewr::CImageViewr(PictureBuffers& buffers, QWidget* parent)
     : QWidget(parent), m_buffers(buffers)
@@ -56,16 +26,48 @@ CImageViewr::CImageViewr(PictureBuffers& buffers, QWidget* parent)
     setCursor(Qt::ArrowCursor);
 }
 
-void CImageViewr::paintEvent(QPaintEvent*)
+void CImageViewr::setZoom(QSize lcd, double scale)
 {
+    m_lcdSize = lcd.expandedTo(QSize(1, 1));
+    m_scale = scale > 0 ? scale : 1.0;
+    resize(ScaledSize(m_lcdSize, m_scale));
+    update();
+}
+
+QPoint CImageViewr::LcdPixel(QPoint pos) const
+{
+    return LcdPixelAt(pos, m_scale, m_lcdSize);
+}
+
+void CImageViewr::paintEvent(QPaintEvent* event)
+{
+    if (m_screen.size() != m_lcdSize)
+        m_screen = QImage(m_lcdSize, QImage::Format_RGB32);
+    // Format_RGB32 rows of 4-byte pixels are never padded: the image is one block of words.
+    ComposeSurface(m_view, m_buffers, m_lcdSize.width(), m_lcdSize.height(),
+                   reinterpret_cast<std::uint32_t*>(m_screen.bits()));
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const LcdViewState& v = m_view;
-    if (v.composite == 0)
-        DrawFrame(painter, m_buffers.FrameBuffer.get(), v.pictureWidth, v.pictureHeight, v.posX,
-                  v.posY, size());
-    else
-        DrawFrame(painter, m_buffers.FrameBuffer.get(), v.frameWidth, v.frameHeight, 0, 0, size());
+    if (m_scale == 1.0) {
+        painter.drawImage(QPoint(0, 0), m_screen);
+        return;
+    }
+    // Magnified by hand, with the readout's own mapping, so every surface point shows
+    // exactly the pixel the readout names.
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty())
+        return;
+    QImage scaled(area.size(), QImage::Format_RGB32);
+    std::vector<int> columns(static_cast<std::size_t>(area.width()));
+    for (int dx = 0; dx < area.width(); ++dx)
+        columns[static_cast<std::size_t>(dx)] = LcdPixel(QPoint(area.left() + dx, 0)).x();
+    for (int dy = 0; dy < area.height(); ++dy) {
+        const int sy = LcdPixel(QPoint(0, area.top() + dy)).y();
+        const auto* src = reinterpret_cast<const std::uint32_t*>(m_screen.constScanLine(sy));
+        auto* dst = reinterpret_cast<std::uint32_t*>(scaled.scanLine(dy));
+        for (int dx = 0; dx < area.width(); ++dx)
+            dst[dx] = src[columns[static_cast<std::size_t>(dx)]];
+    }
+    painter.drawImage(area.topLeft(), scaled);
 }
 
 void CImageViewr::mouseMoveEvent(QMouseEvent* event)
@@ -96,14 +98,17 @@ void CImageViewr::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CImageViewr::contextMenuEvent(QContextMenuEvent* event)
 {
-    event->accept();
+    event->ignore(); // the window's zoom menu
 }
 
 void CImageViewr::PostCursor(const QPoint& pos) const
 {
-    if (m_notifyWnd)
-        QCoreApplication::postEvent(m_notifyWnd,
-                                    new PostedMessageEvent(kWmLcdCursor, pos.x(), pos.y()));
+    // A drag that leaves the surface keeps the last readout.
+    if (!m_notifyWnd || !rect().contains(pos))
+        return;
+    const QPoint pixel = LcdPixel(pos);
+    QCoreApplication::postEvent(m_notifyWnd,
+                                new PostedMessageEvent(kWmLcdCursor, pixel.x(), pixel.y()));
 }
 
 } // namespace tessarom

@@ -3,14 +3,16 @@
 
 #include "pictures/lcdviewstate.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace tessarom {
 
 struct PictureBuffers;
 
-// The drawing surface of the virtual LCD (control 1005): paints FrameBuffer one frame pixel
-// per screen pixel on white, and reports the cursor to its notify window.
+// The drawing surface of the virtual LCD (control 1005): paints FrameBuffer on white, one
+// frame pixel per screen pixel magnified by the zoom's scale (nearest-neighbour), and
+// reports the LCD pixel under the cursor to its notify window.
 class CImageViewr : public QWidget, public RepaintSink
 {
     Q_OBJECT
@@ -19,6 +21,14 @@ public:
 
     void requestRepaint() override { update(); }
     PictureBuffers& buffers() const { return m_buffers; }
+
+    // The LCD's size in pixels and the scale it is drawn at; the surface takes the size of
+    // the magnified LCD.
+    void setZoom(QSize lcd, double scale);
+    QSize lcdSize() const { return m_lcdSize; }
+    double scale() const { return m_scale; }
+    // The LCD pixel shown at surface point pos.
+    QPoint LcdPixel(QPoint pos) const;
 
     LcdViewState m_view;
     QObject* m_notifyWnd = nullptr; // receives the cursor messages
@@ -35,6 +45,9 @@ private:
     void PostCursor(const QPoint& pos) const;
 
     PictureBuffers& m_buffers;
+    QSize m_lcdSize{1, 1};
+    double m_scale = 1.0;
+    QImage m_screen; // the LCD at 1:1, composed for each paint
 };
 
 } // namespace tessarom

@@ -76,6 +76,7 @@ private slots:
         QFETCH(int, type);
         Receiver main;
         CIMageDialog lcd(type, PictureBuffers::shared(), &main);
+        lcd.setAvailableArea(QRect(0, 0, 4000, 3000)); // room for every type at 1:1
         const ScreenResolution* screen = ScreenForType(type);
         QCOMPARE(lcd.windowTitle(),
                  QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
@@ -92,8 +93,8 @@ private slots:
         QCOMPARE(lcd.pane(1)->text(), QStringLiteral("Y = 66"));
         QVERIFY(lcd.pane(2)->text().isEmpty());
         QVERIFY(lcd.pane(3)->text().isEmpty());
-        QVERIFY(lcd.pane(0)->width() >= screen->width / 10);
-        QVERIFY(lcd.pane(2)->width() >= screen->width / 5);
+        QVERIFY(lcd.pane(0)->sizeHint().width() >= screen->width / 10);
+        QVERIFY(lcd.pane(2)->sizeHint().width() >= screen->width / 5);
         // Creation fills the screen area with the idle colour, alpha kept.
         const std::uint32_t last =
             PictureBuffers::shared().FrameBuffer[std::size_t(screen->width) * screen->height - 1];
