@@ -2,12 +2,12 @@
 #include "app/gui/ctessaromapp.h"
 
 #include "app/profilestore.h"
+#include "ui/appicon.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 
 #include <QCheckBox>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QListWidget>
 #include <memory>
 
@@ -90,9 +90,8 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QString::fromUtf8(ProfileStore::kOrganisation));
     setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
     // The installed desktop entry and icon carry the reverse-DNS id; Wayland matches on it.
-    const QString desktopId = QStringLiteral("io.github.tessarom.Tessarom");
-    setDesktopFileName(desktopId);
-    setWindowIcon(QIcon::fromTheme(desktopId));
+    setDesktopFileName(QString::fromLatin1(kDesktopId));
+    setWindowIcon(ApplicationIcon());
 }
 
 int CTESSAROMApp::InitInstance()
