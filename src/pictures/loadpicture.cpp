@@ -191,6 +191,13 @@ DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescri
     return result;
 }
 
+bool HasPictureReader(const QString& path)
+{
+    QString file = path;
+    file.remove(QChar(0x000D));
+    return ReaderForPath(file) != Reader::None;
+}
+
 QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
 {
     const std::uint16_t n = descriptor.number;

@@ -35,6 +35,9 @@ struct PictureContext
 // it to name what was not stored.
 DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor);
 
+// True when LoadPicture has a reader for the path's ending (".bmp", ".jpg", ".jpeg", ".png").
+bool HasPictureReader(const QString& path);
+
 // Writes entry `descriptor.number` and its data into the flash image. Returns an empty
 // string when stored, else why not (number >= 4096, data past the data area).
 QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor);
