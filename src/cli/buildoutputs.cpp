@@ -139,6 +139,14 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, const CliIo& 
         }
         return true;
     }
+    // QSaveFile renames its temporary file over the target: a device or FIFO named here
+    // would be replaced by a regular file.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: %1: not a regular file")
+                          .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         io.diagnostic(QStringLiteral("tessarom-cli build: %1: %2")
