@@ -397,7 +397,7 @@ TEST(CliBuildOutputs, MapIsDeterministicAndAFailedWriteSaysWhy)
 }
 
 // The panel's own colours: a grey ramp 0..15 comes back in four steps of green.
-TEST(CliRender, DeviceColours)
+TEST(CliRenderColours, GreyRampInFourSteps)
 {
     TestProject project;
     picgen::Picture ramp(16, 1);
