@@ -35,13 +35,15 @@ void BuildOutputs::declare(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("report"),
                       QStringLiteral("Also write the build report as JSON ('-': standard output)."),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("header"),
-                      QStringLiteral("Also write a C header of the flash map ('-': standard output)."),
-                      QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("map"),
-                      QStringLiteral("Also write a picture of the flash image as SVG ('-': standard "
-                                     "output)."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("header"),
+         QStringLiteral("Also write a C header of the flash map ('-': standard output)."),
+         QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("map"),
+         QStringLiteral("Also write a picture of the flash image as SVG ('-': standard "
+                        "output)."),
+         QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("max-fill"),
                       QStringLiteral("Exit with status 4 when the memory used exceeds PERCENT."),
                       QStringLiteral("PERCENT")});
@@ -59,10 +61,10 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io, const 
         const char* option;
         QString* value;
     };
-    const std::vector<Named> outputs{
-        {"report", &m_report}, {"header", &m_header}, {"map", &m_map}};
-    std::vector<std::pair<QString, QString>> files{{FileIdentity(imagePath), QStringLiteral("--output")},
-                                                   {FileIdentity(projectPath), QStringLiteral("--project")}};
+    const std::vector<Named> outputs{{"report", &m_report}, {"header", &m_header}, {"map", &m_map}};
+    std::vector<std::pair<QString, QString>> files{
+        {FileIdentity(imagePath), QStringLiteral("--output")},
+        {FileIdentity(projectPath), QStringLiteral("--project")}};
     int toStdout = 0;
     for (const Named& o : outputs) {
         const QString option = QLatin1String(o.option);

@@ -86,13 +86,14 @@ int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io, bool j
     }
     QString text;
     for (const ProgrammerState& p : programmers) {
-        const QString number = p.interfaceNumber < 0 ? QStringLiteral("none")
-                                                     : QString::number(p.interfaceNumber);
+        const QString number =
+            p.interfaceNumber < 0 ? QStringLiteral("none") : QString::number(p.interfaceNumber);
         const QString state =
-            p.canOpen ? QStringLiteral("can be opened")
-                      : QStringLiteral("cannot be opened%1; permission denied? see the udev rule "
-                                       "in docs/device.md")
-                            .arg(p.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(p.error));
+            p.canOpen
+                ? QStringLiteral("can be opened")
+                : QStringLiteral("cannot be opened%1; permission denied? see the udev rule "
+                                 "in docs/device.md")
+                      .arg(p.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(p.error));
         text += QStringLiteral("%1 interface %2: %3\n").arg(p.path, number, state);
     }
     if (programmers.empty())

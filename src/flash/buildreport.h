@@ -23,7 +23,7 @@ struct IconReport
     QString description;
     QString picturePath; // as the project holds it
     IconOutcome status = IconOutcome::NoPicture;
-    QString reason; // why not stored; empty otherwise
+    QString reason;           // why not stored; empty otherwise
     std::uint32_t offset = 0; // into PictureData, as in the table
     std::uint32_t size = 0;   // EntryDataSize
     std::uint16_t width = 0;

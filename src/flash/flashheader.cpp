@@ -91,8 +91,7 @@ QByteArray FlashMapHeader(const BuildReport& report)
             continue;
         const QByteArray prefix = "TESSAROM_ICON_" + QByteArray::number(icon.number);
         text += "\n/* icon " + QByteArray::number(icon.number) + ' ' +
-                CommentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") +
-                " */\n";
+                CommentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
         text += Define(prefix + "_ADDR", Hex(icon.address()));
         text += Define(prefix + "_SIZE", QByteArray::number(icon.size) + 'u');
         text += Define(prefix + "_WIDTH", QByteArray::number(icon.width) + 'u');

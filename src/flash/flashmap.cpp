@@ -10,11 +10,11 @@ namespace tessarom {
 
 namespace {
 
-constexpr double kLeft = 84;    // room for the row addresses
+constexpr double kLeft = 84; // room for the row addresses
 constexpr double kGridWidth = 1024;
 constexpr double kRowHeight = 12;
 constexpr double kRowGap = 3;
-constexpr double kTop = 48;     // below the first heading
+constexpr double kTop = 48; // below the first heading
 constexpr double kStripHeight = 40;
 constexpr double kMinBlockWidth = 1; // a picture of a few bytes still shows and takes a hover
 constexpr std::uint32_t kRows = flash::kImageSize / kMapRowBytes;
@@ -106,15 +106,15 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
     const std::uint64_t dataEnd = flash::kTableSize + std::uint64_t{report.finalAddr};
     const std::uint64_t shown = std::max<std::uint64_t>(dataEnd, 1);
 
-    map.texts.push_back({kLeft, kTop - 14,
-                         QStringLiteral("Flash image, 8 MiB: one row is 256 KiB"), true});
+    map.texts.push_back(
+        {kLeft, kTop - 14, QStringLiteral("Flash image, 8 MiB: one row is 256 KiB"), true});
     for (std::uint32_t row = 0; row < kRows; row += 4)
         map.texts.push_back({8, kTop + row * (kRowHeight + kRowGap) + kRowHeight - 2,
                              HexAddress(row * kMapRowBytes), false});
-    map.texts.push_back(
-        {kLeft, stripHeading,
-         QStringLiteral("Used part: 0x0 to %1").arg(HexAddress(static_cast<std::uint32_t>(dataEnd))),
-         true});
+    map.texts.push_back({kLeft, stripHeading,
+                         QStringLiteral("Used part: 0x0 to %1")
+                             .arg(HexAddress(static_cast<std::uint32_t>(dataEnd))),
+                         true});
     map.frames.push_back({kLeft, kTop, kGridWidth, gridBottom - kTop});
     map.frames.push_back({kLeft, stripTop, kGridWidth, kStripHeight});
 
@@ -125,12 +125,16 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
         StripRect(begin, end, shown, stripTop, picture, block.rects);
         map.blocks.push_back(std::move(block));
     };
-    addBlock({MapBlockKind::Table, 0, 0, static_cast<std::uint32_t>(flash::kTableSize),
+    addBlock({MapBlockKind::Table,
+              0,
+              0,
+              static_cast<std::uint32_t>(flash::kTableSize),
               QStringLiteral("picture table, %1 bytes at 0x0 (%2 entries of %3 bytes)")
                   .arg(GroupedNumber(flash::kTableSize))
                   .arg(flash::kEntryCount)
                   .arg(flash::kEntrySize),
-              kTableFill, {}},
+              kTableFill,
+              {}},
              false);
 
     std::vector<const IconReport*> stored;
@@ -151,18 +155,28 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
         // Two shades per hue, in turn, so that neighbours of one format stay apart.
         const int shade = (mono ? monoCount : rgbCount) % 2;
         ++(mono ? monoCount : rgbCount);
-        addBlock({mono ? MapBlockKind::Mono1 : MapBlockKind::Rgb565, icon.number, icon.address(),
-                  icon.size, PictureTitle(icon), (mono ? kMonoFills : kRgbFills)[shade], {}},
+        addBlock({mono ? MapBlockKind::Mono1 : MapBlockKind::Rgb565,
+                  icon.number,
+                  icon.address(),
+                  icon.size,
+                  PictureTitle(icon),
+                  (mono ? kMonoFills : kRgbFills)[shade],
+                  {}},
                  true);
     }
-    const std::uint32_t freeBytes =
-        static_cast<std::uint32_t>(flash::kImageSize - std::min<std::uint64_t>(dataEnd, flash::kImageSize));
+    const std::uint32_t freeBytes = static_cast<std::uint32_t>(
+        flash::kImageSize - std::min<std::uint64_t>(dataEnd, flash::kImageSize));
     if (freeBytes > 0)
-        addBlock({MapBlockKind::Free, 0, static_cast<std::uint32_t>(dataEnd), freeBytes,
-                  QStringLiteral("free, %1 bytes at %2")
-                      .arg(GroupedNumber(freeBytes), HexAddress(static_cast<std::uint32_t>(dataEnd))),
-                  kFreeFill, {}},
-                 false);
+        addBlock(
+            {MapBlockKind::Free,
+             0,
+             static_cast<std::uint32_t>(dataEnd),
+             freeBytes,
+             QStringLiteral("free, %1 bytes at %2")
+                 .arg(GroupedNumber(freeBytes), HexAddress(static_cast<std::uint32_t>(dataEnd))),
+             kFreeFill,
+             {}},
+            false);
 
     double y = stripTop + kStripHeight + 34;
     map.texts.push_back({kLeft, y, QStringLiteral("Legend"), true});
@@ -171,10 +185,11 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
         map.swatches.push_back({{kLeft, y - 11, 14, 14}, fill});
         map.texts.push_back({kLeft + 22, y, text, false});
     };
-    legend(kTableFill, QStringLiteral("Picture table: %1 bytes").arg(GroupedNumber(flash::kTableSize)));
-    legend(kRgbFills[0], QStringLiteral("RGB565 pictures: %1, %2 bytes")
-                             .arg(rgbCount)
-                             .arg(GroupedNumber(rgbBytes)));
+    legend(kTableFill,
+           QStringLiteral("Picture table: %1 bytes").arg(GroupedNumber(flash::kTableSize)));
+    legend(
+        kRgbFills[0],
+        QStringLiteral("RGB565 pictures: %1, %2 bytes").arg(rgbCount).arg(GroupedNumber(rgbBytes)));
     legend(kMonoFills[0], QStringLiteral("1-bit pictures: %1, %2 bytes")
                               .arg(monoCount)
                               .arg(GroupedNumber(monoBytes)));

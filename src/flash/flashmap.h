@@ -38,10 +38,10 @@ enum class MapBlockKind
 struct MapBlock
 {
     MapBlockKind kind = MapBlockKind::Free;
-    int icon = 0; // the icon number of a picture, else 0
+    int icon = 0;              // the icon number of a picture, else 0
     std::uint32_t address = 0; // first byte in the image
     std::uint32_t size = 0;
-    QString title;     // "icon 12 logo, 9,216 bytes at 0x12340"
+    QString title;          // "icon 12 logo, 9,216 bytes at 0x12340"
     std::uint32_t fill = 0; // 0xRRGGBB
     std::vector<MapRect> rects;
 };

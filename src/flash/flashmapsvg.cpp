@@ -73,8 +73,9 @@ QByteArray FlashMapSvg(const FlashMapLayout& map)
     xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
     xml.writeAttribute(QStringLiteral("width"), Coordinate(map.width));
     xml.writeAttribute(QStringLiteral("height"), Coordinate(map.height));
-    xml.writeAttribute(QStringLiteral("viewBox"),
-                       QStringLiteral("0 0 %1 %2").arg(Coordinate(map.width), Coordinate(map.height)));
+    xml.writeAttribute(
+        QStringLiteral("viewBox"),
+        QStringLiteral("0 0 %1 %2").arg(Coordinate(map.width), Coordinate(map.height)));
     xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
     xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("12"));
     xml.writeTextElement(QStringLiteral("title"), QStringLiteral("TESSAROM flash map"));

@@ -73,7 +73,8 @@ QString SchemaErrors(const QByteArray& json)
 // Every stored icon of the report against the image file: its table entry and its bytes.
 void ExpectReportMatchesImage(const QJsonObject& report, const QByteArray& image)
 {
-    const std::uint32_t finalAddr = static_cast<std::uint32_t>(report.value(QLatin1String("finalAddr")).toInteger());
+    const std::uint32_t finalAddr =
+        static_cast<std::uint32_t>(report.value(QLatin1String("finalAddr")).toInteger());
     ASSERT_EQ(image.size(), 65536 + qsizetype{finalAddr});
     EXPECT_EQ(Get32(image, 12), finalAddr);
     std::uint32_t next = 0;
@@ -89,7 +90,8 @@ void ExpectReportMatchesImage(const QJsonObject& report, const QByteArray& image
         EXPECT_EQ(Get16(image, entry), n);
         EXPECT_EQ(Get16(image, entry + 6), field("height")) << "icon " << n;
         EXPECT_EQ(Get16(image, entry + 8), field("width")) << "icon " << n;
-        const bool mono = icon.value(QLatin1String("pixelFormat")).toString() == QLatin1String("mono1");
+        const bool mono =
+            icon.value(QLatin1String("pixelFormat")).toString() == QLatin1String("mono1");
         EXPECT_EQ(static_cast<std::uint8_t>(image[entry + 11]), mono ? 0x80 : 0x00) << "icon " << n;
         EXPECT_EQ(Get32(image, entry + 12), field("offset")) << "icon " << n;
         EXPECT_EQ(field("address"), field("offset") + 0x10000u);
@@ -106,12 +108,14 @@ struct DemoCopy
 {
     DemoCopy()
     {
-        for (const QString& rel : {QStringLiteral("varnholt.pa"), QStringLiteral("Tessarom/pics")}) {
+        for (const QString& rel :
+             {QStringLiteral("varnholt.pa"), QStringLiteral("Tessarom/pics")}) {
             const QString from = DemoFolder() + QLatin1Char('/') + rel;
             if (QFileInfo(from).isDir()) {
                 QDir().mkpath(path(rel));
                 for (const QString& name : QDir(from).entryList(QDir::Files))
-                    QFile::copy(from + QLatin1Char('/') + name, path(rel + QLatin1Char('/') + name));
+                    QFile::copy(from + QLatin1Char('/') + name,
+                                path(rel + QLatin1Char('/') + name));
             } else {
                 QFile::copy(from, path(rel));
             }
@@ -127,22 +131,23 @@ struct DemoCopy
 TEST(CliBuildOutputs, DemoReportHeaderAndMap)
 {
     DemoCopy demo;
-    const CliRun r = Cli({QStringLiteral("build"), QStringLiteral("--project"),
-                          demo.path(QStringLiteral("varnholt.pa")), QStringLiteral("--root"),
-                          demo.path(QStringLiteral("Tessarom")), QStringLiteral("--output"),
-                          demo.path(QStringLiteral("flash.bin")), QStringLiteral("--report"),
-                          QStringLiteral("-"), QStringLiteral("--header"),
-                          demo.path(QStringLiteral("icons.h")), QStringLiteral("--map"),
-                          demo.path(QStringLiteral("map.svg")), QStringLiteral("--max-fill"),
-                          QStringLiteral("50")});
+    const CliRun r = Cli(
+        {QStringLiteral("build"), QStringLiteral("--project"),
+         demo.path(QStringLiteral("varnholt.pa")), QStringLiteral("--root"),
+         demo.path(QStringLiteral("Tessarom")), QStringLiteral("--output"),
+         demo.path(QStringLiteral("flash.bin")), QStringLiteral("--report"), QStringLiteral("-"),
+         QStringLiteral("--header"), demo.path(QStringLiteral("icons.h")), QStringLiteral("--map"),
+         demo.path(QStringLiteral("map.svg")), QStringLiteral("--max-fill"), QStringLiteral("50")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QByteArray("Final Addr:E840,Memory used 0.71%\n"));
     EXPECT_EQ(SchemaErrors(r.out), QString());
     const QJsonObject report = ParseObject(r.out);
     EXPECT_EQ(report.value(QLatin1String("icons")).toArray().size(), 5);
     ExpectReportMatchesImage(report, ReadAll(demo.path(QStringLiteral("flash.bin"))));
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("map.svg"))).contains("<title>icon 1 logo, 12,288 bytes at 0x10000</title>"));
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("icons.h"))).contains("#define TESSAROM_ICON_LOGO_ADDR TESSAROM_ICON_1_ADDR\n"));
+    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("map.svg")))
+                    .contains("<title>icon 1 logo, 12,288 bytes at 0x10000</title>"));
+    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("icons.h")))
+                    .contains("#define TESSAROM_ICON_LOGO_ADDR TESSAROM_ICON_1_ADDR\n"));
 }
 
 namespace {
@@ -170,8 +175,12 @@ struct EveryStatusProject
 
     QStringList args(const QStringList& more) const
     {
-        return QStringList{QStringLiteral("build"),  QStringLiteral("--project"), file,
-                           QStringLiteral("--root"), project.root(),          QStringLiteral("--output"),
+        return QStringList{QStringLiteral("build"),
+                           QStringLiteral("--project"),
+                           file,
+                           QStringLiteral("--root"),
+                           project.root(),
+                           QStringLiteral("--output"),
                            project.folder().path(QStringLiteral("image.bin"))} +
                more;
     }
@@ -210,23 +219,29 @@ TEST(CliBuildOutputs, HeaderCompilesAndAgreesWithTheReport)
 {
     EveryStatusProject p;
     const QString header = p.project.folder().path(QStringLiteral("icons.h"));
-    const CliRun r = Cli(p.args({QStringLiteral("--header"), header, QStringLiteral("--report"),
-                                 QStringLiteral("-")}));
+    const CliRun r = Cli(p.args(
+        {QStringLiteral("--header"), header, QStringLiteral("--report"), QStringLiteral("-")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject report = ParseObject(r.out);
 
     // Included twice to prove the guard; prints what the firmware would see.
-    QByteArray program = "#include <stdio.h>\n#include \"icons.h\"\n#include \"icons.h\"\n"
-                         "int main(void) {\n"
-                         "    printf(\"table %lu %lu %lu\\n\", (unsigned long)TESSAROM_TABLE_ADDR,"
-                         " (unsigned long)TESSAROM_TABLE_ENTRY_SIZE, (unsigned long)TESSAROM_FINAL_ADDR);\n";
-    QByteArray expected = "table 0 16 " + QByteArray::number(report.value(QLatin1String("finalAddr")).toInteger()) + '\n';
-    const std::pair<int, const char*> names[] = {{1, "LOGO"}, {5, "LOGO_2"}, {6, "BIG"}, {7, "BIG_2"}};
+    QByteArray program =
+        "#include <stdio.h>\n#include \"icons.h\"\n#include \"icons.h\"\n"
+        "int main(void) {\n"
+        "    printf(\"table %lu %lu %lu\\n\", (unsigned long)TESSAROM_TABLE_ADDR,"
+        " (unsigned long)TESSAROM_TABLE_ENTRY_SIZE, (unsigned long)TESSAROM_FINAL_ADDR);\n";
+    QByteArray expected = "table 0 16 " +
+                          QByteArray::number(report.value(QLatin1String("finalAddr")).toInteger()) +
+                          '\n';
+    const std::pair<int, const char*> names[] = {
+        {1, "LOGO"}, {5, "LOGO_2"}, {6, "BIG"}, {7, "BIG_2"}};
     for (const auto& [n, name] : names) {
         const QJsonObject icon = report.value(QLatin1String("icons")).toArray()[n - 1].toObject();
-        for (const QByteArray& prefix : {"TESSAROM_ICON_" + QByteArray::number(n), "TESSAROM_ICON_" + QByteArray(name)}) {
-            program += "    printf(\"%lu %lu %lu %lu\\n\", (unsigned long)" + prefix + "_ADDR, (unsigned long)" +
-                       prefix + "_SIZE, (unsigned long)" + prefix + "_WIDTH, (unsigned long)" + prefix + "_HEIGHT);\n";
+        for (const QByteArray& prefix :
+             {"TESSAROM_ICON_" + QByteArray::number(n), "TESSAROM_ICON_" + QByteArray(name)}) {
+            program += "    printf(\"%lu %lu %lu %lu\\n\", (unsigned long)" + prefix +
+                       "_ADDR, (unsigned long)" + prefix + "_SIZE, (unsigned long)" + prefix +
+                       "_WIDTH, (unsigned long)" + prefix + "_HEIGHT);\n";
             for (const char* key : {"address", "size", "width", "height"})
                 expected += QByteArray::number(icon.value(QLatin1String(key)).toInteger()) +
                             (QByteArray(key) == "height" ? '\n' : ' ');
@@ -242,11 +257,12 @@ TEST(CliBuildOutputs, HeaderCompilesAndAgreesWithTheReport)
     out.close();
     const QString binary = p.project.folder().path(QStringLiteral("main"));
     QProcess cc;
-    cc.start(QStringLiteral("cc"), {QStringLiteral("-std=c99"), QStringLiteral("-Wall"),
-                                    QStringLiteral("-Wextra"), QStringLiteral("-Werror"),
-                                    QStringLiteral("-o"), binary, source});
+    cc.start(QStringLiteral("cc"),
+             {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
+              QStringLiteral("-Werror"), QStringLiteral("-o"), binary, source});
     ASSERT_TRUE(cc.waitForFinished(60000));
-    ASSERT_EQ(cc.exitCode(), 0) << cc.readAllStandardError().toStdString() << ReadAll(header).toStdString();
+    ASSERT_EQ(cc.exitCode(), 0) << cc.readAllStandardError().toStdString()
+                                << ReadAll(header).toStdString();
     QProcess run;
     run.start(binary, {});
     ASSERT_TRUE(run.waitForFinished(60000));
@@ -275,8 +291,12 @@ TEST_P(CliBuildFill, StatusAndPriority)
     if (row.missingPicture)
         project.icon(2, QStringLiteral("gone.bmp"), {});
     const QString file = project.save();
-    QStringList args{QStringLiteral("build"),  QStringLiteral("--project"), file,
-                     QStringLiteral("--root"), project.root(),          QStringLiteral("--output"),
+    QStringList args{QStringLiteral("build"),
+                     QStringLiteral("--project"),
+                     file,
+                     QStringLiteral("--root"),
+                     project.root(),
+                     QStringLiteral("--output"),
                      project.folder().path(QStringLiteral("image.bin"))};
     if (row.strict)
         args << QStringLiteral("--strict");
@@ -287,12 +307,13 @@ TEST_P(CliBuildFill, StatusAndPriority)
     const bool written = !ReadAll(project.folder().path(QStringLiteral("image.bin"))).isEmpty();
     EXPECT_EQ(written, row.status != 2);
     const bool over = r.err.contains("exceeds --max-fill");
-    EXPECT_EQ(over, row.status == 4 || (row.status == 3 && row.maxFill && QByteArray(row.maxFill) == "0.1"));
+    EXPECT_EQ(over, row.status == 4 ||
+                        (row.status == 3 && row.maxFill && QByteArray(row.maxFill) == "0.1"));
     if (over) {
-        const QByteArray limit = QByteArray(row.maxFill) == "0.1" ? "0.1% (8,388 bytes)"
-                                                                  : "0% (0 bytes)";
-        EXPECT_TRUE(r.err.contains("image.bin: memory used 0.12% (10,000 bytes) exceeds --max-fill " +
-                                   limit))
+        const QByteArray limit =
+            QByteArray(row.maxFill) == "0.1" ? "0.1% (8,388 bytes)" : "0% (0 bytes)";
+        EXPECT_TRUE(r.err.contains(
+            "image.bin: memory used 0.12% (10,000 bytes) exceeds --max-fill " + limit))
             << r.err.toStdString();
     }
 }
@@ -319,9 +340,10 @@ TEST(CliBuildFill, EmptyBuildIsNeverOver)
 {
     TestProject project;
     const QString file = project.save();
-    const CliRun r = Cli({QStringLiteral("build"), QStringLiteral("--project"), file,
-                          QStringLiteral("--output"), project.folder().path(QStringLiteral("e.bin")),
-                          QStringLiteral("--max-fill"), QStringLiteral("0")});
+    const CliRun r =
+        Cli({QStringLiteral("build"), QStringLiteral("--project"), file, QStringLiteral("--output"),
+             project.folder().path(QStringLiteral("e.bin")), QStringLiteral("--max-fill"),
+             QStringLiteral("0")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
 }
 
@@ -362,17 +384,21 @@ TEST_P(CliBuildOutputClash, RefusedUntouched)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CliBuildOutputClash,
-    ::testing::Values(
-        ClashRow{"reportOverTheProject", {QStringLiteral("--report"), QStringLiteral("%P")}},
-        ClashRow{"mapOverTheImage", {QStringLiteral("--map"), QStringLiteral("%O")}},
-        ClashRow{"headerOverTheProjectByAnotherName", {QStringLiteral("--header"), QStringLiteral("%D/./varnholt.pa")}},
-        ClashRow{"reportAndMapOneFile",
-                 {QStringLiteral("--report"), QStringLiteral("%D/x"), QStringLiteral("--map"),
-                  QStringLiteral("%D/x")}},
-        ClashRow{"twoOnStdout",
-                 {QStringLiteral("--report"), QStringLiteral("-"), QStringLiteral("--header"),
-                  QStringLiteral("-")}},
-        ClashRow{"emptyName", {QStringLiteral("--map="), }}),
+    ::testing::Values(ClashRow{"reportOverTheProject",
+                               {QStringLiteral("--report"), QStringLiteral("%P")}},
+                      ClashRow{"mapOverTheImage", {QStringLiteral("--map"), QStringLiteral("%O")}},
+                      ClashRow{"headerOverTheProjectByAnotherName",
+                               {QStringLiteral("--header"), QStringLiteral("%D/./varnholt.pa")}},
+                      ClashRow{"reportAndMapOneFile",
+                               {QStringLiteral("--report"), QStringLiteral("%D/x"),
+                                QStringLiteral("--map"), QStringLiteral("%D/x")}},
+                      ClashRow{"twoOnStdout",
+                               {QStringLiteral("--report"), QStringLiteral("-"),
+                                QStringLiteral("--header"), QStringLiteral("-")}},
+                      ClashRow{"emptyName",
+                               {
+                                   QStringLiteral("--map="),
+                               }}),
     [](const ::testing::TestParamInfo<ClashRow>& info) { return std::string(info.param.name); });
 
 // The same SVG for the same build, and no output file left behind when one cannot be written.
@@ -384,7 +410,8 @@ TEST(CliBuildOutputs, MapIsDeterministicAndAFailedWriteSaysWhy)
     const QByteArray first = ReadAll(svg);
     ASSERT_EQ(Cli(p.args({QStringLiteral("--map"), svg})).status, 0);
     EXPECT_EQ(ReadAll(svg), first);
-    const CliRun r = Cli(p.args({QStringLiteral("--map"), p.project.folder().path(QStringLiteral("no/such/dir/map.svg"))}));
+    const CliRun r = Cli(p.args(
+        {QStringLiteral("--map"), p.project.folder().path(QStringLiteral("no/such/dir/map.svg"))}));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("no/such/dir/map.svg")) << r.err.toStdString();
     // A folder where the map should go is left as it is.
@@ -402,15 +429,17 @@ TEST(CliRenderColours, GreyRampInFourSteps)
     TestProject project;
     picgen::Picture ramp(16, 1);
     for (int v = 0; v < 16; ++v)
-        ramp.set(v, 0, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
-                        static_cast<std::uint8_t>(v), 255});
+        ramp.set(v, 0,
+                 {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
+                  static_cast<std::uint8_t>(v), 255});
     project.icon(1, QStringLiteral("ramp.bmp"), picgen::Bmp24(ramp));
     const QString file = project.save();
     const QString plain = project.folder().path(QStringLiteral("plain.png"));
     const QString device = project.folder().path(QStringLiteral("device.png"));
-    const QStringList args{QStringLiteral("render"), QStringLiteral("--project"), file,
-                           QStringLiteral("--lcd-type"), QStringLiteral("0"), QStringLiteral("--icon"),
-                           QStringLiteral("1"), QStringLiteral("--output")};
+    const QStringList args{
+        QStringLiteral("render"),     QStringLiteral("--project"), file,
+        QStringLiteral("--lcd-type"), QStringLiteral("0"),         QStringLiteral("--icon"),
+        QStringLiteral("1"),          QStringLiteral("--output")};
     ASSERT_EQ(Cli(args + QStringList{plain}).status, 0);
     ASSERT_EQ(Cli(args + QStringList{device, QStringLiteral("--device-colours")}).status, 0);
     const QImage before(plain);

@@ -36,7 +36,8 @@ Listing ListWith(const std::shared_ptr<SimulatedHid>& hid, bool json = false)
     io.out = out;
     io.err = err;
     SimulatedBackend backend(hid);
-    Listing run{cli::DevicesCommand::ListProgrammers(backend, io, json), Contents(out), Contents(err)};
+    Listing run{cli::DevicesCommand::ListProgrammers(backend, io, json), Contents(out),
+                Contents(err)};
     std::fclose(out);
     std::fclose(err);
     return run;

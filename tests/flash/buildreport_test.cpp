@@ -62,16 +62,15 @@ TEST(BuildReport, EveryOutcomeInIconOrder)
     const BuildReport& report = Shared().report;
     ASSERT_EQ(report.icons.size(), 9u);
     const IconOutcome expected[] = {
-        IconOutcome::Stored,     IconOutcome::NoPicture, IconOutcome::Missing,
+        IconOutcome::Stored,     IconOutcome::NoPicture,  IconOutcome::Missing,
         IconOutcome::NotDecoded, IconOutcome::NotDecoded, IconOutcome::Stored,
-        IconOutcome::Stored,     IconOutcome::Stored,    IconOutcome::Refused,
+        IconOutcome::Stored,     IconOutcome::Stored,     IconOutcome::Refused,
     };
     for (int i = 0; i < 9; ++i) {
         const IconReport& icon = report.icons[static_cast<std::size_t>(i)];
         EXPECT_EQ(icon.number, i + 1);
         EXPECT_EQ(icon.status, expected[i]) << "icon " << i + 1;
-        EXPECT_EQ(icon.reason.isEmpty(),
-                  icon.stored() || icon.status == IconOutcome::NoPicture)
+        EXPECT_EQ(icon.reason.isEmpty(), icon.stored() || icon.status == IconOutcome::NoPicture)
             << "icon " << i + 1;
     }
     EXPECT_EQ(report.icons[0].picturePath, QStringLiteral("/pics/logo.bmp"));
@@ -149,17 +148,20 @@ TEST_P(IconMacroNameRows, FromDescription)
               QString::fromUtf8(GetParam().macro));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, IconMacroNameRows,
-    ::testing::Values(NameRow{"plain", "logo", "LOGO"}, NameRow{"spaces", "low battery", "LOW_BATTERY"},
-                      NameRow{"punctuation", "wi-fi (on)", "WI_FI__ON_"},
-                      NameRow{"underscoreKept", "a_b", "A_B"},
-                      NameRow{"digitsInside", "icon 12", "ICON_12"},
-                      NameRow{"leadingDigit", "12 o'clock", ""},
-                      NameRow{"leadingUnderscore", "_x", ""}, NameRow{"empty", "", ""},
-                      NameRow{"nonAscii", "\xc3\xa9t\xc3\xa9", ""},
-                      NameRow{"nonAsciiInside", "caf\xc3\xa9", "CAF_"}),
-    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, IconMacroNameRows,
+                         ::testing::Values(NameRow{"plain", "logo", "LOGO"},
+                                           NameRow{"spaces", "low battery", "LOW_BATTERY"},
+                                           NameRow{"punctuation", "wi-fi (on)", "WI_FI__ON_"},
+                                           NameRow{"underscoreKept", "a_b", "A_B"},
+                                           NameRow{"digitsInside", "icon 12", "ICON_12"},
+                                           NameRow{"leadingDigit", "12 o'clock", ""},
+                                           NameRow{"leadingUnderscore", "_x", ""},
+                                           NameRow{"empty", "", ""},
+                                           NameRow{"nonAscii", "\xc3\xa9t\xc3\xa9", ""},
+                                           NameRow{"nonAsciiInside", "caf\xc3\xa9", "CAF_"}),
+                         [](const ::testing::TestParamInfo<NameRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FlashHeader, DuplicateNamesAreNumbered)
 {
@@ -172,10 +174,9 @@ TEST(FlashHeader, DuplicateNamesAreNumbered)
         report.icons.push_back(icon);
     }
     report.icons[3].status = IconOutcome::Missing; // not stored: no name taken
-    EXPECT_EQ(IconMacroNames(report), (std::vector<QString>{QStringLiteral("LOGO"),
-                                                            QStringLiteral("LOGO_2"),
-                                                            QStringLiteral("LOGO_2_2"),
-                                                            QStringLiteral("LOGO_3")}));
+    EXPECT_EQ(IconMacroNames(report),
+              (std::vector<QString>{QStringLiteral("LOGO"), QStringLiteral("LOGO_2"),
+                                    QStringLiteral("LOGO_2_2"), QStringLiteral("LOGO_3")}));
 }
 
 // Descriptions are the user's text: whatever they hold, the comments stay comments.
@@ -192,7 +193,8 @@ TEST(FlashHeader, DescriptionsCannotEndTheirComment)
     EXPECT_FALSE(header.contains("b/*c"));
     EXPECT_FALSE(header.contains("\n#error"));
     EXPECT_TRUE(header.contains("#define TESSAROM_ICON_1_ADDR 0x00010000u\n"));
-    EXPECT_TRUE(header.contains("#define TESSAROM_ICON_A__B__C__ERROR_X__ADDR TESSAROM_ICON_1_ADDR\n"));
+    EXPECT_TRUE(
+        header.contains("#define TESSAROM_ICON_A__B__C__ERROR_X__ADDR TESSAROM_ICON_1_ADDR\n"));
 }
 
 namespace {
@@ -251,7 +253,8 @@ TEST(FlashMap, OneTitledBlockPerStoredPictureAndTheTotals)
     EXPECT_EQ(facts.iconTitles.at(6), QStringLiteral("icon 6 mono, 4 bytes at 0x12710"));
     EXPECT_EQ(facts.iconTitles.count(9), 0u);
     const QString legend = facts.texts.join(QLatin1Char('\n'));
-    EXPECT_TRUE(legend.contains(QStringLiteral("RGB565 pictures: 3, 8,304,400 bytes"))) << legend.toStdString();
+    EXPECT_TRUE(legend.contains(QStringLiteral("RGB565 pictures: 3, 8,304,400 bytes")))
+        << legend.toStdString();
     EXPECT_TRUE(legend.contains(QStringLiteral("1-bit pictures: 1, 4 bytes")));
     EXPECT_TRUE(legend.contains(QStringLiteral("Free: 18,668 bytes")));
     EXPECT_TRUE(legend.contains(QStringLiteral("Picture table: 65,536 bytes")));
@@ -269,8 +272,8 @@ TEST(FlashMap, SameBuildSameBytes)
         PictureRig rig;
         const FlashBuildResult result =
             RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
-        svg = FlashMapSvg(
-            LayOutFlashMap(MakeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
+        svg = FlashMapSvg(LayOutFlashMap(
+            MakeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
     }
     EXPECT_EQ(svgs[0], svgs[1]);
     const SvgFacts facts = ReadSvg(svgs[0]);

@@ -112,22 +112,22 @@ TEST_P(DeviceColours, AsTheRgb565PanelShowsThem)
     EXPECT_EQ(DeviceColour(0xFF000000u | GetParam().source), 0xFF000000u | GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DeviceColours,
-    ::testing::Values(DeviceColourRow{"black", 0x000000, 0x000000},
-                      DeviceColourRow{"white", 0xFFFFFF, 0xFFFFFF},
-                      DeviceColourRow{"top565Values", 0xF8FCF8, 0xFFFFFF},
-                      DeviceColourRow{"justBelowTheFirstStep", 0x070307, 0x000000},
-                      DeviceColourRow{"firstStep", 0x080408, 0x080408},
-                      DeviceColourRow{"halfway", 0x808080, 0x848284},
-                      DeviceColourRow{"justBelowHalf", 0x7F7F7F, 0x7B7D7B},
-                      DeviceColourRow{"pureRed", 0xFF0000, 0xFF0000},
-                      DeviceColourRow{"pureGreen", 0x00FF00, 0x00FF00},
-                      DeviceColourRow{"pureBlue", 0x0000FF, 0x0000FF},
-                      DeviceColourRow{"oddChannels", 0x123456, 0x103452}),
-    [](const ::testing::TestParamInfo<DeviceColourRow>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Rows, DeviceColours,
+                         ::testing::Values(DeviceColourRow{"black", 0x000000, 0x000000},
+                                           DeviceColourRow{"white", 0xFFFFFF, 0xFFFFFF},
+                                           DeviceColourRow{"top565Values", 0xF8FCF8, 0xFFFFFF},
+                                           DeviceColourRow{"justBelowTheFirstStep", 0x070307,
+                                                           0x000000},
+                                           DeviceColourRow{"firstStep", 0x080408, 0x080408},
+                                           DeviceColourRow{"halfway", 0x808080, 0x848284},
+                                           DeviceColourRow{"justBelowHalf", 0x7F7F7F, 0x7B7D7B},
+                                           DeviceColourRow{"pureRed", 0xFF0000, 0xFF0000},
+                                           DeviceColourRow{"pureGreen", 0x00FF00, 0x00FF00},
+                                           DeviceColourRow{"pureBlue", 0x0000FF, 0x0000FF},
+                                           DeviceColourRow{"oddChannels", 0x123456, 0x103452}),
+                         [](const ::testing::TestParamInfo<DeviceColourRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A grey ramp 0..15 comes back from the panel in four green steps and two red and blue ones.
 TEST(DeviceColours, GreyRampOfSixteen)
