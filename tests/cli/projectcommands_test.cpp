@@ -2,7 +2,9 @@
 #include "clirun.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
+#include "project/projectlock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -129,6 +131,28 @@ TEST_F(ProjectCommands, ImportRefusalWritesNothing)
         {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
     EXPECT_EQ(fresh.status, 1);
     EXPECT_FALSE(QFileInfo::exists(file("new.pa")));
+}
+
+TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
+{
+    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
+                                 QStringLiteral("--output"), file("p.json")});
+    ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
+    const QByteArray before = Bytes(project());
+    {
+        const ProjectLock window(project()); // as an open window holds it
+        ASSERT_TRUE(window.held());
+        const CliRun r =
+            Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.errText().contains(QStringLiteral("the project is open in process %1")
+                                             .arg(QCoreApplication::applicationPid())))
+            << r.errText().toStdString();
+        EXPECT_EQ(Bytes(project()), before);
+    }
+    const CliRun r =
+        Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
+    EXPECT_EQ(r.status, 0) << r.errText().toStdString();
 }
 
 TEST_F(ProjectCommands, UsageAndHelpStatus)

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/prompter.h"
+#include "flash/loadpicture.h"
 #include "flash/pictureworkspace.h"
-#include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
 
 #include <gtest/gtest.h>
