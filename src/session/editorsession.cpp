@@ -79,8 +79,7 @@ void EditorSession::ResolveRootDirectory(const QString& executableDir, const QSt
 
 bool EditorSession::LoadParameterFile()
 {
-    m_paramFile =
-        std::make_unique<ParameterFile>(m_prompter ? *m_prompter : m_noPrompter, &m_log);
+    m_paramFile = std::make_unique<ParameterFile>(m_prompter ? *m_prompter : m_noPrompter, &m_log);
     const bool loaded = m_paramFile->LoadParameterFile(m_paramPath, m_paramImage);
     emit recordListChanged();
     return loaded;
@@ -105,8 +104,7 @@ void EditorSession::StartDeviceLink(std::unique_ptr<HidBackend> backend, bool de
         backend = CreateHidrawBackend();
     m_device = std::make_unique<DeviceLink>(std::move(backend), m_prompter, &m_log);
     m_notifier = deviceEvents ? CreateUdevNotifier() : std::make_unique<DeviceNotifier>();
-    connect(m_notifier.get(), &DeviceNotifier::deviceChange, this,
-            &EditorSession::OnDeviceChange);
+    connect(m_notifier.get(), &DeviceNotifier::deviceChange, this, &EditorSession::OnDeviceChange);
     m_device->openSequence(mainWindow);
 }
 

@@ -234,9 +234,8 @@ void CTESSAROMDlg::ConnectControls()
     connect(m_recordList, &QListWidget::itemSelectionChanged, this,
             &CTESSAROMDlg::OnRecordListSelectionChanged);
     connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
-    connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        OnCellWritten(item->row(), item->column());
-    });
+    connect(m_list, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { OnCellWritten(item->row(), item->column()); });
 }
 
 void CTESSAROMDlg::ConnectSession()

@@ -86,8 +86,7 @@ void CTESSAROMDlg::OnSelChangeRecordList()
 {
     m_showLcdButton->setEnabled(true);
     m_session->OnSelChangeRecordList(SelectedRecordIndex());
-    if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture &&
-        m_fileButton)
+    if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture && m_fileButton)
         m_fileButton->hide();
 }
 
