@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 
 using namespace tessarom;
-using namespace tessarom::testing;
+using namespace tessarom::test;
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
     }
     void fillImage(int seed)
     {
-        const QByteArray p = Pattern(kSize, seed);
+        const QByteArray p = BytePattern(kSize, seed);
         std::copy(p.cbegin(), p.cend(), m_image->bytes().begin());
     }
 
@@ -48,7 +48,7 @@ protected:
 TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 {
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+    EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_prompter.messages.isEmpty());
@@ -58,11 +58,11 @@ TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 
 TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 {
-    const QByteArray content = Pattern(kSize);
+    const QByteArray content = BytePattern(kSize);
     WriteBytes(path(), content);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(imageBytes(), content);
-    EXPECT_EQ(ReadBytes(path()), content);
+    EXPECT_EQ(ReadAll(path()), content);
     EXPECT_FALSE(QFileInfo::exists(backup()));
 }
 
@@ -70,7 +70,7 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
 {
     for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
         SCOPED_TRACE(length);
-        const QByteArray old = Pattern(length, static_cast<int>(length));
+        const QByteArray old = BytePattern(length, static_cast<int>(length));
         WriteBytes(path(), old);
         WriteBytes(backup(), "an older backup");
         fillImage(3);
@@ -78,8 +78,8 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
         const QString logBefore = m_log.text();
 
         ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadBytes(backup()), old);
-        EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(ReadAll(backup()), old);
+        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
         EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
         EXPECT_EQ(
             m_log.text().mid(logBefore.size()),
@@ -95,7 +95,7 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 {
     WriteBytes(path(), QByteArray());
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()).size(), kSize);
+    EXPECT_EQ(ReadAll(path()).size(), kSize);
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_log.text().isEmpty());
 }
@@ -103,13 +103,13 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 // A folder in the backup's place cannot be replaced by a file, not even by root.
 TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 {
-    const QByteArray old = Pattern(1000);
+    const QByteArray old = BytePattern(1000);
     WriteBytes(path(), old);
     ASSERT_TRUE(QDir().mkpath(backup() + QStringLiteral("/inside")));
     fillImage(5);
 
     EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("1000 bytes")));
@@ -117,7 +117,7 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 
     fillImage(6);
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 2);
     EXPECT_EQ(m_prompter.messages.at(1), m_file.saveBlockedReason());
 }
@@ -149,22 +149,22 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
         WriteBytes(outside, "export PATH=...\n");
-        const QByteArray old = Pattern(1000);
+        const QByteArray old = BytePattern(1000);
         WriteBytes(path(), old);
         row.plant(backup());
         RecordingPrompter prompter;
         ParameterFile file(prompter);
 
         EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadBytes(path()), old);
-        EXPECT_EQ(ReadBytes(outside), QByteArray("export PATH=...\n"));
+        EXPECT_EQ(ReadAll(path()), old);
+        EXPECT_EQ(ReadAll(outside), QByteArray("export PATH=...\n"));
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
         ASSERT_EQ(prompter.messages.size(), 1);
         EXPECT_TRUE(prompter.messages.at(0).contains(backup() + QStringLiteral(": ") +
                                                      QLatin1String(row.reason)))
             << prompter.messages.at(0).toStdString();
         EXPECT_FALSE(file.SaveParameterFile(*m_image));
-        EXPECT_EQ(ReadBytes(path()), old);
+        EXPECT_EQ(ReadAll(path()), old);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
     }
     EXPECT_EQ(QFileInfo(QStringLiteral("/dev/null")).isFile(), false);
@@ -198,12 +198,12 @@ TEST_F(ParameterFileTest, WrongLengthProjectBehindALinkIsNotReinitialised)
     WriteBytes(target, "my notes");
     ASSERT_TRUE(QFile::link(target, path()));
     EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(target), QByteArray("my notes"));
+    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("is a symbolic link")));
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(target), QByteArray("my notes"));
+    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
 }
 
 // Re-initialising goes ahead only once the copy is complete on disk.
@@ -213,17 +213,17 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString project = disk.path(QStringLiteral("varnholt.pa"));
-    const QByteArray old = Pattern(1000);
+    const QByteArray old = BytePattern(1000);
     WriteBytes(project, old);
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(m_file.LoadParameterFile(project, *m_image));
-    EXPECT_EQ(ReadBytes(project), old);
+    EXPECT_EQ(ReadAll(project), old);
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".bak")));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("No space left on device")))
         << m_prompter.messages.at(0).toStdString();
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(project), old);
+    EXPECT_EQ(ReadAll(project), old);
     EXPECT_EQ(QDir(disk.root()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa")}));
 }
@@ -245,7 +245,7 @@ TEST_F(ParameterFileTest, SaveWritesTheWholeImageAndKeepsPermissions)
     ASSERT_TRUE(QFile::setPermissions(path(), perms));
     fillImage(9);
     ASSERT_TRUE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(path()), imageBytes());
+    EXPECT_EQ(ReadAll(path()), imageBytes());
     EXPECT_EQ(QFile::permissions(path()) & 0x7077, perms); // owner, group, other bits
     EXPECT_TRUE(m_prompter.messages.isEmpty());
 }
@@ -263,7 +263,7 @@ TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
 // A file size limit makes the write fail for root as well; the old file must survive.
 TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
 {
-    const QByteArray old = Pattern(kSize, 11);
+    const QByteArray old = BytePattern(kSize, 11);
     WriteBytes(path(), old);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     fillImage(12);
@@ -279,7 +279,7 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
         << m_prompter.messages.at(0).toStdString();
@@ -293,8 +293,8 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
     const QString missing = dir.filePath(QStringLiteral("none.pa"));
     const QString shorter = dir.filePath(QStringLiteral("short.pa"));
     const QString exact = dir.filePath(QStringLiteral("exact.pa"));
-    WriteBytes(shorter, Pattern(kSize - 1));
-    WriteBytes(exact, Pattern(kSize));
+    WriteBytes(shorter, BytePattern(kSize - 1));
+    WriteBytes(exact, BytePattern(kSize));
     auto image = std::make_unique<ParameterImage>();
     QString error;
 
@@ -304,12 +304,12 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
 
     EXPECT_FALSE(ReadParameterImage(shorter, *image, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("366591 bytes"))) << error.toStdString();
-    EXPECT_EQ(ReadBytes(shorter), Pattern(kSize - 1));
+    EXPECT_EQ(ReadAll(shorter), BytePattern(kSize - 1));
     EXPECT_EQ(image->IconCount(), 0);
 
     ASSERT_TRUE(ReadParameterImage(exact, *image, &error));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize),
-              Pattern(kSize));
+              BytePattern(kSize));
 }
 
 TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
@@ -322,7 +322,7 @@ TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
     ASSERT_TRUE(WriteParameterImage(path, *image, &error)) << error.toStdString();
     image->setIconCount(4);
     ASSERT_TRUE(WriteParameterImage(path, *image, &error));
-    const QByteArray bytes = ReadBytes(path);
+    const QByteArray bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), kSize);
     EXPECT_EQ(bytes.at(0), 4);
 }
