@@ -89,10 +89,4 @@ void FlashImage::fillData(std::uint8_t value)
     std::memset(m_bytes.get() + flash::kTableSize, value, flash::kDataSize);
 }
 
-FlashImage& FlashImage::shared()
-{
-    static FlashImage image;
-    return image;
-}
-
 } // namespace tessarom

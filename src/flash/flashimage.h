@@ -53,8 +53,6 @@ public:
     void clearTable();                         // picture table all zero (a fresh start)
     void fillData(std::uint8_t value);         // the whole PictureData
 
-    static FlashImage& shared();
-
 private:
     std::unique_ptr<std::uint8_t[]> m_bytes;
 };
