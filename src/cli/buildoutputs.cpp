@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildoutputs.h"
 
+#include "app/outputfile.h"
+#include "app/samefile.h"
 #include "flash/buildreport.h"
 #include "flash/flashheader.h"
 #include "flash/flashimage.h"
@@ -8,8 +10,6 @@
 #include "flash/flashmapsvg.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -19,14 +19,6 @@ namespace tessarom::cli {
 namespace {
 
 const QString kStdout = QStringLiteral("-");
-
-// The file a path names, links followed where it exists.
-QString FileIdentity(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
 
 } // namespace
 
@@ -62,9 +54,8 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io, const 
         QString* value;
     };
     const std::vector<Named> outputs{{"report", &m_report}, {"header", &m_header}, {"map", &m_map}};
-    std::vector<std::pair<QString, QString>> files{
-        {FileIdentity(imagePath), QStringLiteral("--output")},
-        {FileIdentity(projectPath), QStringLiteral("--project")}};
+    std::vector<std::pair<QString, QString>> files{{imagePath, QStringLiteral("--output")},
+                                                   {projectPath, QStringLiteral("--project")}};
     int toStdout = 0;
     for (const Named& o : outputs) {
         const QString option = QLatin1String(o.option);
@@ -77,12 +68,11 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io, const 
             ++toStdout;
             continue;
         }
-        const QString identity = FileIdentity(*o.value);
         for (const auto& [file, owner] : files)
-            if (file == identity)
+            if (!file.isEmpty() && IsSameFile(file, *o.value))
                 return usage(QStringLiteral("--%1 %2 names the same file as %3")
                                  .arg(option, QDir::toNativeSeparators(*o.value), owner));
-        files.emplace_back(identity, QStringLiteral("--") + option);
+        files.emplace_back(*o.value, QStringLiteral("--") + option);
     }
     if (toStdout > 1)
         return usage(QStringLiteral("only one of --report, --header and --map can be '-'"));
@@ -131,28 +121,11 @@ bool BuildOutputs::overFill(const BuildReport& report, const CliIo& io) const
 
 bool WriteResultFile(const QString& path, const QByteArray& bytes, const CliIo& io)
 {
-    if (path == kStdout) {
-        const bool written =
-            std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), io.out) ==
-            static_cast<std::size_t>(bytes.size());
-        if (std::fflush(io.out) != 0 || !written) {
-            io.diagnostic(QStringLiteral("tessarom-cli build: standard output: write error"));
-            return false;
-        }
-        return true;
-    }
-    // QSaveFile renames its temporary file over the target: a device or FIFO named here
-    // would be replaced by a regular file.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: %1: not a regular file")
-                          .arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: %1: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (path == kStdout)
+        std::fflush(io.out); // what was printed before goes first
+    QString error;
+    if (!WriteOutputFile(path, bytes, &error)) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(error));
         return false;
     }
     return true;

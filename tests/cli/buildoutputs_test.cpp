@@ -419,7 +419,7 @@ TEST(CliBuildOutputs, MapIsDeterministicAndAFailedWriteSaysWhy)
     ASSERT_TRUE(QDir().mkpath(folder));
     const CliRun d = Cli(p.args({QStringLiteral("--map"), folder}));
     EXPECT_EQ(d.status, 1);
-    EXPECT_TRUE(d.err.contains("not a regular file")) << d.err.toStdString();
+    EXPECT_TRUE(d.err.contains(folder.toUtf8())) << d.err.toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
