@@ -210,9 +210,10 @@ void Tricky(Writer& out)
              Colour(200, 100));
     out.icon(++n, QStringLiteral("hd.bmp"), picgen::Bmp24(Drawing(1920, 1080, 2)),
              Colour(1920, 1080));
-    out.icon(++n, QStringLiteral("spoilt.jpg"),
-             Spoilt(picgen::Jpeg(Drawing(300, 200, 5), {}), 900), Colour(300, 200));
-    out.icon(++n, QStringLiteral("hd.png"), picgen::Png(Drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
+    out.icon(++n, QStringLiteral("spoilt.jpg"), Spoilt(picgen::Jpeg(Drawing(300, 200, 5), {}), 900),
+             Colour(300, 200));
+    out.icon(++n, QStringLiteral("hd.png"),
+             picgen::Png(Drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
     out.icon(++n, QStringLiteral("after.png"), picgen::Png(Drawing(40, 40, 9), {PngColour::Rgb, 8}),
              Colour(40, 40));
     out.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(mid, {JpegColour::Grey, 80, false}),
@@ -226,8 +227,8 @@ void Tricky(Writer& out)
     out.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Drawing(30, 20, 3), true),
              Colour(30, 20));
     out.icon(++n, QStringLiteral("short.bmp"), Cut(picgen::Bmp24(Drawing(30, 20, 3)), 0.7));
-    out.icon(++n, QStringLiteral("small.png"), picgen::Png(Drawing(16, 16, 2), {PngColour::Rgba, 8}),
-             Colour(16, 16));
+    out.icon(++n, QStringLiteral("small.png"),
+             picgen::Png(Drawing(16, 16, 2), {PngColour::Rgba, 8}), Colour(16, 16));
     out.icon(++n, QStringLiteral("short.png"), Cut(picgen::Png(mid, {PngColour::Rgba, 8}), 0.8));
     out.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Drawing(24, 24, 8)), Colour(24, 24));
 }
@@ -235,7 +236,7 @@ void Tricky(Writer& out)
 const std::function<void(Writer&)>* Maker(const QString& name)
 {
     static const std::pair<const char*, std::function<void(Writer&)>> kCorpora[] = {
-        {"mixed", Mixed}, {"large", Large},         {"tiny", Tiny},
+        {"mixed", Mixed},          {"large", Large},   {"tiny", Tiny},
         {"empty", [](Writer&) {}}, {"tricky", Tricky},
     };
     for (const auto& [n, make] : kCorpora)
@@ -252,8 +253,7 @@ QStringList CorpusNames()
             QStringLiteral("empty"), QStringLiteral("tricky")};
 }
 
-bool WriteCorpus(const QString& name, const QString& folder, CorpusSummary* summary,
-                 QString* error)
+bool WriteCorpus(const QString& name, const QString& folder, CorpusSummary* summary, QString* error)
 {
     const auto* make = Maker(name);
     if (!make) {

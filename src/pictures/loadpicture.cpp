@@ -2,8 +2,8 @@
 #include "pictures/loadpicture.h"
 
 #include "flash/flashimage.h"
+#include "pictures/pictureahead.h"
 #include "pictures/picturebuffers.h"
-#include "pictures/readers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,53 +12,28 @@ namespace tessarom {
 
 namespace {
 
-enum class Reader
+DecodeResult RunReader(PictureContext& ctx, PictureReader reader, const QString& path,
+                       const PictureAhead* ahead)
 {
-    None,
-    Jpeg,
-    Png,
-    Bmp,
-};
-
-// Endings compared exactly: ".JPG" is not a JPEG here.
-Reader ReaderForPath(const QString& path)
-{
-    if (path.endsWith(QLatin1String(".jpg"), Qt::CaseSensitive) ||
-        path.endsWith(QLatin1String(".jpeg"), Qt::CaseSensitive))
-        return Reader::Jpeg;
-    if (path.endsWith(QLatin1String(".png"), Qt::CaseSensitive))
-        return Reader::Png;
-    if (path.endsWith(QLatin1String(".bmp"), Qt::CaseSensitive))
-        return Reader::Bmp;
-    return Reader::None;
-}
-
-DecodeResult RunReader(PictureContext& ctx, Reader reader, const QString& path)
-{
+    PictureBuffers& buffers = ctx.buffers;
     DecodeTarget target;
     target.pixels =
-        ctx.view.composite != 0 ? ctx.buffers.StagingBuffer.get() : ctx.buffers.FrameBuffer.get();
-    target.words = ctx.buffers.PictureWords.get();
-    DecodeResult result;
-    switch (reader) {
-    case Reader::Jpeg:
-        result = ReadJpeg(path, target);
-        break;
-    case Reader::Png:
-        result = ReadPng(path, target, ctx.pngTrace);
-        break;
-    case Reader::Bmp:
-        result = ReadBmp(path, target, ctx.prompter);
-        break;
-    case Reader::None:
-        return {};
-    }
+        ctx.view.composite != 0 ? buffers.StagingBuffer.get() : buffers.FrameBuffer.get();
+    target.words = buffers.PictureWords.get();
+    target.wordsInUse = buffers.wordsInUse;
+    const DecodeResult result = ahead
+                                    ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
+                                    : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace);
+    if (result.wordsCleared)
+        buffers.wordsInUse = std::min(result.wordsWritten, kPictureWordCount);
+    else
+        buffers.MarkWordsWritten(result.wordsWritten);
     // A decoded picture fills its width x height pixels from the start; a JPEG that fails
     // mid-scan may have written rows of a size it did not report, so assume anything.
     if (result.status == DecodeStatus::Decoded)
-        ctx.buffers.MarkWritten(target.pixels, std::size_t{result.width} * result.height);
+        buffers.MarkWritten(target.pixels, std::size_t{result.width} * result.height);
     else if (result.status == DecodeStatus::NotDecoded)
-        ctx.buffers.MarkWritten(target.pixels, kFramePixels);
+        buffers.MarkWritten(target.pixels, kFramePixels);
     return result;
 }
 
@@ -146,7 +121,8 @@ void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_
 
 } // namespace
 
-DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor)
+DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor,
+                         const PictureAhead* ahead)
 {
     if (path == QLatin1String("0")) {
         DecodeResult none;
@@ -155,13 +131,14 @@ DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescri
     }
     QString file = path;
     file.remove(QChar(0x000D));
-    const Reader reader = ReaderForPath(file);
-    if (reader == Reader::None) {
+    const PictureReader reader = ReaderForPath(file);
+    if (reader == PictureReader::None) {
         DecodeResult none;
         none.reason = QStringLiteral("unsupported file ending");
         return none;
     }
-    DecodeResult result = RunReader(ctx, reader, file);
+    const bool useAhead = ahead && ahead->read && ahead->path == path;
+    DecodeResult result = RunReader(ctx, reader, file, useAhead ? ahead : nullptr);
     const bool sized =
         result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
     if (sized) {
@@ -181,7 +158,7 @@ DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescri
             result.reason = refused;
         }
     } else if (sized) {
-        if (reader == Reader::Png)
+        if (reader == PictureReader::Png)
             BlendPicture(ctx);
         else
             PlacePicture(ctx);
@@ -237,7 +214,7 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         e.offset = static_cast<std::uint32_t>(start);
     }
     image.setEntry(n, e);
-    CopyPictureData(image.PictureData() + start, ctx.buffers.PictureWords.get(), size,
+    CopyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(), size,
                     e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);

@@ -12,6 +12,7 @@ class FlashImage;
 class Prompter;
 struct PictureBuffers;
 struct BuildPassState;
+struct PictureAhead;
 
 // Everything LoadPicture works on. One per front end (the main window, a CLI command);
 // nothing of picture size is allocated per load.
@@ -33,7 +34,10 @@ struct PictureContext
 // no reader was chosen; `stored` tells whether StorePicture wrote it, else `reason` says
 // why not); callers that only follow the original program ignore it, the build pass uses
 // it to name what was not stored.
-DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor);
+// With `ahead` (DecodeAhead of the same path), the reader's work is taken from there instead
+// of reading the file again; buffers, messages and trace end up the same.
+DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor,
+                         const PictureAhead* ahead = nullptr);
 
 // Writes entry `descriptor.number` and its data into the flash image. Returns an empty
 // string when stored, else why not (number >= 4096, data past the data area).
