@@ -130,10 +130,4 @@ void FlashImage::fillData(std::uint8_t value)
     m_fillValue = value;
 }
 
-FlashImage& FlashImage::shared()
-{
-    static FlashImage image;
-    return image;
-}
-
 } // namespace tessarom

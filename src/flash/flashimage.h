@@ -60,8 +60,6 @@ public:
     void clearTable();                         // picture table all zero (a fresh start)
     void fillData(std::uint8_t value);         // the whole PictureData
 
-    static FlashImage& shared();
-
 private:
     void writePendingFill(std::size_t dataEnd) const;
 

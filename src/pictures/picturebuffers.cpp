@@ -10,10 +10,4 @@ PictureBuffers::PictureBuffers()
 {
 }
 
-PictureBuffers& PictureBuffers::shared()
-{
-    static PictureBuffers buffers;
-    return buffers;
-}
-
 } // namespace tessarom

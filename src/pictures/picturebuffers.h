@@ -101,9 +101,6 @@ struct PictureBuffers
         Extent& e = extentOf(buffer);
         e.dirty = std::max(e.dirty, std::min(endPixel, kFramePixels));
     }
-
-    // The process-wide buffers used by the front ends.
-    static PictureBuffers& shared();
 };
 
 } // namespace tessarom
