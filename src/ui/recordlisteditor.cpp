@@ -2,7 +2,7 @@
 #include "ui/recordlisteditor.h"
 
 #include "app/prompter.h"
-#include "lcd/dialogunits.h"
+#include "ui/lcd/dialogunits.h"
 #include "project/recordediting.h"
 #include "ui/controlids.h"
 #include "ui/uiprompter.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The small dialogs in the proportions of their resources, and the application's icon.
-#include "lcd/csetting.h"
-#include "lcd/dialogunits.h"
 #include "ui/appicon.h"
 #include "ui/caboutdlg.h"
 #include "ui/controlids.h"
+#include "ui/lcd/csetting.h"
+#include "ui/lcd/dialogunits.h"
 #include "ui/recordlisteditor.h"
 
 #include <QComboBox>

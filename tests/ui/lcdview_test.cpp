@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The virtual LCD's size at 1:1, its zoom and the readout at every zoom.
-#include "lcd/cimagedialog.h"
-#include "lcd/cimageviewr.h"
+#include "flash/pictureworkspace.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/lcdzoom.h"
 #include "lcd/screentable.h"
 #include "pictures/picturebuffers.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +29,9 @@ namespace {
 const QRect kLargeDesktop(0, 0, 4000, 3000);
 
 // FrameBuffer as a picture whose pixel i has a colour made from i.
-void PatternFrame()
+void PatternFrame(PictureBuffers& buffers)
 {
-    std::uint32_t* frame = PictureBuffers::shared().FrameBuffer.get();
+    std::uint32_t* frame = buffers.FrameBuffer.get();
     for (std::size_t i = 0; i < kFramePixels; ++i)
         frame[i] = Bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
                         static_cast<std::uint8_t>(i * 13 + 1), 0x55);
@@ -73,7 +74,8 @@ private slots:
         const ScreenResolution* screen = ScreenForType(type);
         const QSize lcd(screen->width, screen->height);
         QObject main;
-        CIMageDialog dialog(type, PictureBuffers::shared(), &main);
+        PictureWorkspace ws;
+        CIMageDialog dialog(type, *ws.buffers, ws.view, &main);
         dialog.setAvailableArea(kLargeDesktop);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -104,7 +106,8 @@ private slots:
     void largeScreenOpensAtFit()
     {
         QObject main;
-        CIMageDialog dialog(19, PictureBuffers::shared(), &main); // 1920 x 1080
+        PictureWorkspace ws;
+        CIMageDialog dialog(19, *ws.buffers, ws.view, &main); // 1920 x 1080
         const QRect desktop(0, 0, 1366, 768);
         dialog.setAvailableArea(desktop);
         dialog.show();
@@ -148,16 +151,17 @@ private slots:
         QFETCH(QRect, desktop);
         QFETCH(QPoint, point);
         QObject main;
-        CIMageDialog dialog(type, PictureBuffers::shared(), &main);
+        PictureWorkspace ws;
+        CIMageDialog dialog(type, *ws.buffers, ws.view, &main);
         dialog.setAvailableArea(desktop);
         dialog.setZoom(zoom);
         CImageViewr* surface = dialog.viewer();
-        LcdViewState& view = surface->m_view;
+        LcdViewState& view = surface->view();
         view.posX = 3;
         view.posY = 2;
         view.pictureWidth = 200;
         view.pictureHeight = 150;
-        PatternFrame();
+        PatternFrame(*ws.buffers);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QPoint pixel = LcdPixelAt(point, surface->scale(), surface->lcdSize());
@@ -168,7 +172,7 @@ private slots:
         QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = %1").arg(pixel.x()));
         QCOMPARE(dialog.pane(1)->text(), QStringLiteral("Y = %1").arg(pixel.y()));
         // The readout's colour is the one painted at the cursor.
-        const std::uint32_t colour = SurfacePixel(view, PictureBuffers::shared(), pixel.x(),
+        const std::uint32_t colour = SurfacePixel(view, *ws.buffers, pixel.x(),
                                                   pixel.y());
         const QImage shot = surface->grab(QRect(point, QSize(1, 1))).toImage();
         QCOMPARE(shot.pixel(0, 0), colour);
@@ -178,17 +182,18 @@ private slots:
     void zoomedSurfaceIsNearestNeighbour()
     {
         QObject main;
-        CIMageDialog dialog(0, PictureBuffers::shared(), &main);
+        PictureWorkspace ws;
+        CIMageDialog dialog(0, *ws.buffers, ws.view, &main);
         dialog.setAvailableArea(kLargeDesktop);
-        PatternFrame();
-        LcdViewState& view = dialog.viewer()->m_view;
+        PatternFrame(*ws.buffers);
+        LcdViewState& view = dialog.viewer()->view();
         view.composite = 1;
         dialog.setZoom(LcdZoom::X4);
         const QImage shot = dialog.viewer()->grab().toImage();
         QCOMPARE(shot.size(), QSize(384, 256));
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
-                if (shot.pixel(x, y) != SurfacePixel(view, PictureBuffers::shared(), x / 4, y / 4))
+                if (shot.pixel(x, y) != SurfacePixel(view, *ws.buffers, x / 4, y / 4))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         // A zoom keeps the message composed and the frame as it was.
         QCOMPARE(view.composite, 1);
@@ -197,7 +202,8 @@ private slots:
     void zoomByKeysWheelAndMenu()
     {
         QObject main;
-        CIMageDialog dialog(2, PictureBuffers::shared(), &main); // 128 x 64
+        PictureWorkspace ws;
+        CIMageDialog dialog(2, *ws.buffers, ws.view, &main); // 128 x 64
         dialog.setAvailableArea(kLargeDesktop);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -256,7 +262,8 @@ private slots:
     void zoomPastTheDesktopScrolls()
     {
         QObject main;
-        CIMageDialog dialog(9, PictureBuffers::shared(), &main); // 320 x 240
+        PictureWorkspace ws;
+        CIMageDialog dialog(9, *ws.buffers, ws.view, &main); // 320 x 240
         const QRect desktop(0, 0, 1024, 700);
         dialog.setAvailableArea(desktop);
         dialog.show();
