@@ -45,8 +45,8 @@ Listing ListWith(const std::shared_ptr<SimulatedHid>& hid)
 TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0});
-    hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1}); // same vendor, other product
+    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
+    hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1, ""}); // same vendor, other product
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
@@ -57,9 +57,9 @@ TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
 TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0});
-    hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1});
-    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0});
+    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0, ""});
+    hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1, ""});
+    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
     hid->failOpens("/dev/hidraw3", 0);
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
