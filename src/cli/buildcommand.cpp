@@ -17,6 +17,26 @@ QString OutputPath(const QString& output, const QString& type)
     return ApplyExtensionRule(output, type == QLatin1String("hex") ? kFileTypeHex : kFileTypeBin);
 }
 
+// --jobs N, else TESSAROM_JOBS, else 0 (the number of cores); a count that is given must be valid.
+bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
+{
+    const bool option = parser.isSet(QStringLiteral("jobs"));
+    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
+        return true;
+    const QString text =
+        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
+    int value = 0;
+    if (!ParseBuildJobs(text, &value)) {
+        io.diagnostic(
+            QStringLiteral("tessarom-cli build: %1 must be a whole number of at least "
+                           "1, not '%2'")
+                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
+        return false;
+    }
+    jobs = BuildJobs(value);
+    return true;
+}
+
 } // namespace
 
 void BuildCommand::declare(QCommandLineParser& parser) const
@@ -28,6 +48,11 @@ void BuildCommand::declare(QCommandLineParser& parser) const
         {QStringLiteral("type"),
          QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
          QStringLiteral("TYPE"), QStringLiteral("bin")});
+    parser.addOption({QStringLiteral("jobs"),
+                      QStringLiteral("Decode pictures on N threads (default: TESSAROM_JOBS, else "
+                                     "the number of cores; at most 16). The image is the same "
+                                     "for every N."),
+                      QStringLiteral("N")});
     parser.addOption({QStringLiteral("strict"),
                       QStringLiteral("Exit with status 3 when an icon was not stored.")});
 }
@@ -43,6 +68,9 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
         return kUsage;
     }
+    int jobs = 0;
+    if (!ReadJobs(parser, io, jobs))
+        return kUsage;
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
         return status;
@@ -50,7 +78,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     // A fresh start: picture table all zero, as when the program has just started.
     PictureSession session(io);
     const FlashBuildResult result =
-        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir());
+        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
 
     const QString path = OutputPath(output, type);
     QString error;

@@ -2,9 +2,13 @@
 #include "flash/flashbuild.h"
 
 #include "flash/flashimage.h"
+#include "flash/picturedecodepool.h"
 #include "project/parameterimage.h"
 
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tessarom {
 
@@ -74,21 +78,51 @@ int RecordListCount(const ParameterImage& image)
     return count <= 2048 ? count : 2047;
 }
 
+int BuildJobs(int requested)
+{
+    int jobs = requested;
+    if (jobs <= 0 && !ParseBuildJobs(qEnvironmentVariable("TESSAROM_JOBS"), &jobs))
+        jobs = QThread::idealThreadCount();
+    return std::clamp(jobs, 1, kMaxBuildJobs);
+}
+
+bool ParseBuildJobs(const QString& text, int* jobs)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1)
+        return false;
+    *jobs = value;
+    return true;
+}
+
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
-                               const BuildIconObserver& observer)
+                               const BuildIconObserver& observer, int jobs)
 {
     FlashBuild build(ctx.flash, ctx.pass);
     build.prepare();
+    const int n = RecordListCount(image);
+    const int threads = std::min(BuildJobs(jobs), n);
+    std::unique_ptr<PictureDecodePool> pool;
+    if (threads > 1) {
+        std::vector<QString> paths;
+        paths.reserve(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i)
+            paths.push_back(IconPictureFullPath(image, rootDir, i));
+        pool =
+            std::make_unique<PictureDecodePool>(std::move(paths), threads, ctx.pngTrace != nullptr);
+    }
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;
     const IconSelection modeSwitch = SelectIconPicture(ctx, descriptor, image, rootDir, 0);
     if (observer)
         observer(0, modeSwitch);
     build.beginPass();
-    const int n = RecordListCount(image);
     for (int i = 0; i < n; ++i) {
-        const IconSelection selection = SelectIconPicture(ctx, descriptor, image, rootDir, i + 1);
+        const PictureAhead* ahead = pool ? pool->take(static_cast<std::size_t>(i)) : nullptr;
+        const IconSelection selection =
+            SelectIconPicture(ctx, descriptor, image, rootDir, i + 1, ahead);
         build.noteIcon(i + 1, selection);
         if (observer)
             observer(i + 1, selection);

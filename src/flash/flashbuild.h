@@ -66,10 +66,22 @@ struct FlashBuildResult
 // then icons 1..N, each after its picture was placed and stored.
 using BuildIconObserver = std::function<void(int n, const IconSelection& selection)>;
 
+// Threads that decode pictures ahead of the pass.
+constexpr int kMaxBuildJobs = 16;
+// `requested` when positive, else TESSAROM_JOBS when it holds a valid count, else the cores
+// this process may run on; never more than kMaxBuildJobs.
+int BuildJobs(int requested = 0);
+// A job count as --jobs and TESSAROM_JOBS give it: a whole number of at least 1.
+bool ParseBuildJobs(const QString& text, int* jobs);
+
 // The whole pass as the GUI runs it (icon mode, the mode-switch selection of icon 0 outside
 // the pass, then icons 1..N in the pass). The header is written by WriteFlashOutput.
+// With more than one job (BuildJobs(jobs)), worker threads decode the pictures ahead into
+// buffers of their own while the pass places, stores and reports them in icon order from
+// the state the one-job pass has: the image, the result, the observer's calls and the
+// buffers are the same whatever the count.
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
-                               const BuildIconObserver& observer = {});
+                               const BuildIconObserver& observer = {}, int jobs = 0);
 
 } // namespace tessarom

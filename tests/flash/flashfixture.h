@@ -2,21 +2,15 @@
 #pragma once
 
 #include "app/prompter.h"
+#include "canvasrig.h"
+#include "flash/loadpicture.h"
 #include "flash/pictureworkspace.h"
-#include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace tessarom::test {
-
-class CountingRepaint : public RepaintSink
-{
-public:
-    void requestRepaint() override { ++count; }
-    int count = 0;
-};
 
 // One front end's worth of state, freshly zeroed, as LoadPicture sees it.
 struct PictureRig : PictureWorkspace
@@ -39,6 +33,7 @@ struct PictureRig : PictureWorkspace
         const std::size_t words = type == 1 ? std::size_t{w} * h / 8 : std::size_t{w} * h;
         for (std::size_t i = 0; i < words; ++i)
             buffers->PictureWords[i] = static_cast<std::uint16_t>(seed + i);
+        buffers->MarkWordsWritten(words);
     }
 };
 

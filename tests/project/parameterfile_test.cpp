@@ -3,18 +3,21 @@
 #include "app/prompter.h"
 #include "filehelpers.h"
 #include "project/parameterfile.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tessarom;
-using namespace tessarom::testing;
+using namespace tessarom::test;
 
 namespace {
 
@@ -31,7 +34,7 @@ protected:
     }
     void fillImage(int seed)
     {
-        const QByteArray p = Pattern(kSize, seed);
+        const QByteArray p = BytePattern(kSize, seed);
         std::copy(p.cbegin(), p.cend(), m_image->bytes().begin());
     }
 
@@ -45,7 +48,7 @@ protected:
 TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 {
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+    EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_prompter.messages.isEmpty());
@@ -55,11 +58,11 @@ TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 
 TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 {
-    const QByteArray content = Pattern(kSize);
+    const QByteArray content = BytePattern(kSize);
     WriteBytes(path(), content);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(imageBytes(), content);
-    EXPECT_EQ(ReadBytes(path()), content);
+    EXPECT_EQ(ReadAll(path()), content);
     EXPECT_FALSE(QFileInfo::exists(backup()));
 }
 
@@ -67,7 +70,7 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
 {
     for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
         SCOPED_TRACE(length);
-        const QByteArray old = Pattern(length, static_cast<int>(length));
+        const QByteArray old = BytePattern(length, static_cast<int>(length));
         WriteBytes(path(), old);
         WriteBytes(backup(), "an older backup");
         fillImage(3);
@@ -75,8 +78,8 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
         const QString logBefore = m_log.text();
 
         ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadBytes(backup()), old);
-        EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(ReadAll(backup()), old);
+        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
         EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
         EXPECT_EQ(
             m_log.text().mid(logBefore.size()),
@@ -92,7 +95,7 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 {
     WriteBytes(path(), QByteArray());
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()).size(), kSize);
+    EXPECT_EQ(ReadAll(path()).size(), kSize);
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_log.text().isEmpty());
 }
@@ -100,13 +103,13 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 // A folder in the backup's place cannot be replaced by a file, not even by root.
 TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 {
-    const QByteArray old = Pattern(1000);
+    const QByteArray old = BytePattern(1000);
     WriteBytes(path(), old);
     ASSERT_TRUE(QDir().mkpath(backup() + QStringLiteral("/inside")));
     fillImage(5);
 
     EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("1000 bytes")));
@@ -114,9 +117,115 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 
     fillImage(6);
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 2);
     EXPECT_EQ(m_prompter.messages.at(1), m_file.saveBlockedReason());
+}
+
+// A project received from elsewhere may come with anything at "<name>.bak": nothing is
+// written through it or onto it, the project stays as it was and is not saved in this run.
+TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
+{
+    const QString outside = m_dir.filePath(QStringLiteral("bashrc"));
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> plant;
+        const char* reason;
+    } rows[] = {
+        {"link to a file of the user", [&](const QString& bak) { QFile::link(outside, bak); },
+         "is a symbolic link; not written through it"},
+        {"dangling link",
+         [&](const QString& bak) { QFile::link(outside + QStringLiteral(".new"), bak); },
+         "is a symbolic link; not written through it"},
+        {"FIFO", [](const QString& bak) { ::mkfifo(QFile::encodeName(bak).constData(), 0600); },
+         "is not a regular file; not written"},
+        {"link to a device",
+         [](const QString& bak) { QFile::link(QStringLiteral("/dev/null"), bak); },
+         "is a symbolic link; not written through it"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        WriteBytes(outside, "export PATH=...\n");
+        const QByteArray old = BytePattern(1000);
+        WriteBytes(path(), old);
+        row.plant(backup());
+        RecordingPrompter prompter;
+        ParameterFile file(prompter);
+
+        EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
+        EXPECT_EQ(ReadAll(path()), old);
+        EXPECT_EQ(ReadAll(outside), QByteArray("export PATH=...\n"));
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages.at(0).contains(backup() + QStringLiteral(": ") +
+                                                     QLatin1String(row.reason)))
+            << prompter.messages.at(0).toStdString();
+        EXPECT_FALSE(file.SaveParameterFile(*m_image));
+        EXPECT_EQ(ReadAll(path()), old);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
+    }
+    EXPECT_EQ(QFileInfo(QStringLiteral("/dev/null")).isFile(), false);
+}
+
+// A FIFO or device named as the project is neither read (that would hang) nor saved into.
+TEST_F(ParameterFileTest, SpecialFileAsProjectIsLeftAlone)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.pa"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = m_dir.filePath(QStringLiteral("null.pa"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+    for (const QString& project : {fifo, link, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(project.toStdString());
+        RecordingPrompter prompter;
+        ParameterFile file(prompter);
+        EXPECT_FALSE(file.LoadParameterFile(project, *m_image));
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages.at(0).contains(QStringLiteral("not a regular file")))
+            << prompter.messages.at(0).toStdString();
+        EXPECT_FALSE(file.SaveParameterFile(*m_image));
+        EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".bak")));
+    }
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/zero")).isFile());
+}
+
+// Zeros written through a link would land in the file it names.
+TEST_F(ParameterFileTest, WrongLengthProjectBehindALinkIsNotReinitialised)
+{
+    const QString target = m_dir.filePath(QStringLiteral("notes.txt"));
+    WriteBytes(target, "my notes");
+    ASSERT_TRUE(QFile::link(target, path()));
+    EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
+    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("is a symbolic link")));
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
+}
+
+// Re-initialising goes ahead only once the copy is complete on disk.
+TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
+{
+    test::SmallDisk disk(512);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString project = disk.path(QStringLiteral("varnholt.pa"));
+    const QByteArray old = BytePattern(1000);
+    WriteBytes(project, old);
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(m_file.LoadParameterFile(project, *m_image));
+    EXPECT_EQ(ReadAll(project), old);
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".bak")));
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("No space left on device")))
+        << m_prompter.messages.at(0).toStdString();
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(ReadAll(project), old);
+    EXPECT_EQ(QDir(disk.root()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa")}));
 }
 
 TEST_F(ParameterFileTest, UnopenablePathShowsNotFound)
@@ -136,7 +245,7 @@ TEST_F(ParameterFileTest, SaveWritesTheWholeImageAndKeepsPermissions)
     ASSERT_TRUE(QFile::setPermissions(path(), perms));
     fillImage(9);
     ASSERT_TRUE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(path()), imageBytes());
+    EXPECT_EQ(ReadAll(path()), imageBytes());
     EXPECT_EQ(QFile::permissions(path()) & 0x7077, perms); // owner, group, other bits
     EXPECT_TRUE(m_prompter.messages.isEmpty());
 }
@@ -154,7 +263,7 @@ TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
 // A file size limit makes the write fail for root as well; the old file must survive.
 TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
 {
-    const QByteArray old = Pattern(kSize, 11);
+    const QByteArray old = BytePattern(kSize, 11);
     WriteBytes(path(), old);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     fillImage(12);
@@ -170,7 +279,7 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
         << m_prompter.messages.at(0).toStdString();
@@ -184,8 +293,8 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
     const QString missing = dir.filePath(QStringLiteral("none.pa"));
     const QString shorter = dir.filePath(QStringLiteral("short.pa"));
     const QString exact = dir.filePath(QStringLiteral("exact.pa"));
-    WriteBytes(shorter, Pattern(kSize - 1));
-    WriteBytes(exact, Pattern(kSize));
+    WriteBytes(shorter, BytePattern(kSize - 1));
+    WriteBytes(exact, BytePattern(kSize));
     auto image = std::make_unique<ParameterImage>();
     QString error;
 
@@ -195,12 +304,12 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
 
     EXPECT_FALSE(ReadParameterImage(shorter, *image, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("366591 bytes"))) << error.toStdString();
-    EXPECT_EQ(ReadBytes(shorter), Pattern(kSize - 1));
+    EXPECT_EQ(ReadAll(shorter), BytePattern(kSize - 1));
     EXPECT_EQ(image->IconCount(), 0);
 
     ASSERT_TRUE(ReadParameterImage(exact, *image, &error));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize),
-              Pattern(kSize));
+              BytePattern(kSize));
 }
 
 TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
@@ -213,7 +322,7 @@ TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
     ASSERT_TRUE(WriteParameterImage(path, *image, &error)) << error.toStdString();
     image->setIconCount(4);
     ASSERT_TRUE(WriteParameterImage(path, *image, &error));
-    const QByteArray bytes = ReadBytes(path);
+    const QByteArray bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), kSize);
     EXPECT_EQ(bytes.at(0), 4);
 }

@@ -1,8 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "app/gui/ctessaromapp.h"
-
-int main(int argc, char** argv)
-{
-    tessarom::CTESSAROMApp app(argc, argv);
-    return app.InitInstance();
-}

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include "gui/ctessaromapp.h"
+
+#include "app/profilestore.h"
+#include "session/editorsession.h"
+#include "ui/controlids.h"
+#include "ui/ctessaromdlg.h"
+
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QListWidget>
+#include <memory>
+
+namespace tessarom {
+
+namespace {
+
+struct StartOptions
+{
+    MainWindowOptions window;
+    int selectIcon = 0;    // select this icon after start-up (0: none)
+    int selectMessage = 0; // switch to message mode and select this message (0: none)
+    bool showLcd = false;
+};
+
+bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Picture content tool for small embedded LCD devices"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption project(
+        QStringLiteral("project"),
+        QStringLiteral("The parameter file to use instead of the one beside the program."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption root(
+        QStringLiteral("root"),
+        QStringLiteral("The root directory of the pictures for this run (not saved)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption icon(QStringLiteral("select-icon"),
+                                  QStringLiteral("Select icon N after start-up."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption message(
+        QStringLiteral("select-message"),
+        QStringLiteral("Switch to message mode and select message N after start-up."),
+        QStringLiteral("N"));
+    const QCommandLineOption lcd(QStringLiteral("show-lcd"),
+                                 QStringLiteral("Show the virtual LCD after start-up."));
+    parser.addOptions({project, root, icon, message, lcd});
+    parser.process(arguments);
+    options.window.projectPath = parser.value(project);
+    options.window.rootDir = parser.value(root);
+    options.selectIcon = parser.value(icon).toInt();
+    options.selectMessage = parser.value(message).toInt();
+    options.showLcd = parser.isSet(lcd);
+    return true;
+}
+
+// Selects entry row as a click would, even the entry highlighted at start-up.
+void SelectEntry(QListWidget* list, int row)
+{
+    {
+        const QSignalBlocker block(list);
+        list->clearSelection();
+    }
+    list->setCurrentRow(row);
+}
+
+// The preselections of the command line, made as the user would make them.
+void Preselect(CTESSAROMDlg& window, const StartOptions& options)
+{
+    if (options.selectMessage > 0) {
+        if (auto* mode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode));
+            mode && !mode->isChecked())
+            mode->click();
+        SelectEntry(window.recordList(), options.selectMessage - 1);
+    } else if (options.selectIcon > 0) {
+        SelectEntry(window.recordList(), options.selectIcon - 1);
+    }
+    if (options.showLcd)
+        window.OnShowLcd();
+}
+
+} // namespace
+
+CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The application name stays the executable's base name, as the profile store expects.
+    setOrganizationName(QString::fromUtf8(ProfileStore::kOrganisation));
+    setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+    // The installed desktop entry and icon carry the reverse-DNS id; Wayland matches on it.
+    const QString desktopId = QStringLiteral("io.github.tessarom.Tessarom");
+    setDesktopFileName(desktopId);
+    setWindowIcon(QIcon::fromTheme(desktopId));
+}
+
+int CTESSAROMApp::InitInstance()
+{
+    StartOptions options;
+    ParseCommandLine(arguments(), options);
+    // The open project lives as long as the application.
+    EditorSession session;
+    options.window.session = &session;
+    auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
+    // The window ends through its close command only; its end is the application's end.
+    connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
+    window->show();
+    Preselect(*window, options);
+    const int status = exec();
+    window.reset();
+    return status;
+}
+
+} // namespace tessarom

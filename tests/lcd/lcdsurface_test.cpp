@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "canvasrig.h"
+#include "lcd/lcdsurface.h"
+#include "pictures/pngwriter.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace tessarom;
+using tessarom::test::CanvasRig;
+
+namespace {
+
+std::vector<std::uint32_t> Compose(const CanvasRig& rig, int w, int h)
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    ComposeSurface(rig.view, *rig.buffers, w, h, out.data());
+    return out;
+}
+
+void ExpectSurfacePixelAgrees(const CanvasRig& rig, const std::vector<std::uint32_t>& out, int w,
+                              int h)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(SurfacePixel(rig.view, *rig.buffers, x, y),
+                      out[static_cast<std::size_t>(y) * w + x])
+                << x << "," << y;
+}
+
+} // namespace
+
+TEST(LcdSurface, SinglePictureAtItsPosition)
+{
+    CanvasRig rig;
+    rig.view.pictureWidth = 10;
+    rig.view.pictureHeight = 10;
+    rig.view.posX = 5;
+    rig.view.posY = 7;
+    for (std::uint32_t i = 0; i < 100; ++i)
+        rig.buffers->FrameBuffer[i] =
+            Bgra(static_cast<std::uint8_t>(i), 2, 3, 0); // alpha 0 still painted
+    const auto out = Compose(rig, 32, 24);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x >= 5 && x < 15 && y >= 7 && y < 17;
+            const std::uint32_t expected =
+                inside ? 0xFF030200u | static_cast<std::uint32_t>((y - 7) * 10 + (x - 5))
+                       : 0xFFFFFFFFu;
+            ASSERT_EQ(out[static_cast<std::size_t>(y) * 32 + x], expected) << x << "," << y;
+        }
+    }
+    ExpectSurfacePixelAgrees(rig, out, 32, 24);
+}
+
+TEST(LcdSurface, MessageModeShowsTheFrameFromTheOrigin)
+{
+    CanvasRig rig;
+    rig.view.composite = 1;
+    rig.view.frameWidth = 6;
+    rig.view.frameHeight = 4;
+    rig.view.posX = 3; // ignored in message mode
+    for (std::uint32_t i = 0; i < 24; ++i)
+        rig.buffers->FrameBuffer[i] = Bgra(0, 0, static_cast<std::uint8_t>(i + 1), 7);
+    const auto out = Compose(rig, 8, 5);
+    EXPECT_EQ(out[0], 0xFF010000u);
+    EXPECT_EQ(out[8 + 0], 0xFF070000u); // row 1 starts at frame pixel 6
+    EXPECT_EQ(out[6], 0xFFFFFFFFu);     // right of the frame
+    EXPECT_EQ(out[4 * 8], 0xFFFFFFFFu); // below the frame
+    ExpectSurfacePixelAgrees(rig, out, 8, 5);
+}
+
+// A picture row length far past the buffer (a 65535-wide header) never reads past it.
+TEST(LcdSurface, NeverReadsPastTheFrameBuffer)
+{
+    CanvasRig rig;
+    rig.view.pictureWidth = 65535;
+    rig.view.pictureHeight = 65535;
+    const auto out = Compose(rig, 1920, 1080);
+    EXPECT_EQ(out[0], 0xFF000000u);
+    EXPECT_EQ(out[40 * 1920], 0xFFFFFFFFu); // row 40 starts at pixel 2,621,400: nothing there
+    EXPECT_EQ(SurfacePixel(rig.view, *rig.buffers, 5, 1000), 0xFFFFFFFFu);
+    EXPECT_EQ(SurfacePixel(rig.view, *rig.buffers, -1, 0), 0xFFFFFFFFu);
+    ExpectSurfacePixelAgrees(rig, Compose(rig, 64, 64), 64, 64);
+}
+
+TEST(PngWriter, FailureNamesThePath)
+{
+    const std::uint32_t pixel = 0xFF102030u;
+    QString error;
+    const QString path = QStringLiteral("/nonexistent-folder-for-tessarom/x.png");
+    EXPECT_FALSE(WritePngRgb(path, &pixel, 1, 1, &error));
+    EXPECT_TRUE(error.contains(path));
+    EXPECT_FALSE(WritePngRgb(path, nullptr, 0, 0, &error));
+}
