@@ -4,13 +4,13 @@
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
 #include "flash/pictureworkspace.h"
-#include "lcd/cimagedialog.h"
-#include "lcd/cimageviewr.h"
 #include "picgen.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
+#include "project/projectlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,14 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (!ImportProjectJson(json, *image, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2")
                           .arg(QDir::toNativeSeparators(jsonPath), error));
+        return kFailure;
+    }
+    // A window holding the project would overwrite the import at its next save.
+    const ProjectLock lock(path);
+    if (lock.state() == ProjectLock::State::HeldElsewhere) {
+        io.diagnostic(QStringLiteral("tessarom-cli import: %1: the project is open in %2; close "
+                                     "it there first")
+                          .arg(QDir::toNativeSeparators(path), lock.holder()));
         return kFailure;
     }
     if (!WriteParameterImage(path, *image, &error)) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "flash/flashimage.h"
+#include "flash/loadpicture.h"
 #include "pictures/lcdviewstate.h"
-#include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
 
 #include <memory>

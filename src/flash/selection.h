@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "flash/loadpicture.h"
 #include "pictures/decoderesult.h"
-#include "pictures/loadpicture.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 #include "app/logmodel.h"
 #include "device/hidbackend.h"
 #include "flash/flashimage.h"
+#include "flash/loadpicture.h"
 #include "flash/selection.h"
 #include "pictures/lcdviewstate.h"
-#include "pictures/loadpicture.h"
 #include "project/parameterimage.h"
 
 #include <QByteArray>

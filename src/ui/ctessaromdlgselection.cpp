@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "device/devicelink.h"
-#include "lcd/cimagedialog.h"
-#include "lcd/cimageviewr.h"
 #include "project/recordediting.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
 #include "ui/clistctrlmap.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
 #include "ui/previewwidget.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "clirun.h"
+#include "filehelpers.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
+#include "project/projectlock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,16 +18,11 @@ using namespace tessarom;
 namespace {
 
 using tessarom::test::CliRun;
+using tessarom::test::ReadAll;
 
 CliRun Cli(const QStringList& args)
 {
     return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI_PATH), args);
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void Put(const QString& path, const QByteArray& bytes)
@@ -86,12 +84,12 @@ TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
                                QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(toFile.status, 0);
     EXPECT_TRUE(toFile.outText().isEmpty());
-    EXPECT_EQ(QString::fromUtf8(Bytes(file("p.json"))), exported.outText());
+    EXPECT_EQ(QString::fromUtf8(ReadAll(file("p.json"))), exported.outText());
 
     const CliRun imported = Cli(
         {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
     ASSERT_EQ(imported.status, 0) << imported.errText().toStdString();
-    EXPECT_EQ(Bytes(file("copy.pa")), Bytes(project()));
+    EXPECT_EQ(ReadAll(file("copy.pa")), ReadAll(project()));
 }
 
 TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
@@ -105,7 +103,7 @@ TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
         EXPECT_TRUE(r.outText().isEmpty()) << command;
         EXPECT_TRUE(r.errText().contains(QStringLiteral("1000 bytes")))
             << r.errText().toStdString();
-        EXPECT_EQ(Bytes(file("short.pa")), shortFile);
+        EXPECT_EQ(ReadAll(file("short.pa")), shortFile);
     }
     const CliRun missing =
         Cli({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
@@ -118,17 +116,39 @@ TEST_F(ProjectCommands, ImportRefusalWritesNothing)
     Put(file("bad.json"), R"({"iconCount": 1, "messageCount": 0, "messages": [],
         "icons": [{"number": 1, "description": "much too long for it, sorry", "picturePath": "",
                    "xs": 0, "ys": 0, "pictureWidth": 0, "pictureHeight": 0, "type": 0}]})");
-    const QByteArray before = Bytes(project());
+    const QByteArray before = ReadAll(project());
     const CliRun r =
         Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.errText().contains(QStringLiteral("icon 1, \"description\"")))
         << r.errText().toStdString();
-    EXPECT_EQ(Bytes(project()), before);
+    EXPECT_EQ(ReadAll(project()), before);
     const CliRun fresh = Cli(
         {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
     EXPECT_EQ(fresh.status, 1);
     EXPECT_FALSE(QFileInfo::exists(file("new.pa")));
+}
+
+TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
+{
+    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
+                                 QStringLiteral("--output"), file("p.json")});
+    ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
+    const QByteArray before = ReadAll(project());
+    {
+        const ProjectLock window(project()); // as an open window holds it
+        ASSERT_TRUE(window.held());
+        const CliRun r =
+            Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.errText().contains(QStringLiteral("the project is open in process %1")
+                                             .arg(QCoreApplication::applicationPid())))
+            << r.errText().toStdString();
+        EXPECT_EQ(ReadAll(project()), before);
+    }
+    const CliRun r =
+        Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
+    EXPECT_EQ(r.status, 0) << r.errText().toStdString();
 }
 
 TEST_F(ProjectCommands, UsageAndHelpStatus)

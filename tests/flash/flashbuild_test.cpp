@@ -73,12 +73,13 @@ TEST_P(ReportText, Formats)
     EXPECT_EQ(FlashBuild::Report(GetParam().finalAddr).toStdString(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReportText,
-                         ::testing::Values(ReportRow{0, "Final Addr:0,Memory used 0.00%"},
-                                           ReportRow{10000, "Final Addr:2710,Memory used 0.12%"},
-                                           ReportRow{0xABCDE, "Final Addr:ABCDE,Memory used 8.39%"},
-                                           ReportRow{8323072,
-                                                     "Final Addr:7F0000,Memory used 99.22%"}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReportText,
+    ::testing::Values(ReportRow{0, "Final Addr:0,Memory used 0.00%"},
+                      ReportRow{10000, "Final Addr:2710,Memory used 0.12%"},
+                      ReportRow{0xABCDE, "Final Addr:ABCDE,Memory used 8.39%"},
+                      ReportRow{8323072, "Final Addr:7F0000,Memory used 99.22%"}),
+    [](const auto& info) { return "FinalAddr" + std::to_string(info.param.finalAddr); });
 
 struct ExtensionRow
 {
@@ -107,7 +108,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExtensionRule,
                                            ExtensionRow{"image.HEX", 2, "image.HEX.hex"},
                                            ExtensionRow{"image", 0, "image"},
                                            ExtensionRow{"image", 3, "image"},
-                                           ExtensionRow{"a.bin.txt", 1, "a.bin.txt.bin"}));
+                                           ExtensionRow{"a.bin.txt", 1, "a.bin.txt.bin"}),
+                         [](const auto& info) {
+                             // "image.BIN", type 1 -> image_BIN_type1
+                             std::string name = info.param.path;
+                             for (char& c : name)
+                                 if (c == '.')
+                                     c = '_';
+                             return name + "_type" + std::to_string(info.param.type);
+                         });
 
 TEST(RecordListCount, LimitsTheList)
 {

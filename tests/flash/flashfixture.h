@@ -2,21 +2,15 @@
 #pragma once
 
 #include "app/prompter.h"
+#include "canvasrig.h"
+#include "flash/loadpicture.h"
 #include "flash/pictureworkspace.h"
-#include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace tessarom::test {
-
-class CountingRepaint : public RepaintSink
-{
-public:
-    void requestRepaint() override { ++count; }
-    int count = 0;
-};
 
 // One front end's worth of state, freshly zeroed, as LoadPicture sees it.
 struct PictureRig : PictureWorkspace

@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 
 using namespace tessarom;
-using namespace tessarom::testing;
+using namespace tessarom::test;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
     }
     void fillImage(int seed)
     {
-        const QByteArray p = Pattern(kSize, seed);
+        const QByteArray p = BytePattern(kSize, seed);
         std::copy(p.cbegin(), p.cend(), m_image->bytes().begin());
     }
 
@@ -45,7 +45,7 @@ protected:
 TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 {
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+    EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_prompter.messages.isEmpty());
@@ -55,11 +55,11 @@ TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 
 TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 {
-    const QByteArray content = Pattern(kSize);
+    const QByteArray content = BytePattern(kSize);
     WriteBytes(path(), content);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(imageBytes(), content);
-    EXPECT_EQ(ReadBytes(path()), content);
+    EXPECT_EQ(ReadAll(path()), content);
     EXPECT_FALSE(QFileInfo::exists(backup()));
 }
 
@@ -67,7 +67,7 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
 {
     for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
         SCOPED_TRACE(length);
-        const QByteArray old = Pattern(length, static_cast<int>(length));
+        const QByteArray old = BytePattern(length, static_cast<int>(length));
         WriteBytes(path(), old);
         WriteBytes(backup(), "an older backup");
         fillImage(3);
@@ -75,8 +75,8 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
         const QString logBefore = m_log.text();
 
         ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadBytes(backup()), old);
-        EXPECT_EQ(ReadBytes(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(ReadAll(backup()), old);
+        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
         EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
         EXPECT_EQ(
             m_log.text().mid(logBefore.size()),
@@ -92,7 +92,7 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 {
     WriteBytes(path(), QByteArray());
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()).size(), kSize);
+    EXPECT_EQ(ReadAll(path()).size(), kSize);
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_log.text().isEmpty());
 }
@@ -100,13 +100,13 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 // A folder in the backup's place cannot be replaced by a file, not even by root.
 TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 {
-    const QByteArray old = Pattern(1000);
+    const QByteArray old = BytePattern(1000);
     WriteBytes(path(), old);
     ASSERT_TRUE(QDir().mkpath(backup() + QStringLiteral("/inside")));
     fillImage(5);
 
     EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("1000 bytes")));
@@ -114,7 +114,7 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 
     fillImage(6);
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 2);
     EXPECT_EQ(m_prompter.messages.at(1), m_file.saveBlockedReason());
 }
@@ -136,7 +136,7 @@ TEST_F(ParameterFileTest, SaveWritesTheWholeImageAndKeepsPermissions)
     ASSERT_TRUE(QFile::setPermissions(path(), perms));
     fillImage(9);
     ASSERT_TRUE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadBytes(path()), imageBytes());
+    EXPECT_EQ(ReadAll(path()), imageBytes());
     EXPECT_EQ(QFile::permissions(path()) & 0x7077, perms); // owner, group, other bits
     EXPECT_TRUE(m_prompter.messages.isEmpty());
 }
@@ -154,7 +154,7 @@ TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
 // A file size limit makes the write fail for root as well; the old file must survive.
 TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
 {
-    const QByteArray old = Pattern(kSize, 11);
+    const QByteArray old = BytePattern(kSize, 11);
     WriteBytes(path(), old);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     fillImage(12);
@@ -170,7 +170,7 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
         << m_prompter.messages.at(0).toStdString();
@@ -184,8 +184,8 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
     const QString missing = dir.filePath(QStringLiteral("none.pa"));
     const QString shorter = dir.filePath(QStringLiteral("short.pa"));
     const QString exact = dir.filePath(QStringLiteral("exact.pa"));
-    WriteBytes(shorter, Pattern(kSize - 1));
-    WriteBytes(exact, Pattern(kSize));
+    WriteBytes(shorter, BytePattern(kSize - 1));
+    WriteBytes(exact, BytePattern(kSize));
     auto image = std::make_unique<ParameterImage>();
     QString error;
 
@@ -195,12 +195,12 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
 
     EXPECT_FALSE(ReadParameterImage(shorter, *image, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("366591 bytes"))) << error.toStdString();
-    EXPECT_EQ(ReadBytes(shorter), Pattern(kSize - 1));
+    EXPECT_EQ(ReadAll(shorter), BytePattern(kSize - 1));
     EXPECT_EQ(image->IconCount(), 0);
 
     ASSERT_TRUE(ReadParameterImage(exact, *image, &error));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize),
-              Pattern(kSize));
+              BytePattern(kSize));
 }
 
 TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
@@ -213,7 +213,7 @@ TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
     ASSERT_TRUE(WriteParameterImage(path, *image, &error)) << error.toStdString();
     image->setIconCount(4);
     ASSERT_TRUE(WriteParameterImage(path, *image, &error));
-    const QByteArray bytes = ReadBytes(path);
+    const QByteArray bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), kSize);
     EXPECT_EQ(bytes.at(0), 4);
 }

@@ -3,11 +3,11 @@
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
+#include "flash/loadpicture.h"
 #include "flash/pictureworkspace.h"
-#include "lcd/cimagedialog.h"
 #include "mainwindowfixture.h"
-#include "pictures/loadpicture.h"
 #include "pictures/picturebuffers.h"
+#include "ui/lcd/cimagedialog.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,13 +2,13 @@
 // The virtual LCD window, its surface and readout, and the ScreenSet command.
 #include "app/postedmessage.h"
 #include "app/profilestore.h"
-#include "lcd/cimagedialog.h"
-#include "lcd/cimageviewr.h"
-#include "lcd/csetting.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/screentable.h"
 #include "mainwindowfixture.h"
 #include "pictures/picturebuffers.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
+#include "ui/lcd/csetting.h"
 
 #include <QComboBox>
 #include <QLabel>

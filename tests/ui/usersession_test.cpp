@@ -4,13 +4,13 @@
 // start on the same files, and GET BIN.
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
-#include "lcd/cimagedialog.h"
-#include "lcd/cimageviewr.h"
 #include "lcd/lcdsurface.h"
 #include "mainwindowfixture.h"
 #include "pictures/picturebuffers.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: MIT
-#include "flashfixture.h"
+#include "canvasrig.h"
 #include "lcd/lcdsurface.h"
 #include "pictures/pngwriter.h"
 
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace tessarom;
-using tessarom::test::PictureRig;
+using tessarom::test::CanvasRig;
 
 namespace {
 
-std::vector<std::uint32_t> Compose(const PictureRig& rig, int w, int h)
+std::vector<std::uint32_t> Compose(const CanvasRig& rig, int w, int h)
 {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
     ComposeSurface(rig.view, *rig.buffers, w, h, out.data());
     return out;
 }
 
-void ExpectSurfacePixelAgrees(const PictureRig& rig, const std::vector<std::uint32_t>& out, int w,
+void ExpectSurfacePixelAgrees(const CanvasRig& rig, const std::vector<std::uint32_t>& out, int w,
                               int h)
 {
     for (int y = 0; y < h; ++y)
@@ -31,7 +32,7 @@ void ExpectSurfacePixelAgrees(const PictureRig& rig, const std::vector<std::uint
 
 TEST(LcdSurface, SinglePictureAtItsPosition)
 {
-    PictureRig rig;
+    CanvasRig rig;
     rig.view.pictureWidth = 10;
     rig.view.pictureHeight = 10;
     rig.view.posX = 5;
@@ -54,7 +55,7 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
 
 TEST(LcdSurface, MessageModeShowsTheFrameFromTheOrigin)
 {
-    PictureRig rig;
+    CanvasRig rig;
     rig.view.composite = 1;
     rig.view.frameWidth = 6;
     rig.view.frameHeight = 4;
@@ -72,7 +73,7 @@ TEST(LcdSurface, MessageModeShowsTheFrameFromTheOrigin)
 // A picture row length far past the buffer (a 65535-wide header) never reads past it.
 TEST(LcdSurface, NeverReadsPastTheFrameBuffer)
 {
-    PictureRig rig;
+    CanvasRig rig;
     rig.view.pictureWidth = 65535;
     rig.view.pictureHeight = 65535;
     const auto out = Compose(rig, 1920, 1080);

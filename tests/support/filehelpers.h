@@ -4,11 +4,12 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tessarom::testing {
+namespace tessarom::test {
 
-QByteArray ReadBytes(const QString& path);
+// The whole file, empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // n bytes of a repeating, non-zero pattern, so that a kept or unchanged file is recognisable.
-QByteArray Pattern(qsizetype n, int seed = 7);
+QByteArray BytePattern(qsizetype n, int seed = 7);
 
-} // namespace tessarom::testing
+} // namespace tessarom::test

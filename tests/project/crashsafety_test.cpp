@@ -3,6 +3,7 @@
 // writing the flash image: afterwards the file is always one whole save, never a torn one,
 // and a file that did not exist before is either whole or absent.
 #include "crashpattern.h"
+#include "filehelpers.h"
 #include "project/parameterimage.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cstring>
 
 using namespace tessarom;
+using tessarom::test::ReadAll;
 
 namespace {
 
@@ -41,12 +43,6 @@ QByteArray ExpectedFlashFile(std::uint32_t g)
     for (int k = 0; k < 4; ++k)
         p[12 + k] = static_cast<std::uint8_t>(finalAddr >> (8 * k));
     return b;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/gui/ctessaromapp.h"
+#include "gui/ctessaromapp.h"
 
 #include "app/profilestore.h"
 #include "ui/controlids.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "lcd/cimagedialog.h"
+#include "ui/lcd/cimagedialog.h"
 
 #include "app/postedmessage.h"
-#include "lcd/cimageviewr.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/screentable.h"
 #include "pictures/picturebuffers.h"
 #include "ui/controlids.h"
+#include "ui/lcd/cimageviewr.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "pictures/loadpicture.h"
+#include "pictures/placement.h"
 
-#include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readers.h"
 
@@ -33,7 +32,7 @@ Reader ReaderForPath(const QString& path)
     return Reader::None;
 }
 
-DecodeResult RunReader(PictureContext& ctx, Reader reader, const QString& path)
+DecodeResult RunReader(PictureCanvas& ctx, Reader reader, const QString& path)
 {
     DecodeTarget target;
     target.pixels =
@@ -60,12 +59,6 @@ DecodeResult RunReader(PictureContext& ctx, Reader reader, const QString& path)
     else if (result.status == DecodeStatus::NotDecoded)
         ctx.buffers.MarkWritten(target.pixels, kFramePixels);
     return result;
-}
-
-void Repaint(PictureContext& ctx)
-{
-    if (ctx.repaint)
-        ctx.repaint->requestRepaint();
 }
 
 // The part of the picture that lies on the screen: rows and columns from 0 up to these.
@@ -116,37 +109,10 @@ void FillBackground(std::uint32_t* pixels, PictureBuffers::Extent& extent, std::
     extent.clean = n;
 }
 
-// Start of picture n's data: passEnd in a pass; else 0 for icon 1, the header's finalAddr
-// for icon 0, and the end of entry n-1 for the rest (chains only in ascending order).
-std::uint64_t DataStart(const PictureContext& ctx, std::uint16_t n)
-{
-    if (ctx.pass.passActive)
-        return ctx.pass.passEnd;
-    if (n == 0)
-        return ctx.flash.entry(0).offset;
-    if (n == 1)
-        return 0;
-    const PictureEntry prev = ctx.flash.entry(n - 1u);
-    return std::uint64_t{prev.offset} + EntryDataSize(prev);
-}
-
-// RGB565 words low byte first; mono bytes are the low bytes of the words.
-void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_t size, bool mono)
-{
-    if (mono) {
-        for (std::uint32_t i = 0; i < size; ++i)
-            out[i] = static_cast<std::uint8_t>(words[i]);
-        return;
-    }
-    for (std::uint32_t i = 0; i < size / 2; ++i) {
-        out[2 * i] = static_cast<std::uint8_t>(words[i]);
-        out[2 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
-    }
-}
-
 } // namespace
 
-DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor)
+DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
+                           PictureDescriptor& descriptor)
 {
     if (path == QLatin1String("0")) {
         DecodeResult none;
@@ -161,93 +127,38 @@ DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescri
         none.reason = QStringLiteral("unsupported file ending");
         return none;
     }
-    DecodeResult result = RunReader(ctx, reader, file);
+    DecodeResult result = RunReader(canvas, reader, file);
     const bool sized =
         result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
-    if (sized) {
-        ctx.view.pictureWidth = static_cast<std::uint16_t>(result.width);
-        ctx.view.pictureHeight = static_cast<std::uint16_t>(result.height);
-        descriptor.width = result.width;
-        descriptor.height = result.height;
-        if (result.type != 0)
-            descriptor.type = result.type;
-        ctx.view.posX = descriptor.x;
-        ctx.view.posY = descriptor.y;
-    }
-    if (ctx.view.composite == 0) {
-        if (result.status == DecodeStatus::Decoded) {
-            const QString refused = StorePicture(ctx, descriptor);
-            result.stored = refused.isEmpty();
-            result.reason = refused;
-        }
-    } else if (sized) {
+    if (!sized)
+        return result;
+    canvas.view.pictureWidth = static_cast<std::uint16_t>(result.width);
+    canvas.view.pictureHeight = static_cast<std::uint16_t>(result.height);
+    descriptor.width = result.width;
+    descriptor.height = result.height;
+    if (result.type != 0)
+        descriptor.type = result.type;
+    canvas.view.posX = descriptor.x;
+    canvas.view.posY = descriptor.y;
+    if (canvas.view.composite != 0) {
         if (reader == Reader::Png)
-            BlendPicture(ctx);
+            BlendPicture(canvas);
         else
-            PlacePicture(ctx);
+            PlacePicture(canvas);
     }
-    if (sized)
-        Repaint(ctx);
     return result;
 }
 
-QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
+void RequestRepaint(PictureCanvas& canvas)
 {
-    const std::uint16_t n = descriptor.number;
-    if (n >= flash::kEntryCount)
-        return QStringLiteral("picture number %1 is beyond the picture table (0..%2)")
-            .arg(n)
-            .arg(flash::kEntryCount - 1);
-    // The entry's sizes are 16 bits: a wider or taller picture would be stored cut to its low bits.
-    if (descriptor.width > 0xFFFF || descriptor.height > 0xFFFF)
-        return QStringLiteral(
-                   "picture of %1 x %2 pixels does not fit the picture table's 16-bit sizes")
-            .arg(descriptor.width)
-            .arg(descriptor.height);
-    // No reader delivers more; it also keeps EntryDataSize's 32-bit product from wrapping.
-    if (std::uint64_t{ctx.view.pictureWidth} * ctx.view.pictureHeight > kFramePixels)
-        return QStringLiteral("picture of %1 x %2 pixels is larger than the picture buffer")
-            .arg(ctx.view.pictureWidth)
-            .arg(ctx.view.pictureHeight);
-
-    PictureEntry e;
-    e.number = n;
-    e.height = ctx.view.pictureHeight;
-    e.width = ctx.view.pictureWidth;
-    e.flags = descriptor.type == 1 ? flash::kFlagMono : 0x00;
-    e.x = ctx.view.posX;
-    e.y = ctx.view.posY;
-    e.aux = descriptor.aux;
-    const std::uint32_t size = EntryDataSize(e);
-    const std::uint64_t start = DataStart(ctx, n);
-    if (start > flash::kDataSize || size > flash::kDataSize - start)
-        return QStringLiteral(
-                   "picture data (%1 bytes at offset %2) would end past the %3-byte data area")
-            .arg(size)
-            .arg(start)
-            .arg(flash::kDataSize);
-
-    FlashImage& image = ctx.flash;
-    if (n == 0 && !ctx.pass.passActive) {
-        e.offset = image.entry(0).offset; // the header's finalAddr stays
-        PictureEntry first = image.entry(1);
-        first.offset = 0;
-        image.setEntry(1, first);
-    } else {
-        e.offset = static_cast<std::uint32_t>(start);
-    }
-    image.setEntry(n, e);
-    CopyPictureData(image.PictureData() + start, ctx.buffers.PictureWords.get(), size,
-                    e.flags == flash::kFlagMono);
-    if (ctx.pass.passActive)
-        ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);
-    return {};
+    if (canvas.repaint)
+        canvas.repaint->requestRepaint();
 }
 
 namespace {
 
 // Calls rowOp(frameRow, stagingRow, n) for every row of the picture that lies on the screen.
-template <typename RowOp> void ForEachScreenRow(PictureContext& ctx, RowOp rowOp)
+template <typename RowOp> void ForEachScreenRow(PictureCanvas& ctx, RowOp rowOp)
 {
     const LcdViewState& v = ctx.view;
     std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
@@ -265,14 +176,14 @@ template <typename RowOp> void ForEachScreenRow(PictureContext& ctx, RowOp rowOp
 
 } // namespace
 
-void PlacePicture(PictureContext& ctx)
+void PlacePicture(PictureCanvas& ctx)
 {
     ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
         std::memcpy(dst, src, std::size_t{n} * sizeof(std::uint32_t));
     });
 }
 
-void BlendPicture(PictureContext& ctx)
+void BlendPicture(PictureCanvas& ctx)
 {
     ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
         for (std::uint32_t x = 0; x < n; ++x) {
@@ -287,7 +198,7 @@ void BlendPicture(PictureContext& ctx)
     });
 }
 
-void ClearFrame(PictureContext& ctx)
+void ClearFrame(PictureCanvas& ctx)
 {
     const std::size_t n = std::min<std::size_t>(
         std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
@@ -295,7 +206,7 @@ void ClearFrame(PictureContext& ctx)
     const std::uint32_t background = Bgra(0, 41, 70, 0);
     FillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);
     FillBackground(ctx.buffers.StagingBuffer.get(), ctx.buffers.stagingExtent, n, background);
-    Repaint(ctx);
+    RequestRepaint(ctx);
 }
 
 } // namespace tessarom

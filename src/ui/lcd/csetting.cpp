@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lcd/csetting.h"
+#include "ui/lcd/csetting.h"
 
 #include "lcd/screentable.h"
 #include "ui/controlids.h"

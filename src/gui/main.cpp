@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/gui/ctessaromapp.h"
+#include "gui/ctessaromapp.h"
 
 int main(int argc, char** argv)
 {

@@ -3,9 +3,9 @@
 
 #include <QFile>
 
-namespace tessarom::testing {
+namespace tessarom::test {
 
-QByteArray ReadBytes(const QString& path)
+QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -20,7 +20,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
-QByteArray Pattern(qsizetype n, int seed)
+QByteArray BytePattern(qsizetype n, int seed)
 {
     QByteArray b(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i)
@@ -28,4 +28,4 @@ QByteArray Pattern(qsizetype n, int seed)
     return b;
 }
 
-} // namespace tessarom::testing
+} // namespace tessarom::test

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lcd/cimageviewr.h"
+#include "ui/lcd/cimageviewr.h"
 
 #include "app/postedmessage.h"
 #include "pictures/picturebuffers.h"

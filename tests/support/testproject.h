@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "filehelpers.h"
 #include "picturefiles.h"
 #include "project/parameterimage.h"
 
@@ -48,12 +49,6 @@ private:
     PictureFolder m_folder;
     std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
 };
-
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // RGB565 worked out here from the format description, apart from the code under test.
 inline std::uint16_t Rgb565(int r, int g, int b)

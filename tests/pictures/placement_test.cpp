@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "flashfixture.h"
+#include "canvasrig.h"
 #include "picturefiles.h"
 
 using namespace tessarom;
-using tessarom::test::PictureRig;
+using tessarom::test::CanvasRig;
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr std::uint32_t kBackground = Bgra(0, 41, 70, 0);
 
 // A message-mode rig on a w x h screen with a w0 x h0 picture in StagingBuffer whose pixel
 // (x, y) is Bgra(x, y, 1, alpha).
-void Stage(PictureRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::uint16_t w,
+void Stage(CanvasRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::uint16_t w,
            std::uint16_t h, std::uint8_t alpha = 255)
 {
     rig.view.composite = 1;
@@ -26,7 +26,7 @@ void Stage(PictureRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::u
                 Bgra(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 1, alpha);
 }
 
-std::uint32_t Frame(const PictureRig& rig, std::uint32_t x, std::uint32_t y)
+std::uint32_t Frame(const CanvasRig& rig, std::uint32_t x, std::uint32_t y)
 {
     return rig.buffers->FrameBuffer[y * rig.view.frameWidth + x];
 }
@@ -50,7 +50,7 @@ class PlacementEdges : public ::testing::TestWithParam<EdgeRow>
 TEST_P(PlacementEdges, CutAtTheScreenEdge)
 {
     const EdgeRow& row = GetParam();
-    PictureRig rig;
+    CanvasRig rig;
     Stage(rig, 96, 64, 200, 80);
     rig.view.posX = row.posX;
     rig.view.posY = row.posY;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlacePicture, CopiesAlphaToo)
 {
-    PictureRig rig;
+    CanvasRig rig;
     Stage(rig, 16, 16, 2, 2, 7);
     PlacePicture(rig.ctx);
     EXPECT_EQ(PixelAlpha(Frame(rig, 1, 1)), 7);
@@ -103,7 +103,7 @@ class BlendTable : public ::testing::TestWithParam<BlendRow>
 TEST_P(BlendTable, IntegerBlend)
 {
     const BlendRow& row = GetParam();
-    PictureRig rig;
+    CanvasRig rig;
     Stage(rig, 4, 4, 1, 1);
     rig.buffers->FrameBuffer[0] = Bgra(row.destination, row.destination, row.destination, 9);
     rig.buffers->StagingBuffer[0] = Bgra(row.source, row.source, row.source, row.alpha);
@@ -120,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BlendTable,
     ::testing::Values(BlendRow{128, 200, 0, 100, 128}, BlendRow{128, 255, 0, 128, 128},
                       BlendRow{255, 77, 200, 77, 255}, BlendRow{0, 77, 200, 200, 9},
-                      BlendRow{128, 200, 100, 150, 128}, BlendRow{1, 255, 0, 1, 1}));
+                      BlendRow{128, 200, 100, 150, 128}, BlendRow{1, 255, 0, 1, 1}),
+    [](const auto& info) {
+        // alpha 128, source 200 over 0 -> Alpha128_200over0
+        const BlendRow& r = info.param;
+        return "Alpha" + std::to_string(r.alpha) + "_" + std::to_string(r.source) + "over" +
+               std::to_string(r.destination);
+    });
 
 struct ClearRow
 {
@@ -136,7 +142,7 @@ class ClearFrameSizes : public ::testing::TestWithParam<ClearRow>
 TEST_P(ClearFrameSizes, FillsBothBuffersClampedToTheBuffer)
 {
     const ClearRow& row = GetParam();
-    PictureRig rig;
+    CanvasRig rig;
     rig.view.frameWidth = row.width;
     rig.view.frameHeight = row.height;
     ClearFrame(rig.ctx);
@@ -160,10 +166,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClearFrameSizes,
                          ::testing::Values(ClearRow{96, 64, 96 * 64},
                                            ClearRow{1920, 1080, kFramePixels},
                                            ClearRow{5000, 5000, kFramePixels},
-                                           ClearRow{65536, 65536, kFramePixels}));
+                                           ClearRow{65536, 65536, kFramePixels}),
+                         [](const auto& info) {
+                             return "Screen" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // A second clear restores every pixel written since the last one, whoever wrote it: a
-// decode through LoadPicture, a placement, or code that says so with MarkWritten.
+// decode, a placement, or code that says so with MarkWritten.
 TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
 {
     test::PictureFolder folder;
@@ -175,12 +185,12 @@ TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
         Marked
     };
     for (const Writer writer : {Decode, Place, Marked}) {
-        PictureRig rig;
+        CanvasRig rig;
         rig.view.frameWidth = 100;
         rig.view.frameHeight = 7; // 700 pixels
         ClearFrame(rig.ctx);
         if (writer == Decode) {
-            LoadPicture(rig.ctx, bmp, rig.descriptor); // 600 pixels of FrameBuffer
+            DecodePicture(rig.ctx, bmp, rig.descriptor); // 600 pixels of FrameBuffer
         } else if (writer == Place) {
             Stage(rig, 100, 7, 30, 7);
             PlacePicture(rig.ctx);
@@ -206,7 +216,7 @@ TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
 // A larger screen after a clear gets its new pixels cleared as well.
 TEST(ClearFrame, ClearsTheWholeOfALargerScreen)
 {
-    PictureRig rig;
+    CanvasRig rig;
     rig.view.frameWidth = 10;
     rig.view.frameHeight = 10;
     ClearFrame(rig.ctx);

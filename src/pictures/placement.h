@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/decoderesult.h"
+#include "pictures/lcdviewstate.h"
+
+#include <cstdio>
+
+namespace tessarom {
+
+class Prompter;
+struct PictureBuffers;
+
+// What decoding and placement work on: the picture buffers, the LCD view, and where a
+// repaint request, the BMP reader's prompt and the PNG trace lines go.
+struct PictureCanvas
+{
+    PictureBuffers& buffers;
+    LcdViewState& view;
+    RepaintSink* repaint = nullptr;
+    Prompter* prompter = nullptr; // "Open file error bmp!"
+    std::FILE* pngTrace = nullptr;
+};
+
+// Picks the reader by the path's ending (case matters) and decodes into FrameBuffer (single
+// picture) or StagingBuffer (message mode). A picture whose size was read sets the view's
+// picture size and position and the descriptor's size and type; in message mode it is then
+// placed (BMP, JPEG) or blended (PNG) onto the frame. Asks for no repaint. Returns the
+// reader's result, status NotOpened with a reason when no reader was chosen.
+DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
+                           PictureDescriptor& descriptor);
+
+void PlacePicture(PictureCanvas& canvas);
+void BlendPicture(PictureCanvas& canvas);
+// Fills the screen area of both 32-bit buffers with the background and asks for a repaint.
+void ClearFrame(PictureCanvas& canvas);
+// Asks the repaint sink, if any, to repaint.
+void RequestRepaint(PictureCanvas& canvas);
+
+} // namespace tessarom

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "project/filestamp.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tessarom {
+
+namespace {
+
+// A parameter file is a few hundred KiB; anything far larger is not what was stamped.
+constexpr qint64 kLargestHashed = 64 * 1024 * 1024;
+
+FileStamp StatOnly(const QString& path)
+{
+    FileStamp stamp;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    return stamp;
+}
+
+QByteArray HashOfFile(const QString& path, qint64 size)
+{
+    if (size > kLargestHashed)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const QByteArray content = file.read(size + 1);
+    if (content.size() != size)
+        return {};
+    return FileStamp::HashOf(content);
+}
+
+} // namespace
+
+QByteArray FileStamp::HashOf(const QByteArray& content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
+
+FileStamp FileStamp::OfFile(const QString& path)
+{
+    FileStamp stamp = StatOnly(path);
+    if (stamp.exists)
+        stamp.hash = HashOfFile(path, stamp.size);
+    return stamp;
+}
+
+FileStamp FileStamp::OfContent(const QString& path, const QByteArray& content)
+{
+    FileStamp stamp = StatOnly(path);
+    if (stamp.exists)
+        stamp.hash = HashOf(content);
+    return stamp;
+}
+
+bool FileUnchangedSince(const FileStamp& remembered, const QString& path)
+{
+    const FileStamp now = StatOnly(path);
+    if (now.exists != remembered.exists)
+        return false;
+    if (!now.exists)
+        return true;
+    if (now.size != remembered.size)
+        return false;
+    if (now.modifiedMs == remembered.modifiedMs)
+        return true;
+    const QByteArray hash = HashOfFile(path, now.size);
+    return !hash.isEmpty() && hash == remembered.hash;
+}
+
+} // namespace tessarom

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "app/terminationwatcher.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace tessarom;
+
+TEST(TerminationWatcher, SignalsArriveOnTheEventLoop)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    {
+        TerminationWatcher watcher;
+        ASSERT_TRUE(watcher.active());
+        TerminationWatcher second; // only one owns the handlers
+        EXPECT_FALSE(second.active());
+        QSignalSpy spy(&watcher, &TerminationWatcher::terminationRequested);
+        ::raise(SIGTERM);
+        ::raise(SIGHUP);
+        for (int i = 0; i < 50 && spy.count() < 2; ++i)
+            spy.wait(100);
+        ASSERT_EQ(spy.count(), 2);
+        EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
+        EXPECT_EQ(spy.at(1).at(0).toInt(), SIGHUP);
+    }
+    // The default action is back once the watcher is gone.
+    struct sigaction now = {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
