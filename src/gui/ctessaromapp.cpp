@@ -109,7 +109,7 @@ int CTESSAROMApp::InitInstance()
 {
     StartOptions options;
     if (!ParseCommandLine(arguments(), options))
-        return 2;
+        return 1;
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
     // The window ends through its close command only; its end is the application's end.
     connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);

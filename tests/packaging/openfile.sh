@@ -38,11 +38,14 @@ for args in "a.pa b.pa" "--project a.pa b.pa"; do
     status=0
     # shellcheck disable=SC2086
     (cd "$work" && "$tessarom" $args) 2>"$work/err" || status=$?
-    if [ "$status" -ne 2 ] || ! grep -q "give one parameter file" "$work/err"; then
-        echo "tessarom $args: status $status, expected 2 and a message:" >&2
+    if [ "$status" -ne 1 ] || ! grep -q "give one parameter file" "$work/err"; then
+        echo "tessarom $args: status $status, expected 1 and a message:" >&2
         cat "$work/err" >&2
         exit 1
     fi
-    [ ! -e "$work/a.pa" ] && [ ! -e "$work/b.pa" ] || { echo "tessarom $args made a file" >&2; exit 1; }
+    if [ -e "$work/a.pa" ] || [ -e "$work/b.pa" ]; then
+        echo "tessarom $args made a file" >&2
+        exit 1
+    fi
 done
 echo "tessarom FILE opens FILE"
