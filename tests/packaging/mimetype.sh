@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Project files get the MIME type of the installed shared-mime-info entry, and the desktop
 # entry is the application that opens them. SHARE is the share folder of an install
-# (PREFIX/share, or usr/share of an unpacked package); FILE is a project file.
-# Arguments: SHARE FILE.
+# (PREFIX/share) or the GUI's .deb, which is unpacked; FILE is a project file.
+# Arguments: SHARE|DEB FILE.
 set -euo pipefail
 share=$(realpath "$1")
 file=$(realpath "$2")
@@ -10,6 +10,10 @@ type=application/x-tessarom-project
 desktop=io.github.tessarom.Tessarom.desktop
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [[ $share == *.deb ]]; then
+    dpkg-deb -x "$share" "$work/root"
+    share=$work/root/usr/share
+fi
 export XDG_DATA_HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CURRENT_DESKTOP=X-Generic
 mkdir -p "$work/data/mime" "$work/data/applications" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
