@@ -2,6 +2,7 @@
 #include "gui/ctessaromapp.h"
 
 #include "app/profilestore.h"
+#include "session/editorsession.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 
@@ -110,12 +111,17 @@ int CTESSAROMApp::InitInstance()
     StartOptions options;
     if (!ParseCommandLine(arguments(), options))
         return 1;
+    // The open project lives as long as the application.
+    EditorSession session;
+    options.window.session = &session;
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
     // The window ends through its close command only; its end is the application's end.
     connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
     window->show();
     Preselect(*window, options);
-    return exec();
+    const int status = exec();
+    window.reset();
+    return status;
 }
 
 } // namespace tessarom
