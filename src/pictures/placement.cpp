@@ -129,7 +129,7 @@ bool HasPictureReader(const QString& path)
 {
     QString file = path;
     file.remove(QChar(0x000D));
-    return ReaderForPath(file) != Reader::None;
+    return ReaderForPath(file) != PictureReader::None;
 }
 
 void RequestRepaint(PictureCanvas& canvas)
