@@ -39,6 +39,7 @@ contents)
         usr/share/doc/tessarom-cli/copyright usr/share/doc/tessarom-cli/changelog.gz \
         usr/share/doc/tessarom-cli/README.md usr/share/doc/tessarom-cli/docs/cli.md \
         usr/share/doc/tessarom-cli/docs/formats.md usr/share/doc/tessarom-cli/docs/device.md \
+        usr/share/doc/tessarom-cli/docs/build-report.schema.json \
         usr/share/doc/tessarom-cli/docs/screenshots/main-window.png \
         usr/share/doc/tessarom-cli/docs/screenshots/virtual-lcd.png
     lacks "$cli_deb" '^\./usr/(bin/tessarom$|share/(applications|icons|metainfo|mime)/)'

@@ -58,7 +58,9 @@ completes "tessarom-cli render --icon " ""
 completes "tessarom-cli export --output " "content project.json sub dir"
 completes "tessarom-cli import " "content project.json sub dir"
 completes "tessarom-cli import project.json --" "--help --project"
-completes "tessarom-cli devices " "--help -h"
+completes "tessarom-cli devices " "--help --json -h"
+completes "tessarom-cli build --map " "content sub dir"
+completes "tessarom-cli build --report " "content project.json sub dir"
 
 # Every command and every option that --help lists, and no other.
 completes "tessarom-cli " "$(cli_commands "$cli" | xargs)"
