@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
 
+#include "app/samefile.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
 #include "flash/flashbuild.h"
@@ -22,8 +23,8 @@ QString OutputPath(const QString& output, const QString& type)
 void BuildCommand::declare(QCommandLineParser& parser) const
 {
     ProjectInput::declare(parser);
-    parser.addOption({QStringLiteral("output"), QStringLiteral("The image file to write."),
-                      QStringLiteral("PATH")});
+    parser.addOption(OutputOption(QStringLiteral("The image file to write; - for standard output."),
+                                  QStringLiteral("PATH")));
     parser.addOption(
         {QStringLiteral("type"),
          QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
@@ -43,8 +44,26 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
         return kUsage;
     }
+    // "dir/" would become the hidden file "dir/.bin".
+    if (output.endsWith(QLatin1Char('/'))) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: --output %1 names a folder, not a file")
+                          .arg(output));
+        return kUsage;
+    }
+    // Standard output, a FIFO or a device takes the image under its own name, as --type says.
+    const bool stream = IsStreamOutput(output);
+    const QString path = stream ? output : OutputPath(output, type);
+    const FlashOutputKind kind =
+        stream ? (type == QLatin1String("hex") ? FlashOutputKind::Hex : FlashOutputKind::Bin)
+               : OutputKindForPath(path);
+    // With the image on standard output the report line goes to stderr.
+    const bool toStdout = IsSameFile(path, QStringLiteral("-"));
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
+        return status;
+    if (const int status =
+            RefuseOutputOverInput(QStringLiteral("build"), path, input.inputFiles(), io);
+        status != kSuccess)
         return status;
 
     // A fresh start: picture table all zero, as when the program has just started.
@@ -52,14 +71,17 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     const FlashBuildResult result =
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir());
 
-    const QString path = OutputPath(output, type);
     QString error;
-    if (!WriteFlashOutput(*session.flash, result.finalAddr, path, &error)) {
+    if (!WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error)) {
         io.diagnostic(error);
         return kFailure;
     }
-    if (OutputShowsReport(OutputKindForPath(path)))
-        io.print(result.report + QLatin1Char('\n'));
+    if (OutputShowsReport(kind)) {
+        if (toStdout)
+            io.diagnostic(result.report);
+        else
+            io.print(result.report + QLatin1Char('\n'));
+    }
     for (const IconNotStored& icon : result.notStored)
         io.diagnostic(
             QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
