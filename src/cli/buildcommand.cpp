@@ -2,8 +2,10 @@
 #include "cli/buildcommand.h"
 
 #include "app/samefile.h"
+#include "cli/buildoutputs.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
+#include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
@@ -18,6 +20,26 @@ QString OutputPath(const QString& output, const QString& type)
     return ApplyExtensionRule(output, type == QLatin1String("hex") ? kFileTypeHex : kFileTypeBin);
 }
 
+// --jobs N, else TESSAROM_JOBS, else 0 (the number of cores); a count that is given must be valid.
+bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
+{
+    const bool option = parser.isSet(QStringLiteral("jobs"));
+    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
+        return true;
+    const QString text =
+        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
+    int value = 0;
+    if (!ParseBuildJobs(text, &value)) {
+        io.diagnostic(
+            QStringLiteral("tessarom-cli build: %1 must be a whole number of at least "
+                           "1, not '%2'")
+                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
+        return false;
+    }
+    jobs = BuildJobs(value);
+    return true;
+}
+
 } // namespace
 
 void BuildCommand::declare(QCommandLineParser& parser) const
@@ -29,8 +51,14 @@ void BuildCommand::declare(QCommandLineParser& parser) const
         {QStringLiteral("type"),
          QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
          QStringLiteral("TYPE"), QStringLiteral("bin")});
+    parser.addOption({QStringLiteral("jobs"),
+                      QStringLiteral("Decode pictures on N threads (default: TESSAROM_JOBS, else "
+                                     "the number of cores; at most 16). The image is the same "
+                                     "for every N."),
+                      QStringLiteral("N")});
     parser.addOption({QStringLiteral("strict"),
                       QStringLiteral("Exit with status 3 when an icon was not stored.")});
+    BuildOutputs::declare(parser);
 }
 
 int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -44,6 +72,9 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
         return kUsage;
     }
+    int jobs = 0;
+    if (!ReadJobs(parser, io, jobs))
+        return kUsage;
     // "dir/" would become the hidden file "dir/.bin".
     if (output.endsWith(QLatin1Char('/'))) {
         io.diagnostic(QStringLiteral("tessarom-cli build: --output %1 names a folder, not a file")
@@ -56,8 +87,16 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     const FlashOutputKind kind =
         stream ? (type == QLatin1String("hex") ? FlashOutputKind::Hex : FlashOutputKind::Bin)
                : OutputKindForPath(path);
-    // With the image on standard output the report line goes to stderr.
-    const bool toStdout = IsSameFile(path, QStringLiteral("-"));
+    BuildOutputs outputs;
+    if (const int status = outputs.read(parser, io, path, parser.value(QStringLiteral("project")));
+        status != kSuccess)
+        return status;
+    const bool imageToStdout = IsSameFile(path, QStringLiteral("-"));
+    if (imageToStdout && outputs.usesStdout()) {
+        io.diagnostic(QStringLiteral(
+            "tessarom-cli build: only one of --output, --report, --header and --map can be '-'"));
+        return kUsage;
+    }
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
         return status;
@@ -69,15 +108,17 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     // A fresh start: picture table all zero, as when the program has just started.
     PictureSession session(io);
     const FlashBuildResult result =
-        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir());
+        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
 
     QString error;
     if (!WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error)) {
         io.diagnostic(error);
         return kFailure;
     }
+    const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
     if (OutputShowsReport(kind)) {
-        if (toStdout)
+        // With a result on standard output the report line goes to stderr.
+        if (imageToStdout || outputs.usesStdout())
             io.diagnostic(result.report);
         else
             io.print(result.report + QLatin1Char('\n'));
@@ -85,9 +126,13 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     for (const IconNotStored& icon : result.notStored)
         io.diagnostic(
             QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+    if (!outputs.write(report, io))
+        return kFailure;
+    // Both limits are checked so that both messages are given; a missing picture counts first.
+    const bool overFill = outputs.overFill(report, io);
     if (parser.isSet(QStringLiteral("strict")) && !result.notStored.empty())
         return kIncomplete;
-    return kSuccess;
+    return overFill ? kOverFill : kSuccess;
 }
 
 } // namespace tessarom::cli

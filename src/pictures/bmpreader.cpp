@@ -165,7 +165,10 @@ DecodeResult DecodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::s
         Decode24(bmp, target);
     else
         Decode1(bmp, data + h.pixelOffset - 8, target);
-    return DecodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
+    DecodeResult decoded = DecodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
+    decoded.pixelsWritten = std::size_t{h.width} * h.rows;
+    decoded.wordsWritten = h.bitCount == 24 ? decoded.pixelsWritten : decoded.pixelsWritten / 8;
+    return decoded;
 }
 
 } // namespace

@@ -199,7 +199,12 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         Refuse(run, PngRefusal::Layout);
         return;
     }
-    std::memset(target->words, 0, kPictureWordCount * sizeof(std::uint16_t));
+    // Leaves PictureWords as a clear of all of it would: the picture, then zeros.
+    const std::size_t inUse = std::min(target->wordsInUse, kPictureWordCount);
+    const std::size_t pictureWords = std::size_t{width} * height;
+    if (inUse > pictureWords)
+        std::memset(target->words + pictureWords, 0,
+                    (inUse - pictureWords) * sizeof(std::uint16_t));
     WritePixels(rows, width, height, rgba, target);
     Trace(run->trace, "end 1\r\n");
     run->status = DecodeStatus::Decoded;
@@ -208,8 +213,12 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
 DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
 {
     switch (refusal) {
-    case PngRefusal::None:
-        return DecodedPicture(run.width, run.height, 24);
+    case PngRefusal::None: {
+        DecodeResult decoded = DecodedPicture(run.width, run.height, 24);
+        decoded.pixelsWritten = decoded.wordsWritten = std::size_t{run.width} * run.height;
+        decoded.wordsCleared = true;
+        return decoded;
+    }
     case PngRefusal::Library:
         return Refused(DecodeStatus::NotDecoded,
                        QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
