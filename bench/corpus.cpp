@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tessarom::bench {
 
@@ -92,6 +93,17 @@ public:
         m_summary.pictures.append(path);
     }
 
+    // Message m showing the given icons, for rendering.
+    void message(int m, const std::vector<int>& icons)
+    {
+        m_image->setMessageNumber(m, static_cast<std::uint16_t>(m));
+        m_image->setMessageTotalIcons(m, static_cast<std::uint8_t>(icons.size()));
+        for (std::size_t k = 0; k < icons.size(); ++k)
+            m_image->setMessageIcon(m, static_cast<int>(k), static_cast<std::uint16_t>(icons[k]));
+        m_image->setMessageCount(
+            static_cast<std::uint16_t>(std::max<int>(m, m_image->MessageCount())));
+    }
+
     void mkdir(const QString& name)
     {
         QDir().mkpath(CorpusRoot(m_folder) + QStringLiteral("/pics/") + name);
@@ -150,6 +162,7 @@ void Large(Writer& out)
              Colour(1920, 1080), 1920 * 1080);
     out.icon(2, QStringLiteral("hd.jpg"), picgen::Jpeg(Drawing(1920, 1080, 9), {}),
              Colour(1920, 1080), 1920 * 1080);
+    out.message(1, {2, 1}); // a full-screen message: the photo under the translucent picture
 }
 
 void Tiny(Writer& out)

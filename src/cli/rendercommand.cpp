@@ -11,7 +11,7 @@
 #include "pictures/pngwriter.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace tessarom::cli {
 
@@ -79,10 +79,12 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
 
-    std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) * screen->height);
-    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.data());
+    // ComposeSurface writes every pixel: no clear of its own.
+    const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(
+        static_cast<std::size_t>(screen->width) * screen->height);
+    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.get());
     QString error;
-    if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {
+    if (!WritePngRgb(output, surface.get(), screen->width, screen->height, &error)) {
         io.diagnostic(error);
         return kFailure;
     }
