@@ -72,6 +72,8 @@ public:
         const QString rel = name.isEmpty() ? QString() : QStringLiteral("/pics/") + name;
         if (!bytes.isEmpty())
             write(name, bytes);
+        if (!name.isEmpty())
+            m_summary.iconPictures.append(CorpusRoot(m_folder) + rel);
         m_image->setIconNumber(n, static_cast<std::uint16_t>(n));
         m_image->setIconPicturePath(n, rel);
         m_image->setIconXS(n, static_cast<std::uint16_t>(n * 7 % 400));
@@ -113,6 +115,14 @@ public:
     {
         QString failed;
         if (m_ok && !WriteParameterImage(CorpusProject(m_folder), *m_image, &failed)) {
+            m_ok = false;
+            m_error = failed;
+        }
+        QByteArray list;
+        for (const QString& path : m_summary.iconPictures)
+            list += path.toUtf8() + '\n';
+        failed = picgen::WritePictureFile(m_folder + QStringLiteral("/pictures.txt"), list);
+        if (m_ok && !failed.isEmpty()) {
             m_ok = false;
             m_error = failed;
         }
