@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
 
+#include "cli/buildoutputs.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
+#include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
@@ -55,6 +57,7 @@ void BuildCommand::declare(QCommandLineParser& parser) const
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("strict"),
                       QStringLiteral("Exit with status 3 when an icon was not stored.")});
+    BuildOutputs::declare(parser);
 }
 
 int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -71,6 +74,11 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     int jobs = 0;
     if (!ReadJobs(parser, io, jobs))
         return kUsage;
+    const QString path = OutputPath(output, type);
+    BuildOutputs outputs;
+    if (const int status = outputs.read(parser, io, path, parser.value(QStringLiteral("project")));
+        status != kSuccess)
+        return status;
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
         return status;
@@ -80,20 +88,28 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     const FlashBuildResult result =
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
 
-    const QString path = OutputPath(output, type);
     QString error;
     if (!WriteFlashOutput(*session.flash, result.finalAddr, path, &error)) {
         io.diagnostic(error);
         return kFailure;
     }
-    if (OutputShowsReport(OutputKindForPath(path)))
-        io.print(result.report + QLatin1Char('\n'));
+    const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
+    if (OutputShowsReport(OutputKindForPath(path))) {
+        if (outputs.usesStdout())
+            io.diagnostic(result.report);
+        else
+            io.print(result.report + QLatin1Char('\n'));
+    }
     for (const IconNotStored& icon : result.notStored)
         io.diagnostic(
             QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+    if (!outputs.write(report, io))
+        return kFailure;
+    // Both limits are checked so that both messages are given; a missing picture counts first.
+    const bool overFill = outputs.overFill(report, io);
     if (parser.isSet(QStringLiteral("strict")) && !result.notStored.empty())
         return kIncomplete;
-    return kSuccess;
+    return overFill ? kOverFill : kSuccess;
 }
 
 } // namespace tessarom::cli

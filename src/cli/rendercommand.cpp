@@ -37,6 +37,8 @@ void RenderCommand::declare(QCommandLineParser& parser) const
                       QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("output"), QStringLiteral("The PNG file to write."),
                       QStringLiteral("PNG")});
+    parser.addOption({QStringLiteral("device-colours"),
+                      QStringLiteral("Show every pixel as the RGB565 panel shows it.")});
 }
 
 int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -80,9 +82,11 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     }
 
     // ComposeSurface writes every pixel: no clear of its own.
-    const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(
-        static_cast<std::size_t>(screen->width) * screen->height);
+    const std::size_t pixels = static_cast<std::size_t>(screen->width) * screen->height;
+    const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
     ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.get());
+    if (parser.isSet(QStringLiteral("device-colours")))
+        ApplyDeviceColours(surface.get(), pixels);
     QString error;
     if (!WritePngRgb(output, surface.get(), screen->width, screen->height, &error)) {
         io.diagnostic(error);

@@ -53,7 +53,8 @@ void FlashBuild::noteIcon(int n, const IconSelection& selection)
     // An icon without a picture is skipped silently, as the pass always did.
     if (!selection.hasPicture || selection.stored)
         return;
-    m_notStored.push_back({n, selection.fullPath, NotStoredReason(selection.result)});
+    m_notStored.push_back(
+        {n, selection.fullPath, NotStoredReason(selection.result), OutcomeOf(selection)});
 }
 
 void FlashBuild::endPass()
@@ -62,10 +63,15 @@ void FlashBuild::endPass()
     m_finalAddr = m_pass.passEnd;
 }
 
+float FlashBuild::MemoryUsedPercent(std::uint32_t finalAddr)
+{
+    // In single precision, as the device tools have always shown it; the table is not counted.
+    return static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
+}
+
 QString FlashBuild::Report(std::uint32_t finalAddr)
 {
-    // finalAddr * 100 / 8,388,608 in single precision, as the device tools have always shown it.
-    const float share = static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
+    const float share = MemoryUsedPercent(finalAddr);
     char text[64];
     std::snprintf(text, sizeof text, "Final Addr:%lX,Memory used %.2f%%",
                   static_cast<unsigned long>(finalAddr), static_cast<double>(share));

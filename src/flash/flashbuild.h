@@ -21,6 +21,7 @@ struct IconNotStored
     int number = 0;
     QString path;
     QString reason;
+    IconOutcome outcome = IconOutcome::Missing;
 };
 
 // The "GET BIN" pass as steps, so that the GUI can run its dialogs and per-icon selection
@@ -44,6 +45,8 @@ public:
 
     // "Final Addr:%lX,Memory used %.2f%%", the share worked out in single precision.
     static QString Report(std::uint32_t finalAddr);
+    // The "Memory used" figure: finalAddr * 100 / 8,388,608 in single precision.
+    static float MemoryUsedPercent(std::uint32_t finalAddr);
 
 private:
     FlashImage& m_image;

@@ -34,6 +34,25 @@ IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descript
     return selection;
 }
 
+IconOutcome OutcomeOf(const IconSelection& selection)
+{
+    if (!selection.hasPicture)
+        return IconOutcome::NoPicture;
+    if (selection.stored)
+        return IconOutcome::Stored;
+    switch (selection.result.status) {
+    case DecodeStatus::Decoded:
+        return IconOutcome::Refused;
+    case DecodeStatus::NotOpened:
+        return HasPictureReader(selection.fullPath) ? IconOutcome::Missing
+                                                    : IconOutcome::NotDecoded;
+    case DecodeStatus::NotDecoded:
+    case DecodeStatus::SizeOnly:
+        break;
+    }
+    return IconOutcome::NotDecoded;
+}
+
 void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
                     const QString& rootDir, int m)
 {

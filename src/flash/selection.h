@@ -19,6 +19,19 @@ struct IconSelection
     bool stored = false;     // StorePicture wrote entry n and its data
 };
 
+// What became of an icon's picture: stored; no picture path; the file cannot be opened; no
+// reader for its ending, or not decodable; decoded but refused by the flash image.
+enum class IconOutcome
+{
+    Stored,
+    NoPicture,
+    Missing,
+    NotDecoded,
+    Refused,
+};
+
+IconOutcome OutcomeOf(const IconSelection& selection);
+
 // The picture work of selecting icon n in icon mode: position from the icon's XS/YS, clear
 // the frame, load (and thereby store) its picture. Icons outside the table read as empty.
 // The caller sets ctx.view.composite (0 for icon mode).

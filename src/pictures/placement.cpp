@@ -125,6 +125,13 @@ DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
     return result;
 }
 
+bool HasPictureReader(const QString& path)
+{
+    QString file = path;
+    file.remove(QChar(0x000D));
+    return ReaderForPath(file) != PictureReader::None;
+}
+
 void RequestRepaint(PictureCanvas& canvas)
 {
     if (canvas.repaint)

@@ -33,6 +33,9 @@ struct PictureCanvas
 DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
                            PictureDescriptor& descriptor, const PictureAhead* ahead = nullptr);
 
+// True when DecodePicture has a reader for the path's ending (".bmp", ".jpg", ".jpeg", ".png").
+bool HasPictureReader(const QString& path);
+
 void PlacePicture(PictureCanvas& canvas);
 void BlendPicture(PictureCanvas& canvas);
 // Fills the screen area of both 32-bit buffers with the background and asks for a repaint.
