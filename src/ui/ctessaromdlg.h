@@ -11,6 +11,8 @@
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
@@ -62,6 +64,10 @@ public:
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
+    // The menu bar: File (Close), Commands, Help; further menus go before Help.
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+
     void OnShowLcd();
     // Appends UTF-8 text to the log pane and scrolls it to the end.
     void AppendLog(const QByteArray& utf8);
@@ -85,7 +91,9 @@ private:
     QWidget* BuildButtonColumn();
     QWidget* BuildListView();
     QWidget* BuildLogPane();
-    void BuildAboutCommand();
+    void BuildMenus();
+    QMenu* BuildCommandMenu();
+    void AddToolTips();
     void ConnectControls();
     void ConnectSession();
 
@@ -150,6 +158,8 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
 
     bool m_rowChangedByPress = false;
     bool m_showingCells = false;       // the session's cells are being shown, not edited
