@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tessarom {
 
@@ -21,6 +22,16 @@ void QtUiPrompter::message(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     m_parent);
     box.exec();
+}
+
+bool QtUiPrompter::messageWithAction(const QString& text, const QString& action)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    m_parent);
+    QPushButton* button = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == button;
 }
 
 bool QtUiPrompter::question(const QString& text, const QString& caption)

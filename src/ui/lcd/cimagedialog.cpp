@@ -8,6 +8,7 @@
 #include "ui/controlids.h"
 #include "ui/lcd/cimageviewr.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -72,6 +73,16 @@ void CIMageDialog::OnInitDialog()
         statusWidth += label->width() + 6;
         m_panes[i] = label;
     }
+    m_deviceColours = new QCheckBox(QStringLiteral("Device colours"), m_statusBar);
+    m_deviceColours->setObjectName(QStringLiteral("deviceColours"));
+    m_deviceColours->setToolTip(QStringLiteral("Show every pixel as the RGB565 panel shows it"));
+    m_deviceColours->setFocusPolicy(Qt::NoFocus);
+    m_statusBar->addPermanentWidget(m_deviceColours);
+    statusWidth += m_deviceColours->sizeHint().width() + 12;
+    connect(m_deviceColours, &QCheckBox::toggled, this, [this](bool on) {
+        m_viewer->SetDeviceColours(on);
+        emit deviceColoursToggled(on);
+    });
     m_panes[0]->setText(QStringLiteral("X = %1").arg(35));
     m_panes[1]->setText(QStringLiteral("Y = %1").arg(66));
 
@@ -82,6 +93,13 @@ void CIMageDialog::OnInitDialog()
     m_clientRect = QRect(QPoint(0, 0), client);
     move(kPosition);
     OnSize(client);
+}
+
+void CIMageDialog::SetDeviceColours(bool on)
+{
+    const QSignalBlocker block(m_deviceColours);
+    m_deviceColours->setChecked(on);
+    m_viewer->SetDeviceColours(on);
 }
 
 QSize CIMageDialog::SurfaceSize() const

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+class QCheckBox;
 class QLabel;
 class QStatusBar;
 
@@ -33,7 +34,15 @@ public:
     CImageViewr* viewer() const { return m_viewer; }
     QStatusBar* statusBar() const { return m_statusBar; }
     QLabel* pane(int index) const;
+    // "Device colours" in the status bar: the surface as the RGB565 panel shows it.
+    QCheckBox* deviceColoursCheck() const { return m_deviceColours; }
+    void SetDeviceColours(bool on);
 
+signals:
+    // The user switched "Device colours".
+    void deviceColoursToggled(bool on);
+
+public:
     // Frame size from the type, surface to the client origin at the type's size, and the
     // screen area of FrameBuffer filled with the idle colour.
     void LayoutSurface();
@@ -58,6 +67,7 @@ private:
     CImageViewr* m_viewer = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 4> m_panes{};
+    QCheckBox* m_deviceColours = nullptr;
     QObject* m_mainWindow = nullptr;
     QSize m_laidOutSize;
 };

@@ -23,6 +23,14 @@ CImageViewr::CImageViewr(PictureBuffers& buffers, LcdViewState& view, QWidget* p
     setCursor(Qt::ArrowCursor);
 }
 
+void CImageViewr::SetDeviceColours(bool on)
+{
+    if (on == m_deviceColours)
+        return;
+    m_deviceColours = on;
+    update();
+}
+
 void CImageViewr::paintEvent(QPaintEvent*)
 {
     if (width() <= 0 || height() <= 0)
@@ -30,8 +38,10 @@ void CImageViewr::paintEvent(QPaintEvent*)
     // ComposeSurface's 0xAARRGGBB words are QImage::Format_RGB32 as they stand.
     QImage surface(size(), QImage::Format_RGB32);
     static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
-    ComposeSurface(m_view, m_buffers, width(), height(),
-                   reinterpret_cast<std::uint32_t*>(surface.bits()));
+    auto* pixels = reinterpret_cast<std::uint32_t*>(surface.bits());
+    ComposeSurface(m_view, m_buffers, width(), height(), pixels);
+    if (m_deviceColours)
+        ApplyDeviceColours(pixels, static_cast<std::size_t>(width()) * height());
     QPainter(this).drawImage(0, 0, surface);
 }
 

@@ -22,6 +22,9 @@ public:
     LcdViewState& view() const { return m_view; }
     // Receives the cursor messages.
     void SetNotifyWindow(QObject* window) { m_notifyWnd = window; }
+    // Paints every pixel as the RGB565 panel shows it; the readout is not affected.
+    void SetDeviceColours(bool on);
+    bool deviceColours() const { return m_deviceColours; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +40,7 @@ private:
     PictureBuffers& m_buffers;
     LcdViewState& m_view;
     QObject* m_notifyWnd = nullptr;
+    bool m_deviceColours = false;
 };
 
 } // namespace tessarom
