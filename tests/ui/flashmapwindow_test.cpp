@@ -12,8 +12,10 @@
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
 
+#include <QAction>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -230,8 +232,19 @@ private slots:
         QCOMPARE(lcd.pane(2)->text(), c24);
         QCOMPARE(lcd.pane(3)->text(), c16);
 
-        lcd.deviceColoursCheck()->click();
+        // The context menu carries the same choice.
+        QAction* action = nullptr;
+        for (QAction* a : lcd.contextMenu()->actions())
+            if (a->text() == QLatin1String("&Device colours"))
+                action = a;
+        QVERIFY(action);
+        QVERIFY(action->isChecked());
+        action->trigger();
+        QVERIFY(!lcd.deviceColoursCheck()->isChecked());
         QCOMPARE(lcd.viewer()->grab().toImage(), plain);
+        action->trigger();
+        QVERIFY(lcd.deviceColoursCheck()->isChecked());
+        QVERIFY(lcd.viewer()->deviceColours());
     }
 
     // Off by default; the choice is kept in the settings and comes back with the next start

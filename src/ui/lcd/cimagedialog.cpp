@@ -74,7 +74,8 @@ void CIMageDialog::OnInitDialog()
     CreateZoomActions();
     CreateDeviceColours();
     LayoutSurface();
-    m_clientRect = QRect(QPoint(0, 0), SurfaceSize() + QSize(0, StatusHeight(SurfaceSize().width())));
+    m_clientRect =
+        QRect(QPoint(0, 0), SurfaceSize() + QSize(0, StatusHeight(SurfaceSize().width())));
     ChooseOpeningZoom();
 }
 
@@ -138,6 +139,10 @@ void CIMageDialog::ArrangePanes(int width)
     if (rows == m_statusRows)
         return;
     m_statusRows = rows;
+    // The "Device colours" check only where the panes have room beside it; the context
+    // menu always has it.
+    if (m_deviceColours)
+        m_deviceColours->setVisible(rows == 1);
     for (StatusPane* pane : m_panes)
         m_paneGrid->removeWidget(pane);
     for (int column = 0; column < 5; ++column)

@@ -36,7 +36,6 @@ public:
     // The LCD pixel shown at surface point pos.
     QPoint LcdPixel(QPoint pos) const;
 
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
