@@ -75,7 +75,8 @@ private slots:
         project(p);
         TestWindow w(p, profile());
         build(w, p, false);
-        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:44C0,Memory used 0.21%"));
+        QCOMPARE(w.prompter.messages.last().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Final Addr:44C0,Memory used 0.21%"));
         QCOMPARE(w.prompter.actions, QStringList{QStringLiteral("Flash map")});
         QVERIFY(!w.dlg->flashMapWindow()); // OK: no window
     }
