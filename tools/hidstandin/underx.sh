@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs the real `tessarom` against the programmer stand-in on an X server and prints what
 # happened, with timings, and the stand-in's log:
-#   DISPLAY=:43 tools/hidstandin/underx.sh boxes|read-stall|write-stall [work-dir]
+#   DISPLAY=:43 tools/hidstandin/underx.sh boxes|read-stall|read-stall-close|write-stall [work-dir]
 # Needs a built tree (build/), an X server with a window manager (Xvfb + openbox will do),
 # xdotool, xprop, wmctrl and ImageMagick's import (screenshots land in the work folder).
+# TESSAROM=path runs another build of the executable (to compare with an older one).
 set -u
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=${2:-$(mktemp -d)}
@@ -15,7 +16,7 @@ ctl() { echo "$*" > ctl; }
 start() {
   HIDSTANDIN_LOG=$work/log.txt HIDSTANDIN_CONTROL=$work/ctl HIDSTANDIN_DEVICES="$1" \
   XDG_CONFIG_HOME=$work/config LD_PRELOAD=$repo/build/lib/libhidstandin.so \
-    "$repo/build/bin/tessarom" --project "$work/demo/varnholt.pa" --root "$work/demo/Tessarom" > out.txt 2>&1 &
+    "${TESSAROM:-$repo/build/bin/tessarom}" --project "$work/demo/varnholt.pa" --root "$work/demo/Tessarom" > out.txt 2>&1 &
   PID=$!
   MAIN=$(xdotool search --sync --onlyvisible --name 'TESSAROM V1.01' | head -1)
   sleep 0.5
@@ -70,6 +71,11 @@ read-stall)
   ctl "plug /dev/hidraw-a,0712,00a0,1,usb-a"; sleep 0.02; probe "arrival while the read is stalled"
   sleep 0.3; probe "after the 200 ms pause, reopen waiting for the stuck reader"
   import -window root shot-read-stall.png
+  close_main ;;
+read-stall-close)
+  start "/dev/hidraw-a,0712,00a0,1,usb-a"
+  ctl "stall-read 10000"; sleep 0.3
+  probe "read stalled, link open"
   close_main ;;
 write-stall)
   start "/dev/hidraw-a,0712,00a0,1,usb-a"
