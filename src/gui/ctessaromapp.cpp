@@ -3,12 +3,12 @@
 
 #include "app/profilestore.h"
 #include "session/editorsession.h"
+#include "ui/appicon.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 
 #include <QCheckBox>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QListWidget>
 #include <cstdio>
 #include <memory>
@@ -101,9 +101,8 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QString::fromUtf8(ProfileStore::kOrganisation));
     setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
     // The installed desktop entry and icon carry the reverse-DNS id; Wayland matches on it.
-    const QString desktopId = QStringLiteral("io.github.tessarom.Tessarom");
-    setDesktopFileName(desktopId);
-    setWindowIcon(QIcon::fromTheme(desktopId));
+    setDesktopFileName(QString::fromLatin1(kDesktopId));
+    setWindowIcon(ApplicationIcon());
 }
 
 int CTESSAROMApp::InitInstance()

@@ -507,6 +507,7 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
+        w.dlg->session().paramImage().setIconXS(1, 78); // something to save
         QFile::remove(p.paramPath()); // a save never creates the file
         w.prompter.questionAnswers.push_back(closeAnyway);
         QCOMPARE(w.dlg->close(), closeAnyway);
