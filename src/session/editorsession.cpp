@@ -193,6 +193,28 @@ void EditorSession::EndCellEdit(bool keep)
     UpdateModified();
 }
 
+bool EditorSession::CanDeleteRecord() const
+{
+    if (m_msgMode == kIconMode)
+        return IconRecordDeletedBy(m_paramImage, m_currentNumber) != 0;
+    return m_msgMode == kMessageMode && m_currentNumber != 0 && m_paramImage.MessageCount() != 0;
+}
+
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
+{
+    QString text = result.report;
+    if (!result.notStored.empty()) {
+        constexpr std::size_t kShown = 5;
+        text += QStringLiteral("\n%1 icons not stored:").arg(result.notStored.size());
+        for (std::size_t i = 0; i < result.notStored.size() && i < kShown; ++i)
+            text += QStringLiteral("\nicon %1: %2")
+                        .arg(result.notStored[i].number)
+                        .arg(result.notStored[i].reason);
+        text += QStringLiteral("\n(all in the log)");
+    }
+    return text + QStringLiteral("\nWritten to %1").arg(path);
+}
+
 QString EditorSession::DeleteQuestion() const
 {
     const int k = m_currentNumber;
@@ -678,7 +700,7 @@ FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
     return result;
 }
 
-void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QString& path)
+bool EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QString& path)
 {
     for (const IconNotStored& icon : result.notStored)
         m_log.AppendLog(QStringLiteral("icon %1 not stored: %2: %3\r\n")
@@ -688,12 +710,15 @@ void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QStri
     QString error;
     if (!WriteFlashOutput(*m_workspace.flash, result.finalAddr, path, &error)) {
         Message(error);
-        return;
+        return false;
     }
+    // Taken now: the next icon-mode selection stores its picture again and may move entries.
+    m_lastBuild = MakeBuildReport(m_paramImage, *m_workspace.flash, result, path);
     if (!OutputShowsReport(OutputKindForPath(path)))
-        return;
+        return false;
     m_scratch = result.report;
-    Message(m_scratch);
+    return m_prompter && m_prompter->messageWithAction(BuildReportMessage(result, path),
+                                                       QStringLiteral("Flash map"));
 }
 
 } // namespace tessarom

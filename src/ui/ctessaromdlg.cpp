@@ -13,7 +13,9 @@
 #include "ui/qtuiprompter.h"
 #include "ui/recordlisteditor.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -211,6 +213,17 @@ QWidget* CTESSAROMDlg::BuildLogPane()
     return m_logPane;
 }
 
+void CTESSAROMDlg::UpdateTitle()
+{
+    QString title = QStringLiteral("TESSAROM V1.01");
+    if (const QString path = m_session->paramPath(); !path.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (m_session->readOnly())
+        title += QStringLiteral(" (read-only)");
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(m_session->modified());
+}
+
 void CTESSAROMDlg::ConnectControls()
 {
     connect(m_showLcdButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnShowLcd);
@@ -241,6 +254,8 @@ void CTESSAROMDlg::ConnectSession()
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
     connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
     connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
+    connect(m_session, &EditorSession::modifiedChanged, this, &CTESSAROMDlg::UpdateTitle);
+    connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
 }
 
 void CTESSAROMDlg::AppendLog(const QByteArray& utf8)

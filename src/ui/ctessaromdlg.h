@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +25,7 @@ class CIMageDialog;
 class CImageViewr;
 class CListCtrlButton;
 class CListCtrlEdit;
+class FlashMapWindow;
 class EditorSession;
 class PreviewWidget;
 class QtUiPrompter;
@@ -61,10 +63,12 @@ public:
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
+    // The "Flash map" window of the last build; null until its button was pressed.
+    FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
-    // The menu bar: File (Close), Commands, Help; further menus go before Help.
+    // The menu bar: File (Save, Close), Edit, Commands, Help; further menus go before Help.
     QMenuBar* menuBar() const { return m_menuBar; }
     QMenu* fileMenu() const { return m_fileMenu; }
 
@@ -79,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
+    // Closes as the close box does, once a GET BIN pass has ended (SIGTERM and the like).
+    void CloseWhenIdle();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
@@ -92,8 +98,11 @@ private:
     QWidget* BuildListView();
     QWidget* BuildLogPane();
     void BuildMenus();
+    void BuildEditMenu();
     QMenu* BuildCommandMenu();
     void AddToolTips();
+    void UpdateTitle();
+    void OnPlaceRestored(int mode, int number);
     void ConnectControls();
     void ConnectSession();
 
@@ -132,6 +141,9 @@ private:
     void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
     void ReplayDeferred();
+    void ShowFlashMap();
+    // A double-click in the flash map's table: icon mode, then the icon's entry selected.
+    void SelectIconFromMap(int number);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;
@@ -140,6 +152,7 @@ private:
     EditorSession* m_session = nullptr;
     int m_lcdType = 11;
     CIMageDialog* m_lcdDialog = nullptr;
+    FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
     CListCtrlEdit* m_textEditor = nullptr;
@@ -160,6 +173,8 @@ private:
     QCheckBox* m_syncCheck = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_fileMenu = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
     bool m_showingCells = false;       // the session's cells are being shown, not edited

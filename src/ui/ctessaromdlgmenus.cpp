@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "app/editstack.h"
+#include "session/editorsession.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/previewwidget.h"
@@ -51,21 +53,65 @@ void CTESSAROMDlg::BuildMenus()
 {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setNativeMenuBar(false);
+
     m_fileMenu = m_menuBar->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    QAction* save = m_fileMenu->addAction(QStringLiteral("&Save"));
+    save->setObjectName(QStringLiteral("saveCommand"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, [this] { m_session->Save(); });
+    m_fileMenu->addSeparator();
     QAction* close = m_fileMenu->addAction(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("closeCommand"));
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     // As the close box: the project is saved first.
     connect(close, &QAction::triggered, this, &QWidget::close);
+
+    BuildEditMenu();
     m_menuBar->addMenu(BuildCommandMenu());
+
     QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
     QAction* about = help->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
     about->setObjectName(QStringLiteral("aboutCommand"));
     about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
-    for (QAction* action : {close, about})
+    for (QAction* action : {save, close, about})
         action->setShortcutContext(Qt::WindowShortcut);
     layout()->setMenuBar(m_menuBar);
+
+    // Delete anywhere in the window, unless a text field takes the key first.
+    auto* remove = new QAction(this);
+    remove->setObjectName(QStringLiteral("deleteCommand"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WindowShortcut);
+    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
+    addAction(remove);
+}
+
+void CTESSAROMDlg::BuildEditMenu()
+{
+    QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
+    m_undoAction->setObjectName(QStringLiteral("undoCommand"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->Undo(); });
+    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
+    m_redoAction->setObjectName(QStringLiteral("redoCommand"));
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->Redo(); });
+    const auto updateEdit = [this] {
+        const EditStack& edits = m_session->edits();
+        m_undoAction->setEnabled(edits.canUndo());
+        m_undoAction->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoText())
+                                              : QStringLiteral("&Undo"));
+        m_redoAction->setEnabled(edits.canRedo());
+        m_redoAction->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoText())
+                                              : QStringLiteral("&Redo"));
+    };
+    connect(&m_session->edits(), &EditStack::indexChanged, this, updateEdit);
+    updateEdit();
 }
 
 QMenu* CTESSAROMDlg::BuildCommandMenu()

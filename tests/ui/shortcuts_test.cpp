@@ -57,8 +57,8 @@ private slots:
         QStringList menus;
         for (QAction* a : bar->actions())
             menus << a->text();
-        QCOMPARE(menus, QStringList({QStringLiteral("&File"), QStringLiteral("&Commands"),
-                                     QStringLiteral("&Help")}));
+        QCOMPARE(menus, QStringList({QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                     QStringLiteral("&Commands"), QStringLiteral("&Help")}));
         const struct
         {
             const char* name;
