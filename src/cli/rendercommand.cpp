@@ -12,7 +12,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace tessarom::cli {
 
@@ -134,12 +134,14 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
 
-    std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) * screen->height);
-    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.data());
+    // ComposeSurface writes every pixel: no clear of its own.
+    const std::size_t pixels = static_cast<std::size_t>(screen->width) * screen->height;
+    const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
+    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.get());
     if (parser.isSet(QStringLiteral("device-colours")))
-        ApplyDeviceColours(surface.data(), surface.size());
+        ApplyDeviceColours(surface.get(), pixels);
     QString error;
-    if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {
+    if (!WritePngRgb(output, surface.get(), screen->width, screen->height, &error)) {
         io.diagnostic(error);
         return kFailure;
     }

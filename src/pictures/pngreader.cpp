@@ -75,19 +75,29 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba,
-                 const DecodeTarget* target)
+template <bool Rgba>
+void WriteRows(png_bytepp rows, std::uint32_t width, std::uint32_t height,
+               const DecodeTarget* target)
 {
-    const std::uint32_t step = rgba ? 4 : 3;
+    constexpr std::uint32_t kStep = Rgba ? 4 : 3;
     for (std::uint32_t y = 0; y < height; ++y) {
-        const png_byte* s = rows[y];
-        std::uint32_t* out = target->pixels + std::size_t{y} * width;
-        std::uint16_t* words = target->words + std::size_t{y} * width;
-        for (std::uint32_t x = 0; x < width; ++x, s += step) {
-            out[x] = Bgra(s[2], s[1], s[0], rgba ? s[3] : 255);
+        const png_byte* __restrict s = rows[y];
+        std::uint32_t* __restrict out = target->pixels + std::size_t{y} * width;
+        std::uint16_t* __restrict words = target->words + std::size_t{y} * width;
+        for (std::uint32_t x = 0; x < width; ++x, s += kStep) {
+            out[x] = Bgra(s[2], s[1], s[0], Rgba ? s[3] : 255);
             words[x] = PackRgb565(s[0], s[1], s[2]);
         }
     }
+}
+
+void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba,
+                 const DecodeTarget* target)
+{
+    if (rgba)
+        WriteRows<true>(rows, width, height, target);
+    else
+        WriteRows<false>(rows, width, height, target);
 }
 
 // The signature and the IHDR chunk, which must come first: the size is checked here,
