@@ -433,6 +433,27 @@ void EditorSession::OnMsgMode(int mode)
     emit recordListChanged();
 }
 
+void EditorSession::LogOutsideScreen(int icon, int x, int y, int width, int height,
+                                     std::uint32_t screenWidth, std::uint32_t screenHeight)
+{
+    // Within 1920 x 1080 but past the current screen: stored, and said so.
+    const auto w = static_cast<std::int64_t>(screenWidth);
+    const auto h = static_cast<std::int64_t>(screenHeight);
+    if (w <= 0 || h <= 0 || (x + width <= w && y + height <= h))
+        return;
+    const bool wholly = x >= w || y >= h;
+    m_log.AppendLog(QStringLiteral("icon %1 at %2,%3 (%4x%5) is %6 outside the %7x%8 screen\r\n")
+                        .arg(icon)
+                        .arg(x)
+                        .arg(y)
+                        .arg(width)
+                        .arg(height)
+                        .arg(wholly ? QStringLiteral("wholly") : QStringLiteral("partly"))
+                        .arg(w)
+                        .arg(h)
+                        .toUtf8());
+}
+
 int EditorSession::OnCellEdited()
 {
     const int k = m_currentNumber;
@@ -442,7 +463,7 @@ int EditorSession::OnCellEdited()
         PictureDescriptor& d = descriptor();
         switch (WriteIconPosition(m_paramImage, k, x, y, d.width, d.height)) {
         case PositionEdit::OffScreen:
-            m_log.AppendLog(editing::kPositionLog);
+            m_log.AppendLog(QByteArray(editing::kPositionLog) + "\r\n");
             return 1;
         case PositionEdit::NotEditable:
             return 1; // header record 0 or no icon: the cells are not applied
@@ -450,6 +471,8 @@ int EditorSession::OnCellEdited()
             break;
         }
         LcdViewState& view = m_workspace.view;
+        LogOutsideScreen(k, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
+                         view.frameWidth, view.frameHeight);
         view.posX = m_paramImage.iconXS(k);
         view.posY = m_paramImage.iconYS(k);
         d.x = view.posX;

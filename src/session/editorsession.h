@@ -172,6 +172,8 @@ signals:
     void rootDirChanged(const QString& dir);
 
 private:
+    void LogOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
+                          std::uint32_t screenHeight);
     // Runs operation and records what it changed in the image and root directory as one step.
     template <typename Operation> auto Recorded(const QString& name, Operation&& operation);
     EditPlace Place() const;

@@ -87,6 +87,9 @@ void CTESSAROMDlg::OnScreenSet()
     AppendLog(QByteArray("set Pixel resolution to:") + ScreenLabel(type).toUtf8() + '\n');
     DestroyLcdWindow();
     CreateLcdWindow();
+    // The new window starts with the idle frame: show the selected record on it again.
+    if (SelectedRecordIndex() >= 0)
+        OnSelChangeRecordList();
 }
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
