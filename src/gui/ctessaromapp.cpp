@@ -2,6 +2,7 @@
 #include "gui/ctessaromapp.h"
 
 #include "app/profilestore.h"
+#include "app/terminationwatcher.h"
 #include "session/editorsession.h"
 #include "ui/appicon.h"
 #include "ui/controlids.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QListWidget>
+#include <QSessionManager>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -163,6 +165,14 @@ int CTESSAROMApp::InitInstance()
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
     // The window ends through its close command only; its end is the application's end.
     connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
+    // Told to end (kill, a closed terminal, the end of the desktop session): unsaved work is
+    // saved as the close box saves it.
+    TerminationWatcher termination;
+    CTESSAROMDlg* shown = window.get();
+    connect(&termination, &TerminationWatcher::terminationRequested, shown,
+            &CTESSAROMDlg::CloseWhenIdle);
+    connect(this, &QGuiApplication::commitDataRequest, shown,
+            [&session](QSessionManager&) { session.SaveBeforeClose(); });
     window->show();
     Preselect(*window, options);
     const int status = exec();

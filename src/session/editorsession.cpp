@@ -193,6 +193,28 @@ void EditorSession::EndCellEdit(bool keep)
     UpdateModified();
 }
 
+bool EditorSession::CanDeleteRecord() const
+{
+    if (m_msgMode == kIconMode)
+        return IconRecordDeletedBy(m_paramImage, m_currentNumber) != 0;
+    return m_msgMode == kMessageMode && m_currentNumber != 0 && m_paramImage.MessageCount() != 0;
+}
+
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
+{
+    QString text = result.report;
+    if (!result.notStored.empty()) {
+        constexpr std::size_t kShown = 5;
+        text += QStringLiteral("\n%1 icons not stored:").arg(result.notStored.size());
+        for (std::size_t i = 0; i < result.notStored.size() && i < kShown; ++i)
+            text += QStringLiteral("\nicon %1: %2")
+                        .arg(result.notStored[i].number)
+                        .arg(result.notStored[i].reason);
+        text += QStringLiteral("\n(all in the log)");
+    }
+    return text + QStringLiteral("\nWritten to %1").arg(path);
+}
+
 QString EditorSession::DeleteQuestion() const
 {
     const int k = m_currentNumber;
@@ -679,7 +701,7 @@ void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QStri
     if (!OutputShowsReport(OutputKindForPath(path)))
         return;
     m_scratch = result.report;
-    Message(m_scratch);
+    Message(BuildReportMessage(result, path));
 }
 
 } // namespace tessarom

@@ -32,6 +32,9 @@ class ProfileStore;
 // root directory, the picture workspace (buffers, flash image, LCD view, build pass) and the
 // device link. It offers the operations the main window's commands run and signals what
 // they changed; it never touches a widget.
+// The box after "GET BIN": the report line, the icons not stored (the first five), the file.
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path);
+
 class EditorSession : public QObject
 {
     Q_OBJECT
@@ -96,6 +99,8 @@ public:
     void BeginCellEdit();
     void EndCellEdit(bool keep);
 
+    // "Delete" would remove a record (something is selected and the table is not empty).
+    bool CanDeleteRecord() const;
     // The question "Delete" asks, naming the record and, for an icon, the messages showing it.
     QString DeleteQuestion() const;
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace tessarom {
@@ -36,6 +37,7 @@ void CTESSAROMDlg::OnInitDialog()
                                : m_options.executableDir;
     m_session->ResolveRootDirectory(exeDir, m_options.rootDir, m_options.projectPath);
     m_session->LoadParameterFile();
+    UpdateTitle();
     CreateCellEditors();
     ShowIconView();
     m_session->StartAtFirstRecord();
@@ -112,6 +114,16 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
     }
     e->accept();
     QDialog::done(QDialog::Rejected);
+}
+
+void CTESSAROMDlg::CloseWhenIdle()
+{
+    // The pass ends first: its output must not be cut short.
+    if (m_session->building()) {
+        QTimer::singleShot(100, this, &CTESSAROMDlg::CloseWhenIdle);
+        return;
+    }
+    close();
 }
 
 CTESSAROMDlg::~CTESSAROMDlg()

@@ -162,7 +162,7 @@ TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
     EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
     const QString guiPath = m_project.folder().path(QStringLiteral("gui.bin"));
     m_session.WriteBuildOutput(result, guiPath);
-    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last());
+    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last().section(QLatin1Char('\n'), 0, 0));
 
     PictureWorkspace fresh;
     const FlashBuildResult cli =
