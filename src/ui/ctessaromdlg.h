@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -22,6 +23,7 @@ class CIMageDialog;
 class CImageViewr;
 class CListCtrlButton;
 class CListCtrlEdit;
+class FlashMapWindow;
 class EditorSession;
 class PreviewWidget;
 class QtUiPrompter;
@@ -59,6 +61,8 @@ public:
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
+    // The "Flash map" window of the last build; null until its button was pressed.
+    FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
@@ -73,6 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
+    // Closes as the close box does, once a GET BIN pass has ended (SIGTERM and the like).
+    void CloseWhenIdle();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
@@ -85,7 +91,9 @@ private:
     QWidget* BuildButtonColumn();
     QWidget* BuildListView();
     QWidget* BuildLogPane();
-    void BuildAboutCommand();
+    void BuildMenus();
+    void UpdateTitle();
+    void OnPlaceRestored(int mode, int number);
     void ConnectControls();
     void ConnectSession();
 
@@ -124,6 +132,9 @@ private:
     void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
     void ReplayDeferred();
+    void ShowFlashMap();
+    // A double-click in the flash map's table: icon mode, then the icon's entry selected.
+    void SelectIconFromMap(int number);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;
@@ -132,6 +143,7 @@ private:
     EditorSession* m_session = nullptr;
     int m_lcdType = 11;
     CIMageDialog* m_lcdDialog = nullptr;
+    FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
     CListCtrlEdit* m_textEditor = nullptr;
@@ -150,6 +162,8 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
     bool m_showingCells = false;       // the session's cells are being shown, not edited

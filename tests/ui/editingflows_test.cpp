@@ -314,13 +314,21 @@ void EditingFlowsTest::iconPositionEdit()
     const QString added = s.dlg->session().log().text().mid(logBefore.size());
     if (xs < 0) {
         QCOMPARE(int(image.iconXS(1)), 10);
-        const QString line = QString::fromUtf8(editing::kPositionLog);
+        const QString line = QString::fromUtf8(editing::kPositionLog) + QStringLiteral("\r\n");
         QVERIFY(!added.isEmpty());
-        // Every handled editor message appends the text again, all on one line.
+        // Every handled editor message appends the line again.
         QCOMPARE(added, line.repeated(added.size() / line.size()));
         return;
     }
-    QCOMPARE(added, QString());
+    if (xs + 64 > 480) {
+        // Stored, and the log says it is off the 480x272 screen.
+        const QString line = QStringLiteral(
+            "icon 1 at %1,20 (64x32) is wholly outside the 480x272 screen\r\n").arg(xs);
+        QVERIFY(!added.isEmpty());
+        QCOMPARE(added, line.repeated(added.size() / line.size()));
+    } else {
+        QCOMPARE(added, QString());
+    }
     QCOMPARE(int(image.iconXS(1)), xs);
     QCOMPARE(int(s.view().posX), xs);
     QCOMPARE(int(s.dlg->session().descriptor().x), xs);

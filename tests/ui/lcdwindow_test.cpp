@@ -270,6 +270,29 @@ private slots:
         QCOMPARE(&w.view(), &lcd->viewer()->view());
     }
 
+    void screenSetShowsTheSelectionAgain()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("red"), p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}),
+               3, 2, 8, 4);
+        p.save();
+        TestWindow w(p, profile());
+        w.select(0);
+        w.prompter.dialogScripts.push_back([](QDialog& d) {
+            d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo))->setCurrentIndex(2);
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        w.button(ids::kScreenSet)->click();
+        CIMageDialog* lcd = w.dlg->lcdDialog();
+        QCOMPARE(lcd->windowTitle(), QStringLiteral("VirtualLCD_128x64"));
+        const QImage shot = lcd->viewer()->grab().toImage();
+        QCOMPARE(shot.pixel(3, 2), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(10, 5), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(11, 5), qRgb(255, 255, 255)); // beside the picture: white, not idle
+        QCOMPARE(shot.pixel(100, 50), qRgb(255, 255, 255));
+    }
+
     void screenSetWithoutChangeStillLogs()
     {
         TestProject p;
