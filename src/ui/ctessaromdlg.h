@@ -14,18 +14,20 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
-class QTableWidget;
 
 namespace tessarom {
 
 class CIMageDialog;
 class CImageViewr;
-class CListCtrlButton;
-class CListCtrlEdit;
+class CellTextDelegate;
 class EditorSession;
+class IconRowModel;
+class MessageRowsModel;
+class PictureFileDelegate;
 class PreviewWidget;
 class QtUiPrompter;
 class RecordListEditor;
+class RecordView;
 class UiPrompter;
 
 // What the application (or a test) hands the main window before its start-up runs.
@@ -54,7 +56,7 @@ public:
 
     EditorSession& session() { return *m_session; }
     UiPrompter& prompter() { return *m_prompter; }
-    QTableWidget* listView() const { return m_list; }
+    RecordView* listView() const { return m_list; }
     QListWidget* recordList() const { return m_recordList; }
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
@@ -112,9 +114,7 @@ private:
     void OnDblClkList(const QPoint& viewportPos);
     void OnKeyDownList(int key);
 
-    void ShowCells();
-    void ShowCell(int row, int column);
-    void OnCellWritten(int row, int column);
+    void HideFileButton();
     void SetRecordListRow(int row); // selects without running the selection operation
     int SelectedRecordIndex() const;
     void OnRecordListSelectionChanged();
@@ -134,11 +134,13 @@ private:
     CIMageDialog* m_lcdDialog = nullptr;
     int m_progressAfterMs = 500;
 
-    CListCtrlEdit* m_textEditor = nullptr;
-    CListCtrlButton* m_fileButton = nullptr;
+    IconRowModel* m_iconModel = nullptr;
+    MessageRowsModel* m_messageModel = nullptr;
+    CellTextDelegate* m_textDelegate = nullptr;
+    PictureFileDelegate* m_pictureDelegate = nullptr;
     RecordListEditor* m_recordEditor = nullptr;
     PreviewWidget* m_preview = nullptr;
-    QTableWidget* m_list = nullptr;
+    RecordView* m_list = nullptr;
     QListWidget* m_recordList = nullptr;
     QPlainTextEdit* m_logPane = nullptr;
     QLineEdit* m_rootEdit = nullptr;
@@ -152,7 +154,6 @@ private:
     QCheckBox* m_syncCheck = nullptr;
 
     bool m_rowChangedByPress = false;
-    bool m_showingCells = false;       // the session's cells are being shown, not edited
     QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass
 };
 

@@ -4,12 +4,11 @@
 #include "mainwindowfixture.h"
 #include "pictures/lcdviewstate.h"
 #include "project/recordediting.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
 #include "ui/previewwidget.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 
@@ -386,7 +385,7 @@ void EditingFlowsTest::messageCellEdit()
 
     s.doubleClickCell(row, 1);
     QVERIFY(s.textEditor()->isVisible());
-    QCOMPARE(s.textEditor()->m_row, row);
+    QCOMPARE(s.textEditor()->row(), row);
     s.textEditor()->clear();
     s.type(typed);
 
@@ -452,7 +451,7 @@ void EditingFlowsTest::pictureChosen()
     const QString previewBefore = s.preview()->path();
 
     s.doubleClickCell(0, 0);
-    CListCtrlButton* button = s.fileButton();
+    QPointer<QPushButton> button = s.fileButton();
     QVERIFY(button->isVisible());
     QVERIFY(button->width() == 25);
     s.prompter.openAnswers.push_back(full);
@@ -467,7 +466,7 @@ void EditingFlowsTest::pictureChosen()
         return;
     }
     QVERIFY(s.prompter.messages.isEmpty());
-    QVERIFY(!button->isVisible());
+    QVERIFY(!button || !button->isVisible());
     QCOMPARE(image.iconPicturePath(1), stored);
     if (chosen.isEmpty()) {
         // Cancel changes nothing: the record, the cells and the preview stay as they were.
@@ -537,13 +536,14 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QVERIFY(s.ready());
     s.pick(0);
     s.doubleClickCell(0, 3);
-    CListCtrlEdit* editor = s.textEditor();
+    CellTextEditor* editor = s.textEditor();
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->selectedText(), QStringLiteral("64"));
     s.type(QStringLiteral("99"));
+    editor = s.textEditor();
     QCOMPARE(s.cell(0, 3), QStringLiteral("99"));
     QVERIFY(editor->isVisible());
-    QCOMPARE(editor->m_column, 4); // Enter moved on to the next column
+    QCOMPARE(editor->column(), 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));
     // PictureWidth and PictureHeight change only through a picture choice.
     QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
