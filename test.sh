@@ -3,7 +3,8 @@
 #   ./test.sh            default build
 #   ./test.sh --asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./test.sh --tsan     the device tests under ThreadSanitizer
-#   ./test.sh --package  also build the .deb and check its contents
+#   ./test.sh --package  also build the Debian packages (preset package, in build-package/),
+#                        check them with lintian and check that two clones build them alike
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=default
@@ -18,7 +19,7 @@ for arg in "$@"; do
         *) ctest_args+=("$arg") ;;
     esac
 done
-[ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file"
+[ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file lintian git xdg-utils libfile-mimeinfo-perl"
 source scripts/deps.sh
 tessarom_install_missing
 tessarom_build "$preset"
@@ -27,7 +28,7 @@ ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     status=0
-    (cd build && cpack -G DEB) && ctest --preset default -L package || status=$?
+    cmake --workflow --preset package >&2 && ctest --preset default -L package || status=$?
     # The package checks need a .deb; later plain runs leave them out again.
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=OFF >/dev/null
     exit "$status"

@@ -49,10 +49,10 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
         image.writeHeader(finalAddr);
         const std::size_t used = flash::kTableSize + finalAddr;
         if (kind == FlashOutputKind::Bin)
-            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()),
+            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes(used)),
                                               static_cast<qsizetype>(used));
         else
-            content = EncodeIntelHex(image.data(), used);
+            content = EncodeIntelHex(image.bytes(used), used);
     }
     return WriteOutputFile(path, content, error);
 }

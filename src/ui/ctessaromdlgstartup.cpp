@@ -91,12 +91,21 @@ void CTESSAROMDlg::OnScreenSet()
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
-    if (!m_session->SaveParameterFile() &&
-        !prompter().question(
-            QStringLiteral("The project could not be saved. Close without saving?"),
-            QStringLiteral("TESSAROM"))) {
+    switch (m_session->SaveBeforeClose()) {
+    case EditorSession::SaveOutcome::Saved:
+    case EditorSession::SaveOutcome::Unchanged:
+        break;
+    case EditorSession::SaveOutcome::Declined: // the other program's file stays, and so do we
         e->ignore();
         return;
+    case EditorSession::SaveOutcome::Failed:
+        if (!prompter().question(
+                QStringLiteral("The project could not be saved. Close without saving?"),
+                QStringLiteral("TESSAROM"))) {
+            e->ignore();
+            return;
+        }
+        break;
     }
     e->accept();
     QDialog::done(QDialog::Rejected);

@@ -234,17 +234,20 @@ void EditingFlowsTest::deleteRecord_data()
 {
     QTest::addColumn<int>("k"); // 0: no entry selected (after a mode switch)
     QTest::addColumn<QString>("left");
-    QTest::newRow("first") << 1 << QStringLiteral("BCD");
-    QTest::newRow("middle") << 2 << QStringLiteral("ACD");
-    QTest::newRow("last") << 4 << QStringLiteral("ABC");
-    QTest::newRow("past the end") << 5 << QStringLiteral("ABC");
-    QTest::newRow("no selection") << 0 << QStringLiteral("ABCD");
+    QTest::addColumn<int>("slot"); // message 1 shows icon 3 ("C") before the delete
+    QTest::newRow("first") << 1 << QStringLiteral("BCD") << 2;
+    QTest::newRow("middle") << 2 << QStringLiteral("ACD") << 2;
+    QTest::newRow("the icon shown") << 3 << QStringLiteral("ABD") << 0;
+    QTest::newRow("last") << 4 << QStringLiteral("ABC") << 3;
+    QTest::newRow("past the end") << 5 << QStringLiteral("ABC") << 3;
+    QTest::newRow("no selection") << 0 << QStringLiteral("ABCD") << 3;
 }
 
 void EditingFlowsTest::deleteRecord()
 {
     QFETCH(int, k);
     QFETCH(QString, left);
+    QFETCH(int, slot);
     TestProject project;
     // Past the end: a fifth icon, selected and deleted, leaves the current number at 5.
     const int icons = k > 4 ? 5 : 4;
@@ -277,7 +280,8 @@ void EditingFlowsTest::deleteRecord()
     QCOMPARE(s.entries(), entries);
     if (left.size() == 3)
         QVERIFY(RecordIsZero(image, ParameterImage::iconOffset(4), layout::kIconRecordSize));
-    QCOMPARE(int(image.messageIcon(1, 0)), 3); // messages are not adjusted
+    // The message keeps showing "C", wherever it moved; deleting "C" itself empties the slot.
+    QCOMPARE(int(image.messageIcon(1, 0)), slot);
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
     QCOMPARE(int(s.dlg->session().currentNumber()), k);
     QVERIFY(SameBytes(OnDisk(project), project.image)); // nothing saved

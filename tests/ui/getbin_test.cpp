@@ -250,12 +250,13 @@ private slots:
         TestWindow w(p, profile(), true);
         w.check(ids::kSync)->click();
         messageMode(w);
+        QTRY_COMPARE(w.hid->writes().size(), std::size_t{1}); // the switch's own selection
         const std::size_t before = w.hid->writes().size();
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("sync.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();
-        const auto writes = w.hid->writes();
         // N + 1 selections: number 0 after the mode switch, then 1..N.
-        QCOMPARE(writes.size() - before, std::size_t{5});
+        QTRY_COMPARE(w.hid->writes().size() - before, std::size_t{5});
+        const auto writes = w.hid->writes();
         for (std::size_t i = 0; i < 5; ++i)
             QCOMPARE(writes[before + i][2], std::uint8_t(i));
     }

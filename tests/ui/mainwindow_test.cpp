@@ -321,8 +321,8 @@ private slots:
         w.check(ids::kSync)->click();
         QCOMPARE(w.dlg->session().sync(), 1);
         w.select(2);
+        QTRY_COMPARE(w.hid->writes().size(), std::size_t{1});
         const auto writes = w.hid->writes();
-        QCOMPARE(writes.size(), std::size_t{1});
         QCOMPARE(writes[0].size(), std::size_t{17});
         QCOMPARE(writes[0][1], std::uint8_t{0x83});
         QCOMPARE(writes[0][2], std::uint8_t{3});
@@ -505,6 +505,7 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
+        w.dlg->session().paramImage().setIconXS(1, 78); // something to save
         QFile::remove(p.paramPath()); // a save never creates the file
         w.prompter.questionAnswers.push_back(closeAnyway);
         QCOMPARE(w.dlg->close(), closeAnyway);
