@@ -19,6 +19,7 @@ QWidget* CellTextDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* editor = new CellTextEditor(const_cast<CellTextDelegate&>(*this), m_view, m_owner,
                                       index, parent);
     editor->setFont(m_view.font());
+    emit editorOpened(index.row(), index.column());
     return editor;
 }
 
@@ -48,7 +49,7 @@ void CellTextDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     editor->setGeometry(left, option.rect.top(), right - left, option.rect.height());
 }
 
-void CellTextDelegate::EndEdit(QWidget* editor, bool write)
+void CellTextDelegate::EndEdit(QWidget* editor, bool write, bool keep)
 {
     if (write)
         emit commitData(editor);
@@ -56,6 +57,7 @@ void CellTextDelegate::EndEdit(QWidget* editor, bool write)
     if (editor->hasFocus())
         m_view.setFocus(Qt::OtherFocusReason);
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    emit editorClosed(keep);
 }
 
 bool CellTextDelegate::eventFilter(QObject*, QEvent*)

@@ -77,7 +77,7 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
     case Qt::Key_Backtab:
         if (!isVisible())
             return false;
-        EndEdit(true);
+        EndEdit(true, true);
         if (ctrl) {
             if (m_view.IsEditableCell(row, column))
                 m_view.PostEditCell(row + 1 < rows ? row + 1 : 0, column);
@@ -94,7 +94,7 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
         if (key->key() == Qt::Key_Down && row < rows - 1)
             ++next;
         // The cell keeps its text; the editor opens on the next cell with that one's.
-        EndEdit(false);
+        EndEdit(false, true);
         if (m_view.IsEditableCell(next, column)) {
             m_view.PostEditCell(next, column);
             m_view.ClearListSelection();
@@ -102,8 +102,8 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
         return true;
     }
     case Qt::Key_Escape:
-        // Hidden at once; the typed text still reaches the cell, as on any loss of focus.
-        EndEdit(true);
+        // The cell and its record go back to what they were when the editor opened.
+        EndEdit(false, false);
         return true;
     default:
         return false;
@@ -113,16 +113,16 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
 void CellTextEditor::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // Every loss of focus writes the text into the cell.
-    EndEdit(true);
+    // A loss of focus writes the text into the cell (after Escape the edit has already ended).
+    EndEdit(true, true);
 }
 
-void CellTextEditor::EndEdit(bool write)
+void CellTextEditor::EndEdit(bool write, bool keep)
 {
     if (m_ended)
         return;
     m_ended = true;
-    m_delegate.EndEdit(this, write);
+    m_delegate.EndEdit(this, write, keep);
 }
 
 } // namespace tessarom

@@ -11,8 +11,8 @@ class RecordView;
 
 // The text editor laid over a list cell. Every keyboard, mouse and wheel event it receives
 // tells the owner (the main window) that the cells may have changed (WM_CELL_EDITED). Enter
-// and Tab write the text into the cell and move on; Up and Down move without writing;
-// Escape and a loss of focus write it and end the edit.
+// and Tab write the text into the cell and move on; Up and Down move without writing; a loss
+// of focus writes it and ends the edit; Escape ends it and abandons the edit.
 class CellTextEditor : public QLineEdit
 {
     Q_OBJECT
@@ -22,6 +22,8 @@ public:
 
     int row() const { return m_index.row(); }
     int column() const { return m_index.column(); }
+    // Ends the edit once: write puts the text into the cell, keep false abandons the edit.
+    void EndEdit(bool write, bool keep);
 
 protected:
     bool event(QEvent* event) override;
@@ -29,7 +31,6 @@ protected:
 
 private:
     bool HandleKey(const QKeyEvent* key);
-    void EndEdit(bool write);
 
     CellTextDelegate& m_delegate;
     RecordView& m_view;

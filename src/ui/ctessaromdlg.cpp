@@ -253,6 +253,10 @@ void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
 bool CTESSAROMDlg::event(QEvent* e)
 {
     const int type = static_cast<int>(e->type());
+    if (type == kWmCellEditEnded) {
+        OnCellEditorClosed(static_cast<const PostedMessageEvent*>(e)->wParam() != 0);
+        return true;
+    }
     if (type == kWmPictureChosen || type == kWmCellEdited) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
         if (m_session->building()) {

@@ -107,6 +107,10 @@ private:
     void OnDeleteRecord();
     void OnBrowseRootDir();
     void OnPictureChosen(qintptr wParam);
+    // A text cell editor closed: the cells are applied and the opening ends as one step.
+    void OnCellEditorClosed(bool keep);
+    // Open text editors end as if they lost the focus.
+    void EndCellEditors();
     void FillRecordList();
     void ShowIconView();
     void ShowMessageView();

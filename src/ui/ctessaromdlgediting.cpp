@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The main window's in-place editors, record editing commands and root folder choice.
+#include "app/postedmessage.h"
 #include "session/editorsession.h"
 #include "ui/celltextdelegate.h"
+#include "ui/celltexteditor.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/iconrowmodel.h"
 #include "ui/messagerowsmodel.h"
@@ -25,9 +27,32 @@ void CTESSAROMDlg::CreateCellEditors()
         m_textDelegate = new CellTextDelegate(*m_list, this, this);
         m_pictureDelegate = new PictureFileDelegate(*m_list, this, &prompter(), this);
         m_list->setItemDelegate(m_textDelegate);
+        connect(m_textDelegate, &CellTextDelegate::editorOpened, this,
+                [this] { m_session->BeginCellEdit(); });
+        connect(m_textDelegate, &CellTextDelegate::editorClosed, this,
+                &CTESSAROMDlg::OnCellEditorClosed);
     }
     if (!m_recordEditor)
         m_recordEditor = new RecordListEditor(this);
+}
+
+void CTESSAROMDlg::OnCellEditorClosed(bool keep)
+{
+    if (m_session->building()) {
+        m_deferredMessages.append(new PostedMessageEvent(kWmCellEditEnded, keep ? 1 : 0, 0));
+        return;
+    }
+    // The key that closed the editor posted its own notice, but the step ends now, before the
+    // next editor opens; applying the cells twice changes nothing.
+    if (keep)
+        m_session->OnCellEdited();
+    m_session->EndCellEdit(keep);
+}
+
+void CTESSAROMDlg::EndCellEditors()
+{
+    for (CellTextEditor* editor : m_list->findChildren<CellTextEditor*>())
+        editor->EndEdit(true, true);
 }
 
 void CTESSAROMDlg::OnNewRecord()

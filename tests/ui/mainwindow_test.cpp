@@ -359,10 +359,11 @@ private slots:
         const QRect cell = list->visualRect(list->model()->index(row, column));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCoreApplication::sendPostedEvents();
-        auto* text = reinterpret_cast<QWidget*>(w.textEditor());
-        auto* button = reinterpret_cast<QWidget*>(w.fileButton());
-        QCOMPARE(text->isVisible(), opens == QLatin1String("text"));
-        QCOMPARE(button->isVisible(), opens == QLatin1String("button"));
+        // An editor that never opened was never made.
+        const QWidget* text = w.textEditor();
+        const QWidget* button = w.fileButton();
+        QCOMPARE(text && text->isVisible(), opens == QLatin1String("text"));
+        QCOMPARE(button && button->isVisible(), opens == QLatin1String("button"));
     }
 
     void clickPreviewsTheRowsPath()
