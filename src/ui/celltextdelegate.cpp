@@ -40,13 +40,15 @@ void CellTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
 }
 
-void CellTextDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+void CellTextDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&,
                                             const QModelIndex& index) const
 {
-    const int left = option.rect.left() + 1;
+    // The whole row's height: the item's rectangle leaves out the grid line.
+    const int left = m_view.columnViewportPosition(index.column()) + 1;
     const int right =
         std::min(left + m_view.columnWidth(index.column()), m_view.viewport()->width());
-    editor->setGeometry(left, option.rect.top(), right - left, option.rect.height());
+    editor->setGeometry(left, m_view.rowViewportPosition(index.row()), right - left,
+                        m_view.rowHeight(index.row()));
 }
 
 void CellTextDelegate::EndEdit(QWidget* editor, bool write, bool keep)

@@ -48,15 +48,17 @@ void PictureFileDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
 // The cell's text comes from the picture choice, never from the button.
 void PictureFileDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
 
-void PictureFileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+void PictureFileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&,
                                                const QModelIndex& index) const
 {
-    const QRect cell = option.rect;
-    const int top = std::max(cell.top() - 2, 0) + 2;
-    const int cellRight = cell.left() + 1 + m_view.columnWidth(index.column());
+    const int rowTop = m_view.rowViewportPosition(index.row());
+    const int top = std::max(rowTop - 2, 0) + 2;
+    const int bottom = rowTop + m_view.rowHeight(index.row()) - 2;
+    const int cellRight =
+        m_view.columnViewportPosition(index.column()) + 1 + m_view.columnWidth(index.column());
     const int right = std::min(cellRight, m_view.viewport()->width());
     const int left = cellRight - kButtonWidth;
-    editor->setGeometry(left, top, right - left, cell.bottom() + 1 - 2 - top);
+    editor->setGeometry(left, top, right - left, bottom - top);
     editor->setFocus(Qt::OtherFocusReason);
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace tessarom {
@@ -84,10 +85,12 @@ bool RecordView::HitTestCell(const QPoint& viewportPos, int& row, int& column) c
     const int top = std::max(rowAt(0), 0);
     const int perPage = rowHeight(top) > 0 ? viewport()->height() / rowHeight(top) : 0;
     for (int r = top; r <= top + perPage && r < rows; ++r) {
-        const int y = rowViewportPosition(r);
-        if (viewportPos.y() < y || viewportPos.y() >= y + rowHeight(r))
+        // The row's bounds span the columns, so a point right of the last one misses.
+        const QRect bounds(-horizontalHeader()->offset(), rowViewportPosition(r),
+                           horizontalHeader()->length(), rowHeight(r));
+        if (!bounds.contains(viewportPos))
             continue;
-        int left = -horizontalHeader()->offset();
+        int left = bounds.left();
         for (int c = 0; c < model()->columnCount(); ++c) {
             const int width = columnWidth(c);
             if (viewportPos.x() >= left && viewportPos.x() <= left + width) {
@@ -119,6 +122,14 @@ void RecordView::OpenEditor(int row, int column)
         column >= model()->columnCount() || columnWidth(column) < kMinEditableWidth ||
         !IsEditableCell(row, column))
         return;
+    // A cell starting left of the view or past its right edge is scrolled to first.
+    const int x = columnViewportPosition(column);
+    if (x < 0 || x > viewport()->width()) {
+        if (horizontalScrollMode() == QAbstractItemView::ScrollPerPixel)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x);
+        else
+            scrollTo(model()->index(row, column));
+    }
     const QModelIndex index = model()->index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     edit(index);
