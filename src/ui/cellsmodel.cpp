@@ -7,10 +7,10 @@
 
 namespace tessarom {
 
-CellsModel::CellsModel(EditorSession& session, int rows, QList<Column> columns,
-                       int columnsOfMode, QObject* parent)
-    : QAbstractTableModel(parent), m_session(session), m_rows(rows),
-      m_columns(std::move(columns)), m_columnsOfMode(columnsOfMode)
+CellsModel::CellsModel(EditorSession& session, int rows, QList<Column> columns, int columnsOfMode,
+                       QObject* parent)
+    : QAbstractTableModel(parent), m_session(session), m_rows(rows), m_columns(std::move(columns)),
+      m_columnsOfMode(columnsOfMode)
 {
     connect(&m_session, &EditorSession::cellsReset, this, &CellsModel::OnCellsReset);
     connect(&m_session, &EditorSession::cellChanged, this, &CellsModel::OnCellChanged);
@@ -86,10 +86,8 @@ void CellsModel::OnCellsReset()
 
 void CellsModel::OnCellChanged(int row, int column)
 {
-    if (ShowsSessionCells() && row >= 0 && row < m_rows && column >= 0 &&
-        column < m_columns.size())
-        emit dataChanged(index(row, column), index(row, column),
-                         {Qt::DisplayRole, Qt::EditRole});
+    if (ShowsSessionCells() && row >= 0 && row < m_rows && column >= 0 && column < m_columns.size())
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
 }
 
 } // namespace tessarom

@@ -16,8 +16,8 @@ CellTextDelegate::CellTextDelegate(RecordView& view, QObject* owner, QObject* pa
 QWidget* CellTextDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex& index) const
 {
-    auto* editor = new CellTextEditor(const_cast<CellTextDelegate&>(*this), m_view, m_owner,
-                                      index, parent);
+    auto* editor =
+        new CellTextEditor(const_cast<CellTextDelegate&>(*this), m_view, m_owner, index, parent);
     editor->setFont(m_view.font());
     emit editorOpened(index.row(), index.column());
     return editor;

@@ -3,8 +3,8 @@
 #include "flash/flashoutput.h"
 #include "project/recordediting.h"
 #include "session/editorsession.h"
-#include "ui/recordview.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/recordview.h"
 #include "ui/uiprompter.h"
 
 #include <QCheckBox>

@@ -3,12 +3,12 @@
 #include "session/editorsession.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/iconrowmodel.h"
-#include "ui/messagerowsmodel.h"
-#include "ui/picturefiledelegate.h"
-#include "ui/recordview.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
+#include "ui/messagerowsmodel.h"
+#include "ui/picturefiledelegate.h"
 #include "ui/previewwidget.h"
+#include "ui/recordview.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

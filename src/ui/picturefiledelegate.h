@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-
 namespace tessarom {
 
 class RecordView;

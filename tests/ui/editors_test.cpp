@@ -521,9 +521,12 @@ void EditorsTest::modelsMarkTheEditableColumns()
     const MessageRowsModel messages(session);
     QCOMPARE(icons.rowCount(), 1);
     QCOMPARE(messages.rowCount(), 25);
-    const QStringList iconHeadings{QStringLiteral("Picture file location"), QStringLiteral("XS(2)"),
-                                   QStringLiteral("YS(2)"),   QStringLiteral("Height(2)"),
-                                   QStringLiteral("Width(2)"), QStringLiteral("TYPE(1)")};
+    const QStringList iconHeadings{QStringLiteral("Picture file location"),
+                                   QStringLiteral("XS(2)"),
+                                   QStringLiteral("YS(2)"),
+                                   QStringLiteral("Height(2)"),
+                                   QStringLiteral("Width(2)"),
+                                   QStringLiteral("TYPE(1)")};
     QCOMPARE(icons.columnCount(), int(iconHeadings.size()));
     for (int c = 0; c < icons.columnCount(); ++c) {
         QCOMPARE(icons.headerData(c, Qt::Horizontal).toString(), iconHeadings[c]);

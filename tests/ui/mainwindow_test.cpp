@@ -118,8 +118,7 @@ private slots:
         QCOMPARE(w.columns(), 6);
         for (int c = 0; c < 6; ++c)
             QVERIFY(w.cell(0, c).isEmpty());
-        QCOMPARE(w.heading(0),
-                 QStringLiteral("Picture file location"));
+        QCOMPARE(w.heading(0), QStringLiteral("Picture file location"));
         QCOMPARE(w.heading(5), QStringLiteral("TYPE(1)"));
         auto* root = w.control<QLineEdit>(ids::kRootEdit);
         QCOMPARE(root->text(), p.root());
@@ -507,7 +506,7 @@ private slots:
         TestWindow w(p, profile());
         w.dlg->show();
         w.dlg->session().paramImage().setIconXS(1, 78); // something to save
-        QFile::remove(p.paramPath()); // a save never creates the file
+        QFile::remove(p.paramPath());                   // a save never creates the file
         w.prompter.questionAnswers.push_back(closeAnyway);
         QCOMPARE(w.dlg->close(), closeAnyway);
         QCOMPARE(w.dlg->isVisible(), !closeAnyway);

@@ -9,10 +9,10 @@
 #include "project/parameterimage.h"
 #include "session/editorsession.h"
 #include "ui/celltexteditor.h"
-#include "ui/recordview.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/previewwidget.h"
+#include "ui/recordview.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>
@@ -162,7 +162,10 @@ struct TestWindow
         return dlg->findChild<PreviewWidget*>(QStringLiteral("preview"));
     }
     // The open text editor (the last one made while none is open), or null.
-    CellTextEditor* textEditor() const { return Latest<CellTextEditor>(QStringLiteral("cellEditor")); }
+    CellTextEditor* textEditor() const
+    {
+        return Latest<CellTextEditor>(QStringLiteral("cellEditor"));
+    }
     // The "..." button (the last one made while none shows), or null.
     QPushButton* fileButton() const { return Latest<QPushButton>(QStringLiteral("pictureButton")); }
     template <typename T> T* Latest(const QString& name) const

@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -79,7 +79,11 @@ struct User : ShownWindow
     std::uint32_t lcd(int x, int y) const { return SurfacePixel(view(), buffers(), x, y); }
     Qt::Alignment alignment(int row, int column) const
     {
-        return list()->model()->index(row, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        return list()
+            ->model()
+            ->index(row, column)
+            .data(Qt::TextAlignmentRole)
+            .value<Qt::Alignment>();
     }
 
     int m_editorWidth = 0;
