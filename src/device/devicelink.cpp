@@ -61,8 +61,8 @@ DeviceLink::Opened DeviceLink::FindDevice()
         if (info.vendorId != kVendorId || info.productId != kProductId)
             continue;
         const std::string& key = info.parentPath.empty() ? info.path : info.parentPath;
-        const auto index = static_cast<std::size_t>(
-            std::find(keys.begin(), keys.end(), key) - keys.begin());
+        const auto index =
+            static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
         if (index == keys.size()) {
             keys.push_back(key);
             programmers.emplace_back();
@@ -186,7 +186,8 @@ void DeviceLink::closeLink()
         m_poster->clear(); // nothing more reaches the window from this opening
         m_poster.reset();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
     if (m_writer)
         m_writer->finish();
     if (m_reader)

@@ -49,7 +49,8 @@ std::string HidrawBackend::usbParentOf(const char* devnode) const
     if (!node)
         return {};
     // The parent belongs to the child device and must not be unreferenced.
-    udev_device* usbDevice = udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device");
+    udev_device* usbDevice =
+        udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device");
     const char* syspath = usbDevice ? udev_device_get_syspath(usbDevice) : nullptr;
     std::string parent = syspath ? syspath : "";
     udev_device_unref(node);
@@ -67,8 +68,8 @@ std::vector<HidInterfaceInfo> HidrawBackend::enumerate()
         // hidapi lists a node once per top-level collection; it is one interface.
         if (!d->path || !seen.insert(d->path).second)
             continue;
-        result.push_back({d->path, d->vendor_id, d->product_id, d->interface_number,
-                          usbParentOf(d->path)});
+        result.push_back(
+            {d->path, d->vendor_id, d->product_id, d->interface_number, usbParentOf(d->path)});
     }
     hid_free_enumeration(list);
     return result;

@@ -86,8 +86,7 @@ void ReportWriter::Run(const std::shared_ptr<State>& state)
         state->queue.pop_front();
         lock.unlock();
         int errorCode = 0;
-        if (state->backend->write(state->writeHandle, report.data(), report.size(), &errorCode) <
-            0)
+        if (state->backend->write(state->writeHandle, report.data(), report.size(), &errorCode) < 0)
             state->poster->post(3, errorCode); // a short write is not a failure
         lock.lock();
     }

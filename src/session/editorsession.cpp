@@ -193,6 +193,28 @@ void EditorSession::EndCellEdit(bool keep)
     UpdateModified();
 }
 
+bool EditorSession::CanDeleteRecord() const
+{
+    if (m_msgMode == kIconMode)
+        return IconRecordDeletedBy(m_paramImage, m_currentNumber) != 0;
+    return m_msgMode == kMessageMode && m_currentNumber != 0 && m_paramImage.MessageCount() != 0;
+}
+
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
+{
+    QString text = result.report;
+    if (!result.notStored.empty()) {
+        constexpr std::size_t kShown = 5;
+        text += QStringLiteral("\n%1 icons not stored:").arg(result.notStored.size());
+        for (std::size_t i = 0; i < result.notStored.size() && i < kShown; ++i)
+            text += QStringLiteral("\nicon %1: %2")
+                        .arg(result.notStored[i].number)
+                        .arg(result.notStored[i].reason);
+        text += QStringLiteral("\n(all in the log)");
+    }
+    return text + QStringLiteral("\nWritten to %1").arg(path);
+}
+
 QString EditorSession::DeleteQuestion() const
 {
     const int k = m_currentNumber;
@@ -433,6 +455,27 @@ void EditorSession::OnMsgMode(int mode)
     emit recordListChanged();
 }
 
+void EditorSession::LogOutsideScreen(int icon, int x, int y, int width, int height,
+                                     std::uint32_t screenWidth, std::uint32_t screenHeight)
+{
+    // Within 1920 x 1080 but past the current screen: stored, and said so.
+    const auto w = static_cast<std::int64_t>(screenWidth);
+    const auto h = static_cast<std::int64_t>(screenHeight);
+    if (w <= 0 || h <= 0 || (x + width <= w && y + height <= h))
+        return;
+    const bool wholly = x >= w || y >= h;
+    m_log.AppendLog(QStringLiteral("icon %1 at %2,%3 (%4x%5) is %6 outside the %7x%8 screen\r\n")
+                        .arg(icon)
+                        .arg(x)
+                        .arg(y)
+                        .arg(width)
+                        .arg(height)
+                        .arg(wholly ? QStringLiteral("wholly") : QStringLiteral("partly"))
+                        .arg(w)
+                        .arg(h)
+                        .toUtf8());
+}
+
 int EditorSession::OnCellEdited()
 {
     const int k = m_currentNumber;
@@ -442,7 +485,7 @@ int EditorSession::OnCellEdited()
         PictureDescriptor& d = descriptor();
         switch (WriteIconPosition(m_paramImage, k, x, y, d.width, d.height)) {
         case PositionEdit::OffScreen:
-            m_log.AppendLog(editing::kPositionLog);
+            m_log.AppendLog(QByteArray(editing::kPositionLog) + "\r\n");
             return 1;
         case PositionEdit::NotEditable:
             return 1; // header record 0 or no icon: the cells are not applied
@@ -450,6 +493,8 @@ int EditorSession::OnCellEdited()
             break;
         }
         LcdViewState& view = m_workspace.view;
+        LogOutsideScreen(k, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
+                         view.frameWidth, view.frameHeight);
         view.posX = m_paramImage.iconXS(k);
         view.posY = m_paramImage.iconYS(k);
         d.x = view.posX;
@@ -641,7 +686,7 @@ FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
     return result;
 }
 
-void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QString& path)
+bool EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QString& path)
 {
     for (const IconNotStored& icon : result.notStored)
         m_log.AppendLog(QStringLiteral("icon %1 not stored: %2: %3\r\n")
@@ -651,12 +696,15 @@ void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QStri
     QString error;
     if (!WriteFlashOutput(*m_workspace.flash, result.finalAddr, path, &error)) {
         Message(error);
-        return;
+        return false;
     }
+    // Taken now: the next icon-mode selection stores its picture again and may move entries.
+    m_lastBuild = MakeBuildReport(m_paramImage, *m_workspace.flash, result, path);
     if (!OutputShowsReport(OutputKindForPath(path)))
-        return;
+        return false;
     m_scratch = result.report;
-    Message(m_scratch);
+    return m_prompter && m_prompter->messageWithAction(BuildReportMessage(result, path),
+                                                       QStringLiteral("Flash map"));
 }
 
 } // namespace tessarom

@@ -4,6 +4,7 @@
 #include "app/editstack.h"
 #include "app/logmodel.h"
 #include "app/prompter.h"
+#include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
@@ -32,6 +33,9 @@ class ProfileStore;
 // root directory, the picture workspace (buffers, flash image, LCD view, build pass) and the
 // device link. It offers the operations the main window's commands run and signals what
 // they changed; it never touches a widget.
+// The box after "GET BIN": the report line, the icons not stored (the first five), the file.
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path);
+
 class EditorSession : public QObject
 {
     Q_OBJECT
@@ -96,6 +100,8 @@ public:
     void BeginCellEdit();
     void EndCellEdit(bool keep);
 
+    // "Delete" would remove a record (something is selected and the table is not empty).
+    bool CanDeleteRecord() const;
     // The question "Delete" asks, naming the record and, for an icon, the messages showing it.
     QString DeleteQuestion() const;
 
@@ -154,8 +160,11 @@ public:
     // (the row, the preview, the sync report).
     void PrepareBuild();
     FlashBuildResult BuildFlashImage(const BuildIconObserver& shown = {});
-    // Logs the icons not stored, writes the file and shows the report.
-    void WriteBuildOutput(const FlashBuildResult& result, const QString& path);
+    // Logs the icons not stored, writes the file and shows the report, with a "Flash map"
+    // button; true when that button closed it (lastBuildReport() then holds the build).
+    bool WriteBuildOutput(const FlashBuildResult& result, const QString& path);
+    // The last build that wrote its file, as it was right after the pass.
+    const BuildReport& lastBuildReport() const { return m_lastBuild; }
 
     // Arrival and removal of a device interface; they wait while a build runs.
     void OnDeviceChange(int eventType, const QString& interfacePath);
@@ -172,6 +181,8 @@ signals:
     void rootDirChanged(const QString& dir);
 
 private:
+    void LogOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
+                          std::uint32_t screenHeight);
     // Runs operation and records what it changed in the image and root directory as one step.
     template <typename Operation> auto Recorded(const QString& name, Operation&& operation);
     EditPlace Place() const;
@@ -205,6 +216,7 @@ private:
     PictureWorkspace m_workspace;
     IconSelection m_lastIconSelection;
     QString m_scratch;
+    BuildReport m_lastBuild;
     ListCells m_cells;
     int m_clickRow = 0;
     int m_clickColumn = 0;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +21,7 @@ namespace tessarom {
 class CIMageDialog;
 class CImageViewr;
 class CellTextDelegate;
+class FlashMapWindow;
 class EditorSession;
 class IconRowModel;
 class MessageRowsModel;
@@ -61,6 +63,8 @@ public:
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
+    // The "Flash map" window of the last build; null until its button was pressed.
+    FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
@@ -75,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
+    // Closes as the close box does, once a GET BIN pass has ended (SIGTERM and the like).
+    void CloseWhenIdle();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
@@ -87,7 +93,9 @@ private:
     QWidget* BuildButtonColumn();
     QWidget* BuildListView();
     QWidget* BuildLogPane();
-    void BuildAboutCommand();
+    void BuildMenus();
+    void UpdateTitle();
+    void OnPlaceRestored(int mode, int number);
     void ConnectControls();
     void ConnectSession();
 
@@ -128,6 +136,9 @@ private:
     void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
     void ReplayDeferred();
+    void ShowFlashMap();
+    // A double-click in the flash map's table: icon mode, then the icon's entry selected.
+    void SelectIconFromMap(int number);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;
@@ -136,6 +147,7 @@ private:
     EditorSession* m_session = nullptr;
     int m_lcdType = 11;
     CIMageDialog* m_lcdDialog = nullptr;
+    FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
     IconRowModel* m_iconModel = nullptr;
@@ -156,6 +168,8 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
     QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass

@@ -21,9 +21,10 @@ namespace tessarom::test {
 
 using Status = std::pair<qintptr, qintptr>;
 
-inline const HidInterfaceInfo kProgrammer{"/dev/hidraw3", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-1"};
+inline const HidInterfaceInfo kProgrammer{"/dev/hidraw3", 0x0712, 0x00A0, 1,
+                                          "/sys/devices/usb1/1-1"};
 inline const HidInterfaceInfo kSecondProgrammer{"/dev/hidraw7", 0x0712, 0x00A0, 1,
-                                                 "/sys/devices/usb1/1-4"};
+                                                "/sys/devices/usb1/1-4"};
 inline const HidInterfaceInfo kMouse{"/dev/hidraw1", 0x046D, 0xC52B, 0, "/sys/devices/usb1/1-2"};
 inline const QString kProgrammerPath = QStringLiteral("/dev/hidraw3?VID_0712&PID_00A0&MI_01");
 inline const QString kConnected = QStringLiteral("hardware connected!\r\n");

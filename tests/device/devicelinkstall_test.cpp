@@ -31,9 +31,8 @@ public:
     LoopGapMeter()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_clock.start();
         m_timer.start();
     }
@@ -85,8 +84,7 @@ TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
     LoopGapMeter gap;
 
     hid->unplug(kProgrammer.path);
-    const qint64 removal =
-        MillisecondsOf([&] { deliver(kDbtDeviceRemoveComplete, kProgrammer); });
+    const qint64 removal = MillisecondsOf([&] { deliver(kDbtDeviceRemoveComplete, kProgrammer); });
     EXPECT_LE(removal, 2 * DeviceLink::kCloseWaitMs) << "the close waits 100 ms at most";
     EXPECT_FALSE(link->isOpen());
     EXPECT_EQ(hid->openHandles(), 1) << "only the stuck reader's own handle is left";

@@ -104,7 +104,9 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01"));
+        // The title names the project file and shows unsaved changes.
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
+        QVERIFY(!dlg.isWindowModified());
         QCOMPARE(dlg.session().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
         QVERIFY(!w.button(ids::kShowLcd)->isEnabled());

@@ -11,20 +11,19 @@
 //                         report          (the next read returns one 8-byte input report)
 //   HIDSTANDIN_LOG      a file that gets one line per call that matters, with a time stamp
 //                       in milliseconds (CLOCK_REALTIME), and a summary at exit.
-#include <hidapi/hidapi.h>
-#include <libudev.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <hidapi/hidapi.h>
+#include <libudev.h>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -347,8 +346,13 @@ FakeDevice* MakeDevice(const Interface& i, const std::string& action)
     auto* d = new FakeDevice{i.syspath(), i.node, action, "hidraw", "", {}};
     if (i.number >= 0) {
         char hex[8];
-        d->usbInterface = new FakeDevice{"/sys/standin/" + i.parent + ":1." + std::to_string(i.number),
-                                         "", "", "usb", "usb_interface", {}};
+        d->usbInterface =
+            new FakeDevice{"/sys/standin/" + i.parent + ":1." + std::to_string(i.number),
+                           "",
+                           "",
+                           "usb",
+                           "usb_interface",
+                           {}};
         std::snprintf(hex, sizeof hex, "%02x", i.number);
         d->usbInterface->attributes["bInterfaceNumber"] = hex;
         d->usbDevice = new FakeDevice{"/sys/standin/" + i.parent, "", "", "usb", "usb_device", {}};
