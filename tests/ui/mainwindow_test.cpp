@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTableWidget>
 #include <QTest>
 #include <cstdio>
 #include <unistd.h>
