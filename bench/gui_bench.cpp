@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The GUI's costs: repainting a 1920 x 1080 LCD surface, and GET BIN through the main window
-// against the core's RunFlashBuild on the same 1023-icon project.
+// The GUI's costs: repainting a 1920 x 1080 LCD surface, GET BIN through the main window
+// against the core's RunFlashBuild on the same 1023-icon project, and the window's start-up
+// with and without the icon list's thumbnails.
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
+#include "flash/selection.h"
 #include "flash/pictureworkspace.h"
 #include "picgen.h"
 #include "pictures/picturebuffers.h"
@@ -11,11 +13,13 @@
 #include "ui/ctessaromdlg.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
+#include "ui/recordthumbnails.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -123,6 +127,63 @@ void BM_GuiGetBin1023(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
+
+// Start-up of the main window on the 1023-icon project until it has painted once, with and
+// without thumbnails (argument 1 / 0); the rows in view get theirs later, one per event-loop
+// turn. The second benchmark is that later work: all thumbnails of the rows in view.
+void BM_StartUp1023(benchmark::State& state)
+{
+    BigProject& p = Project();
+    for (auto _ : state) {
+        ScriptedUiPrompter prompter;
+        MainWindowOptions options;
+        options.projectPath = p.dir.path() + QStringLiteral("/varnholt.pa");
+        options.rootDir = p.root();
+        options.applicationName = QStringLiteral("tessarom-bench");
+        options.executableDir = p.dir.path();
+        options.prompter = &prompter;
+        options.hidBackend = std::make_unique<NoHid>();
+        options.deviceEvents = false;
+        options.nameLookup = false;
+        options.thumbnails = state.range(0) != 0;
+        CTESSAROMDlg window(std::move(options));
+        window.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window.recordList()->count());
+        state.PauseTiming();
+        window.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUp1023)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbnailsInView1023(benchmark::State& state)
+{
+    BigProject& p = Project();
+    ScriptedUiPrompter prompter;
+    MainWindowOptions options;
+    options.projectPath = p.dir.path() + QStringLiteral("/varnholt.pa");
+    options.rootDir = p.root();
+    options.applicationName = QStringLiteral("tessarom-bench");
+    options.executableDir = p.dir.path();
+    options.prompter = &prompter;
+    options.hidBackend = std::make_unique<NoHid>();
+    options.deviceEvents = false;
+    options.nameLookup = false;
+    CTESSAROMDlg window(std::move(options));
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        // A fresh cache each time: the files are decoded again.
+        RecordThumbnails fresh(window.recordList(), [&](int n) {
+            return IconPictureFullPath(p.image, p.root(), n);
+        });
+        fresh.setEnabled(true);
+        fresh.finish();
+        benchmark::DoNotOptimize(fresh.decodedFiles());
+    }
+}
+BENCHMARK(BM_ThumbnailsInView1023)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
