@@ -117,7 +117,8 @@ private slots:
         QVERIFY(outer.width() <= desktop.width() && outer.height() <= desktop.height());
         QVERIFY(desktop.contains(QRect(dialog.pos(), outer)));
         const QSize room = dialog.scrollArea()->size();
-        QCOMPARE(dialog.viewer()->size(), ScaledSize(QSize(1920, 1080), FitScale({1920, 1080}, room)));
+        QCOMPARE(dialog.viewer()->size(),
+                 ScaledSize(QSize(1920, 1080), FitScale({1920, 1080}, room)));
         QVERIFY(dialog.viewer()->scale() < 1.0);
         // Ctrl+minus has nothing smaller; Ctrl+plus goes to 1:1 with scroll bars.
         QTest::keyClick(&dialog, Qt::Key_Minus, Qt::ControlModifier);
@@ -172,8 +173,7 @@ private slots:
         QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = %1").arg(pixel.x()));
         QCOMPARE(dialog.pane(1)->text(), QStringLiteral("Y = %1").arg(pixel.y()));
         // The readout's colour is the one painted at the cursor.
-        const std::uint32_t colour = SurfacePixel(view, *ws.buffers, pixel.x(),
-                                                  pixel.y());
+        const std::uint32_t colour = SurfacePixel(view, *ws.buffers, pixel.x(), pixel.y());
         const QImage shot = surface->grab(QRect(point, QSize(1, 1))).toImage();
         QCOMPARE(shot.pixel(0, 0), colour);
         QCOMPARE(dialog.pane(type > 8 ? 3 : 2)->text(), C16(colour));
@@ -234,10 +234,11 @@ private slots:
         for (QAction* action : dialog.contextMenu()->actions())
             if (!action->isSeparator())
                 items << action->text();
-        QCOMPARE(items, QStringList({QStringLiteral("&1x (actual size)"), QStringLiteral("&2x"),
-                                     QStringLiteral("&4x"), QStringLiteral("&8x"),
-                                     QStringLiteral("&Fit to window"), QStringLiteral("Zoom &In"),
-                                     QStringLiteral("Zoom &Out")}));
+        QCOMPARE(items,
+                 QStringList({QStringLiteral("&1x (actual size)"), QStringLiteral("&2x"),
+                              QStringLiteral("&4x"), QStringLiteral("&8x"),
+                              QStringLiteral("&Fit to window"), QStringLiteral("Zoom &In"),
+                              QStringLiteral("Zoom &Out"), QStringLiteral("&Device colours")}));
         dialog.contextMenu()->actions().at(3)->trigger();
         QCOMPARE(dialog.zoom(), LcdZoom::X8);
         QCOMPARE(dialog.viewer()->size(), QSize(1024, 512));
