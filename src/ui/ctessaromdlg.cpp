@@ -25,8 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -58,9 +56,9 @@ QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
 } // namespace
 
 CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
+    // A sizing border and a minimize box, no maximize box.
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_options(std::move(options))
 {
     setObjectName(ControlName(ids::kDialogMain));
@@ -99,6 +97,7 @@ void CTESSAROMDlg::BuildControls()
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     BuildMenus();
+    AddToolTips();
     resize(1180, 620);
     // The list view's column widths come from its width when a view is set up.
     grid->activate();
@@ -124,12 +123,13 @@ QWidget* CTESSAROMDlg::BuildRootRow()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Root Direct:"), row);
+    auto* label = new QLabel(QStringLiteral("&Root Direct:"), row);
     label->setObjectName(ControlName(ids::kRootLabel));
     m_rootEdit = new QLineEdit(row);
     m_rootEdit->setObjectName(ControlName(ids::kRootEdit));
     // It only shows the root directory; typed text is never read.
     m_rootEdit->setReadOnly(true);
+    label->setBuddy(m_rootEdit);
     m_browseButton = new QPushButton(QStringLiteral("..."), row);
     m_browseButton->setObjectName(ControlName(ids::kBrowseRoot));
     m_browseButton->setAutoDefault(false);
@@ -187,17 +187,17 @@ QWidget* CTESSAROMDlg::BuildButtonColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_showLcdButton = CommandButton("ShowLCD", ids::kShowLcd, column);
-    m_getBinButton = CommandButton("GET BIN", ids::kGetBin, column);
-    m_screenSetButton = CommandButton("ScreenSet", ids::kScreenSet, column);
-    m_newButton = CommandButton("New Icon", ids::kNewRecord, column);
-    m_deleteButton = CommandButton("Delete", ids::kDeleteRecord, column);
+    m_showLcdButton = CommandButton("Show&LCD", ids::kShowLcd, column);
+    m_getBinButton = CommandButton("&GET BIN", ids::kGetBin, column);
+    m_screenSetButton = CommandButton("Screen&Set", ids::kScreenSet, column);
+    m_newButton = CommandButton("&New Icon", ids::kNewRecord, column);
+    m_deleteButton = CommandButton("&Delete", ids::kDeleteRecord, column);
     for (QPushButton* b :
          {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
         layout->addWidget(b);
     layout->addStretch(1);
-    m_msgModeCheck = CheckBox("MSG MODE", ids::kMsgMode, column);
-    m_syncCheck = CheckBox("SYNC", ids::kSync, column);
+    m_msgModeCheck = CheckBox("MSG &MODE", ids::kMsgMode, column);
+    m_syncCheck = CheckBox("S&YNC", ids::kSync, column);
     layout->addWidget(m_msgModeCheck);
     layout->addWidget(m_syncCheck);
     return column;
@@ -211,56 +211,6 @@ QWidget* CTESSAROMDlg::BuildLogPane()
     m_logPane->setMinimumSize(240, 120);
     m_logPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     return m_logPane;
-}
-
-void CTESSAROMDlg::BuildMenus()
-{
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* save = file->addAction(QStringLiteral("&Save"));
-    save->setObjectName(QStringLiteral("saveCommand"));
-    save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, [this] { m_session->Save(); });
-
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
-    m_undoAction->setObjectName(QStringLiteral("undoCommand"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->Undo(); });
-    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
-    m_redoAction->setObjectName(QStringLiteral("redoCommand"));
-    m_redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->Redo(); });
-    const auto updateEdit = [this] {
-        const EditStack& edits = m_session->edits();
-        m_undoAction->setEnabled(edits.canUndo());
-        m_undoAction->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoText())
-                                              : QStringLiteral("&Undo"));
-        m_redoAction->setEnabled(edits.canRedo());
-        m_redoAction->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoText())
-                                              : QStringLiteral("&Redo"));
-    };
-    connect(&m_session->edits(), &EditStack::indexChanged, this, updateEdit);
-    updateEdit();
-
-    // The system menu's About item, as a command of the window's menu bar.
-    QAction* about = bar->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
-    about->setObjectName(QStringLiteral("aboutCommand"));
-    connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
-    layout()->setMenuBar(bar);
-
-    // Delete anywhere in the window, unless a text field takes the key first.
-    auto* remove = new QAction(this);
-    remove->setObjectName(QStringLiteral("deleteCommand"));
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WindowShortcut);
-    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
-    addAction(remove);
 }
 
 void CTESSAROMDlg::UpdateTitle()

@@ -12,6 +12,8 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
@@ -66,6 +68,10 @@ public:
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
+    // The menu bar: File (Save, Close), Edit, Commands, Help; further menus go before Help.
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+
     void OnShowLcd();
     // Appends UTF-8 text to the log pane and scrolls it to the end.
     void AppendLog(const QByteArray& utf8);
@@ -92,6 +98,9 @@ private:
     QWidget* BuildListView();
     QWidget* BuildLogPane();
     void BuildMenus();
+    void BuildEditMenu();
+    QMenu* BuildCommandMenu();
+    void AddToolTips();
     void UpdateTitle();
     void OnPlaceRestored(int mode, int number);
     void ConnectControls();
@@ -162,6 +171,8 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 
