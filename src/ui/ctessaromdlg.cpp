@@ -13,7 +13,9 @@
 #include "ui/qtuiprompter.h"
 #include "ui/recordlisteditor.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -23,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -55,9 +56,9 @@ QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
 } // namespace
 
 CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
+    // A sizing border and a minimize box, no maximize box.
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_options(std::move(options))
 {
     setObjectName(ControlName(ids::kDialogMain));
@@ -95,7 +96,8 @@ void CTESSAROMDlg::BuildControls()
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    BuildAboutCommand();
+    BuildMenus();
+    AddToolTips();
     resize(1180, 620);
     // The list view's column widths come from its width when a view is set up.
     grid->activate();
@@ -121,12 +123,13 @@ QWidget* CTESSAROMDlg::BuildRootRow()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Root Direct:"), row);
+    auto* label = new QLabel(QStringLiteral("&Root Direct:"), row);
     label->setObjectName(ControlName(ids::kRootLabel));
     m_rootEdit = new QLineEdit(row);
     m_rootEdit->setObjectName(ControlName(ids::kRootEdit));
     // It only shows the root directory; typed text is never read.
     m_rootEdit->setReadOnly(true);
+    label->setBuddy(m_rootEdit);
     m_browseButton = new QPushButton(QStringLiteral("..."), row);
     m_browseButton->setObjectName(ControlName(ids::kBrowseRoot));
     m_browseButton->setAutoDefault(false);
@@ -184,17 +187,17 @@ QWidget* CTESSAROMDlg::BuildButtonColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_showLcdButton = CommandButton("ShowLCD", ids::kShowLcd, column);
-    m_getBinButton = CommandButton("GET BIN", ids::kGetBin, column);
-    m_screenSetButton = CommandButton("ScreenSet", ids::kScreenSet, column);
-    m_newButton = CommandButton("New Icon", ids::kNewRecord, column);
-    m_deleteButton = CommandButton("Delete", ids::kDeleteRecord, column);
+    m_showLcdButton = CommandButton("Show&LCD", ids::kShowLcd, column);
+    m_getBinButton = CommandButton("&GET BIN", ids::kGetBin, column);
+    m_screenSetButton = CommandButton("Screen&Set", ids::kScreenSet, column);
+    m_newButton = CommandButton("&New Icon", ids::kNewRecord, column);
+    m_deleteButton = CommandButton("&Delete", ids::kDeleteRecord, column);
     for (QPushButton* b :
          {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
         layout->addWidget(b);
     layout->addStretch(1);
-    m_msgModeCheck = CheckBox("MSG MODE", ids::kMsgMode, column);
-    m_syncCheck = CheckBox("SYNC", ids::kSync, column);
+    m_msgModeCheck = CheckBox("MSG &MODE", ids::kMsgMode, column);
+    m_syncCheck = CheckBox("S&YNC", ids::kSync, column);
     layout->addWidget(m_msgModeCheck);
     layout->addWidget(m_syncCheck);
     return column;
@@ -210,15 +213,15 @@ QWidget* CTESSAROMDlg::BuildLogPane()
     return m_logPane;
 }
 
-void CTESSAROMDlg::BuildAboutCommand()
+void CTESSAROMDlg::UpdateTitle()
 {
-    // The system menu's About item, as a command of the window's menu bar.
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-    QAction* about = bar->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
-    about->setObjectName(QStringLiteral("aboutCommand"));
-    connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
-    layout()->setMenuBar(bar);
+    QString title = QStringLiteral("TESSAROM V1.01");
+    if (const QString path = m_session->paramPath(); !path.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (m_session->readOnly())
+        title += QStringLiteral(" (read-only)");
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(m_session->modified());
 }
 
 void CTESSAROMDlg::ConnectControls()
@@ -251,6 +254,8 @@ void CTESSAROMDlg::ConnectSession()
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
     connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
     connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
+    connect(m_session, &EditorSession::modifiedChanged, this, &CTESSAROMDlg::UpdateTitle);
+    connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
 }
 
 void CTESSAROMDlg::AppendLog(const QByteArray& utf8)

@@ -8,9 +8,12 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
@@ -22,6 +25,7 @@ class CIMageDialog;
 class CImageViewr;
 class CListCtrlButton;
 class CListCtrlEdit;
+class FlashMapWindow;
 class EditorSession;
 class PreviewWidget;
 class QtUiPrompter;
@@ -59,8 +63,14 @@ public:
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
+    // The "Flash map" window of the last build; null until its button was pressed.
+    FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
+
+    // The menu bar: File (Save, Close), Edit, Commands, Help; further menus go before Help.
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenu* fileMenu() const { return m_fileMenu; }
 
     void OnShowLcd();
     // Appends UTF-8 text to the log pane and scrolls it to the end.
@@ -73,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
+    // Closes as the close box does, once a GET BIN pass has ended (SIGTERM and the like).
+    void CloseWhenIdle();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
@@ -85,7 +97,12 @@ private:
     QWidget* BuildButtonColumn();
     QWidget* BuildListView();
     QWidget* BuildLogPane();
-    void BuildAboutCommand();
+    void BuildMenus();
+    void BuildEditMenu();
+    QMenu* BuildCommandMenu();
+    void AddToolTips();
+    void UpdateTitle();
+    void OnPlaceRestored(int mode, int number);
     void ConnectControls();
     void ConnectSession();
 
@@ -124,6 +141,9 @@ private:
     void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
     void ReplayDeferred();
+    void ShowFlashMap();
+    // A double-click in the flash map's table: icon mode, then the icon's entry selected.
+    void SelectIconFromMap(int number);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;
@@ -132,6 +152,7 @@ private:
     EditorSession* m_session = nullptr;
     int m_lcdType = 11;
     CIMageDialog* m_lcdDialog = nullptr;
+    FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
     CListCtrlEdit* m_textEditor = nullptr;
@@ -150,6 +171,10 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
     bool m_showingCells = false;       // the session's cells are being shown, not edited

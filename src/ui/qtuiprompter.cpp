@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tessarom {
 
@@ -23,11 +24,31 @@ void QtUiPrompter::message(const QString& text)
     box.exec();
 }
 
+bool QtUiPrompter::messageWithAction(const QString& text, const QString& action)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    m_parent);
+    QPushButton* button = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == button;
+}
+
 bool QtUiPrompter::question(const QString& text, const QString& caption)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtUiPrompter::confirm(const QString& text, const QString& caption, const QString& acceptLabel)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, m_parent);
+    QPushButton* accept = box.addButton(acceptLabel, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(accept);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 QString QtUiPrompter::getSaveFileName(const QString& filter, int* selectedType)

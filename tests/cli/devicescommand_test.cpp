@@ -46,8 +46,8 @@ Listing ListWith(const std::shared_ptr<SimulatedHid>& hid, bool json = false)
 TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0});
-    hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1}); // same vendor, other product
+    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
+    hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1, ""}); // same vendor, other product
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
@@ -58,9 +58,9 @@ TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
 TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0});
-    hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1});
-    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0});
+    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0, ""});
+    hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1, ""});
+    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
     hid->failOpens("/dev/hidraw3", 0);
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
@@ -76,10 +76,10 @@ TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
 TEST(DevicesCommand, JsonNamesPathInterfaceAndWhetherItOpens)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0});
-    hid->plug({"/dev/hid\"raw3", 0x0712, 0x00A0, 1});
-    hid->plug({"/dev/hidraw5", 0x0712, 0x00A0, -1});
-    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0});
+    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0, ""});
+    hid->plug({"/dev/hid\"raw3", 0x0712, 0x00A0, 1, ""});
+    hid->plug({"/dev/hidraw5", 0x0712, 0x00A0, -1, ""});
+    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
     hid->failOpens("/dev/hid\"raw3", 0);
     const Listing run = ListWith(hid, true);
     EXPECT_EQ(run.status, 0);
@@ -100,7 +100,7 @@ TEST(DevicesCommand, JsonNamesPathInterfaceAndWhetherItOpens)
 TEST(DevicesCommand, JsonWithoutProgrammers)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0});
+    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
     const Listing run = ListWith(hid, true);
     EXPECT_EQ(run.out, "{\n  \"programmers\": [],\n  \"otherInterfaces\": 1\n}\n");
 }

@@ -76,9 +76,114 @@ TEST_F(SessionTest, CellEditWritesThePositionFromTheCells)
     m_session.OnCellEdited();
     m_session.OnCellEdited();
     EXPECT_EQ(m_session.paramImage().iconXS(1), 100);
-    const QString line = QString::fromUtf8(editing::kPositionLog);
+    const QString line = QString::fromUtf8(editing::kPositionLog) + QStringLiteral("\r\n");
     EXPECT_EQ(m_session.log().text(), line + line);
 }
+
+struct OutsideCase
+{
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* log; // added to the log by the edit
+};
+
+class OutsideScreenTest : public SessionTest, public ::testing::WithParamInterface<OutsideCase>
+{};
+
+// On a 128 x 64 screen the 10 x 6 picture of icon 1 is stored wherever 1920 x 1080 allows;
+// a position past the screen adds a line saying so.
+TEST_P(OutsideScreenTest, PositionPastTheScreenIsLogged)
+{
+    const OutsideCase& c = GetParam();
+    LcdViewState& view = m_session.workspace().view;
+    view.frameWidth = 128;
+    view.frameHeight = 64;
+    m_session.OnSelChangeRecordList(0);
+    const QString before = m_session.log().text();
+    m_session.SetCellText(0, 1, QString::fromLatin1(c.x));
+    m_session.SetCellText(0, 2, QString::fromLatin1(c.y));
+    m_session.OnCellEdited();
+    EXPECT_EQ(m_session.paramImage().iconXS(1), QString::fromLatin1(c.x).toInt());
+    EXPECT_EQ(m_session.log().text().mid(before.size()), QString::fromLatin1(c.log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, OutsideScreenTest,
+    ::testing::Values(
+        OutsideCase{"inside", "118", "58", ""},
+        OutsideCase{"partly_right", "119", "10",
+                    "icon 1 at 119,10 (10x6) is partly outside the 128x64 screen\r\n"},
+        OutsideCase{"partly_below", "0", "60",
+                    "icon 1 at 0,60 (10x6) is partly outside the 128x64 screen\r\n"},
+        OutsideCase{"wholly", "432", "8",
+                    "icon 1 at 432,8 (10x6) is wholly outside the 128x64 screen\r\n"}),
+    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+
+struct UnshownCase
+{
+    const char* name;
+    const char* file;
+    const char* bytes; // nullptr: the file is missing
+    const char* reason; // how the logged reason begins
+    bool bmpMessage;    // "Open file error bmp!" shown as well
+};
+
+class UnshownPictureTest : public ::testing::TestWithParam<UnshownCase>
+{
+protected:
+    QTemporaryDir m_config;
+    TestProject m_project;
+    RecordingPrompter m_prompter;
+    EditorSession m_session;
+};
+
+// A picture that cannot be drawn at a selection names its file and the reason in the log,
+// in icon mode and once per such icon of a message.
+TEST_P(UnshownPictureTest, SelectionLogsFileAndReason)
+{
+    const UnshownCase& c = GetParam();
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    m_project.icon(1, QString::fromLatin1(c.file), c.bytes ? QByteArray(c.bytes) : QByteArray());
+    m_project.icon(2, QStringLiteral("fine.bmp"), picgen::Bmp24(Pattern(4, 4)), 10, 10);
+    ParameterImage& image = m_project.image();
+    image.setMessageNumber(1, 1);
+    image.setMessageTotalIcons(1, 2);
+    image.setMessageIcon(1, 0, 1);
+    image.setMessageIcon(1, 1, 2);
+    image.setMessageCount(1);
+    const QString paramPath = m_project.save();
+    m_session.SetPrompter(&m_prompter);
+    m_session.OpenProfile(QStringLiteral("tessarom-session-unshown"));
+    m_session.ResolveRootDirectory(m_project.root(), m_project.root(), paramPath);
+    ASSERT_TRUE(m_session.LoadParameterFile());
+    m_session.StartAtFirstRecord();
+
+    const QString full = m_project.root() + QStringLiteral("/pics/") + QString::fromLatin1(c.file);
+    const QString prefix = QStringLiteral("cannot show %1: %2").arg(full, QString::fromLatin1(c.reason));
+    m_session.OnSelChangeRecordList(0);
+    const QString iconLog = m_session.log().text();
+    EXPECT_TRUE(iconLog.startsWith(prefix)) << iconLog.toStdString();
+    EXPECT_TRUE(iconLog.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(iconLog.count(QStringLiteral("\r\n")), 1);
+    EXPECT_EQ(m_prompter.messages.contains(QStringLiteral("Open file error bmp!")), c.bmpMessage);
+
+    m_session.OnSelChangeRecordList(1); // a picture that loads: nothing logged
+    EXPECT_EQ(m_session.log().text(), iconLog);
+
+    m_session.OnMsgMode(kMessageMode);
+    m_session.OnSelChangeRecordList(0);
+    EXPECT_EQ(m_session.log().text().mid(iconLog.size()), iconLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, UnshownPictureTest,
+    ::testing::Values(UnshownCase{"missing_bmp", "gone.bmp", nullptr, "cannot open: ", true},
+                      UnshownCase{"missing_png", "gone.png", nullptr, "cannot open: ", false},
+                      UnshownCase{"missing_jpeg", "gone.jpg", nullptr, "cannot open: ", false},
+                      UnshownCase{"undecodable_png", "bad.png", "not a png at all", "", false},
+                      UnshownCase{"undecodable_jpeg", "bad.jpg", "not a jpeg either", "", false}),
+    [](const ::testing::TestParamInfo<UnshownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
 {
@@ -122,7 +227,7 @@ TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
     EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
     const QString guiPath = m_project.folder().path(QStringLiteral("gui.bin"));
     m_session.WriteBuildOutput(result, guiPath);
-    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last());
+    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last().section(QLatin1Char('\n'), 0, 0));
 
     PictureWorkspace fresh;
     const FlashBuildResult cli =

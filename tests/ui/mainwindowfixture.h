@@ -60,7 +60,7 @@ public:
     {
         if (!m_hid->present)
             return {};
-        return {{"/dev/hidraw-fake", 0x0712, 0x00A0, 1}};
+        return {{"/dev/hidraw-fake", 0x0712, 0x00A0, 1, ""}};
     }
     HidHandle open(const std::string&) override { return reinterpret_cast<HidHandle>(++m_next); }
     int readTimeout(HidHandle, std::uint8_t*, std::size_t, int ms) override
