@@ -4,14 +4,13 @@
 #include "app/postedmessage.h"
 #include "session/editorsession.h"
 #include "ui/caboutdlg.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
 #include "ui/controlids.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
 #include "ui/previewwidget.h"
 #include "ui/qtuiprompter.h"
 #include "ui/recordlisteditor.h"
+#include "ui/recordview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tessarom {
@@ -142,7 +140,7 @@ QWidget* CTESSAROMDlg::BuildRootRow()
 
 QWidget* CTESSAROMDlg::BuildListView()
 {
-    m_list = new QTableWidget(this);
+    m_list = new RecordView(this);
     m_list->setObjectName(ControlName(ids::kListView));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -152,8 +150,6 @@ QWidget* CTESSAROMDlg::BuildListView()
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setSectionsClickable(false);
     m_list->horizontalHeader()->setHighlightSections(false);
-    // Cells change through the in-place editors only.
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setWordWrap(false);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setMinimumSize(500, 160);
@@ -237,8 +233,6 @@ void CTESSAROMDlg::ConnectControls()
     connect(m_recordList, &QListWidget::itemSelectionChanged, this,
             &CTESSAROMDlg::OnRecordListSelectionChanged);
     connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
-    connect(m_list, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { OnCellWritten(item->row(), item->column()); });
 }
 
 void CTESSAROMDlg::ConnectSession()
@@ -249,8 +243,6 @@ void CTESSAROMDlg::ConnectSession()
         m_logPane->insertPlainText(QString(piece).remove(QLatin1Char('\r')));
         m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
     });
-    connect(m_session, &EditorSession::cellsReset, this, &CTESSAROMDlg::ShowCells);
-    connect(m_session, &EditorSession::cellChanged, this, &CTESSAROMDlg::ShowCell);
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
     connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
     connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
@@ -266,6 +258,10 @@ void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
 bool CTESSAROMDlg::event(QEvent* e)
 {
     const int type = static_cast<int>(e->type());
+    if (type == kWmCellEditEnded) {
+        OnCellEditorClosed(static_cast<const PostedMessageEvent*>(e)->wParam() != 0);
+        return true;
+    }
     if (type == kWmPictureChosen || type == kWmCellEdited) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
         if (m_session->building()) {

@@ -17,19 +17,21 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
-class QTableWidget;
 
 namespace tessarom {
 
 class CIMageDialog;
 class CImageViewr;
-class CListCtrlButton;
-class CListCtrlEdit;
+class CellTextDelegate;
 class FlashMapWindow;
 class EditorSession;
+class IconRowModel;
+class MessageRowsModel;
+class PictureFileDelegate;
 class PreviewWidget;
 class QtUiPrompter;
 class RecordListEditor;
+class RecordView;
 class UiPrompter;
 
 // What the application (or a test) hands the main window before its start-up runs.
@@ -58,7 +60,7 @@ public:
 
     EditorSession& session() { return *m_session; }
     UiPrompter& prompter() { return *m_prompter; }
-    QTableWidget* listView() const { return m_list; }
+    RecordView* listView() const { return m_list; }
     QListWidget* recordList() const { return m_recordList; }
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
@@ -122,6 +124,10 @@ private:
     void OnDeleteRecord();
     void OnBrowseRootDir();
     void OnPictureChosen(qintptr wParam);
+    // A text cell editor closed: the cells are applied and the opening ends as one step.
+    void OnCellEditorClosed(bool keep);
+    // Open text editors end as if they lost the focus.
+    void EndCellEditors();
     void FillRecordList();
     void ShowIconView();
     void ShowMessageView();
@@ -129,9 +135,7 @@ private:
     void OnDblClkList(const QPoint& viewportPos);
     void OnKeyDownList(int key);
 
-    void ShowCells();
-    void ShowCell(int row, int column);
-    void OnCellWritten(int row, int column);
+    void HideFileButton();
     void SetRecordListRow(int row); // selects without running the selection operation
     int SelectedRecordIndex() const;
     void OnRecordListSelectionChanged();
@@ -155,11 +159,13 @@ private:
     FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
-    CListCtrlEdit* m_textEditor = nullptr;
-    CListCtrlButton* m_fileButton = nullptr;
+    IconRowModel* m_iconModel = nullptr;
+    MessageRowsModel* m_messageModel = nullptr;
+    CellTextDelegate* m_textDelegate = nullptr;
+    PictureFileDelegate* m_pictureDelegate = nullptr;
     RecordListEditor* m_recordEditor = nullptr;
     PreviewWidget* m_preview = nullptr;
-    QTableWidget* m_list = nullptr;
+    RecordView* m_list = nullptr;
     QListWidget* m_recordList = nullptr;
     QPlainTextEdit* m_logPane = nullptr;
     QLineEdit* m_rootEdit = nullptr;
@@ -177,7 +183,6 @@ private:
     QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
-    bool m_showingCells = false;       // the session's cells are being shown, not edited
     QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass
 };
 

@@ -4,6 +4,7 @@
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/previewwidget.h"
+#include "ui/recordview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,22 +17,25 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <functional>
 
 namespace tessarom {
 
 namespace {
 
-// A menu command that does what clicking its button does, when the button is enabled.
+// A menu command that does what clicking its button does, when the button is enabled; like
+// the click that takes the focus, it first runs before (which ends an open cell edit).
 QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& keys,
-                       QAbstractButton* button)
+                       QAbstractButton* button, const std::function<void()>& before)
 {
     QAction* action = menu->addAction(text);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(action, &QAction::triggered, button, [button] {
-        if (button->isEnabled())
-            button->click();
+    QObject::connect(action, &QAction::triggered, button, [button, before] {
+        if (!button->isEnabled())
+            return;
+        before();
+        button->click();
     });
     QObject::connect(menu, &QMenu::aboutToShow, action, [action, button] {
         action->setEnabled(button->isEnabled());
@@ -59,7 +63,10 @@ void CTESSAROMDlg::BuildMenus()
     QAction* save = m_fileMenu->addAction(QStringLiteral("&Save"));
     save->setObjectName(QStringLiteral("saveCommand"));
     save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, [this] { m_session->Save(); });
+    connect(save, &QAction::triggered, this, [this] {
+        EndCellEditors(); // what is typed into an open cell is saved too
+        m_session->Save();
+    });
     m_fileMenu->addSeparator();
     QAction* close = m_fileMenu->addAction(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("closeCommand"));
@@ -132,7 +139,8 @@ QMenu* CTESSAROMDlg::BuildCommandMenu()
         {"Screen&Set...", QKeySequence(), m_screenSetButton, "screenSetCommand"},
     };
     for (const Command& c : commands) {
-        QAction* action = ButtonCommand(menu, QString::fromLatin1(c.text), c.keys, c.button);
+        QAction* action = ButtonCommand(menu, QString::fromLatin1(c.text), c.keys, c.button,
+                                        [this] { EndCellEditors(); });
         action->setObjectName(QString::fromLatin1(c.objectName));
         action->setCheckable(c.button->isCheckable());
     }
