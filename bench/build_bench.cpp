@@ -98,9 +98,9 @@ Project& Generated()
             p.image->setIconPicturePath(n, rel);
             p.image->setIconXS(n, static_cast<std::uint16_t>(n % 50));
             p.icons.push_back({full, kind});
-            p.pixels += static_cast<std::uint64_t>(w) * h;
-            p.dataBytes += kind == 5 ? static_cast<std::uint64_t>(w) * h / 8
-                                     : static_cast<std::uint64_t>(w) * h * 2;
+            const auto area = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+            p.pixels += area;
+            p.dataBytes += kind == 5 ? area / 8 : area * 2;
         }
         if (p.dataBytes >= flash::kDataSize)
             std::fprintf(stderr, "generated project does not fit: %llu bytes\n",

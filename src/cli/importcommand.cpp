@@ -29,7 +29,7 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     QString path;
     if (!RequireOption(parser, QStringLiteral("project"), io, path))
         return kUsage;
-    const QString jsonPath = positional.at(0);
+    const QString& jsonPath = positional.at(0);
     QFile in(jsonPath);
     if (!in.open(QIODevice::ReadOnly)) {
         io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2")

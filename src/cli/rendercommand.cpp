@@ -79,7 +79,8 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
 
-    std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) * screen->height);
+    std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) *
+                                       static_cast<std::size_t>(screen->height));
     ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.data());
     QString error;
     if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {

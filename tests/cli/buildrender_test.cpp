@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{"typeHex", "image", "hex", "image.hex", true},
                       NameRow{"hexKept", "image.hex", "bin", "image.hex", true},
                       NameRow{"upperBin", "image.BIN", nullptr, "image.BIN.bin", false}),
-    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NameRow>& p) { return std::string(p.param.name); });
 
 TEST(CliBuild, ExistingOutputIsOverwritten)
 {
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliBuildFailures,
                                            FailureRow{"shortProject", 1},
                                            FailureRow{"missingProject", 1},
                                            FailureRow{"outputFolderMissing", 1}),
-                         [](const ::testing::TestParamInfo<FailureRow>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FailureRow>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(CliBuild, VerboseSendsPngTraceToStderr)

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::uint32_t> Compose(const CanvasRig& rig, int w, int h)
 {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     ComposeSurface(rig.view, *rig.buffers, w, h, out.data());
     return out;
 }
@@ -24,7 +24,7 @@ void ExpectSurfacePixelAgrees(const CanvasRig& rig, const std::vector<std::uint3
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             ASSERT_EQ(SurfacePixel(rig.view, *rig.buffers, x, y),
-                      out[static_cast<std::size_t>(y) * w + x])
+                      out[static_cast<std::size_t>(y * w + x)])
                 << x << "," << y;
 }
 
@@ -47,7 +47,7 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
             const std::uint32_t expected =
                 inside ? 0xFF030200u | static_cast<std::uint32_t>((y - 7) * 10 + (x - 5))
                        : 0xFFFFFFFFu;
-            ASSERT_EQ(out[static_cast<std::size_t>(y) * 32 + x], expected) << x << "," << y;
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 32 + x)], expected) << x << "," << y;
         }
     }
     ExpectSurfacePixelAgrees(rig, out, 32, 24);

@@ -479,7 +479,7 @@ void EditingFlowsTest::pictureChosen()
     // No trace of the longer old path after the new one's terminator.
     const std::size_t field = ParameterImage::iconOffset(1) + layout::kIconPicturePath;
     QVERIFY(RecordIsZero(image, field + 2 * std::size_t(stored.size()),
-                         2 * (layout::kIconPicturePathUnits - stored.size())));
+                         2 * (layout::kIconPicturePathUnits - std::size_t(stored.size()))));
     // Position from the last selection, size from the new picture.
     QCOMPARE(int(image.iconXS(1)), 10);
     QCOMPARE(int(image.iconYS(1)), 20);

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(lcd.pane(2)->width() >= screen->width / 5);
         // Creation fills the screen area with the idle colour, alpha kept.
         const std::uint32_t last =
-            PictureBuffers::shared().FrameBuffer[std::size_t(screen->width) * screen->height - 1];
+            PictureBuffers::shared().FrameBuffer[std::size_t(screen->width * screen->height - 1)];
         QCOMPARE(last & 0x00FFFFFFu, 0x000F2F3Fu);
         QVERIFY(!lcd.isVisible());
     }

@@ -27,7 +27,7 @@ void DrawFrame(QPainter& painter, const std::uint32_t* frame, std::size_t cols, 
     const int shownCols = static_cast<int>(
         std::min<std::size_t>(cols, static_cast<std::size_t>(surface.width() - left)));
     const auto* bytes = reinterpret_cast<const uchar*>(frame);
-    const auto bytesPerLine = static_cast<qsizetype>(cols * 4);
+    const auto bytesPerLine = static_cast<qsizetype>(cols) * 4;
     if (fullRows > 0) {
         const int shownRows = static_cast<int>(
             std::min<std::size_t>(fullRows, static_cast<std::size_t>(surface.height() - top)));
