@@ -4,7 +4,8 @@
 #   ./test.sh --asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./test.sh --tsan     the device tests under ThreadSanitizer
 #   ./test.sh --lint     the style gates: clang-format, the strict-warnings build, clang-tidy
-#   ./test.sh --package  also build the .deb and check its contents
+#   ./test.sh --package  also build the Debian packages (preset package, in build-package/),
+#                        check them with lintian and check that two clones build them alike
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=default
@@ -18,11 +19,11 @@ for arg in "$@"; do
         --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli) ;;
         --lint) lint=1 ;;
         --package) package=1 ;;
-        -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
         *) ctest_args+=("$arg") ;;
     esac
 done
-[ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file"
+[ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file lintian git xdg-utils libfile-mimeinfo-perl"
 [ "$lint" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="clang-format clang-tidy"
 source scripts/deps.sh
 tessarom_install_missing
@@ -33,7 +34,7 @@ ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     status=0
-    (cd build && cpack -G DEB) && ctest --preset default -L package || status=$?
+    cmake --workflow --preset package >&2 && ctest --preset default -L package || status=$?
     # The package checks need a .deb; later plain runs leave them out again.
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=OFF >/dev/null
     exit "$status"

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -71,10 +72,11 @@ BigProject& Project()
 void BM_RepaintFullHdSurface(benchmark::State& state)
 {
     QObject main;
-    CIMageDialog lcd(19, PictureBuffers::shared(), &main);
+    PictureWorkspace workspace;
+    CIMageDialog lcd(19, *workspace.buffers, workspace.view, &main);
     CImageViewr* surface = lcd.viewer();
-    surface->m_view.pictureWidth = 1920;
-    surface->m_view.pictureHeight = 1080;
+    surface->view().pictureWidth = 1920;
+    surface->view().pictureHeight = 1080;
     for (auto _ : state)
         benchmark::DoNotOptimize(surface->grab());
 }
@@ -112,11 +114,12 @@ void BM_GuiGetBin1023(benchmark::State& state)
     options.nameLookup = false;
     CTESSAROMDlg window(std::move(options));
     auto* msgMode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode));
+    auto* getBin = window.findChild<QPushButton*>(ControlName(ids::kGetBin));
     const QString out = p.dir.path() + QStringLiteral("/gui.bin");
     for (auto _ : state) {
         msgMode->click();
         prompter.saveAnswers.push_back({out, kFileTypeBin});
-        window.BuildFlashImage();
+        getBin->click();
     }
 }
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh; extra package names may be passed in TESSAROM_EXTRA_PACKAGES.
 tessarom_packages=(qt6-base-dev libpng-dev libjpeg62-turbo-dev libhidapi-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build g++ pkg-config
-    desktop-file-utils appstream librsvg2-bin groff-base
+    desktop-file-utils appstream librsvg2-bin groff-base python3-jsonschema
     ${TESSAROM_EXTRA_PACKAGES:-})
 
 tessarom_install_missing() {

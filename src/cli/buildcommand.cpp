@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
 
+#include "cli/buildoutputs.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
+#include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
@@ -17,6 +19,26 @@ QString OutputPath(const QString& output, const QString& type)
     return ApplyExtensionRule(output, type == QLatin1String("hex") ? kFileTypeHex : kFileTypeBin);
 }
 
+// --jobs N, else TESSAROM_JOBS, else 0 (the number of cores); a count that is given must be valid.
+bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
+{
+    const bool option = parser.isSet(QStringLiteral("jobs"));
+    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
+        return true;
+    const QString text =
+        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
+    int value = 0;
+    if (!ParseBuildJobs(text, &value)) {
+        io.diagnostic(
+            QStringLiteral("tessarom-cli build: %1 must be a whole number of at least "
+                           "1, not '%2'")
+                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
+        return false;
+    }
+    jobs = BuildJobs(value);
+    return true;
+}
+
 } // namespace
 
 void BuildCommand::declare(QCommandLineParser& parser) const
@@ -28,8 +50,14 @@ void BuildCommand::declare(QCommandLineParser& parser) const
         {QStringLiteral("type"),
          QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
          QStringLiteral("TYPE"), QStringLiteral("bin")});
+    parser.addOption({QStringLiteral("jobs"),
+                      QStringLiteral("Decode pictures on N threads (default: TESSAROM_JOBS, else "
+                                     "the number of cores; at most 16). The image is the same "
+                                     "for every N."),
+                      QStringLiteral("N")});
     parser.addOption({QStringLiteral("strict"),
                       QStringLiteral("Exit with status 3 when an icon was not stored.")});
+    BuildOutputs::declare(parser);
 }
 
 int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -43,6 +71,14 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
         return kUsage;
     }
+    int jobs = 0;
+    if (!ReadJobs(parser, io, jobs))
+        return kUsage;
+    const QString path = OutputPath(output, type);
+    BuildOutputs outputs;
+    if (const int status = outputs.read(parser, io, path, parser.value(QStringLiteral("project")));
+        status != kSuccess)
+        return status;
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
         return status;
@@ -50,22 +86,30 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     // A fresh start: picture table all zero, as when the program has just started.
     PictureSession session(io);
     const FlashBuildResult result =
-        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir());
+        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
 
-    const QString path = OutputPath(output, type);
     QString error;
     if (!WriteFlashOutput(*session.flash, result.finalAddr, path, &error)) {
         io.diagnostic(error);
         return kFailure;
     }
-    if (OutputShowsReport(OutputKindForPath(path)))
-        io.print(result.report + QLatin1Char('\n'));
+    const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
+    if (OutputShowsReport(OutputKindForPath(path))) {
+        if (outputs.usesStdout())
+            io.diagnostic(result.report);
+        else
+            io.print(result.report + QLatin1Char('\n'));
+    }
     for (const IconNotStored& icon : result.notStored)
         io.diagnostic(
             QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+    if (!outputs.write(report, io))
+        return kFailure;
+    // Both limits are checked so that both messages are given; a missing picture counts first.
+    const bool overFill = outputs.overFill(report, io);
     if (parser.isSet(QStringLiteral("strict")) && !result.notStored.empty())
         return kIncomplete;
-    return kSuccess;
+    return overFill ? kOverFill : kSuccess;
 }
 
 } // namespace tessarom::cli

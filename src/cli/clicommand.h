@@ -16,6 +16,7 @@ enum ExitStatus
     kFailure = 1,
     kUsage = 2,
     kIncomplete = 3, // --strict build with icons not stored
+    kOverFill = 4,   // build with more memory used than --max-fill
 };
 
 // stdout carries only the command's result; every diagnostic goes to err.

@@ -4,11 +4,56 @@
 #include "device/devicelink.h"
 #include "device/hidrawbackend.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <vector>
+
 namespace tessarom::cli {
 
-void DevicesCommand::declare(QCommandLineParser& /*parser*/) const {}
+namespace {
 
-int DevicesCommand::run(const QCommandLineParser& /*parser*/, const CliIo& io) const
+// One programmer interface as the system offers it.
+struct ProgrammerState
+{
+    QString path;
+    int interfaceNumber = -1;
+    bool canOpen = false;
+    QString error; // why it cannot be opened, as far as known
+};
+
+QString Quoted(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// {"programmers": [{"path", "interface", "canOpen", "error"}], "otherInterfaces"}
+QString Json(const std::vector<ProgrammerState>& programmers, int others)
+{
+    QString text = QStringLiteral("{\n  \"programmers\": [");
+    for (std::size_t i = 0; i < programmers.size(); ++i) {
+        const ProgrammerState& p = programmers[i];
+        text += QStringLiteral("%1\n    {\"path\": %2, \"interface\": %3, \"canOpen\": %4, "
+                               "\"error\": %5}")
+                    .arg(i ? QStringLiteral(",") : QString(), Quoted(p.path),
+                         p.interfaceNumber < 0 ? QStringLiteral("null")
+                                               : QString::number(p.interfaceNumber),
+                         p.canOpen ? QStringLiteral("true") : QStringLiteral("false"),
+                         p.canOpen || p.error.isEmpty() ? QStringLiteral("null") : Quoted(p.error));
+    }
+    text += programmers.empty() ? QStringLiteral("],\n") : QStringLiteral("\n  ],\n");
+    return text + QStringLiteral("  \"otherInterfaces\": %1\n}\n").arg(others);
+}
+
+} // namespace
+
+void DevicesCommand::declare(QCommandLineParser& parser) const
+{
+    parser.addOption(
+        {QStringLiteral("json"), QStringLiteral("Print the programmers found as JSON.")});
+}
+
+int DevicesCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     HidrawBackend backend;
     if (!backend.initialised()) {
@@ -16,40 +61,46 @@ int DevicesCommand::run(const QCommandLineParser& /*parser*/, const CliIo& io) c
                           .arg(backend.initError()));
         return kFailure;
     }
-    return ListProgrammers(backend, io);
+    return ListProgrammers(backend, io, parser.isSet(QStringLiteral("json")));
 }
 
-int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io)
+int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io, bool json)
 {
-    int programmers = 0;
+    std::vector<ProgrammerState> programmers;
     int others = 0;
-    QString text;
     for (const HidInterfaceInfo& info : backend.enumerate()) {
         if (info.vendorId != DeviceLink::kVendorId || info.productId != DeviceLink::kProductId) {
             ++others;
             continue;
         }
-        ++programmers;
-        const QString path = QString::fromStdString(info.path);
-        const QString number = info.interfaceNumber < 0 ? QStringLiteral("none")
-                                                        : QString::number(info.interfaceNumber);
-        QString state;
+        ProgrammerState state;
+        state.path = QString::fromStdString(info.path);
+        state.interfaceNumber = info.interfaceNumber;
         if (HidHandle handle = backend.open(info.path)) {
             backend.close(handle);
-            state = QStringLiteral("can be opened");
+            state.canOpen = true;
         } else {
-            const QString reason = QString::fromStdString(backend.lastOpenError());
-            state = QStringLiteral("cannot be opened%1; permission denied? see the udev rule in "
-                                   "docs/device.md")
-                        .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+            state.error = QString::fromStdString(backend.lastOpenError());
         }
-        text += QStringLiteral("%1 interface %2: %3\n").arg(path, number, state);
+        programmers.push_back(state);
     }
-    if (programmers == 0)
+    QString text;
+    for (const ProgrammerState& p : programmers) {
+        const QString number =
+            p.interfaceNumber < 0 ? QStringLiteral("none") : QString::number(p.interfaceNumber);
+        const QString state =
+            p.canOpen
+                ? QStringLiteral("can be opened")
+                : QStringLiteral("cannot be opened%1; permission denied? see the udev rule "
+                                 "in docs/device.md")
+                      .arg(p.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(p.error));
+        text += QStringLiteral("%1 interface %2: %3\n").arg(p.path, number, state);
+    }
+    if (programmers.empty())
         text += QStringLiteral("no programmer found (vendor 0712, product 00a0)\n");
     text += QStringLiteral("other HID interfaces: %1\n").arg(others);
-    io.print(text);
-    if (programmers > 1)
+    io.print(json ? Json(programmers, others) : text);
+    if (programmers.size() > 1)
         io.diagnostic(QStringLiteral("note: more than one programmer is attached; TESSAROM uses "
                                      "the last one listed"));
     return kSuccess;

@@ -23,8 +23,8 @@ public:
     void declare(QCommandLineParser& parser) const override;
     int run(const QCommandLineParser& parser, const CliIo& io) const override;
 
-    // The listing itself, on any backend.
-    static int ListProgrammers(HidBackend& backend, const CliIo& io);
+    // The listing itself, on any backend; as JSON with json set.
+    static int ListProgrammers(HidBackend& backend, const CliIo& io, bool json = false);
 };
 
 } // namespace tessarom::cli

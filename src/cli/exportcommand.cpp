@@ -1,29 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "cli/exportcommand.h"
 
+#include "app/outputfile.h"
 #include "cli/projectinput.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 
-#include <QDir>
-#include <QSaveFile>
 #include <memory>
 
 namespace tessarom::cli {
-
-namespace {
-
-bool WriteJson(const QString& path, const QByteArray& json, QString* error)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() || !out.commit()) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void ExportCommand::declare(QCommandLineParser& parser) const
 {
@@ -50,7 +35,7 @@ int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kSuccess;
     }
     QString error;
-    if (!WriteJson(output, json, &error)) {
+    if (!WriteOutputFile(output, json, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli export: %1").arg(error));
         return kFailure;
     }

@@ -17,7 +17,7 @@ void PrintUsage(const CliIo& io, const std::vector<std::unique_ptr<CliCommand>>&
         text += QStringLiteral("  %1%2\n").arg(c->name().leftJustified(10), c->summary());
     text += QStringLiteral("\nRun 'tessarom-cli <command> --help' for a command's options.\n"
                            "Exit status: 0 success, 1 failure, 2 bad usage, 3 build incomplete "
-                           "(--strict).\n");
+                           "(--strict), 4 memory fuller than --max-fill.\n");
     io.print(text);
 }
 

@@ -37,6 +37,8 @@ void RenderCommand::declare(QCommandLineParser& parser) const
                       QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("output"), QStringLiteral("The PNG file to write."),
                       QStringLiteral("PNG")});
+    parser.addOption({QStringLiteral("device-colours"),
+                      QStringLiteral("Show every pixel as the RGB565 panel shows it.")});
 }
 
 int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
@@ -82,6 +84,8 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) *
                                        static_cast<std::size_t>(screen->height));
     ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.data());
+    if (parser.isSet(QStringLiteral("device-colours")))
+        ApplyDeviceColours(surface.data(), surface.size());
     QString error;
     if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {
         io.diagnostic(error);

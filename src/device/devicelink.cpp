@@ -4,14 +4,19 @@
 #include "app/logmodel.h"
 #include "app/prompter.h"
 #include "device/devicenotifier.h"
-#include "device/devicestatusevent.h"
+#include "device/statusposter.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace tessarom {
+
+namespace {
+
+// How often the threads of a closed opening are looked at until they have ended.
+constexpr int kRetirePollMs = 20;
+
+} // namespace
 
 DeviceLink::DeviceLink(std::unique_ptr<HidBackend> backend, Prompter* prompter, LogModel* log,
                        QObject* parent)
@@ -20,91 +25,228 @@ DeviceLink::DeviceLink(std::unique_ptr<HidBackend> backend, Prompter* prompter, 
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(kArrivalDelayMs);
     connect(&m_arrivalTimer, &QTimer::timeout, this, &DeviceLink::onArrivalDelayElapsed);
+    m_retireTimer.setInterval(kRetirePollMs);
+    connect(&m_retireTimer, &QTimer::timeout, this, &DeviceLink::retireEndedThreads);
 }
 
 DeviceLink::~DeviceLink()
 {
     CloseDevice();
+    // A thread still stuck in the device keeps what it uses alive and closes its own handle.
+    m_reader.reset();
+    m_writer.reset();
 }
 
-bool DeviceLink::FindDevice()
+bool DeviceLink::openBoth(const HidInterfaceInfo& info, Opened& opened)
 {
-    m_matchCount = 0;
+    HidHandle write = m_backend->open(info.path);
+    if (!write)
+        return false; // an interface that cannot be opened never matches
+    HidHandle read = m_backend->open(info.path);
+    if (!read) {
+        m_backend->close(write); // half a link is no link
+        return false;
+    }
+    opened = {write, read, info.path};
+    return true;
+}
+
+DeviceLink::Opened DeviceLink::FindDevice()
+{
+    // Interfaces of one USB device are one programmer, in the order the system lists them.
+    std::vector<std::string> keys;
+    std::vector<std::vector<HidInterfaceInfo>> programmers;
     // Every interface is examined, however many HID devices are attached.
     for (const HidInterfaceInfo& info : m_backend->enumerate()) {
         if (info.vendorId != kVendorId || info.productId != kProductId)
             continue;
-        HidHandle write = m_backend->open(info.path);
-        if (!write)
-            continue; // an interface that cannot be opened never matches
-        ++m_matchCount;
-        if (m_writeHandle)
-            m_backend->close(m_writeHandle);
-        m_writeHandle = write;
-        if (m_readHandle)
-            m_backend->close(m_readHandle);
-        m_readHandle = m_backend->open(info.path);
+        const std::string& key = info.parentPath.empty() ? info.path : info.parentPath;
+        const auto index =
+            static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        if (index == keys.size()) {
+            keys.push_back(key);
+            programmers.emplace_back();
+        }
+        programmers[index].push_back(info);
     }
-    if (m_matchCount > 1 && m_prompter)
-        m_prompter->message(
-            QStringLiteral("more than 1 programmer attached at the same time, please remove one!"));
-    return m_matchCount >= 1;
+
+    m_matchCount = 0;
+    Opened found;
+    for (std::vector<HidInterfaceInfo>& interfaces : programmers) {
+        // The programmer's own interface first, then any other, the last listed first.
+        std::reverse(interfaces.begin(), interfaces.end());
+        std::stable_partition(interfaces.begin(), interfaces.end(), [](const HidInterfaceInfo& i) {
+            return i.interfaceNumber == kInterfaceNumber;
+        });
+        Opened opened;
+        if (!std::any_of(interfaces.begin(), interfaces.end(),
+                         [&](const HidInterfaceInfo& i) { return openBoth(i, opened); }))
+            continue;
+        ++m_matchCount;
+        // The last programmer found is the one used.
+        if (found.write) {
+            m_backend->close(found.write);
+            m_backend->close(found.read);
+        }
+        found = opened;
+    }
+    m_boxWanted = m_matchCount > 1;
+    return found;
+}
+
+bool DeviceLink::startThreads(const Opened& opened)
+{
+    if (threadsLeft()) {
+        // Never a second reader or writer: the last opening's threads must have ended.
+        m_backend->close(opened.write);
+        m_backend->close(opened.read);
+        return false;
+    }
+    m_poster = std::make_shared<StatusPoster>(m_mainWindow.data());
+    m_writer = std::make_unique<ReportWriter>(m_backend, opened.write, m_poster);
+    m_reader = std::make_unique<ReaderThread>(m_backend, opened.read, m_poster, m_received);
+    m_interfacePath = opened.path;
+    m_open = true;
+    return true;
+}
+
+void DeviceLink::rememberMainWindow(QObject* mainWindow)
+{
+    if (mainWindow == m_mainWindow)
+        return;
+    if (m_mainWindow)
+        disconnect(m_mainWindow, &QObject::destroyed, this, nullptr);
+    m_mainWindow = mainWindow;
+    if (mainWindow)
+        connect(mainWindow, &QObject::destroyed, this, &DeviceLink::onMainWindowDestroyed);
 }
 
 bool DeviceLink::openSequence(QObject* mainWindow)
 {
-    if (m_reader.joinable() || m_readHandle || m_writeHandle)
-        CloseDevice(); // never leave a second reader or a handle behind
-    if (mainWindow != m_mainWindow) {
-        if (m_mainWindow)
-            disconnect(m_mainWindow, &QObject::destroyed, this, nullptr);
-        m_mainWindow = mainWindow;
-        if (mainWindow)
-            connect(mainWindow, &QObject::destroyed, this, &DeviceLink::onMainWindowDestroyed);
-    }
-    if (!FindDevice())
+    rememberMainWindow(mainWindow);
+    m_openWanted = false;
+    if (m_boxDepth > 0) {
+        m_openWanted = true; // runs when the box is closed
         return false;
-    setNotifyTarget(mainWindow);
-    m_run.store(true);
-    m_reader = std::thread([this] { ReaderThreadProc(); });
+    }
+    closeLink();
+    if (threadsLeft()) {
+        m_openWanted = true; // runs when the last opening's threads have ended
+        return false;
+    }
+    const Opened opened = FindDevice();
+    if (!opened.write || !startThreads(opened))
+        return false;
     if (m_log)
         m_log->AppendLog("hardware connected!\r\n");
+    if (m_boxWanted && !m_boxScheduled) {
+        // Shown from the event loop, once this sequence is over.
+        m_boxScheduled = true;
+        QTimer::singleShot(0, this, &DeviceLink::showPendingBox);
+    }
     return true;
+}
+
+void DeviceLink::showPendingBox()
+{
+    m_boxScheduled = false;
+    if (!m_boxWanted || !m_prompter)
+        return;
+    m_boxWanted = false;
+    const QPointer<DeviceLink> alive(this);
+    ++m_boxDepth;
+    m_prompter->message(
+        QStringLiteral("more than 1 programmer attached at the same time, please remove one!"));
+    if (!alive)
+        return;
+    if (--m_boxDepth > 0)
+        return;
+    // What happened while the box was up, in order, on the state as it is now.
+    for (const auto& [eventType, path] : std::exchange(m_changesDuringBox, {}))
+        applyDeviceChange(eventType, path);
+    if (m_openWanted && !m_arrivalTimer.isActive() && !threadsLeft())
+        openSequence(m_mainWindow);
 }
 
 void DeviceLink::CloseDevice()
 {
-    m_run.store(false);
-    setNotifyTarget(nullptr);
-    // hidraw reads do not end when another thread closes the handle, so the reader is
-    // joined first (it sees the flag within one read slice) and the handles closed after.
-    if (m_reader.joinable())
-        m_reader.join();
-    if (m_readHandle) {
-        m_backend->close(m_readHandle);
-        m_readHandle = nullptr;
+    m_arrivalTimer.stop();
+    m_openWanted = false;
+    closeLink();
+}
+
+void DeviceLink::closeLink()
+{
+    // Only the threads of the opening closed now are waited for; those of an earlier one
+    // already had their wait.
+    const bool wasOpen = std::exchange(m_open, false);
+    m_boxWanted = false;
+    m_interfacePath.clear();
+    if (m_poster) {
+        m_poster->clear(); // nothing more reaches the window from this opening
+        m_poster.reset();
     }
-    if (m_writeHandle) {
-        m_backend->close(m_writeHandle);
-        m_writeHandle = nullptr;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+    if (m_writer)
+        m_writer->finish();
+    if (m_reader)
+        m_reader->stop();
+    if (m_writer && (wasOpen ? m_writer->waitUntil(deadline) : m_writer->finished()))
+        m_writer.reset();
+    if (m_reader && (wasOpen ? m_reader->waitUntil(deadline) : m_reader->finished()))
+        m_reader.reset();
+    // A thread stuck in the device ends on its own; it is looked at until then.
+    if (threadsLeft() && !m_retireTimer.isActive())
+        m_retireTimer.start();
+}
+
+void DeviceLink::retireEndedThreads()
+{
+    if (m_open) {
+        m_retireTimer.stop();
+        return;
     }
+    if (m_reader && m_reader->finished())
+        m_reader.reset();
+    if (m_writer && m_writer->finished())
+        m_writer.reset();
+    if (threadsLeft())
+        return;
+    m_retireTimer.stop();
+    if (m_openWanted && m_boxDepth == 0 && !m_arrivalTimer.isActive())
+        openSequence(m_mainWindow);
 }
 
 void DeviceLink::handleDeviceChange(int eventType, const QString& interfacePath)
 {
+    if (eventType != kDbtDeviceArrival && eventType != kDbtDeviceRemoveComplete)
+        return;
     if (!interfacePath.toUpper().contains(QLatin1String(kDeviceKey)))
         return;
+    if (m_boxDepth > 0) {
+        m_changesDuringBox.emplace_back(eventType, interfacePath);
+        return;
+    }
+    applyDeviceChange(eventType, interfacePath);
+}
+
+void DeviceLink::applyDeviceChange(int eventType, const QString& /*interfacePath*/)
+{
     if (eventType == kDbtDeviceArrival) {
-        CloseDevice();
+        m_openWanted = false;
+        closeLink();
         // The pause before rediscovery runs on a timer so the UI keeps going meanwhile;
         // a further arrival restarts it, so one open follows a burst of arrivals.
         m_arrivalTimer.start();
-    } else if (eventType == kDbtDeviceRemoveComplete) {
-        m_arrivalTimer.stop(); // a pending reopen is overtaken by the removal
-        CloseDevice();
-        if (m_log)
-            m_log->AppendLog("hardware removed!\r\n");
+        return;
     }
+    CloseDevice(); // a pending reopen is overtaken by the removal
+    if (m_log)
+        m_log->AppendLog("hardware removed!\r\n");
+    // Another programmer may still be plugged in (the other one of two): take it up again.
+    if (m_mainWindow)
+        openSequence(m_mainWindow);
 }
 
 void DeviceLink::onArrivalDelayElapsed()
@@ -114,98 +256,32 @@ void DeviceLink::onArrivalDelayElapsed()
 
 void DeviceLink::onMainWindowDestroyed()
 {
-    // Nothing may be posted to a window that is gone.
-    m_arrivalTimer.stop();
+    // Nothing may be posted to a window that is gone, nor opened for it.
     CloseDevice();
+    m_changesDuringBox.clear();
     m_mainWindow = nullptr;
 }
 
 void DeviceLink::SendSyncReport(bool sync, std::uint16_t currentNumber)
 {
-    if (!sync || !m_run.load())
+    if (!sync || !m_open)
         return;
-    std::array<std::uint8_t, kSyncReportSize> report{};
+    ReportWriter::Report report{};
     report[0] = 0x00; // report id; hid_write takes it as the first byte
     report[1] = 0x83;
     report[2] = static_cast<std::uint8_t>(currentNumber & 0xFF);
-    if (!m_writeHandle) {
-        post(2, 0);
+    if (!m_writer) {
+        if (m_poster)
+            m_poster->post(2, 0);
         return;
     }
-    // hid_write is a synchronous write on hidraw; there are no port time-outs to set.
-    int errorCode = 0;
-    if (m_backend->write(m_writeHandle, report.data(), report.size(), &errorCode) < 0)
-        post(3, errorCode); // a short write is not a failure
+    m_writer->queue(report);
 }
 
 std::array<std::uint8_t, DeviceLink::kReceivedDataSize> DeviceLink::receivedData() const
 {
-    std::lock_guard<std::mutex> lock(m_receivedMutex);
-    return m_receivedData;
-}
-
-void DeviceLink::setNotifyTarget(QObject* target)
-{
-    m_notifyTarget.store(target);
-}
-
-void DeviceLink::post(qintptr wParam, qintptr lParam) const
-{
-    if (QObject* target = m_notifyTarget.load())
-        QCoreApplication::postEvent(target, new DeviceStatusEvent(wParam, lParam));
-}
-
-void DeviceLink::ReaderThreadProc()
-{
-    const auto pause = std::chrono::milliseconds(kReadSliceMs);
-    bool reportedNoHandle = false;
-    while (m_run.load()) {
-        if (!m_readHandle) {
-            // Announce the missing handle once, then idle until stopped instead of spinning.
-            if (!reportedNoHandle)
-                ReadInputReport();
-            reportedNoHandle = true;
-            std::this_thread::sleep_for(pause);
-            continue;
-        }
-        const int result = ReadInputReport();
-        if (result == kReadReport) {
-            post(1, 1);
-        } else if (result == kReadFailed) {
-            // An unplugged device fails every read at once; pause so the loop does not spin.
-            std::this_thread::sleep_for(pause);
-        }
-    }
-}
-
-int DeviceLink::ReadInputReport()
-{
-    m_receiveBuffer.fill(0);
-    if (!m_readHandle) {
-        post(0, 1);
-        return kReadNoHandle;
-    }
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
-    // Short slices keep the run flag in view while the 10-second time-out still holds.
-    while (m_run.load()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return kReadTimedOut;
-        const int slice = static_cast<int>(std::min<long long>(left, kReadSliceMs));
-        // hidraw strips report id 0, so 8 bytes here are the 9-byte report
-        const int n = m_backend->readTimeout(m_readHandle, m_receiveBuffer.data() + 1,
-                                             kReceivedDataSize, slice);
-        if (n == 0)
-            continue;
-        if (n != 8)
-            return kReadFailed;
-        std::lock_guard<std::mutex> lock(m_receivedMutex);
-        std::memcpy(m_receivedData.data(), m_receiveBuffer.data() + 1, kReceivedDataSize);
-        return kReadReport;
-    }
-    return kReadTimedOut;
+    const std::lock_guard lock(m_received->mutex);
+    return m_received->bytes;
 }
 
 } // namespace tessarom

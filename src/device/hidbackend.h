@@ -16,6 +16,9 @@ struct HidInterfaceInfo
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     int interfaceNumber = -1; // USB interface number; -1 when not a USB device
+    // The USB device the interface belongs to (its sysfs path); empty when unknown. Interfaces
+    // with the same parent are one physical device.
+    std::string parentPath;
 };
 
 // An open interface; null means "no handle".

@@ -2,7 +2,9 @@
 #include "device/hidrawbackend.h"
 
 #include <cerrno>
+#include <cstring>
 #include <hidapi/hidapi.h>
+#include <libudev.h>
 #include <set>
 
 namespace tessarom {
@@ -28,10 +30,32 @@ HidrawBackend::HidrawBackend()
     m_initialised = hid_init() == 0;
     if (!m_initialised)
         m_initError = ErrorText(nullptr);
+    m_udev = udev_new();
 }
 
 // hidapi's state is process-wide and other backends may still use it, so no hid_exit here.
-HidrawBackend::~HidrawBackend() = default;
+HidrawBackend::~HidrawBackend()
+{
+    if (m_udev)
+        udev_unref(m_udev);
+}
+
+std::string HidrawBackend::usbParentOf(const char* devnode) const
+{
+    const char* slash = std::strrchr(devnode, '/');
+    if (!m_udev || !slash)
+        return {};
+    udev_device* node = udev_device_new_from_subsystem_sysname(m_udev, "hidraw", slash + 1);
+    if (!node)
+        return {};
+    // The parent belongs to the child device and must not be unreferenced.
+    udev_device* usbDevice =
+        udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device");
+    const char* syspath = usbDevice ? udev_device_get_syspath(usbDevice) : nullptr;
+    std::string parent = syspath ? syspath : "";
+    udev_device_unref(node);
+    return parent;
+}
 
 std::vector<HidInterfaceInfo> HidrawBackend::enumerate()
 {
@@ -44,7 +68,8 @@ std::vector<HidInterfaceInfo> HidrawBackend::enumerate()
         // hidapi lists a node once per top-level collection; it is one interface.
         if (!d->path || !seen.insert(d->path).second)
             continue;
-        result.push_back({d->path, d->vendor_id, d->product_id, d->interface_number});
+        result.push_back(
+            {d->path, d->vendor_id, d->product_id, d->interface_number, usbParentOf(d->path)});
     }
     hid_free_enumeration(list);
     return result;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+struct udev;
+
 namespace tessarom {
 
 // HID access through hidapi's hidraw backend.
@@ -27,7 +29,11 @@ public:
     std::string lastOpenError() const override { return m_lastOpenError; }
 
 private:
+    // The USB device a hidraw node belongs to (its sysfs path); empty when unknown.
+    std::string usbParentOf(const char* devnode) const;
+
     bool m_initialised = false;
+    udev* m_udev = nullptr;
     QString m_initError;
     std::string m_lastOpenError;
 };

@@ -2,9 +2,13 @@
 #include "flash/flashbuild.h"
 
 #include "flash/flashimage.h"
+#include "flash/picturedecodepool.h"
 #include "project/parameterimage.h"
 
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tessarom {
 
@@ -49,7 +53,8 @@ void FlashBuild::noteIcon(int n, const IconSelection& selection)
     // An icon without a picture is skipped silently, as the pass always did.
     if (!selection.hasPicture || selection.stored)
         return;
-    m_notStored.push_back({n, selection.fullPath, NotStoredReason(selection.result)});
+    m_notStored.push_back(
+        {n, selection.fullPath, NotStoredReason(selection.result), OutcomeOf(selection)});
 }
 
 void FlashBuild::endPass()
@@ -58,10 +63,15 @@ void FlashBuild::endPass()
     m_finalAddr = m_pass.passEnd;
 }
 
+float FlashBuild::MemoryUsedPercent(std::uint32_t finalAddr)
+{
+    // In single precision, as the device tools have always shown it; the table is not counted.
+    return static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
+}
+
 QString FlashBuild::Report(std::uint32_t finalAddr)
 {
-    // finalAddr * 100 / 8,388,608 in single precision, as the device tools have always shown it.
-    const float share = static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
+    const float share = MemoryUsedPercent(finalAddr);
     char text[64];
     std::snprintf(text, sizeof text, "Final Addr:%lX,Memory used %.2f%%",
                   static_cast<unsigned long>(finalAddr), static_cast<double>(share));
@@ -74,21 +84,51 @@ int RecordListCount(const ParameterImage& image)
     return count <= 2048 ? count : 2047;
 }
 
+int BuildJobs(int requested)
+{
+    int jobs = requested;
+    if (jobs <= 0 && !ParseBuildJobs(qEnvironmentVariable("TESSAROM_JOBS"), &jobs))
+        jobs = QThread::idealThreadCount();
+    return std::clamp(jobs, 1, kMaxBuildJobs);
+}
+
+bool ParseBuildJobs(const QString& text, int* jobs)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1)
+        return false;
+    *jobs = value;
+    return true;
+}
+
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
-                               const BuildIconObserver& observer)
+                               const BuildIconObserver& observer, int jobs)
 {
     FlashBuild build(ctx.flash, ctx.pass);
     build.prepare();
+    const int n = RecordListCount(image);
+    const int threads = std::min(BuildJobs(jobs), n);
+    std::unique_ptr<PictureDecodePool> pool;
+    if (threads > 1) {
+        std::vector<QString> paths;
+        paths.reserve(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i)
+            paths.push_back(IconPictureFullPath(image, rootDir, i));
+        pool =
+            std::make_unique<PictureDecodePool>(std::move(paths), threads, ctx.pngTrace != nullptr);
+    }
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;
     const IconSelection modeSwitch = SelectIconPicture(ctx, descriptor, image, rootDir, 0);
     if (observer)
         observer(0, modeSwitch);
     build.beginPass();
-    const int n = RecordListCount(image);
     for (int i = 0; i < n; ++i) {
-        const IconSelection selection = SelectIconPicture(ctx, descriptor, image, rootDir, i + 1);
+        const PictureAhead* ahead = pool ? pool->take(static_cast<std::size_t>(i)) : nullptr;
+        const IconSelection selection =
+            SelectIconPicture(ctx, descriptor, image, rootDir, i + 1, ahead);
         build.noteIcon(i + 1, selection);
         if (observer)
             observer(i + 1, selection);

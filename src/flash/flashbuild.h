@@ -21,6 +21,7 @@ struct IconNotStored
     int number = 0;
     QString path;
     QString reason;
+    IconOutcome outcome = IconOutcome::Missing;
 };
 
 // The "GET BIN" pass as steps, so that the GUI can run its dialogs and per-icon selection
@@ -44,6 +45,8 @@ public:
 
     // "Final Addr:%lX,Memory used %.2f%%", the share worked out in single precision.
     static QString Report(std::uint32_t finalAddr);
+    // The "Memory used" figure: finalAddr * 100 / 8,388,608 in single precision.
+    static float MemoryUsedPercent(std::uint32_t finalAddr);
 
 private:
     FlashImage& m_image;
@@ -66,10 +69,22 @@ struct FlashBuildResult
 // then icons 1..N, each after its picture was placed and stored.
 using BuildIconObserver = std::function<void(int n, const IconSelection& selection)>;
 
+// Threads that decode pictures ahead of the pass.
+constexpr int kMaxBuildJobs = 16;
+// `requested` when positive, else TESSAROM_JOBS when it holds a valid count, else the cores
+// this process may run on; never more than kMaxBuildJobs.
+int BuildJobs(int requested = 0);
+// A job count as --jobs and TESSAROM_JOBS give it: a whole number of at least 1.
+bool ParseBuildJobs(const QString& text, int* jobs);
+
 // The whole pass as the GUI runs it (icon mode, the mode-switch selection of icon 0 outside
 // the pass, then icons 1..N in the pass). The header is written by WriteFlashOutput.
+// With more than one job (BuildJobs(jobs)), worker threads decode the pictures ahead into
+// buffers of their own while the pass places, stores and reports them in icon order from
+// the state the one-job pass has: the image, the result, the observer's calls and the
+// buffers are the same whatever the count.
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
-                               const BuildIconObserver& observer = {});
+                               const BuildIconObserver& observer = {}, int jobs = 0);
 
 } // namespace tessarom

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "flash/flashimage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessarom {
@@ -33,7 +34,46 @@ std::uint32_t EntryDataSize(const PictureEntry& e)
     return e.flags == flash::kFlagMono ? pixels / 8 : pixels * 2;
 }
 
-FlashImage::FlashImage() : m_bytes(new std::uint8_t[flash::kImageSize]()) {}
+FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize)) {}
+
+void FlashImage::writePendingFill(std::size_t dataEnd) const
+{
+    dataEnd = std::min(dataEnd, flash::kDataSize);
+    if (dataEnd <= m_pendingFrom)
+        return;
+    std::memset(m_bytes.get() + flash::kTableSize + m_pendingFrom, m_fillValue,
+                dataEnd - m_pendingFrom);
+    m_pendingFrom = dataEnd;
+}
+
+std::uint8_t* FlashImage::data()
+{
+    writePendingFill(flash::kDataSize);
+    return m_bytes.get();
+}
+
+const std::uint8_t* FlashImage::data() const
+{
+    writePendingFill(flash::kDataSize);
+    return m_bytes.get();
+}
+
+const std::uint8_t* FlashImage::bytes(std::size_t count) const
+{
+    if (count > flash::kTableSize)
+        writePendingFill(count - flash::kTableSize);
+    return m_bytes.get();
+}
+
+std::uint8_t* FlashImage::dataForWrite(std::size_t offset, std::size_t size)
+{
+    std::uint8_t* data = m_bytes.get() + flash::kTableSize;
+    if (size > 0 && offset + size > m_pendingFrom) {
+        writePendingFill(offset); // the gap before the picture
+        m_pendingFrom = std::max(m_pendingFrom, std::min(offset + size, flash::kDataSize));
+    }
+    return data + offset;
+}
 
 PictureEntry FlashImage::entry(std::size_t n) const
 {
@@ -86,13 +126,8 @@ void FlashImage::clearTable()
 
 void FlashImage::fillData(std::uint8_t value)
 {
-    std::memset(m_bytes.get() + flash::kTableSize, value, flash::kDataSize);
-}
-
-FlashImage& FlashImage::shared()
-{
-    static FlashImage image;
-    return image;
+    m_pendingFrom = 0;
+    m_fillValue = value;
 }
 
 } // namespace tessarom

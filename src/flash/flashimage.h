@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pictures/picturebuffers.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace tessarom {
 
@@ -37,13 +38,19 @@ struct PictureEntry
 // floor(height * width / 8) for 1 bpp entries, else height * width * 2 (32-bit arithmetic).
 std::uint32_t EntryDataSize(const PictureEntry& entry);
 
+// The data area's fill is kept pending and written only where a picture is stored or the
+// image is read, so that a build touches no more of the 8 MiB than it uses.
 class FlashImage
 {
 public:
-    FlashImage(); // all zero
-    std::uint8_t* data() { return m_bytes.get(); }
-    const std::uint8_t* data() const { return m_bytes.get(); }
-    std::uint8_t* PictureData() { return m_bytes.get() + flash::kTableSize; }
+    FlashImage();                     // all zero
+    std::uint8_t* data();             // the whole image, up to date
+    const std::uint8_t* data() const; // the whole image, up to date
+    std::uint8_t* PictureData() { return data() + flash::kTableSize; }
+    // Image bytes [0, count), up to date; the rest may still lack the pending fill.
+    const std::uint8_t* bytes(std::size_t count) const;
+    // Where `size` data bytes at `offset` go; the caller writes every one of them.
+    std::uint8_t* dataForWrite(std::size_t offset, std::size_t size);
 
     PictureEntry entry(std::size_t n) const;           // n < 4096
     void setEntry(std::size_t n, const PictureEntry&); // n < 4096
@@ -53,10 +60,13 @@ public:
     void clearTable();                         // picture table all zero (a fresh start)
     void fillData(std::uint8_t value);         // the whole PictureData
 
-    static FlashImage& shared();
-
 private:
-    std::unique_ptr<std::uint8_t[]> m_bytes;
+    void writePendingFill(std::size_t dataEnd) const;
+
+    ZeroedArray<std::uint8_t> m_bytes;
+    // Data bytes [m_pendingFrom, kDataSize) hold m_fillValue, though memory may not yet.
+    mutable std::size_t m_pendingFrom = flash::kDataSize;
+    std::uint8_t m_fillValue = 0;
 };
 
 // Shared with StorePicture for the length of one build.

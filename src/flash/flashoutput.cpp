@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "flash/flashoutput.h"
 
+#include "app/outputfile.h"
 #include "flash/flashimage.h"
 #include "flash/intelhex.h"
-
-#include <QSaveFile>
 
 namespace tessarom {
 
@@ -50,17 +49,12 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
         image.writeHeader(finalAddr);
         const std::size_t used = flash::kTableSize + finalAddr;
         if (kind == FlashOutputKind::Bin)
-            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()),
+            content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes(used)),
                                               static_cast<qsizetype>(used));
         else
-            content = EncodeIntelHex(image.data(), used);
+            content = EncodeIntelHex(image.bytes(used), used);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (file.write(content) != content.size() || !file.commit())
-        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return true;
+    return WriteOutputFile(path, content, error);
 }
 
 } // namespace tessarom

@@ -26,9 +26,10 @@ FlashOutputKind OutputKindForPath(const QString& path);
 // (type 2). Other types: unchanged.
 QString ApplyExtensionRule(const QString& path, int fileType);
 
-// Writes the header (tag, finalAddr) into the image for ".bin" and ".hex", then the file,
-// atomically. On failure returns false with a message naming the path and the reason; an
-// existing file is then left as it was. finalAddr beyond the data area is refused.
+// Writes the header (tag, finalAddr) into the image for ".bin" and ".hex", then the file
+// through OutputFile: a regular file atomically, a FIFO or device directly, "-" to stdout.
+// On failure returns false with a message naming the path and the reason; an existing file
+// is then left as it was. finalAddr beyond the data area is refused.
 bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       QString* error);
 

@@ -38,9 +38,10 @@ void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_
 
 } // namespace
 
-DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor)
+DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor,
+                         const PictureAhead* ahead)
 {
-    DecodeResult result = DecodePicture(ctx, path, descriptor);
+    DecodeResult result = DecodePicture(ctx, path, descriptor, ahead);
     if (ctx.view.composite == 0 && result.status == DecodeStatus::Decoded) {
         const QString refused = StorePicture(ctx, descriptor);
         result.stored = refused.isEmpty();
@@ -97,7 +98,7 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         e.offset = static_cast<std::uint32_t>(start);
     }
     image.setEntry(n, e);
-    CopyPictureData(image.PictureData() + start, ctx.buffers.PictureWords.get(), size,
+    CopyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(), size,
                     e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);

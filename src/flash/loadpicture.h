@@ -28,7 +28,9 @@ struct PictureContext : PictureCanvas
 // a repaint when a size was read. Returns the reader's result (`stored` tells whether
 // StorePicture wrote it, else `reason` says why not); callers that only follow the original
 // program ignore it, the build pass uses it to name what was not stored.
-DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor);
+// With `ahead`, the picture decoded ahead for this path is taken instead of reading it.
+DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor,
+                         const PictureAhead* ahead = nullptr);
 
 // Writes entry `descriptor.number` and its data into the flash image. Returns an empty
 // string when stored, else why not (number >= 4096, data past the data area).

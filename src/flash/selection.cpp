@@ -7,8 +7,15 @@
 
 namespace tessarom {
 
+QString IconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n)
+{
+    const QString path = image.iconPicturePath(n);
+    return path.isEmpty() ? QString() : FullPicturePath(rootDir, path);
+}
+
 IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
-                                const ParameterImage& image, const QString& rootDir, int n)
+                                const ParameterImage& image, const QString& rootDir, int n,
+                                const PictureAhead* ahead)
 {
     IconSelection selection;
     descriptor.x = image.iconXS(n);
@@ -19,12 +26,31 @@ IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descript
         return selection;
     }
     selection.hasPicture = true;
-    selection.fullPath = FullPicturePath(rootDir, path);
+    selection.fullPath = IconPictureFullPath(image, rootDir, n);
     ClearFrame(ctx);
     descriptor.number = static_cast<std::uint16_t>(n);
-    selection.result = LoadPicture(ctx, selection.fullPath, descriptor);
+    selection.result = LoadPicture(ctx, selection.fullPath, descriptor, ahead);
     selection.stored = selection.result.stored;
     return selection;
+}
+
+IconOutcome OutcomeOf(const IconSelection& selection)
+{
+    if (!selection.hasPicture)
+        return IconOutcome::NoPicture;
+    if (selection.stored)
+        return IconOutcome::Stored;
+    switch (selection.result.status) {
+    case DecodeStatus::Decoded:
+        return IconOutcome::Refused;
+    case DecodeStatus::NotOpened:
+        return HasPictureReader(selection.fullPath) ? IconOutcome::Missing
+                                                    : IconOutcome::NotDecoded;
+    case DecodeStatus::NotDecoded:
+    case DecodeStatus::SizeOnly:
+        break;
+    }
+    return IconOutcome::NotDecoded;
 }
 
 void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,

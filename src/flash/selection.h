@@ -19,11 +19,29 @@ struct IconSelection
     bool stored = false;     // StorePicture wrote entry n and its data
 };
 
+// What became of an icon's picture: stored; no picture path; the file cannot be opened; no
+// reader for its ending, or not decodable; decoded but refused by the flash image.
+enum class IconOutcome
+{
+    Stored,
+    NoPicture,
+    Missing,
+    NotDecoded,
+    Refused,
+};
+
+IconOutcome OutcomeOf(const IconSelection& selection);
+
 // The picture work of selecting icon n in icon mode: position from the icon's XS/YS, clear
 // the frame, load (and thereby store) its picture. Icons outside the table read as empty.
 // The caller sets ctx.view.composite (0 for icon mode).
+// With `ahead`, the picture decoded ahead for this icon's path is taken instead of reading it.
 IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
-                                const ParameterImage& image, const QString& rootDir, int n);
+                                const ParameterImage& image, const QString& rootDir, int n,
+                                const PictureAhead* ahead = nullptr);
+
+// The path the selection of icon n loads; empty when the icon has no picture.
+QString IconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n);
 
 // The picture work of selecting message m: clear the frame, then load every icon of the
 // message (at most 20 slots; slots naming no icon of the table are skipped) at its position.

@@ -2,6 +2,7 @@
 #include "gui/ctessaromapp.h"
 
 #include "app/profilestore.h"
+#include "session/editorsession.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 
@@ -9,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QListWidget>
+#include <cstdio>
 #include <memory>
 
 namespace tessarom {
@@ -48,8 +50,17 @@ bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
     const QCommandLineOption lcd(QStringLiteral("show-lcd"),
                                  QStringLiteral("Show the virtual LCD after start-up."));
     parser.addOptions({project, root, icon, message, lcd});
+    // A file manager opens a project as `tessarom FILE`: the same as --project FILE.
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The parameter file to open (as --project FILE)."),
+                                 QStringLiteral("[FILE]"));
     parser.process(arguments);
-    options.window.projectPath = parser.value(project);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1 || (files.size() == 1 && parser.isSet(project))) {
+        std::fprintf(stderr, "tessarom: give one parameter file, as FILE or as --project FILE\n");
+        return false;
+    }
+    options.window.projectPath = files.isEmpty() ? parser.value(project) : files.front();
     options.window.rootDir = parser.value(root);
     options.selectIcon = parser.value(icon).toInt();
     options.selectMessage = parser.value(message).toInt();
@@ -98,13 +109,19 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
 int CTESSAROMApp::InitInstance()
 {
     StartOptions options;
-    ParseCommandLine(arguments(), options);
+    if (!ParseCommandLine(arguments(), options))
+        return 1;
+    // The open project lives as long as the application.
+    EditorSession session;
+    options.window.session = &session;
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
     // The window ends through its close command only; its end is the application's end.
     connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
     window->show();
     Preselect(*window, options);
-    return exec();
+    const int status = exec();
+    window.reset();
+    return status;
 }
 
 } // namespace tessarom

@@ -73,6 +73,26 @@ void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int
     }
 }
 
+std::uint32_t DeviceColour(std::uint32_t pixel)
+{
+    const std::uint16_t word = PackRgb565(PixelRed(pixel), PixelGreen(pixel), PixelBlue(pixel));
+    const std::uint32_t r5 = word >> 11;
+    const std::uint32_t g6 = (word >> 5) & 0x3F;
+    const std::uint32_t b5 = word & 0x1F;
+    const std::uint32_t r = (r5 << 3) | (r5 >> 2);
+    const std::uint32_t g = (g6 << 2) | (g6 >> 4);
+    const std::uint32_t b = (b5 << 3) | (b5 >> 2);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+void ApplyDeviceColours(std::uint32_t* pixels, std::size_t count)
+{
+    if (!pixels)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = DeviceColour(pixels[i]);
+}
+
 void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int height)
 {
     view.frameWidth = static_cast<std::uint32_t>(std::max(width, 0));

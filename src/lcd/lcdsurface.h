@@ -3,6 +3,7 @@
 
 #include "pictures/lcdviewstate.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tessarom {
@@ -25,5 +26,13 @@ void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int hei
 // The whole surface of width x height into out (width * height words, rows top first).
 void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
                     std::uint32_t* out);
+
+// "Device colours": what an RGB565 panel shows for a 0xAARRGGBB pixel. The pixel is packed
+// with PackRgb565 and each channel expanded back to 8 bits by repeating its high bits
+// (r5 -> r5 << 3 | r5 >> 2, g6 -> g6 << 2 | g6 >> 4); alpha becomes 255.
+std::uint32_t DeviceColour(std::uint32_t pixel);
+
+// DeviceColour on count words in place.
+void ApplyDeviceColours(std::uint32_t* pixels, std::size_t count);
 
 } // namespace tessarom

@@ -115,7 +115,11 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeT
         Decode24(bmp, target);
     else
         Decode1(bmp, data + pixelOffset - 8, target);
-    return DecodedPicture(result.width, result.height, static_cast<std::uint16_t>(bitCount));
+    DecodeResult decoded =
+        DecodedPicture(result.width, result.height, static_cast<std::uint16_t>(bitCount));
+    decoded.pixelsWritten = std::size_t{result.width} * result.height;
+    decoded.wordsWritten = bitCount == 24 ? decoded.pixelsWritten : decoded.pixelsWritten / 8;
+    return decoded;
 }
 
 DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter)

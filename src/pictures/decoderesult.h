@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace tessarom {
 
@@ -23,6 +25,11 @@ struct DecodeResult
     QString reason;         // why it was not decoded (for reports); empty when Decoded
     bool stored =
         false; // set by LoadPicture: StorePicture wrote the picture (else reason says why not)
+    // What the reader wrote, from the first element: pixels [0, pixelsWritten) of the target
+    // and words [0, wordsWritten); with wordsCleared every word after those was set to 0 too.
+    std::size_t pixelsWritten = 0;
+    std::size_t wordsWritten = 0;
+    bool wordsCleared = false;
 };
 
 // Where a reader writes: the 32-bit pixels (FrameBuffer or StagingBuffer, kFramePixels
@@ -31,6 +38,9 @@ struct DecodeTarget
 {
     std::uint32_t* pixels = nullptr;
     std::uint16_t* words = nullptr;
+    // Words from this one on are known to be 0 already, so the PNG reader's clear of
+    // PictureWords stops here; unknown (the default) clears them all.
+    std::size_t wordsInUse = std::numeric_limits<std::size_t>::max();
 };
 
 } // namespace tessarom

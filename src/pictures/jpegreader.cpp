@@ -42,7 +42,8 @@ struct JpegOutcome
     std::uint32_t width;
     std::uint32_t height;
     int colourSpace;
-    bool rowsComplete; // every row written: an error after that leaves the picture whole
+    bool rowsComplete;         // every row written: an error after that leaves the picture whole
+    std::size_t pixelsWritten; // rows written so far, as pixels (and words)
     jpeg_progress_mgr progress;
 };
 
@@ -157,6 +158,7 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
             break; // a suspending source never stalls here: stdio and memory sources fake an end
         WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start,
                       target->words + start);
+        outcome->pixelsWritten = start + width;
     }
     outcome->width = width;
     outcome->height = height;
@@ -166,7 +168,7 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
     outcome->status = DecodeStatus::Decoded;
 }
 
-DecodeResult ToResult(const JpegOutcome& outcome)
+DecodeResult Outcome(const JpegOutcome& outcome)
 {
     if (outcome.status == DecodeStatus::Decoded)
         return DecodedPicture(outcome.width, outcome.height, 24);
@@ -180,6 +182,14 @@ DecodeResult ToResult(const JpegOutcome& outcome)
         return Refused(DecodeStatus::NotDecoded,
                        QStringLiteral("libjpeg: %1").arg(QString::fromUtf8(outcome.trap.message)));
     }
+}
+
+// A failure part-way keeps the rows written before it.
+DecodeResult ToResult(const JpegOutcome& outcome)
+{
+    DecodeResult result = Outcome(outcome);
+    result.pixelsWritten = result.wordsWritten = outcome.pixelsWritten;
+    return result;
 }
 
 } // namespace

@@ -4,16 +4,10 @@
 namespace tessarom {
 
 PictureBuffers::PictureBuffers()
-    : FrameBuffer(new std::uint32_t[kFramePixels]()),
-      StagingBuffer(new std::uint32_t[kFramePixels]()),
-      PictureWords(new std::uint16_t[kPictureWordCount]())
+    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels)),
+      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels)),
+      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount))
 {
-}
-
-PictureBuffers& PictureBuffers::shared()
-{
-    static PictureBuffers buffers;
-    return buffers;
 }
 
 } // namespace tessarom

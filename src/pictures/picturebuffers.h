@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace tessarom {
 
@@ -43,15 +45,40 @@ constexpr std::uint16_t PackRgb565(std::uint8_t red, std::uint8_t green, std::ui
     return static_cast<std::uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
 }
 
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using ZeroedArray = std::unique_ptr<T[], FreeDeleter>;
+
+// n elements of zero bytes. A block this large comes from the kernel's zero pages, so memory
+// is only committed where it is written: a build of small icons never touches most of it.
+template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n)
+{
+    void* p = std::calloc(n, sizeof(T));
+    if (!p)
+        throw std::bad_alloc();
+    return ZeroedArray<T>(static_cast<T*>(p));
+}
+
 // The three picture buffers, allocated once for the largest screen and never resized.
 // FrameBuffer is what the virtual LCD paints; StagingBuffer the decode target while a
 // message is composed; PictureWords the last decoded picture in the LCD's own format.
 struct PictureBuffers
 {
     PictureBuffers();
-    std::unique_ptr<std::uint32_t[]> FrameBuffer;   // kFramePixels
-    std::unique_ptr<std::uint32_t[]> StagingBuffer; // kFramePixels
-    std::unique_ptr<std::uint16_t[]> PictureWords;  // kPictureWordCount
+    ZeroedArray<std::uint32_t> FrameBuffer;   // kFramePixels
+    ZeroedArray<std::uint32_t> StagingBuffer; // kFramePixels
+    ZeroedArray<std::uint16_t> PictureWords;  // kPictureWordCount
+
+    // Words [wordsInUse, kPictureWordCount) of PictureWords are 0, so the PNG reader's clear
+    // stops there. LoadPicture keeps it; other code that writes PictureWords calls
+    // MarkWordsWritten.
+    std::size_t wordsInUse = 0;
+    void MarkWordsWritten(std::size_t endWord)
+    {
+        wordsInUse = std::max(wordsInUse, std::min(endWord, kPictureWordCount));
+    }
 
     // ClearFrame rewrites only what may have changed since it last ran: pixels [0, dirty) of
     // a 32-bit buffer may differ from its background, [dirty, clean) still hold it. The
@@ -74,9 +101,6 @@ struct PictureBuffers
         Extent& e = extentOf(buffer);
         e.dirty = std::max(e.dirty, std::min(endPixel, kFramePixels));
     }
-
-    // The process-wide buffers used by the front ends.
-    static PictureBuffers& shared();
 };
 
 } // namespace tessarom

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/placement.h"
 
+#include "pictures/pictureahead.h"
 #include "pictures/picturebuffers.h"
-#include "pictures/readers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,47 +11,21 @@ namespace tessarom {
 
 namespace {
 
-enum class Reader
+DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& path,
+                       const PictureAhead* ahead)
 {
-    None,
-    Jpeg,
-    Png,
-    Bmp,
-};
-
-// Endings compared exactly: ".JPG" is not a JPEG here.
-Reader ReaderForPath(const QString& path)
-{
-    if (path.endsWith(QLatin1String(".jpg"), Qt::CaseSensitive) ||
-        path.endsWith(QLatin1String(".jpeg"), Qt::CaseSensitive))
-        return Reader::Jpeg;
-    if (path.endsWith(QLatin1String(".png"), Qt::CaseSensitive))
-        return Reader::Png;
-    if (path.endsWith(QLatin1String(".bmp"), Qt::CaseSensitive))
-        return Reader::Bmp;
-    return Reader::None;
-}
-
-DecodeResult RunReader(PictureCanvas& ctx, Reader reader, const QString& path)
-{
+    PictureBuffers& buffers = ctx.buffers;
     DecodeTarget target;
     target.pixels =
-        ctx.view.composite != 0 ? ctx.buffers.StagingBuffer.get() : ctx.buffers.FrameBuffer.get();
-    target.words = ctx.buffers.PictureWords.get();
-    DecodeResult result;
-    switch (reader) {
-    case Reader::Jpeg:
-        result = ReadJpeg(path, target);
-        break;
-    case Reader::Png:
-        result = ReadPng(path, target, ctx.pngTrace);
-        break;
-    case Reader::Bmp:
-        result = ReadBmp(path, target, ctx.prompter);
-        break;
-    case Reader::None:
-        return {};
-    }
+        ctx.view.composite != 0 ? buffers.StagingBuffer.get() : buffers.FrameBuffer.get();
+    target.words = buffers.PictureWords.get();
+    target.wordsInUse = buffers.wordsInUse;
+    DecodeResult result = ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
+                                : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace);
+    if (result.wordsCleared)
+        buffers.wordsInUse = std::min(result.wordsWritten, kPictureWordCount);
+    else
+        buffers.MarkWordsWritten(result.wordsWritten);
     // A decoded picture fills its width x height pixels from the start; a JPEG that fails
     // mid-scan may have written rows of a size it did not report, so assume anything.
     if (result.status == DecodeStatus::Decoded)
@@ -112,7 +86,7 @@ void FillBackground(std::uint32_t* pixels, PictureBuffers::Extent& extent, std::
 } // namespace
 
 DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
-                           PictureDescriptor& descriptor)
+                           PictureDescriptor& descriptor, const PictureAhead* ahead)
 {
     if (path == QLatin1String("0")) {
         DecodeResult none;
@@ -121,13 +95,14 @@ DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
     }
     QString file = path;
     file.remove(QChar(0x000D));
-    const Reader reader = ReaderForPath(file);
-    if (reader == Reader::None) {
+    const PictureReader reader = ReaderForPath(file);
+    if (reader == PictureReader::None) {
         DecodeResult none;
         none.reason = QStringLiteral("unsupported file ending");
         return none;
     }
-    DecodeResult result = RunReader(canvas, reader, file);
+    const bool useAhead = ahead && ahead->read && ahead->path == path;
+    DecodeResult result = RunReader(canvas, reader, file, useAhead ? ahead : nullptr);
     const bool sized =
         result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
     if (!sized)
@@ -141,12 +116,19 @@ DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
     canvas.view.posX = descriptor.x;
     canvas.view.posY = descriptor.y;
     if (canvas.view.composite != 0) {
-        if (reader == Reader::Png)
+        if (reader == PictureReader::Png)
             BlendPicture(canvas);
         else
             PlacePicture(canvas);
     }
     return result;
+}
+
+bool HasPictureReader(const QString& path)
+{
+    QString file = path;
+    file.remove(QChar(0x000D));
+    return ReaderForPath(file) != PictureReader::None;
 }
 
 void RequestRepaint(PictureCanvas& canvas)

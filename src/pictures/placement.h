@@ -9,6 +9,7 @@
 namespace tessarom {
 
 class Prompter;
+struct PictureAhead;
 struct PictureBuffers;
 
 // What decoding and placement work on: the picture buffers, the LCD view, and where a
@@ -34,8 +35,13 @@ struct PictureCanvas
 // picture size and position and the descriptor's size and type; in message mode it is then
 // placed (BMP, JPEG) or blended (PNG) onto the frame. Asks for no repaint. Returns the
 // reader's result, status NotOpened with a reason when no reader was chosen.
+// With `ahead` (DecodeAhead of the same path), the reader's work is taken from there
+// instead of reading the file again; buffers, messages and trace end up the same.
 DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
-                           PictureDescriptor& descriptor);
+                           PictureDescriptor& descriptor, const PictureAhead* ahead = nullptr);
+
+// True when DecodePicture has a reader for the path's ending (".bmp", ".jpg", ".jpeg", ".png").
+bool HasPictureReader(const QString& path);
 
 void PlacePicture(PictureCanvas& canvas);
 void BlendPicture(PictureCanvas& canvas);

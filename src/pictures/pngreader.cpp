@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
@@ -151,7 +152,12 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         Refuse(run, PngRefusal::Layout);
         return;
     }
-    std::memset(target->words, 0, kPictureWordCount * sizeof(std::uint16_t));
+    // Leaves PictureWords as a clear of all of it would: the picture, then zeros.
+    const std::size_t inUse = std::min(target->wordsInUse, kPictureWordCount);
+    const std::size_t pictureWords = std::size_t{width} * height;
+    if (inUse > pictureWords)
+        std::memset(target->words + pictureWords, 0,
+                    (inUse - pictureWords) * sizeof(std::uint16_t));
     WritePixels(rows, width, height, rgba, target);
     Trace(run->trace, "end 1\r\n");
     run->status = DecodeStatus::Decoded;
@@ -183,9 +189,13 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     png_destroy_read_struct(&png, &info, nullptr);
 
     switch (run.refusal) {
-    case PngRefusal::None:
+    case PngRefusal::None: {
         Trace(trace, "end 2\r\n");
-        return DecodedPicture(run.width, run.height, 24);
+        DecodeResult decoded = DecodedPicture(run.width, run.height, 24);
+        decoded.pixelsWritten = decoded.wordsWritten = std::size_t{run.width} * run.height;
+        decoded.wordsCleared = true;
+        return decoded;
+    }
     case PngRefusal::Library:
         return Refused(DecodeStatus::NotDecoded,
                        QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/pngwriter.h"
 
-#include <QSaveFile>
+#include "app/outputfile.h"
+
+#include <QByteArray>
 #include <csetjmp>
 #include <png.h>
 #include <vector>
@@ -83,14 +85,10 @@ bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h,
     if (!EncodeRows(&sink, pixels, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
                     row.data()))
         return Fail(error, QStringLiteral("%1: PNG encoding failed").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const auto size = static_cast<qint64>(sink.bytes.size());
-    if (file.write(reinterpret_cast<const char*>(sink.bytes.data()), size) != size ||
-        !file.commit())
-        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return true;
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(sink.bytes.data()),
+                                static_cast<qsizetype>(sink.bytes.size()));
+    return WriteOutputFile(path, bytes, error);
 }
 
 } // namespace tessarom

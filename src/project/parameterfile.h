@@ -5,10 +5,9 @@
 
 #include <QString>
 
-class QFile;
-
 namespace tessarom {
 
+class InputFile;
 class LogModel;
 class Prompter;
 
@@ -24,9 +23,12 @@ public:
 
     // Opens path (creating it when missing) and reads it into image. A file of another
     // length is re-initialised to 366,592 zero bytes; a non-empty one is first kept as
-    // "<path>.bak". When that copy cannot be written the file is left untouched, image is
-    // cleared and every later save of this object is refused. Returns true when image
-    // holds the file's content (or the fresh zero image) afterwards.
+    // "<path>.bak", a fresh regular file synced to disk before the project is touched (a
+    // link or anything but a regular file at that name is refused). When that copy cannot be
+    // written, when the project is a FIFO, device or folder, or when a wrong-length project
+    // is a symbolic link, the file is left untouched, image is cleared and every later save
+    // of this object is refused. Returns true when image holds the file's content (or the
+    // fresh zero image) afterwards.
     bool LoadParameterFile(const QString& path, ParameterImage& image);
 
     // Writes the whole image over the existing file at path(), atomically (QSaveFile);
@@ -42,8 +44,9 @@ public:
     static constexpr const char* kSaveMessage = "Message parameter file can't be find!";
 
 private:
-    bool reinitialise(QFile& file, qint64 oldSize, ParameterImage& image);
-    bool keepBackup(QFile& file, QString* error) const;
+    bool reinitialise(InputFile& file, qint64 oldSize, ParameterImage& image);
+    bool keepBackup(InputFile& file, QString* error) const;
+    bool block(const QString& reason); // shows reason and refuses every later save
 
     Prompter& m_prompter;
     LogModel* m_log;
@@ -52,8 +55,8 @@ private:
 };
 
 // Read-only load for the command-line tool: never creates or changes a file. A missing
-// file, a read error or a length other than 366,592 bytes gives false and a message
-// naming the file (and the length).
+// file, anything but a regular file (opened without blocking), a read error or a length
+// other than 366,592 bytes gives false and a message naming the file and the reason.
 bool ReadParameterImage(const QString& path, ParameterImage& image, QString* error);
 
 // Writes image to path atomically (QSaveFile), creating the file when missing. On failure

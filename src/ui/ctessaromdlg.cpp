@@ -2,10 +2,7 @@
 #include "ui/ctessaromdlg.h"
 
 #include "app/postedmessage.h"
-#include "app/profilestore.h"
-#include "device/devicelink.h"
-#include "device/devicenotifier.h"
-#include "project/parameterfile.h"
+#include "session/editorsession.h"
 #include "ui/caboutdlg.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
@@ -71,9 +68,16 @@ CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
         m_ownPrompter = std::make_unique<QtUiPrompter>(this);
         m_prompter = m_ownPrompter.get();
     }
-    ResetPictureContext();
+    if (m_options.session) {
+        m_session = m_options.session;
+    } else {
+        m_ownSession = std::make_unique<EditorSession>();
+        m_session = m_ownSession.get();
+    }
+    m_session->SetPrompter(m_prompter);
     BuildControls();
     ConnectControls();
+    ConnectSession();
     OnInitDialog();
 }
 
@@ -220,7 +224,7 @@ void CTESSAROMDlg::BuildAboutCommand()
 void CTESSAROMDlg::ConnectControls()
 {
     connect(m_showLcdButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnShowLcd);
-    connect(m_getBinButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnGetBin);
+    connect(m_getBinButton, &QPushButton::clicked, this, &CTESSAROMDlg::BuildFlashImage);
     connect(m_screenSetButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnScreenSet);
     connect(m_newButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnNewRecord);
     connect(m_deleteButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnDeleteRecord);
@@ -230,37 +234,28 @@ void CTESSAROMDlg::ConnectControls()
     connect(m_recordList, &QListWidget::itemSelectionChanged, this,
             &CTESSAROMDlg::OnRecordListSelectionChanged);
     connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
-    connect(m_list, &QTableWidget::itemChanged, this, &CTESSAROMDlg::OnItemChangedList);
-    connect(&m_log, &LogModel::appended, this, [this](const QString& piece) {
+    connect(m_list, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { OnCellWritten(item->row(), item->column()); });
+}
+
+void CTESSAROMDlg::ConnectSession()
+{
+    connect(&m_session->log(), &LogModel::appended, this, [this](const QString& piece) {
         m_logPane->moveCursor(QTextCursor::End);
         // The log keeps "\r\n" line ends; the pane needs only the line feed.
         m_logPane->insertPlainText(QString(piece).remove(QLatin1Char('\r')));
         m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
     });
+    connect(m_session, &EditorSession::cellsReset, this, &CTESSAROMDlg::ShowCells);
+    connect(m_session, &EditorSession::cellChanged, this, &CTESSAROMDlg::ShowCell);
+    connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
+    connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
+    connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
 }
 
 void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
 {
-    m_log.AppendLog(utf8);
-    UpdateData(false);
-}
-
-void CTESSAROMDlg::UpdateData(bool saveAndValidate)
-{
-    if (saveAndValidate) {
-        m_msgMode = m_msgModeCheck->isChecked() ? 1 : 0;
-        m_sync = m_syncCheck->isChecked() ? 1 : 0;
-        return;
-    }
-    const QSignalBlocker blockMode(m_msgModeCheck);
-    const QSignalBlocker blockSync(m_syncCheck);
-    m_msgModeCheck->setChecked(m_msgMode != 0);
-    m_syncCheck->setChecked(m_sync != 0);
-}
-
-CImageViewr* CTESSAROMDlg::lcdSurface() const
-{
-    return m_lcdDialog ? m_lcdDialog->viewer() : nullptr;
+    m_session->log().AppendLog(utf8);
 }
 
 bool CTESSAROMDlg::event(QEvent* e)
@@ -268,16 +263,16 @@ bool CTESSAROMDlg::event(QEvent* e)
     const int type = static_cast<int>(e->type());
     if (type == kWmPictureChosen || type == kWmCellEdited) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
-        if (m_building) {
+        if (m_session->building()) {
             // A GET BIN pass lets events through only to paint; edits wait for its end.
             m_deferredMessages.append(
                 new PostedMessageEvent(type, message->wParam(), message->lParam()));
             return true;
         }
         if (type == kWmPictureChosen)
-            OnPictureChosen(message->wParam(), message->lParam());
+            OnPictureChosen(message->wParam());
         else
-            OnCellEdited(message->wParam(), message->lParam());
+            m_session->OnCellEdited();
         return true;
     }
     // The LCD's close notice and the device status are accepted and ignored.

@@ -1,22 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/logmodel.h"
 #include "device/hidbackend.h"
-#include "flash/flashimage.h"
-#include "flash/loadpicture.h"
-#include "flash/selection.h"
-#include "pictures/lcdviewstate.h"
-#include "project/parameterimage.h"
 
-#include <QByteArray>
 #include <QDialog>
 #include <QList>
-#include <QPair>
 #include <QString>
-#include <cstdint>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -32,12 +22,8 @@ class CIMageDialog;
 class CImageViewr;
 class CListCtrlButton;
 class CListCtrlEdit;
-class DeviceLink;
-class DeviceNotifier;
-class FlashBuild;
-class ParameterFile;
+class EditorSession;
 class PreviewWidget;
-class ProfileStore;
 class QtUiPrompter;
 class RecordListEditor;
 class UiPrompter;
@@ -53,9 +39,11 @@ struct MainWindowOptions
     std::unique_ptr<HidBackend> hidBackend; // null: the hidraw backend
     bool deviceEvents = true;               // watch udev for arrivals and removals
     bool nameLookup = true;                 // the start-up name lookup
+    EditorSession* session = nullptr;       // the open project; null: the window makes one
 };
 
-// The main window, dialog 102: record list, list view, virtual LCD, log and commands.
+// The main window, dialog 102: record list, list view, virtual LCD, log and commands. It
+// wires the widgets to the editor session, which holds the project and does the work.
 // The constructor builds the controls and runs the start-up sequence (OnInitDialog).
 class CTESSAROMDlg : public QDialog
 {
@@ -64,83 +52,19 @@ public:
     explicit CTESSAROMDlg(MainWindowOptions options = {}, QWidget* parent = nullptr);
     ~CTESSAROMDlg() override;
 
-    // Commands of the window itself.
-    void OnShowLcd();
-    void OnSelChangeRecordList();
-    void OnMsgMode();
-    void OnSync();
-    void OnGetBin();
-    void BuildFlashImage();
-    void OnScreenSet();
-    void OnAbout();
-
-    // Record list and list view.
-    void FillRecordList();
-    void ShowIconView();
-    void ShowMessageView();
-    void OnClickList(const QPoint& viewportPos);
-    void OnDblClkList(const QPoint& viewportPos);
-    void OnKeyDownList(int key);
-    void OnItemChangedList();
-
-    // Virtual LCD window: created once, hidden; destroyed on a change of screen type.
-    void CreateLcdWindow();
-    void DestroyLcdWindow();
-
-    // Appends UTF-8 text to the log pane and scrolls it to the end.
-    void AppendLog(const QByteArray& utf8);
-    // Writes m_paramImage to m_paramPath; shows the message on failure.
-    bool SaveParameterFile();
-    // true: the check boxes into m_msgMode and m_sync; false: the members into the boxes.
-    void UpdateData(bool saveAndValidate);
-
-    // Defined in ctessaromdlgediting.cpp (in-place editors, record editing, root folder).
-    void CreateCellEditors();
-    void OnNewRecord();
-    void AddIconRecord();
-    void AddMessageRecord();
-    void OnDeleteRecord();
-    int OnCellEdited(qintptr wParam, qintptr lParam);
-    int OnPictureChosen(qintptr wParam, qintptr lParam);
-    void OnBrowseRootDir();
-
+    EditorSession& session() { return *m_session; }
+    UiPrompter& prompter() { return *m_prompter; }
     QTableWidget* listView() const { return m_list; }
     QListWidget* recordList() const { return m_recordList; }
-    UiPrompter& prompter() { return *m_prompter; }
-    LogModel& log() { return m_log; }
-    ParameterImage& paramImage() { return m_paramImage; }
-    CImageViewr* lcdSurface() const; // null without an LCD window
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
-    PictureContext& pictureContext() { return *m_pictureContext; }
-    PictureDescriptor& descriptor() { return m_descriptor; }
-    DeviceLink* deviceLink() const { return m_device.get(); }
-    DeviceNotifier* deviceNotifier() const { return m_notifier.get(); }
-    ProfileStore& profile() { return *m_profile; }
+    CImageViewr* lcdSurface() const; // null without an LCD window
+    int lcdType() const { return m_lcdType; }
+    // A GET BIN pass longer than this shows its progress.
+    void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
-    // Members the commands, the editors and the tests share (a dialog's data members).
-    ParameterImage m_paramImage;
-    QString m_paramPath;
-    QString m_rootDir;
-    int m_msgMode = 0;
-    int m_sync = 0;
-    std::uint16_t m_currentNumber = 0;
-    int m_recordCount = 0;
-    QString m_scratch;
-    int m_lcdType = 11;
-    CIMageDialog* m_lcdDialog = nullptr;
-    PictureDescriptor m_descriptor;
-    IconSelection m_lastIconSelection; // what the last icon-mode selection did
-    int m_progressAfterMs = 500;       // a GET BIN pass longer than this shows its progress
-
-    // In-place editors (created by CreateCellEditors), the record editor dialog and the
-    // preview (the preview is built with the controls; the editors by CreateCellEditors).
-    CListCtrlEdit* m_textEditor = nullptr;
-    CListCtrlButton* m_fileButton = nullptr;
-    RecordListEditor* m_recordEditor = nullptr;
-    PreviewWidget* m_preview = nullptr;
-    int m_clickRow = 0;
-    int m_clickColumn = 0;
-    int m_prevClickRow = 0;
+    void OnShowLcd();
+    // Appends UTF-8 text to the log pane and scrolls it to the end.
+    void AppendLog(const QByteArray& utf8);
 
 protected:
     bool event(QEvent* e) override;
@@ -163,45 +87,57 @@ private:
     QWidget* BuildLogPane();
     void BuildAboutCommand();
     void ConnectControls();
+    void ConnectSession();
 
     void OnInitDialog();
-    void ResolveRootDirectory();
-    void LoadParameterFile();
-    void StartDeviceLink();
+    void CreateCellEditors();
+    void CreateLcdWindow();
+    void DestroyLcdWindow();
 
-    void SelectIconRecord(int n);
-    void SelectMessageRecord(int m);
-    void FillMessageRows(int m);
-    void SetCell(int row, int column, const QString& text);
-    void ResetListRows(int rows);
-    void ShowPreviewPath(const QString& path);
+    // Commands of the window and the list handlers.
+    void OnSelChangeRecordList();
+    void OnMsgMode();
+    void OnSync();
+    void BuildFlashImage();
+    void OnScreenSet();
+    void OnAbout();
+    void OnNewRecord();
+    void OnDeleteRecord();
+    void OnBrowseRootDir();
+    void OnPictureChosen(qintptr wParam);
+    void FillRecordList();
+    void ShowIconView();
+    void ShowMessageView();
+    void OnClickList(const QPoint& viewportPos);
+    void OnDblClkList(const QPoint& viewportPos);
+    void OnKeyDownList(int key);
+
+    void ShowCells();
+    void ShowCell(int row, int column);
+    void OnCellWritten(int row, int column);
     void SetRecordListRow(int row); // selects without running the selection operation
     int SelectedRecordIndex() const;
-    void ResetPictureContext();
     void OnRecordListSelectionChanged();
     void OnRecordListClicked();
-    void OnDeviceChange(int eventType, const QString& interfacePath);
 
     bool RunBuildDialogs(QString* path);
-    void RunBuildPass(FlashBuild& build);
     void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
     void ReplayDeferred();
-    void ReportNotStored(const FlashBuild& build);
-    void WriteBuildOutput(const FlashBuild& build, const QString& path);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;
     UiPrompter* m_prompter = nullptr;
-    std::unique_ptr<ProfileStore> m_profile;
-    std::unique_ptr<ParameterFile> m_paramFile;
-    LogModel m_log;
-    BuildPassState m_pass;
-    LcdViewState m_detachedView; // stands in while no LCD surface exists
-    std::optional<PictureContext> m_pictureContext;
-    std::unique_ptr<DeviceLink> m_device;
-    std::unique_ptr<DeviceNotifier> m_notifier;
+    std::unique_ptr<EditorSession> m_ownSession;
+    EditorSession* m_session = nullptr;
+    int m_lcdType = 11;
+    CIMageDialog* m_lcdDialog = nullptr;
+    int m_progressAfterMs = 500;
 
+    CListCtrlEdit* m_textEditor = nullptr;
+    CListCtrlButton* m_fileButton = nullptr;
+    RecordListEditor* m_recordEditor = nullptr;
+    PreviewWidget* m_preview = nullptr;
     QTableWidget* m_list = nullptr;
     QListWidget* m_recordList = nullptr;
     QPlainTextEdit* m_logPane = nullptr;
@@ -215,9 +151,8 @@ private:
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
 
-    bool m_building = false; // a GET BIN pass runs: device changes wait
     bool m_rowChangedByPress = false;
-    QList<QPair<int, QString>> m_pendingDeviceChanges;
+    bool m_showingCells = false;       // the session's cells are being shown, not edited
     QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass
 };
 

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "app/postedmessage.h"
-#include "device/devicelink.h"
-#include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
+#include "project/recordediting.h"
+#include "session/editorsession.h"
+#include "ui/clistctrlbutton.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/uiprompter.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTableWidget>
 #include <utility>
 
@@ -21,27 +24,45 @@ constexpr const char* kSaveFilter = "Binary(*.bin);;Inter Hex(*.hex)";
 constexpr int kProgressEvery = 16; // icons between looks at the clock
 } // namespace
 
-void CTESSAROMDlg::OnGetBin()
-{
-    BuildFlashImage();
-}
-
 void CTESSAROMDlg::BuildFlashImage()
 {
-    if (m_building)
+    if (m_session->building())
         return;
     OnShowLcd();
-    FlashBuild build(FlashImage::shared(), m_pass);
-    build.prepare();
+    m_session->PrepareBuild();
     QString path;
     if (!RunBuildDialogs(&path))
         return;
-    m_msgMode = 0;
-    UpdateData(false);
-    OnMsgMode();
-    RunBuildPass(build);
-    ReportNotStored(build);
-    WriteBuildOutput(build, path);
+    // The mode switch to icon mode; its selection of no entry is the pass's first step.
+    {
+        const QSignalBlocker block(m_msgModeCheck);
+        m_msgModeCheck->setChecked(false);
+    }
+    m_session->SetSync(m_syncCheck->isChecked());
+    m_session->OnMsgMode(kIconMode);
+    ShowIconView();
+
+    const int total = m_session->RecordListCount();
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> progress;
+    // The lists show the last icon when the pass ends; nothing in between needs painting.
+    m_list->setUpdatesEnabled(false);
+    m_recordList->setUpdatesEnabled(false);
+    const FlashBuildResult result =
+        m_session->BuildFlashImage([&](int n, const IconSelection& selection) {
+            m_showLcdButton->setEnabled(true);
+            SetRecordListRow(n - 1);
+            if (selection.hasPicture && m_fileButton)
+                m_fileButton->hide();
+            if (n > 0 && n % kProgressEvery == 0)
+                ShowBuildProgress(progress, clock.elapsed(), n, total);
+        });
+    m_list->setUpdatesEnabled(true);
+    m_recordList->setUpdatesEnabled(true);
+    progress.reset();
+    ReplayDeferred();
+    m_session->WriteBuildOutput(result, path);
 }
 
 bool CTESSAROMDlg::RunBuildDialogs(QString* path)
@@ -56,33 +77,6 @@ bool CTESSAROMDlg::RunBuildDialogs(QString* path)
                              QStringLiteral("File over write")))
         return false;
     return true;
-}
-
-void CTESSAROMDlg::RunBuildPass(FlashBuild& build)
-{
-    m_recordCount = m_recordList->count();
-    const int n = m_recordCount;
-    m_building = true;
-    build.beginPass();
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<QProgressDialog> progress;
-    // The lists show the last icon when the pass ends; nothing in between needs painting.
-    m_list->setUpdatesEnabled(false);
-    m_recordList->setUpdatesEnabled(false);
-    for (int i = 0; i < n; ++i) {
-        SetRecordListRow(i);
-        OnSelChangeRecordList();
-        build.noteIcon(i + 1, m_lastIconSelection);
-        if ((i + 1) % kProgressEvery == 0)
-            ShowBuildProgress(progress, clock.elapsed(), i + 1, n);
-    }
-    build.endPass();
-    m_list->setUpdatesEnabled(true);
-    m_recordList->setUpdatesEnabled(true);
-    progress.reset();
-    m_building = false;
-    ReplayDeferred();
 }
 
 void CTESSAROMDlg::ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs,
@@ -109,31 +103,6 @@ void CTESSAROMDlg::ReplayDeferred()
     const QList<QEvent*> messages = std::exchange(m_deferredMessages, {});
     for (QEvent* message : messages)
         QCoreApplication::postEvent(this, message);
-    const QList<QPair<int, QString>> changes = std::exchange(m_pendingDeviceChanges, {});
-    for (const auto& change : changes)
-        OnDeviceChange(change.first, change.second);
-}
-
-void CTESSAROMDlg::ReportNotStored(const FlashBuild& build)
-{
-    for (const IconNotStored& icon : build.notStored())
-        AppendLog(QStringLiteral("icon %1 not stored: %2: %3\r\n")
-                      .arg(icon.number)
-                      .arg(icon.path, icon.reason)
-                      .toUtf8());
-}
-
-void CTESSAROMDlg::WriteBuildOutput(const FlashBuild& build, const QString& path)
-{
-    QString error;
-    if (!WriteFlashOutput(FlashImage::shared(), build.finalAddr(), path, &error)) {
-        prompter().message(error);
-        return;
-    }
-    if (!OutputShowsReport(OutputKindForPath(path)))
-        return;
-    m_scratch = build.report();
-    prompter().message(m_scratch);
 }
 
 } // namespace tessarom

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "device/devicelink.h"
 #include "project/recordediting.h"
+#include "session/editorsession.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/clistctrledit.h"
 #include "ui/clistctrlmap.h"
@@ -9,6 +9,7 @@
 #include "ui/lcd/cimageviewr.h"
 #include "ui/previewwidget.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kIconColumns = 6;
 constexpr int kMessageColumns = 3;
-constexpr int kMessageRows = editing::kMessageRows;
 
 struct Column
 {
@@ -41,11 +41,6 @@ constexpr Column kIconHeadings[kIconColumns] = {
 };
 constexpr Column kMessageHeadings[kMessageColumns] = {
     {"Byte Index", Qt::AlignHCenter}, {"Value", Qt::AlignHCenter}, {"Mark", Qt::AlignHCenter}};
-
-QString Num(int value)
-{
-    return QString::number(value);
-}
 
 } // namespace
 
@@ -90,137 +85,72 @@ void CTESSAROMDlg::OnRecordListClicked()
 void CTESSAROMDlg::OnSelChangeRecordList()
 {
     m_showLcdButton->setEnabled(true);
-    m_currentNumber = static_cast<std::uint16_t>(SelectedRecordIndex() + 1);
-    if (m_msgMode == 0)
-        SelectIconRecord(m_currentNumber);
-    else if (m_msgMode == 1)
-        SelectMessageRecord(m_currentNumber);
-    if (m_device)
-        m_device->SendSyncReport(m_sync != 0, m_currentNumber);
+    m_session->OnSelChangeRecordList(SelectedRecordIndex());
+    if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture && m_fileButton)
+        m_fileButton->hide();
 }
 
-void CTESSAROMDlg::SelectIconRecord(int n)
+void CTESSAROMDlg::ShowCells()
 {
-    m_recordCount = m_recordList->count();
-    ResetListRows(1);
-    const bool hasPicture = !m_paramImage.iconPicturePath(n).isEmpty();
-    if (hasPicture) {
-        SetCell(0, 1, Num(m_paramImage.iconXS(n)));
-        SetCell(0, 2, Num(m_paramImage.iconYS(n)));
-        SetCell(0, 3, Num(m_paramImage.iconPictureWidth(n)));
-        SetCell(0, 4, Num(m_paramImage.iconPictureHeight(n)));
-        if (m_fileButton)
-            m_fileButton->hide();
-        SetCell(0, 0, FullPicturePath(m_rootDir, m_paramImage.iconPicturePath(n)));
-    }
-    pictureContext().view.composite = 0;
-    m_lastIconSelection =
-        SelectIconPicture(pictureContext(), m_descriptor, m_paramImage, m_rootDir, n);
-    if (hasPicture)
-        ShowPreviewPath(m_lastIconSelection.fullPath);
-}
-
-void CTESSAROMDlg::SelectMessageRecord(int m)
-{
-    FillMessageRows(m);
-    pictureContext().view.composite = 1;
-    ComposeMessage(pictureContext(), m_descriptor, m_paramImage, m_rootDir, m);
-}
-
-void CTESSAROMDlg::ShowPreviewPath(const QString& path)
-{
-    // The preview decodes when it paints, so during a pass this only records the path.
-    if (m_preview)
-        m_preview->ShowPreview(path);
-}
-
-void CTESSAROMDlg::FillMessageRows(int m)
-{
-    ResetListRows(kMessageRows);
-    for (int row = 0; row < kMessageRows; ++row)
-        SetCell(row, 0, Num(row));
-    SetCell(0, 1, Num(m_paramImage.messageNumber(m)));
-    SetCell(0, 2, QStringLiteral("Message Number"));
-    SetCell(1, 1, Num(m_paramImage.messageTotalIcons(m)));
-    SetCell(1, 2, QStringLiteral("Total Icons"));
-    for (int k = 0; k <= 20; ++k) {
-        // Slot 20 is the two bytes after the slots: the next record's Number (none after 511).
-        const int value = k < static_cast<int>(layout::kMsgSlots) ? m_paramImage.messageIcon(m, k)
-                          : ParameterImage::isMessage(m + 1) ? m_paramImage.messageNumber(m + 1)
-                                                             : 0;
-        SetCell(2 + k, 1, Num(value));
-        SetCell(2 + k, 2, QStringLiteral("Icon[%1]").arg(k));
-    }
-    SetCell(23, 1, Num(m_paramImage.messageTimerDuration(m)));
-    SetCell(23, 2, QStringLiteral("Timer Duration"));
-    SetCell(24, 1, Num(m_paramImage.messageSimpleCheckSum(m)));
-    SetCell(24, 2, QStringLiteral("Simple CheckSum"));
-}
-
-void CTESSAROMDlg::ResetListRows(int rows)
-{
+    const ListCells& cells = m_session->cells();
     const QSignalBlocker block(m_list);
-    if (m_list->rowCount() != rows) {
+    if (m_list->rowCount() != cells.rowCount()) {
         m_list->clearContents();
         m_list->setRowCount(0);
-        m_list->setRowCount(rows);
-        return;
+        m_list->setRowCount(cells.rowCount());
     }
-    // The same number of empty rows: emptying the cells is cheaper than new rows.
-    for (int row = 0; row < rows; ++row)
+    for (int row = 0; row < cells.rowCount(); ++row)
         for (int column = 0; column < m_list->columnCount(); ++column)
-            if (QTableWidgetItem* item = m_list->item(row, column); item && !item->text().isEmpty())
-                item->setText(QString());
+            ShowCell(row, column);
 }
 
-void CTESSAROMDlg::SetCell(int row, int column, const QString& text)
+void CTESSAROMDlg::ShowCell(int row, int column)
 {
     if (row < 0 || row >= m_list->rowCount() || column < 0 || column >= m_list->columnCount())
         return;
+    const QString text = m_session->cells().text(row, column);
     const QSignalBlocker block(m_list);
     QTableWidgetItem* item = m_list->item(row, column);
     if (!item) {
+        if (text.isEmpty())
+            return;
         item = new QTableWidgetItem;
+        const QTableWidgetItem* header = m_list->horizontalHeaderItem(column);
+        item->setTextAlignment(header ? Qt::Alignment(header->textAlignment())
+                                      : Qt::AlignLeft | Qt::AlignVCenter);
         m_list->setItem(row, column, item);
     }
-    const QTableWidgetItem* header = m_list->horizontalHeaderItem(column);
-    item->setTextAlignment(header ? Qt::Alignment(header->textAlignment())
-                                  : Qt::AlignLeft | Qt::AlignVCenter);
     item->setText(text);
+}
+
+void CTESSAROMDlg::OnCellWritten(int row, int column)
+{
+    const QTableWidgetItem* item = m_list->item(row, column);
+    m_session->SetCellText(row, column, item ? item->text() : QString());
 }
 
 void CTESSAROMDlg::OnMsgMode()
 {
-    UpdateData(true);
-    pictureContext().view.composite = m_msgMode;
-    if (m_msgMode == 0) {
+    m_session->SetSync(m_syncCheck->isChecked());
+    const int mode = m_msgModeCheck->isChecked() ? kMessageMode : kIconMode;
+    m_session->OnMsgMode(mode);
+    if (mode == kIconMode)
         ShowIconView();
-    } else if (m_msgMode == 1) {
-        ResetListRows(kMessageRows);
-        for (int row = 0; row < kMessageRows; ++row)
-            SetCell(row, 0, Num(row));
+    else
         ShowMessageView();
-    }
     OnSelChangeRecordList();
 }
 
 void CTESSAROMDlg::OnSync()
 {
-    UpdateData(true);
+    m_session->SetSync(m_syncCheck->isChecked());
 }
 
 void CTESSAROMDlg::FillRecordList()
 {
     const QSignalBlocker block(m_recordList);
     m_recordList->clear();
-    const bool icons = m_msgMode == 0;
-    const int count =
-        RecordListLimit(icons ? m_paramImage.IconCount() : m_paramImage.MessageCount());
-    QStringList entries;
-    entries.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        entries.append(RecordListEntryText(i, icons ? m_paramImage.iconDescription(i)
-                                                    : m_paramImage.messageDescription(i)));
+    const QStringList entries = m_session->RecordListEntries();
     // Sorting once after the fill keeps a 2048-entry refill quick.
     m_recordList->setSortingEnabled(false);
     m_recordList->addItems(entries);
@@ -261,11 +191,10 @@ int ClientWidth(const QTableWidget* list)
 void CTESSAROMDlg::ShowIconView()
 {
     m_getBinButton->setEnabled(false);
-    FillRecordList();
     const int w = ClientWidth(m_list);
-    ResetListRows(0);
     const int widths[kIconColumns] = {w * 9 / 20, w / 10, w / 10, w / 10, w / 10, w / 10};
     SetColumns(m_list, kIconHeadings, kIconColumns, widths);
+    ShowCells();
     if (m_fileButton)
         m_fileButton->RegisterColumnEditor(0);
     if (m_textEditor)
@@ -276,10 +205,10 @@ void CTESSAROMDlg::ShowIconView()
 void CTESSAROMDlg::ShowMessageView()
 {
     m_getBinButton->setEnabled(true);
-    FillRecordList();
     const int w = ClientWidth(m_list);
     const int widths[kMessageColumns] = {w / 3, w / 3, w / 3};
     SetColumns(m_list, kMessageHeadings, kMessageColumns, widths);
+    ShowCells();
     if (m_fileButton)
         m_fileButton->UnregisterColumnEditor(0);
     if (m_textEditor) {
@@ -287,25 +216,21 @@ void CTESSAROMDlg::ShowMessageView()
             m_textEditor->UnregisterColumnEditor(column);
         m_textEditor->RegisterColumnEditor(1);
     }
-    FillMessageRows(m_currentNumber);
 }
 
 void CTESSAROMDlg::OnClickList(const QPoint& viewportPos)
 {
     if (m_fileButton)
         m_fileButton->hide();
-    if (m_msgMode != 0)
+    if (m_session->mode() != kIconMode)
         return;
     int row = -1;
     int column = 0;
     HitTestCell(m_list, viewportPos, row, column);
-    m_prevClickRow = m_clickRow;
-    m_clickColumn = column;
-    m_clickRow = row;
+    m_session->SetClickCell(row, column);
     if (m_fileButton)
         m_fileButton->hide();
-    const QTableWidgetItem* path = m_list->item(0, 0);
-    ShowPreviewPath(path ? path->text() : QString());
+    m_preview->ShowPreview(m_session->cells().text(0, 0));
 }
 
 void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
@@ -315,14 +240,14 @@ void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
     int row = -1;
     int column = 0;
     const bool hit = HitTestCell(m_list, viewportPos, row, column);
-    if (m_msgMode == 0 && hit && column == 0) {
-        m_clickRow = row;
-        m_clickColumn = 0;
+    const int mode = m_session->mode();
+    if (mode == kIconMode && hit && column == 0) {
+        m_session->SetClickCell(row, 0);
         if (m_fileButton)
             m_fileButton->BeginEdit(row, 0);
         return;
     }
-    if (m_msgMode != 0 && hit && column != 1)
+    if (mode != kIconMode && hit && column != 1)
         return;
     if (!hit || column > 255)
         return;
@@ -335,20 +260,9 @@ void CTESSAROMDlg::OnKeyDownList(int key)
     if (key != Qt::Key_Down && key != Qt::Key_Up)
         return;
     const int mark = m_list->currentRow();
-    if (m_msgMode != 0)
+    if (m_session->mode() != kIconMode)
         return;
-    const int row = key == Qt::Key_Down ? mark + 1 : (mark <= 0 ? 0 : mark - 1);
-    if (row >= m_list->rowCount())
-        return;
-    const QTableWidgetItem* item = m_list->item(row, 0);
-    const QString path = item ? item->text() : QString();
-    m_descriptor.number = m_currentNumber;
-    if (path != QLatin1String(" ") && !path.isEmpty()) {
-        pictureContext().view.composite = 0;
-        LoadPicture(pictureContext(), path, m_descriptor);
-    }
+    m_session->ReloadRowPicture(key == Qt::Key_Down ? mark + 1 : (mark <= 0 ? 0 : mark - 1));
 }
-
-void CTESSAROMDlg::OnItemChangedList() {}
 
 } // namespace tessarom

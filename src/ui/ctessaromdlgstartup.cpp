@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/profilestore.h"
-#include "device/devicelink.h"
-#include "device/devicenotifier.h"
 #include "lcd/screentable.h"
-#include "pictures/picturebuffers.h"
-#include "project/parameterfile.h"
-#include "project/projectlocation.h"
+#include "session/editorsession.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
@@ -30,114 +26,64 @@ constexpr int kLookupTimeoutMs = 1000;
 
 void CTESSAROMDlg::OnInitDialog()
 {
-    UpdateData(false);
-    m_msgMode = 0;
     m_showLcdButton->setEnabled(false);
     const QString appName = m_options.applicationName.isEmpty()
                                 ? QCoreApplication::applicationName()
                                 : m_options.applicationName;
-    m_profile = std::make_unique<ProfileStore>(appName);
-    ResolveRootDirectory();
-    LoadParameterFile();
-    CreateCellEditors();
-    ShowIconView();
-    ResetListRows(1);
-    m_currentNumber = 1;
-    SetRecordListRow(0);
-    if (m_options.nameLookup)
-        StartupNameLookup(kLookupHost, kLookupTimeoutMs);
-    m_lcdType = m_profile->readLcdTypeAtStartup();
-    CreateLcdWindow();
-    StartDeviceLink();
-}
-
-void CTESSAROMDlg::ResolveRootDirectory()
-{
+    m_session->OpenProfile(appName);
     const QString exeDir = m_options.executableDir.isEmpty()
                                ? QCoreApplication::applicationDirPath()
                                : m_options.executableDir;
-    const ProjectLocation location = ResolveProjectLocation(exeDir);
-    if (!m_options.rootDir.isEmpty())
-        m_rootDir = m_options.rootDir; // this run only, never written
-    else
-        m_rootDir = ResolveRootDir(*m_profile, location.defaultRootDir);
-    m_rootEdit->setText(m_rootDir);
-    m_paramPath = m_options.projectPath.isEmpty() ? location.paramPath : m_options.projectPath;
-    if (m_options.projectPath.isEmpty() && !location.logNote.isEmpty())
-        AppendLog(location.logNote.toUtf8());
+    m_session->ResolveRootDirectory(exeDir, m_options.rootDir, m_options.projectPath);
+    m_session->LoadParameterFile();
+    CreateCellEditors();
+    ShowIconView();
+    m_session->StartAtFirstRecord();
+    SetRecordListRow(0);
+    if (m_options.nameLookup)
+        StartupNameLookup(kLookupHost, kLookupTimeoutMs);
+    m_lcdType = m_session->profile().readLcdTypeAtStartup();
+    CreateLcdWindow();
+    m_session->StartDeviceLink(std::move(m_options.hidBackend), m_options.deviceEvents, this);
 }
 
-void CTESSAROMDlg::LoadParameterFile()
+CImageViewr* CTESSAROMDlg::lcdSurface() const
 {
-    m_paramFile = std::make_unique<ParameterFile>(*m_prompter, &m_log);
-    m_paramFile->LoadParameterFile(m_paramPath, m_paramImage);
-}
-
-bool CTESSAROMDlg::SaveParameterFile()
-{
-    return m_paramFile && m_paramFile->SaveParameterFile(m_paramImage);
-}
-
-void CTESSAROMDlg::StartDeviceLink()
-{
-    std::unique_ptr<HidBackend> backend =
-        m_options.hidBackend ? std::move(m_options.hidBackend) : CreateHidrawBackend();
-    m_device = std::make_unique<DeviceLink>(std::move(backend), m_prompter, &m_log);
-    m_notifier = m_options.deviceEvents ? CreateUdevNotifier() : std::make_unique<DeviceNotifier>();
-    connect(m_notifier.get(), &DeviceNotifier::deviceChange, this, &CTESSAROMDlg::OnDeviceChange);
-    m_device->openSequence(this);
-}
-
-void CTESSAROMDlg::OnDeviceChange(int eventType, const QString& interfacePath)
-{
-    // A GET BIN pass paints its progress with the event loop running; device changes wait.
-    if (m_building) {
-        m_pendingDeviceChanges.append({eventType, interfacePath});
-        return;
-    }
-    if (m_device)
-        m_device->handleDeviceChange(eventType, interfacePath);
-}
-
-void CTESSAROMDlg::ResetPictureContext()
-{
-    CImageViewr* surface = lcdSurface();
-    LcdViewState& view = surface ? surface->m_view : m_detachedView;
-    RepaintSink* sink = surface;
-    m_pictureContext.emplace(PictureContext{PictureBuffers::shared(), view, FlashImage::shared(),
-                                            m_pass, sink, m_prompter, stdout});
+    return m_lcdDialog ? m_lcdDialog->viewer() : nullptr;
 }
 
 void CTESSAROMDlg::CreateLcdWindow()
 {
     if (m_lcdDialog)
         return;
-    m_lcdDialog = new CIMageDialog(m_lcdType, PictureBuffers::shared(), this, this);
+    m_session->ResetView();
+    PictureWorkspace& workspace = m_session->workspace();
+    m_lcdDialog = new CIMageDialog(m_lcdType, *workspace.buffers, workspace.view, this, this);
     m_lcdDialog->hide();
-    ResetPictureContext();
+    m_session->SetRepaintSink(m_lcdDialog->viewer());
 }
 
 void CTESSAROMDlg::DestroyLcdWindow()
 {
     CIMageDialog* dialog = m_lcdDialog;
     m_lcdDialog = nullptr;
-    ResetPictureContext();
+    m_session->SetRepaintSink(nullptr);
     delete dialog;
 }
 
 void CTESSAROMDlg::OnScreenSet()
 {
     CSETTING settings(this);
-    settings.m_selectedIndex = m_lcdType;
+    settings.SetSelectedIndex(m_lcdType);
     settings.OnInitDialog();
     if (prompter().execDialog(settings) != QDialog::Accepted)
         return;
     // An edit field naming no resolution gives no index: nothing changes.
-    const int type = settings.m_selectedIndex;
+    const int type = settings.selectedIndex();
     if (!IsValidLcdType(type))
         return;
     m_lcdType = type;
-    m_profile->writeLcdType(type);
+    m_session->profile().writeLcdType(type);
     AppendLog(QByteArray("set Pixel resolution to:") + ScreenLabel(type).toUtf8() + '\n');
     DestroyLcdWindow();
     CreateLcdWindow();
@@ -145,7 +91,7 @@ void CTESSAROMDlg::OnScreenSet()
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
-    if (!SaveParameterFile() &&
+    if (!m_session->SaveParameterFile() &&
         !prompter().question(
             QStringLiteral("The project could not be saved. Close without saving?"),
             QStringLiteral("TESSAROM"))) {
@@ -163,9 +109,8 @@ CTESSAROMDlg::~CTESSAROMDlg()
         disconnect(child, nullptr, this, nullptr);
     qDeleteAll(m_deferredMessages);
     DestroyLcdWindow();
-    m_notifier.reset();
-    // The reader thread must end before the link goes away.
-    m_device.reset();
+    // A session of the application's outlives the window: it must not post to it.
+    m_ownSession.reset();
 }
 
 } // namespace tessarom

@@ -12,7 +12,7 @@ class Prompter;
 class UiPrompter;
 
 // "Message List Edit": shows the number the new record will get and asks for its
-// description. The caller sets both members, runs the dialog and reads them after OK.
+// description. The caller sets both values, runs the dialog and reads them after OK.
 class RecordListEditor : public QDialog
 {
     Q_OBJECT
@@ -21,6 +21,14 @@ public:
     static constexpr unsigned kMaxNumber = 2048;
 
     explicit RecordListEditor(QWidget* parent = nullptr);
+
+    void SetValues(unsigned number, const QString& description)
+    {
+        m_number = number;
+        m_description = description;
+    }
+    unsigned number() const { return m_number; }
+    const QString& description() const { return m_description; }
 
     // Writes the members into the controls and runs the dialog through prompter.
     int DoModal(UiPrompter& prompter);
@@ -33,10 +41,9 @@ public:
 
     void accept() override;
 
+private:
     QString m_description;
     unsigned m_number = 0;
-
-private:
     QLineEdit* m_numberEdit = nullptr;
     QLineEdit* m_descriptionEdit = nullptr;
     Prompter* m_prompter = nullptr;

@@ -144,6 +144,10 @@ TEST_P(CliBuildFailures, Status)
         args << QStringLiteral("--type") << QStringLiteral("elf");
     if (name == "noOutput")
         args = args.mid(0, 5);
+    if (name == "zeroJobs")
+        args << QStringLiteral("--jobs") << QStringLiteral("0");
+    if (name == "jobsNotANumber")
+        args << QStringLiteral("--jobs") << QStringLiteral("many");
     if (name == "shortProject") {
         project = p.project.folder().write(QStringLiteral("short.pa"), QByteArray(1000, '\0'));
         args[2] = project;
@@ -161,14 +165,57 @@ TEST_P(CliBuildFailures, Status)
     EXPECT_FALSE(QFileInfo::exists(p.project.folder().path(QStringLiteral("none.pa"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CliBuildFailures,
-                         ::testing::Values(FailureRow{"badType", 2}, FailureRow{"noOutput", 2},
-                                           FailureRow{"shortProject", 1},
-                                           FailureRow{"missingProject", 1},
-                                           FailureRow{"outputFolderMissing", 1}),
-                         [](const ::testing::TestParamInfo<FailureRow>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliBuildFailures,
+    ::testing::Values(FailureRow{"badType", 2}, FailureRow{"noOutput", 2},
+                      FailureRow{"zeroJobs", 2}, FailureRow{"jobsNotANumber", 2},
+                      FailureRow{"shortProject", 1}, FailureRow{"missingProject", 1},
+                      FailureRow{"outputFolderMissing", 1}),
+    [](const ::testing::TestParamInfo<FailureRow>& p) { return std::string(p.param.name); });
+
+// Any job count, from --jobs or TESSAROM_JOBS, gives the same image, report and diagnostics.
+TEST(CliBuild, JobCountsGiveTheSameImage)
+{
+    TestProject project;
+    for (int n = 1; n <= 40; ++n) {
+        const QString name =
+            QStringLiteral("p%1").arg(n % 5) + QLatin1String(n % 5 == 0   ? ".png"
+                                                             : n % 5 == 1 ? ".jpg"
+                                                                          : ".bmp");
+        const QByteArray bytes = n > 5        ? QByteArray()
+                                 : n % 5 == 0 ? picgen::Png(test::Pattern(30, 20), {})
+                                 : n % 5 == 1 ? picgen::Jpeg(test::Pattern(40, 30), {})
+                                 : n % 5 == 4 ? picgen::BmpOfBitCount(10, 10, 8)
+                                              : picgen::Bmp24(test::Pattern(12 * n, 9));
+        project.icon(n, n % 7 == 0 ? QStringLiteral("gone.png") : name, bytes);
+    }
+    const QString file = project.save();
+    const auto build = [&](const QString& output, const QStringList& extra) {
+        const CliRun r = Cli(BuildArgs(project, file, output) + extra);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        return r;
+    };
+    const CliRun one =
+        build(QStringLiteral("one.bin"), {QStringLiteral("--jobs"), QStringLiteral("1")});
+    const QByteArray image = ReadAll(project.folder().path(QStringLiteral("one.bin")));
+    ASSERT_GT(image.size(), 65536);
+    const CliRun five =
+        build(QStringLiteral("five.bin"), {QStringLiteral("--jobs"), QStringLiteral("5")});
+    qputenv("TESSAROM_JOBS", "3");
+    const CliRun three = build(QStringLiteral("three.bin"), {});
+    qputenv("TESSAROM_JOBS", "lots");
+    const CliRun bad = Cli(BuildArgs(project, file, QStringLiteral("bad.bin")));
+    qunsetenv("TESSAROM_JOBS");
+    for (const CliRun* r : {&five, &three}) {
+        EXPECT_EQ(r->out, one.out);
+        EXPECT_EQ(r->err, one.err);
+    }
+    EXPECT_EQ(ReadAll(project.folder().path(QStringLiteral("five.bin"))), image);
+    EXPECT_EQ(ReadAll(project.folder().path(QStringLiteral("three.bin"))), image);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("TESSAROM_JOBS")) << bad.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(project.folder().path(QStringLiteral("bad.bin"))));
+}
 
 TEST(CliBuild, VerboseSendsPngTraceToStderr)
 {

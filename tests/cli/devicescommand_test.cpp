@@ -28,7 +28,7 @@ struct Listing
     std::string err;
 };
 
-Listing ListWith(const std::shared_ptr<SimulatedHid>& hid)
+Listing ListWith(const std::shared_ptr<SimulatedHid>& hid, bool json = false)
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -36,7 +36,8 @@ Listing ListWith(const std::shared_ptr<SimulatedHid>& hid)
     io.out = out;
     io.err = err;
     SimulatedBackend backend(hid);
-    Listing run{cli::DevicesCommand::ListProgrammers(backend, io), Contents(out), Contents(err)};
+    Listing run{cli::DevicesCommand::ListProgrammers(backend, io, json), Contents(out),
+                Contents(err)};
     std::fclose(out);
     std::fclose(err);
     return run;
@@ -45,8 +46,8 @@ Listing ListWith(const std::shared_ptr<SimulatedHid>& hid)
 TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0});
-    hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1}); // same vendor, other product
+    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
+    hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1, ""}); // same vendor, other product
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
@@ -57,9 +58,9 @@ TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
 TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
 {
     auto hid = std::make_shared<SimulatedHid>();
-    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0});
-    hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1});
-    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0});
+    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0, ""});
+    hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1, ""});
+    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
     hid->failOpens("/dev/hidraw3", 0);
     const Listing run = ListWith(hid);
     EXPECT_EQ(run.status, 0);
@@ -70,6 +71,38 @@ TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
               "other HID interfaces: 1\n");
     EXPECT_NE(run.err.find("more than one programmer"), std::string::npos);
     EXPECT_EQ(hid->openHandles(), 0);
+}
+
+TEST(DevicesCommand, JsonNamesPathInterfaceAndWhetherItOpens)
+{
+    auto hid = std::make_shared<SimulatedHid>();
+    hid->plug({"/dev/hidraw2", 0x0712, 0x00A0, 0, ""});
+    hid->plug({"/dev/hid\"raw3", 0x0712, 0x00A0, 1, ""});
+    hid->plug({"/dev/hidraw5", 0x0712, 0x00A0, -1, ""});
+    hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
+    hid->failOpens("/dev/hid\"raw3", 0);
+    const Listing run = ListWith(hid, true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "{\n"
+                       "  \"programmers\": [\n"
+                       "    {\"path\": \"/dev/hidraw2\", \"interface\": 0, \"canOpen\": true, "
+                       "\"error\": null},\n"
+                       "    {\"path\": \"/dev/hid\\\"raw3\", \"interface\": 1, \"canOpen\": false, "
+                       "\"error\": null},\n"
+                       "    {\"path\": \"/dev/hidraw5\", \"interface\": null, \"canOpen\": true, "
+                       "\"error\": null}\n"
+                       "  ],\n"
+                       "  \"otherInterfaces\": 1\n"
+                       "}\n");
+    EXPECT_EQ(hid->openHandles(), 0);
+}
+
+TEST(DevicesCommand, JsonWithoutProgrammers)
+{
+    auto hid = std::make_shared<SimulatedHid>();
+    hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
+    const Listing run = ListWith(hid, true);
+    EXPECT_EQ(run.out, "{\n  \"programmers\": [],\n  \"otherInterfaces\": 1\n}\n");
 }
 
 } // namespace

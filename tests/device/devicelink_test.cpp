@@ -1,79 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "app/logmodel.h"
-#include "app/prompter.h"
-#include "device/devicelink.h"
-#include "device/devicenotifier.h"
-#include "device/devicestatusevent.h"
-#include "simulatedhid.h"
+#include "devicelinkfixture.h"
 
-#include <QTest>
 #include <cerrno>
 #include <chrono>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <utility>
 
 using namespace tessarom;
 using namespace tessarom::test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Status = std::pair<qintptr, qintptr>;
 
 namespace {
-
-const HidInterfaceInfo kProgrammer{"/dev/hidraw3", 0x0712, 0x00A0, 1};
-const HidInterfaceInfo kSecondProgrammer{"/dev/hidraw7", 0x0712, 0x00A0, 1};
-const HidInterfaceInfo kMouse{"/dev/hidraw1", 0x046D, 0xC52B, 0};
-const QString kProgrammerPath = QStringLiteral("/dev/hidraw3?VID_0712&PID_00A0&MI_01");
-const QString kConnected = QStringLiteral("hardware connected!\r\n");
-const QString kRemoved = QStringLiteral("hardware removed!\r\n");
-
-// Stands in for the main window: records every WM_DEVICE_STATUS it receives.
-class StatusSpy : public QObject
-{
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != kWmDeviceStatus)
-            return QObject::event(e);
-        const auto* status = static_cast<DeviceStatusEvent*>(e);
-        received.emplace_back(status->wParam(), status->lParam());
-        return true;
-    }
-    std::vector<Status> received;
-};
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
-
-class DeviceLinkTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        link =
-            std::make_unique<DeviceLink>(std::make_unique<SimulatedBackend>(hid), &prompter, &log);
-        QObject::connect(&notifier, &DeviceNotifier::deviceChange, link.get(),
-                         &DeviceLink::handleDeviceChange);
-    }
-    void TearDown() override
-    {
-        link.reset();
-        EXPECT_THAT(hid->violations(), IsEmpty());
-        EXPECT_EQ(hid->openHandles(), 0);
-    }
-    // Lets posted events arrive; only used where nothing at all is expected to come.
-    void drainEvents() { QCoreApplication::sendPostedEvents(); }
-
-    std::shared_ptr<SimulatedHid> hid = std::make_shared<SimulatedHid>();
-    RecordingPrompter prompter;
-    LogModel log;
-    StatusSpy window;
-    DeviceNotifier notifier;
-    std::unique_ptr<DeviceLink> link;
-};
 
 TEST_F(DeviceLinkTest, StartUpWithTheDeviceLogsConnectedOnce)
 {
@@ -100,7 +36,7 @@ TEST_F(DeviceLinkTest, EveryInterfaceIsExamined)
 {
     for (int i = 0; i < 12; ++i)
         hid->plug(
-            {"/dev/hidraw" + std::to_string(20 + i), 0x046D, static_cast<std::uint16_t>(i), 0});
+            {"/dev/hidraw" + std::to_string(20 + i), 0x046D, static_cast<std::uint16_t>(i), 0, ""});
     hid->plug(kProgrammer); // the thirteenth
     EXPECT_TRUE(link->openSequence(&window));
 }
@@ -173,6 +109,7 @@ TEST_F(DeviceLinkTest, LowerCasePathMatches)
     hid->plug(kProgrammer);
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath.toLower());
     ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    hid->unplug(kProgrammer.path);
     emit notifier.deviceChange(kDbtDeviceRemoveComplete, kProgrammerPath.toLower());
     EXPECT_FALSE(link->isOpen());
     EXPECT_EQ(log.text(), kConnected + kRemoved);
@@ -206,6 +143,7 @@ TEST_F(DeviceLinkTest, RemovalDuringThePauseCancelsTheReopen)
 {
     hid->plug(kProgrammer);
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath);
+    hid->unplug(kProgrammer.path);
     emit notifier.deviceChange(kDbtDeviceRemoveComplete, kProgrammerPath);
     EXPECT_FALSE(link->reopenPending());
     EXPECT_FALSE(link->isOpen());
@@ -217,15 +155,15 @@ TEST_F(DeviceLinkTest, TwoProgrammersShowTheMessageAndUseTheLast)
     hid->plug(kProgrammer);
     hid->plug(kSecondProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
-    EXPECT_THAT(prompter.messages,
-                ElementsAre(QStringLiteral(
-                    "more than 1 programmer attached at the same time, please remove one!")));
+    EXPECT_THAT(prompter.messages, IsEmpty()) << "the box waits until the sequence is over";
+    ASSERT_TRUE(WaitFor([&] { return !prompter.messages.empty(); }));
+    EXPECT_THAT(prompter.messages, ElementsAre(kTwoProgrammers));
     EXPECT_EQ(link->matchCount(), 2);
     EXPECT_EQ(hid->openHandles(), 2) << "the first programmer's handles are closed";
 
     link->SendSyncReport(true, 1);
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 1; }));
     const auto writes = hid->writes();
-    ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].path, kSecondProgrammer.path);
     EXPECT_EQ(log.text(), kConnected);
 }
@@ -239,15 +177,17 @@ TEST_F(DeviceLinkTest, UnopenableInterfaceIsSkipped)
     EXPECT_THAT(prompter.messages, IsEmpty());
 }
 
-TEST_F(DeviceLinkTest, MissingReadHandlePostsOnce)
+TEST_F(DeviceLinkTest, HalfOpenedProgrammerIsNoLink)
 {
     hid->plug(kProgrammer);
     hid->failOpens(kProgrammer.path, 1); // the write handle opens, the read handle does not
-    ASSERT_TRUE(link->openSequence(&window));
-    ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
-    link->CloseDevice();
+    EXPECT_FALSE(link->openSequence(&window));
+    EXPECT_FALSE(link->isOpen());
+    EXPECT_EQ(hid->openHandles(), 0) << "the write handle is closed again";
+    EXPECT_EQ(log.text(), QString()) << "connected only with both handles";
+    link->SendSyncReport(true, 1);
     drainEvents();
-    EXPECT_THAT(window.received, ElementsAre(Status{0, 1}));
+    EXPECT_THAT(window.received, IsEmpty());
 }
 
 class SyncReportTest : public DeviceLinkTest,
@@ -263,6 +203,7 @@ TEST_P(SyncReportTest, SendsTheNumberModulo256)
     std::vector<std::uint8_t> expected(17, 0x00);
     expected[1] = 0x83;
     expected[2] = static_cast<std::uint8_t>(GetParam().second);
+    ASSERT_TRUE(WaitFor([&] { return !hid->writes().empty(); }));
     const auto writes = hid->writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].bytes, expected);
@@ -306,8 +247,9 @@ TEST_F(DeviceLinkTest, ShortWriteIsNotAFailure)
     ASSERT_TRUE(link->openSequence(&window));
     hid->setWriteResult(0, 5);
     link->SendSyncReport(true, 5);
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 1; }));
+    link->CloseDevice(); // the writer is done with everything it was given
     drainEvents();
-    EXPECT_EQ(hid->writes().size(), 1u);
     EXPECT_THAT(window.received, IsEmpty());
 }
 

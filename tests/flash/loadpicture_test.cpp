@@ -185,3 +185,35 @@ TEST(LoadPicture, MessageModePngBlendsOverTheFrame)
     EXPECT_EQ(rig.buffers->FrameBuffer[0], Bgra(0, 41, 70, 0));
     EXPECT_EQ(rig.buffers->FrameBuffer[1], Bgra(50, 100, 200, 255));
 }
+
+// The PNG reader clears only what earlier loads may have written, yet PictureWords ends up
+// as after a clear of all of it: the picture, then zeros.
+TEST(LoadPicture, PngLeavesZerosAfterItsWordsWhateverCameBefore)
+{
+    PictureFolder folder;
+    const QString bigJpeg =
+        folder.write(QStringLiteral("big.jpg"), picgen::Jpeg(test::Pattern(300, 200), {}));
+    const QString bigPng =
+        folder.write(QStringLiteral("big.png"), picgen::Png(test::Pattern(200, 100), {}));
+    const QString smallPng =
+        folder.write(QStringLiteral("small.png"), picgen::Png(test::Pattern(10, 10), {}));
+    PictureRig rig;
+    const std::uint16_t* words = rig.buffers->PictureWords.get();
+    const auto firstNonZeroFrom = [&](std::size_t from) {
+        for (std::size_t i = from; i < kPictureWordCount; ++i)
+            if (words[i] != 0)
+                return i;
+        return kPictureWordCount;
+    };
+    for (const QString& before : {bigJpeg, bigPng}) {
+        ASSERT_EQ(LoadPicture(rig.ctx, before, rig.descriptor).status, DecodeStatus::Decoded);
+        ASSERT_NE(firstNonZeroFrom(100), kPictureWordCount);
+        ASSERT_EQ(LoadPicture(rig.ctx, smallPng, rig.descriptor).status, DecodeStatus::Decoded);
+        EXPECT_EQ(firstNonZeroFrom(100), kPictureWordCount) << before.toStdString();
+    }
+    // Words written by other code count once they are marked.
+    std::fill_n(rig.buffers->PictureWords.get(), 5000, std::uint16_t{0xBEEF});
+    rig.buffers->MarkWordsWritten(5000);
+    ASSERT_EQ(LoadPicture(rig.ctx, smallPng, rig.descriptor).status, DecodeStatus::Decoded);
+    EXPECT_EQ(firstNonZeroFrom(100), kPictureWordCount);
+}

@@ -93,3 +93,50 @@ TEST(PngWriter, FailureNamesThePath)
     EXPECT_TRUE(error.contains(path));
     EXPECT_FALSE(WritePngRgb(path, nullptr, 0, 0, &error));
 }
+
+struct DeviceColourRow
+{
+    const char* name;
+    std::uint32_t source; // 0x00RRGGBB
+    std::uint32_t shown;
+};
+
+class DeviceColours : public ::testing::TestWithParam<DeviceColourRow>
+{
+};
+
+// Worked out by hand: r5 = r >> 3 shown as r5 << 3 | r5 >> 2, g6 = g >> 2 as g6 << 2 | g6 >> 4.
+TEST_P(DeviceColours, AsTheRgb565PanelShowsThem)
+{
+    EXPECT_EQ(DeviceColour(GetParam().source), 0xFF000000u | GetParam().shown);
+    EXPECT_EQ(DeviceColour(0xFF000000u | GetParam().source), 0xFF000000u | GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DeviceColours,
+    ::testing::Values(DeviceColourRow{"black", 0x000000, 0x000000},
+                      DeviceColourRow{"white", 0xFFFFFF, 0xFFFFFF},
+                      DeviceColourRow{"top565Values", 0xF8FCF8, 0xFFFFFF},
+                      DeviceColourRow{"justBelowTheFirstStep", 0x070307, 0x000000},
+                      DeviceColourRow{"firstStep", 0x080408, 0x080408},
+                      DeviceColourRow{"halfway", 0x808080, 0x848284},
+                      DeviceColourRow{"justBelowHalf", 0x7F7F7F, 0x7B7D7B},
+                      DeviceColourRow{"pureRed", 0xFF0000, 0xFF0000},
+                      DeviceColourRow{"pureGreen", 0x00FF00, 0x00FF00},
+                      DeviceColourRow{"pureBlue", 0x0000FF, 0x0000FF},
+                      DeviceColourRow{"oddChannels", 0x123456, 0x103452}),
+    [](const ::testing::TestParamInfo<DeviceColourRow>& p) { return std::string(p.param.name); });
+
+// A grey ramp 0..15 comes back from the panel in four green steps and two red and blue ones.
+TEST(DeviceColours, GreyRampOfSixteen)
+{
+    std::vector<std::uint32_t> ramp(16);
+    for (std::uint32_t v = 0; v < 16; ++v)
+        ramp[v] = 0xFF000000u | (v << 16) | (v << 8) | v;
+    ApplyDeviceColours(ramp.data(), ramp.size());
+    for (std::uint32_t v = 0; v < 16; ++v) {
+        const std::uint32_t rb = v < 8 ? 0 : 8;
+        const std::uint32_t g = v / 4 * 4;
+        EXPECT_EQ(ramp[v], 0xFF000000u | (rb << 16) | (g << 8) | rb) << "grey " << v;
+    }
+}

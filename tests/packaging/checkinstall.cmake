@@ -9,18 +9,29 @@ endif()
 
 set(expected
     bin/tessarom-cli
-    share/applications/${APP_ID}.desktop
-    share/metainfo/${APP_ID}.metainfo.xml
-    share/icons/hicolor/scalable/apps/${APP_ID}.svg
-    share/man/man1/tessarom.1
-    share/man/man1/tessarom-cli.1
-    share/doc/tessarom/copyright)
+    share/man/man1/tessarom-cli.1.gz
+    share/bash-completion/completions/tessarom-cli
+    share/doc/tessarom-cli/copyright
+    share/doc/tessarom-cli/changelog.gz
+    share/doc/tessarom-cli/README.md
+    share/doc/tessarom-cli/docs/cli.md
+    share/doc/tessarom-cli/docs/formats.md
+    share/doc/tessarom-cli/docs/device.md
+    share/doc/tessarom-cli/docs/screenshots/main-window.png)
 if(WITH_GUI)
-  list(APPEND expected bin/tessarom)
+  list(APPEND expected
+      bin/tessarom
+      share/applications/${APP_ID}.desktop
+      share/mime/packages/tessarom.xml
+      share/metainfo/${APP_ID}.metainfo.xml
+      share/icons/hicolor/scalable/apps/${APP_ID}.svg
+      share/man/man1/tessarom.1.gz
+      share/doc/tessarom/copyright
+      share/doc/tessarom/changelog.gz)
+  foreach(size IN LISTS ICON_SIZES)
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+  endforeach()
 endif()
-foreach(size IN LISTS ICON_SIZES)
-  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
-endforeach()
 if(IS_ABSOLUTE "${UDEV_RULES_DIR}")
   message(STATUS "udev rule goes to ${UDEV_RULES_DIR}, outside the prefix: not checked")
 else()
@@ -48,6 +59,25 @@ foreach(program tessarom tessarom-cli)
     endif()
   endif()
 endforeach()
+
+# Man pages and changelogs are gzip files without a name or time in their header
+# (gzip -n): bytes 4..7 (the time) are zero and flag 0x08 (a name follows) is clear.
+file(GLOB_RECURSE gzipped ${PREFIX}/share/*.gz)
+foreach(gz IN LISTS gzipped)
+  file(READ ${gz} header LIMIT 8 HEX)
+  string(SUBSTRING "${header}" 0 4 magic)
+  string(SUBSTRING "${header}" 6 2 flags)
+  string(SUBSTRING "${header}" 8 8 mtime)
+  math(EXPR name_flag "0x${flags} & 8")
+  if(NOT magic STREQUAL "1f8b" OR NOT name_flag EQUAL 0 OR NOT mtime STREQUAL "00000000")
+    message(FATAL_ERROR "${gz} is not a gzip file made with -n (header ${header})")
+  endif()
+endforeach()
+
+if(NOT WITH_GUI)
+  message(STATUS "install tree under ${PREFIX} is complete (no GUI)")
+  return()
+endif()
 
 # Every PNG must be a PNG of its own size (width and height at bytes 16..23 of the header).
 foreach(size IN LISTS ICON_SIZES)

@@ -3,15 +3,18 @@
 #include "app/prompter.h"
 #include "filehelpers.h"
 #include "project/parameterfile.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tessarom;
 using namespace tessarom::test;
@@ -117,6 +120,112 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
     EXPECT_EQ(ReadAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 2);
     EXPECT_EQ(m_prompter.messages.at(1), m_file.saveBlockedReason());
+}
+
+// A project received from elsewhere may come with anything at "<name>.bak": nothing is
+// written through it or onto it, the project stays as it was and is not saved in this run.
+TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
+{
+    const QString outside = m_dir.filePath(QStringLiteral("bashrc"));
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> plant;
+        const char* reason;
+    } rows[] = {
+        {"link to a file of the user", [&](const QString& bak) { QFile::link(outside, bak); },
+         "is a symbolic link; not written through it"},
+        {"dangling link",
+         [&](const QString& bak) { QFile::link(outside + QStringLiteral(".new"), bak); },
+         "is a symbolic link; not written through it"},
+        {"FIFO", [](const QString& bak) { ::mkfifo(QFile::encodeName(bak).constData(), 0600); },
+         "is not a regular file; not written"},
+        {"link to a device",
+         [](const QString& bak) { QFile::link(QStringLiteral("/dev/null"), bak); },
+         "is a symbolic link; not written through it"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        WriteBytes(outside, "export PATH=...\n");
+        const QByteArray old = BytePattern(1000);
+        WriteBytes(path(), old);
+        row.plant(backup());
+        RecordingPrompter prompter;
+        ParameterFile file(prompter);
+
+        EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
+        EXPECT_EQ(ReadAll(path()), old);
+        EXPECT_EQ(ReadAll(outside), QByteArray("export PATH=...\n"));
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages.at(0).contains(backup() + QStringLiteral(": ") +
+                                                     QLatin1String(row.reason)))
+            << prompter.messages.at(0).toStdString();
+        EXPECT_FALSE(file.SaveParameterFile(*m_image));
+        EXPECT_EQ(ReadAll(path()), old);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
+    }
+    EXPECT_EQ(QFileInfo(QStringLiteral("/dev/null")).isFile(), false);
+}
+
+// A FIFO or device named as the project is neither read (that would hang) nor saved into.
+TEST_F(ParameterFileTest, SpecialFileAsProjectIsLeftAlone)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.pa"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = m_dir.filePath(QStringLiteral("null.pa"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+    for (const QString& project : {fifo, link, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(project.toStdString());
+        RecordingPrompter prompter;
+        ParameterFile file(prompter);
+        EXPECT_FALSE(file.LoadParameterFile(project, *m_image));
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages.at(0).contains(QStringLiteral("not a regular file")))
+            << prompter.messages.at(0).toStdString();
+        EXPECT_FALSE(file.SaveParameterFile(*m_image));
+        EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".bak")));
+    }
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/zero")).isFile());
+}
+
+// Zeros written through a link would land in the file it names.
+TEST_F(ParameterFileTest, WrongLengthProjectBehindALinkIsNotReinitialised)
+{
+    const QString target = m_dir.filePath(QStringLiteral("notes.txt"));
+    WriteBytes(target, "my notes");
+    ASSERT_TRUE(QFile::link(target, path()));
+    EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
+    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("is a symbolic link")));
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
+}
+
+// Re-initialising goes ahead only once the copy is complete on disk.
+TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
+{
+    test::SmallDisk disk(512);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString project = disk.path(QStringLiteral("varnholt.pa"));
+    const QByteArray old = BytePattern(1000);
+    WriteBytes(project, old);
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(m_file.LoadParameterFile(project, *m_image));
+    EXPECT_EQ(ReadAll(project), old);
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".bak")));
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("No space left on device")))
+        << m_prompter.messages.at(0).toStdString();
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(ReadAll(project), old);
+    EXPECT_EQ(QDir(disk.root()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa")}));
 }
 
 TEST_F(ParameterFileTest, UnopenablePathShowsNotFound)

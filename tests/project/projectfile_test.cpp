@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "project/filestamp.h"
+#include "project/projectfileguard.h"
 #include "project/projectlock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -84,4 +88,45 @@ TEST(ProjectLock, UnwritableFolderSaysWhy)
     ProjectLock lock(QStringLiteral("/proc/varnholt.pa"));
     EXPECT_EQ(lock.state(), ProjectLock::State::Unavailable);
     EXPECT_FALSE(lock.reason().isEmpty());
+}
+
+TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
+    Write(path, QByteArray(32, 'a'));
+
+    ProjectFileGuard guard;
+    guard.open(path);
+    EXPECT_FALSE(guard.readOnly());
+    EXPECT_FALSE(guard.changedElsewhere());
+    {
+        ProjectFileGuard second;
+        second.open(path);
+        EXPECT_TRUE(second.readOnly());
+        EXPECT_TRUE(second.holder().contains(QString::number(::getpid())));
+    }
+
+    QSignalSpy changed(&guard, &ProjectFileGuard::fileChangedElsewhere);
+    // Another program saves through a temporary file and a rename.
+    QSaveFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(32, 'b'));
+    ASSERT_TRUE(other.commit());
+    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(guard.changedElsewhere());
+    guard.remember(); // reloaded
+    EXPECT_FALSE(guard.changedElsewhere());
+
+    // Its own write, remembered at once, is no change from elsewhere; a later one is.
+    changed.clear();
+    Write(path, QByteArray(32, 'c'));
+    guard.remember();
+    Write(path, QByteArray(33, 'd'));
+    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(guard.changedElsewhere());
 }

@@ -39,6 +39,42 @@ void SimulatedHid::setWriteResult(int errorCode, int shortBy)
     m_shortBy = shortBy;
 }
 
+void SimulatedHid::stallReads(std::chrono::milliseconds stall)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readStall = stall;
+}
+
+void SimulatedHid::stallWrites(std::chrono::milliseconds stall)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeStall = stall;
+}
+
+void SimulatedHid::releaseStalls()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readStall = m_writeStall = std::chrono::milliseconds(0);
+    ++m_stallGeneration;
+    m_changed.notify_all();
+}
+
+int SimulatedHid::stalledCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stalledCalls;
+}
+
+void SimulatedHid::stall(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds length)
+{
+    if (length.count() <= 0)
+        return;
+    const long generation = m_stallGeneration;
+    ++m_stalledCalls;
+    m_changed.wait_for(lock, length, [&] { return m_stallGeneration != generation; });
+    --m_stalledCalls;
+}
+
 std::vector<std::string> SimulatedHid::violations() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -70,6 +106,12 @@ bool SimulatedHid::readPending() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::any_of(m_handles.begin(), m_handles.end(),
                        [](const auto& h) { return h.second.readsInProgress > 0; });
+}
+
+int SimulatedHid::maxConcurrentReads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_maxReads;
 }
 
 bool SimulatedHid::queuedReadsProcessed() const
@@ -127,8 +169,13 @@ int SimulatedHid::readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t l
     if (!h)
         return -1;
     ++h->readsInProgress;
-    m_changed.wait_for(lock, std::chrono::milliseconds(ms),
-                       [&] { return !m_reads.empty() || !h->open; });
+    m_maxReads = std::max(m_maxReads, ++m_readsNow);
+    if (m_readStall.count() > 0)
+        stall(lock, m_readStall);
+    else
+        m_changed.wait_for(lock, std::chrono::milliseconds(ms),
+                           [&] { return !m_reads.empty() || !h->open; });
+    --m_readsNow;
     --h->readsInProgress;
     if (m_reads.empty())
         return 0;
@@ -144,10 +191,11 @@ int SimulatedHid::readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t l
 
 int SimulatedHid::write(HidHandle handle, const std::uint8_t* data, std::size_t len, int* errorCode)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     Handle* h = use(handle, "write");
     if (!h)
         return -1;
+    stall(lock, m_writeStall);
     if (m_writeError != 0) {
         *errorCode = m_writeError;
         return -1;

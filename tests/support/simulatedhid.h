@@ -3,6 +3,7 @@
 
 #include "device/hidbackend.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -34,11 +35,21 @@ public:
     // Writes fail with this errno (0: they succeed); shortBy trims the count returned.
     void setWriteResult(int errorCode, int shortBy = 0);
 
+    // Reads (writes) that start from now on block for `stall`, whatever their time-out, as a
+    // device that stops answering would; releaseStalls() lets them all return at once.
+    void stallReads(std::chrono::milliseconds stall);
+    void stallWrites(std::chrono::milliseconds stall);
+    void releaseStalls();
+    // Calls blocked in a stall right now.
+    int stalledCalls() const;
+
     std::vector<std::string> violations() const;
     std::vector<Write> writes() const;
     int openHandles() const;
     int opensOf(const std::string& path) const;
     bool readPending() const;
+    // The most reads that were in progress at the same time, on any handles.
+    int maxConcurrentReads() const;
     // True once a read has started after the last queued read was taken.
     bool queuedReadsProcessed() const;
 
@@ -59,6 +70,7 @@ private:
         std::thread::id user; // the one thread allowed to read or write it
     };
     Handle* use(HidHandle handle, const char* operation);
+    void stall(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds length);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -67,6 +79,12 @@ private:
     std::map<std::string, int> m_opens;
     std::deque<std::vector<std::uint8_t>> m_reads;
     long m_readCalls = 0;
+    int m_readsNow = 0;
+    int m_maxReads = 0;
+    std::chrono::milliseconds m_readStall{0};
+    std::chrono::milliseconds m_writeStall{0};
+    long m_stallGeneration = 0;
+    int m_stalledCalls = 0;
     long m_lastTakenAt = 0;
     int m_writeError = 0;
     int m_shortBy = 0;

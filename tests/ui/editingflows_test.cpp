@@ -28,8 +28,8 @@ struct Session : ShownWindow
     // Types into the open text editor and ends the edit with Enter.
     void type(const QString& text)
     {
-        QTest::keyClicks(dlg->m_textEditor, text);
-        QTest::keyClick(dlg->m_textEditor, Qt::Key_Return);
+        QTest::keyClicks(textEditor(), text);
+        QTest::keyClick(textEditor(), Qt::Key_Return);
         Flush();
     }
     void toggleMessageMode()
@@ -145,10 +145,10 @@ void EditingFlowsTest::newRecord()
     s.answerRecordEditor(description, &shown);
     s.click(ids::kNewRecord);
 
-    ParameterImage& image = s.dlg->paramImage();
+    ParameterImage& image = s.dlg->session().paramImage();
     const ParameterImage disk = OnDisk(project);
     QCOMPARE(shown, QStringLiteral("4"));
-    QCOMPARE(int(s.dlg->m_currentNumber), 4); // the offered number, even when refused
+    QCOMPARE(int(s.dlg->session().currentNumber()), 4); // the offered number, even when refused
     const int count = mode == 0 ? image.IconCount() : image.MessageCount();
     const int number = mode == 0 ? image.iconNumber(4) : image.messageNumber(4);
     const QString stored = mode == 0 ? image.iconDescription(4) : image.messageDescription(4);
@@ -210,18 +210,18 @@ void EditingFlowsTest::newRecordTableFull()
     if (mode == 1)
         s.toggleMessageMode();
     s.pick(0);
-    const int before = s.dlg->m_currentNumber;
+    const int before = s.dlg->session().currentNumber();
     QString shown;
     s.answerRecordEditor(QStringLiteral("last"), &shown);
     s.click(ids::kNewRecord);
 
     QCOMPARE(shown, QString::number(count + 1));
-    const ParameterImage& image = s.dlg->paramImage();
+    const ParameterImage& image = s.dlg->session().paramImage();
     if (!refusal.isEmpty()) {
         QCOMPARE(s.prompter.messages, QStringList{refusal});
         QVERIFY(SameBytes(image, project.image));
         QVERIFY(SameBytes(OnDisk(project), project.image));
-        QCOMPARE(int(s.dlg->m_currentNumber), before);
+        QCOMPARE(int(s.dlg->session().currentNumber()), before);
         QCOMPARE(s.entries().size(), count);
         return;
     }
@@ -247,7 +247,9 @@ void EditingFlowsTest::deleteRecord()
     QFETCH(int, k);
     QFETCH(QString, left);
     TestProject project;
-    for (int n = 1; n <= 4; ++n)
+    // Past the end: a fifth icon, selected and deleted, leaves the current number at 5.
+    const int icons = k > 4 ? 5 : 4;
+    for (int n = 1; n <= icons; ++n)
         project.icon(n, QString(QChar(u'A' + n - 1)), QString(), 10 * n, n);
     project.message(1, QStringLiteral("M1"), {3});
     project.save();
@@ -256,15 +258,15 @@ void EditingFlowsTest::deleteRecord()
     if (k == 0) {
         s.toggleMessageMode();
         s.toggleMessageMode();
-    } else if (k <= 4) {
-        s.pick(k - 1);
     } else {
-        s.dlg->m_currentNumber = static_cast<std::uint16_t>(k); // as after deleting the last icon
+        s.pick(std::min(k, icons) - 1);
+        if (k > 4)
+            s.click(ids::kDeleteRecord);
     }
-    QCOMPARE(int(s.dlg->m_currentNumber), k);
+    QCOMPARE(int(s.dlg->session().currentNumber()), k);
     s.click(ids::kDeleteRecord);
 
-    const ParameterImage& image = s.dlg->paramImage();
+    const ParameterImage& image = s.dlg->session().paramImage();
     QCOMPARE(int(image.IconCount()), left.size());
     QStringList entries;
     for (int n = 1; n <= left.size(); ++n) {
@@ -278,7 +280,7 @@ void EditingFlowsTest::deleteRecord()
         QVERIFY(RecordIsZero(image, ParameterImage::iconOffset(4), layout::kIconRecordSize));
     QCOMPARE(int(image.messageIcon(1, 0)), 3); // messages are not adjusted
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
-    QCOMPARE(int(s.dlg->m_currentNumber), k);
+    QCOMPARE(int(s.dlg->session().currentNumber()), k);
     QVERIFY(SameBytes(OnDisk(project), project.image)); // nothing saved
 }
 
@@ -306,16 +308,16 @@ void EditingFlowsTest::iconPositionEdit()
     QVERIFY(s.ready());
     s.pick(0);
     QCOMPARE(s.cell(0, 1), QStringLiteral("10"));
-    const QString logBefore = s.dlg->log().text();
+    const QString logBefore = s.dlg->session().log().text();
 
     s.doubleClickCell(0, 1);
-    QVERIFY(s.dlg->m_textEditor->isVisible());
-    s.dlg->m_textEditor->clear();
+    QVERIFY(s.textEditor()->isVisible());
+    s.textEditor()->clear();
     s.type(typed);
 
-    const ParameterImage& image = s.dlg->paramImage();
+    const ParameterImage& image = s.dlg->session().paramImage();
     QCOMPARE(int(image.iconYS(1)), 20);
-    const QString added = s.dlg->log().text().mid(logBefore.size());
+    const QString added = s.dlg->session().log().text().mid(logBefore.size());
     if (xs < 0) {
         QCOMPARE(int(image.iconXS(1)), 10);
         const QString line = QString::fromUtf8(editing::kPositionLog);
@@ -326,10 +328,10 @@ void EditingFlowsTest::iconPositionEdit()
     }
     QCOMPARE(added, QString());
     QCOMPARE(int(image.iconXS(1)), xs);
-    QCOMPARE(int(s.dlg->pictureContext().view.posX), xs);
-    QCOMPARE(int(s.dlg->m_descriptor.x), xs);
-    QCOMPARE(int(s.dlg->m_descriptor.number), 1);
-    QCOMPARE(int(s.dlg->pictureContext().view.pictureWidth), 64);
+    QCOMPARE(int(s.view().posX), xs);
+    QCOMPARE(int(s.dlg->session().descriptor().x), xs);
+    QCOMPARE(int(s.dlg->session().descriptor().number), 1);
+    QCOMPARE(int(s.view().pictureWidth), 64);
 }
 
 namespace {
@@ -383,9 +385,9 @@ void EditingFlowsTest::messageCellEdit()
     QCOMPARE(s.cell(1, 1), QStringLiteral("4"));
 
     s.doubleClickCell(row, 1);
-    QVERIFY(s.dlg->m_textEditor->isVisible());
-    QCOMPARE(s.dlg->m_textEditor->m_row, row);
-    s.dlg->m_textEditor->clear();
+    QVERIFY(s.textEditor()->isVisible());
+    QCOMPARE(s.textEditor()->m_row, row);
+    s.textEditor()->clear();
     s.type(typed);
 
     ParameterImage expected = project.image;
@@ -402,7 +404,7 @@ void EditingFlowsTest::messageCellEdit()
         expected.setMessageTimerDuration(1, static_cast<std::uint16_t>(value));
         break;
     }
-    QVERIFY(SameBytes(s.dlg->paramImage(), expected));
+    QVERIFY(SameBytes(s.dlg->session().paramImage(), expected));
 }
 
 void EditingFlowsTest::pictureChosen_data()
@@ -447,17 +449,17 @@ void EditingFlowsTest::pictureChosen()
     s.pick(0);
     const QStringList cellsBefore = {s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3),
                                      s.cell(0, 4)};
-    const QString previewBefore = s.dlg->m_preview->path();
+    const QString previewBefore = s.preview()->path();
 
     s.doubleClickCell(0, 0);
-    CListCtrlButton* button = s.dlg->m_fileButton;
+    CListCtrlButton* button = s.fileButton();
     QVERIFY(button->isVisible());
     QVERIFY(button->width() == 25);
     s.prompter.openAnswers.push_back(full);
     QTest::mouseClick(button, Qt::LeftButton);
     Flush();
 
-    const ParameterImage& image = s.dlg->paramImage();
+    const ParameterImage& image = s.dlg->session().paramImage();
     if (stored.startsWith(QLatin1Char('!'))) {
         QCOMPARE(s.prompter.messages, QStringList{stored.mid(1)});
         QVERIFY(SameBytes(image, project.image));
@@ -473,7 +475,7 @@ void EditingFlowsTest::pictureChosen()
         QCOMPARE(
             (QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
             cellsBefore);
-        QCOMPARE(s.dlg->m_preview->path(), previewBefore);
+        QCOMPARE(s.preview()->path(), previewBefore);
         return;
     }
     // No trace of the longer old path after the new one's terminator.
@@ -488,7 +490,7 @@ void EditingFlowsTest::pictureChosen()
     QCOMPARE((QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
              (QStringList{full, QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("48"),
                           QStringLiteral("16")}));
-    QCOMPARE(s.dlg->m_preview->path(), full);
+    QCOMPARE(s.preview()->path(), full);
 }
 
 void EditingFlowsTest::headerRecordIsNeverEdited()
@@ -505,24 +507,24 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     // A mode switch there and back leaves no entry selected: number 0, the header record.
     s.toggleMessageMode();
     s.toggleMessageMode();
-    QCOMPARE(int(s.dlg->m_currentNumber), 0);
+    QCOMPARE(int(s.dlg->session().currentNumber()), 0);
 
     s.doubleClickCell(0, 1);
-    QVERIFY(s.dlg->m_textEditor->isVisible());
+    QVERIFY(s.textEditor()->isVisible());
     s.type(QStringLiteral("5"));
-    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
 
     s.doubleClickCell(0, 0);
-    QVERIFY(s.dlg->m_fileButton->isVisible());
+    QVERIFY(s.fileButton()->isVisible());
     s.prompter.openAnswers.push_back(elsewhere);
-    QTest::mouseClick(s.dlg->m_fileButton, Qt::LeftButton);
+    QTest::mouseClick(s.fileButton(), Qt::LeftButton);
     Flush();
     QCOMPARE(s.prompter.messages.size(), 1);
-    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
 
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
-    QCOMPARE(int(s.dlg->paramImage().IconCount()), 2);
+    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
+    QCOMPARE(int(s.dlg->session().paramImage().IconCount()), 2);
 }
 
 void EditingFlowsTest::sizeCellsAreNotWrittenBack()
@@ -535,7 +537,7 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QVERIFY(s.ready());
     s.pick(0);
     s.doubleClickCell(0, 3);
-    CListCtrlEdit* editor = s.dlg->m_textEditor;
+    CListCtrlEdit* editor = s.textEditor();
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->selectedText(), QStringLiteral("64"));
     s.type(QStringLiteral("99"));
@@ -544,7 +546,7 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QCOMPARE(editor->m_column, 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));
     // PictureWidth and PictureHeight change only through a picture choice.
-    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
 }
 
 void EditingFlowsTest::undefinedModeRefused()
@@ -554,12 +556,12 @@ void EditingFlowsTest::undefinedModeRefused()
     project.save();
     Session s(project, Profile("mode"));
     QVERIFY(s.ready());
-    s.dlg->m_msgMode = 2;
+    s.dlg->session().OnMsgMode(2);
     s.click(ids::kNewRecord);
     QCOMPARE(s.prompter.calls,
              QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
 }
 
 void EditingFlowsTest::browseRootDir_data()
@@ -588,7 +590,7 @@ void EditingFlowsTest::browseRootDir()
 
     QCOMPARE(s.prompter.calls.last(), QStringLiteral("directory|Please select a folder"));
     const QString expectedRoot = chosen ? folder : project.root();
-    QCOMPARE(s.dlg->m_rootDir, expectedRoot);
+    QCOMPARE(s.dlg->session().rootDir(), expectedRoot);
     QCOMPARE(s.control<QLineEdit>(ids::kRootEdit)->text(), expectedRoot);
     QCOMPARE(ProfileStore(profile).rootDirSetting(), chosen ? folder : QString());
     QCOMPARE(s.cell(0, 0), shownPath); // the list view waits for the next selection

@@ -505,8 +505,7 @@ void EditorsTest::recordEditorShowsNumber()
 {
     ScriptedUiPrompter prompter;
     RecordListEditor editor;
-    editor.m_number = 6; // five records in the list
-    editor.m_description = QString();
+    editor.SetValues(6, QString()); // five records in the list
     QString shownNumber;
     bool readOnly = false;
     prompter.dialogScripts.push_back([&](QDialog& dialog) {
@@ -520,8 +519,8 @@ void EditorsTest::recordEditorShowsNumber()
     QCOMPARE(editor.windowTitle(), QStringLiteral("Message List Edit"));
     QCOMPARE(shownNumber, QStringLiteral("6"));
     QVERIFY(readOnly);
-    QCOMPARE(editor.m_number, 6u);
-    QCOMPARE(editor.m_description, QStringLiteral("logo"));
+    QCOMPARE(editor.number(), 6u);
+    QCOMPARE(editor.description(), QStringLiteral("logo"));
     QVERIFY(prompter.messages.isEmpty());
     QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kNumberLabel))->text(),
              QStringLiteral("Icon/Message Number"));
@@ -534,8 +533,7 @@ void EditorsTest::recordEditorRefusesOutOfRange()
 {
     ScriptedUiPrompter prompter;
     RecordListEditor editor;
-    editor.m_number = 2049; // 2048 records in the list
-    editor.m_description = QStringLiteral("old");
+    editor.SetValues(2049, QStringLiteral("old")); // 2048 records in the list
     bool openAfterOk = false;
     prompter.dialogScripts.push_back([&](QDialog& dialog) {
         QLineEdit* description = DialogEdit(dialog, ids::kDescriptionEdit);
@@ -550,24 +548,23 @@ void EditorsTest::recordEditorRefusesOutOfRange()
     QVERIFY(openAfterOk);
     QCOMPARE(prompter.messages,
              QStringList{QStringLiteral("Please enter an integer between 1 and 2048.")});
-    QCOMPARE(editor.m_number, 2049u);
-    QCOMPARE(editor.m_description, QStringLiteral("old"));
+    QCOMPARE(editor.number(), 2049u);
+    QCOMPARE(editor.description(), QStringLiteral("old"));
 }
 
 void EditorsTest::recordEditorCancelKeepsMembers()
 {
     ScriptedUiPrompter prompter;
     RecordListEditor editor;
-    editor.m_number = 3;
-    editor.m_description = QStringLiteral("keep");
+    editor.SetValues(3, QStringLiteral("keep"));
     prompter.dialogScripts.push_back([&](QDialog& dialog) {
         QTest::keyClicks(DialogEdit(dialog, ids::kDescriptionEdit), QStringLiteral("xx"));
         QTest::mouseClick(DialogButton(dialog, ids::kCancel), Qt::LeftButton);
         return dialog.result();
     });
     QCOMPARE(editor.DoModal(prompter), int(QDialog::Rejected));
-    QCOMPARE(editor.m_description, QStringLiteral("keep"));
-    QCOMPARE(editor.m_number, 3u);
+    QCOMPARE(editor.description(), QStringLiteral("keep"));
+    QCOMPARE(editor.number(), 3u);
 }
 
 void EditorsTest::preview_data()

@@ -68,7 +68,7 @@ private:
     // The window in message mode, as a build always starts.
     static void messageMode(TestWindow& w)
     {
-        FlashImage::shared().clearTable();
+        w.flash().clearTable();
         w.check(ids::kMsgMode)->click();
         QVERIFY(w.button(ids::kGetBin)->isEnabled());
     }
@@ -91,18 +91,19 @@ private slots:
         QCOMPARE(written.size(), 65536 + 10000 + 400);
         QCOMPARE(written, ReferenceBuild(p, p.path(QStringLiteral("reference.bin"))));
         QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
-        QCOMPARE(w.dlg->m_scratch, w.prompter.messages.last());
+        QCOMPARE(w.dlg->session().lastReport(), w.prompter.messages.last());
         // The window ends in icon mode with the last icon selected.
-        QCOMPARE(w.dlg->m_msgMode, 0);
+        QCOMPARE(w.dlg->session().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.dlg->recordList()->currentRow(), 3);
-        QCOMPARE(w.dlg->m_currentNumber, 4);
+        QCOMPARE(w.dlg->session().currentNumber(), 4);
         QVERIFY(w.dlg->lcdDialog()->isVisible());
         // The icon whose picture could not be stored is named in the log.
-        QVERIFY(w.dlg->log().text().contains(QStringLiteral("icon 4 not stored: ") + p.root() +
-                                             QStringLiteral("/pics/missing.png")));
-        QVERIFY(!w.dlg->log().text().contains(QStringLiteral("icon 2 ")));
+        QVERIFY(w.dlg->session().log().text().contains(QStringLiteral("icon 4 not stored: ") +
+                                                       p.root() +
+                                                       QStringLiteral("/pics/missing.png")));
+        QVERIFY(!w.dlg->session().log().text().contains(QStringLiteral("icon 2 ")));
     }
 
     void buildWritesWhatTheCliWrites()
@@ -171,7 +172,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old content");
         }
-        const PictureEntry before = FlashImage::shared().entry(1);
+        const PictureEntry before = w.flash().entry(1);
         w.prompter.saveAnswers.push_back({out, kFileTypeBin});
         w.prompter.questionAnswers.push_back(false);
         w.button(ids::kGetBin)->click();
@@ -179,8 +180,8 @@ private slots:
                  QStringList{QStringLiteral("File over write|") + out +
                              QStringLiteral(" Already Exsits, Overwrite it?")});
         QCOMPARE(ReadAll(out), QByteArray("old content"));
-        QCOMPARE(FlashImage::shared().entry(1).width, before.width);
-        QCOMPARE(w.dlg->m_msgMode, 1); // nothing ran
+        QCOMPARE(w.flash().entry(1).width, before.width);
+        QCOMPARE(w.dlg->session().mode(), 1); // nothing ran
         QVERIFY(w.prompter.messages.isEmpty());
     }
 
@@ -207,11 +208,11 @@ private slots:
         TestWindow w(p, profile());
         messageMode(w);
         w.button(ids::kGetBin)->click();
-        QCOMPARE(w.dlg->m_msgMode, 1);
+        QCOMPARE(w.dlg->session().mode(), 1);
         QVERIFY(w.prompter.messages.isEmpty());
         QVERIFY(w.prompter.questions.isEmpty());
         // The data area is filled with 0xFF before the dialog.
-        QCOMPARE(FlashImage::shared().PictureData()[0], std::uint8_t{0xFF});
+        QCOMPARE(w.flash().PictureData()[0], std::uint8_t{0xFF});
     }
 
     void writeFailureIsReported()
@@ -249,12 +250,13 @@ private slots:
         TestWindow w(p, profile(), true);
         w.check(ids::kSync)->click();
         messageMode(w);
+        QTRY_COMPARE(w.hid->writes().size(), std::size_t{1}); // the switch's own selection
         const std::size_t before = w.hid->writes().size();
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("sync.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();
-        const auto writes = w.hid->writes();
         // N + 1 selections: number 0 after the mode switch, then 1..N.
-        QCOMPARE(writes.size() - before, std::size_t{5});
+        QTRY_COMPARE(w.hid->writes().size() - before, std::size_t{5});
+        const auto writes = w.hid->writes();
         for (std::size_t i = 0; i < 5; ++i)
             QCOMPARE(writes[before + i][2], std::uint8_t(i));
     }
@@ -267,14 +269,14 @@ private slots:
             p.icon(n, QStringLiteral("i%1").arg(n), rel, n, n, 4, 4);
         p.save();
         TestWindow w(p, profile());
-        w.dlg->m_progressAfterMs = 0;
+        w.dlg->SetProgressDelay(0);
         messageMode(w);
         bool progressSeen = false;
         // Runs inside the pass, when the progress bar lets the event loop paint.
         QTimer::singleShot(0, w.dlg.get(), [&] {
             auto* progress = w.dlg->findChild<QProgressDialog*>();
             progressSeen = progress && progress->isVisible();
-            w.dlg->BuildFlashImage(); // a second build while one runs does nothing
+            w.button(ids::kGetBin)->click(); // a second build while one runs does nothing
         });
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("long.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();

@@ -2,6 +2,7 @@
 // The virtual LCD window, its surface and readout, and the ScreenSet command.
 #include "app/postedmessage.h"
 #include "app/profilestore.h"
+#include "flash/pictureworkspace.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/screentable.h"
 #include "mainwindowfixture.h"
@@ -43,9 +44,9 @@ protected:
 };
 
 // FrameBuffer as a w x h picture whose pixel i has a colour made from i.
-void PatternFrame(std::size_t pixels)
+void PatternFrame(PictureBuffers& buffers, std::size_t pixels)
 {
-    std::uint32_t* frame = PictureBuffers::shared().FrameBuffer.get();
+    std::uint32_t* frame = buffers.FrameBuffer.get();
     for (std::size_t i = 0; i < pixels; ++i)
         frame[i] = Bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
                         static_cast<std::uint8_t>(i * 13 + 1), 0x55);
@@ -75,16 +76,17 @@ private slots:
     {
         QFETCH(int, type);
         Receiver main;
-        CIMageDialog lcd(type, PictureBuffers::shared(), &main);
+        PictureWorkspace ws;
+        CIMageDialog lcd(type, *ws.buffers, ws.view, &main);
         const ScreenResolution* screen = ScreenForType(type);
         QCOMPARE(lcd.windowTitle(),
                  QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
         QCOMPARE(lcd.viewer()->geometry(), QRect(0, 0, screen->width, screen->height));
         QCOMPARE(lcd.viewer()->objectName(), ControlName(ids::kLcdSurface));
-        QCOMPARE(lcd.viewer()->m_view.frameWidth, std::uint32_t(screen->width));
-        QCOMPARE(lcd.viewer()->m_view.frameHeight, std::uint32_t(screen->height));
-        QCOMPARE(lcd.viewer()->m_view.pictureWidth, 1920);
-        QCOMPARE(lcd.viewer()->m_view.composite, 0);
+        QCOMPARE(lcd.viewer()->view().frameWidth, std::uint32_t(screen->width));
+        QCOMPARE(lcd.viewer()->view().frameHeight, std::uint32_t(screen->height));
+        QCOMPARE(lcd.viewer()->view().pictureWidth, 1920);
+        QCOMPARE(lcd.viewer()->view().composite, 0);
         QCOMPARE(lcd.pos(), QPoint(200, 200));
         QCOMPARE(lcd.statusBar()->geometry().top(), screen->height);
         QVERIFY(lcd.width() >= screen->width);
@@ -96,7 +98,7 @@ private slots:
         QVERIFY(lcd.pane(2)->width() >= screen->width / 5);
         // Creation fills the screen area with the idle colour, alpha kept.
         const std::uint32_t last =
-            PictureBuffers::shared().FrameBuffer[std::size_t(screen->width * screen->height - 1)];
+            ws.buffers->FrameBuffer[std::size_t(screen->width * screen->height - 1)];
         QCOMPARE(last & 0x00FFFFFFu, 0x000F2F3Fu);
         QVERIFY(!lcd.isVisible());
     }
@@ -121,10 +123,11 @@ private slots:
         QFETCH(int, pictureWidth);
         QFETCH(int, pictureHeight);
         Receiver main;
-        CIMageDialog lcd(2, PictureBuffers::shared(), &main); // 128 x 64
+        PictureWorkspace ws;
+        CIMageDialog lcd(2, *ws.buffers, ws.view, &main); // 128 x 64
         CImageViewr* surface = lcd.viewer();
-        PatternFrame(std::size_t(1920) * 1080);
-        LcdViewState& v = surface->m_view;
+        PatternFrame(*ws.buffers, std::size_t(1920) * 1080);
+        LcdViewState& v = surface->view();
         v.composite = composite;
         v.posX = static_cast<std::uint16_t>(posX);
         v.posY = static_cast<std::uint16_t>(posY);
@@ -134,7 +137,7 @@ private slots:
         QCOMPARE(shot.size(), QSize(128, 64));
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 128; ++x)
-                if (shot.pixel(x, y) != SurfacePixel(v, PictureBuffers::shared(), x, y))
+                if (shot.pixel(x, y) != SurfacePixel(v, *ws.buffers, x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         if (composite == 0 && posX == 5) {
             QCOMPARE(shot.pixel(4, 7), 0xFFFFFFFFu);
@@ -172,13 +175,14 @@ private slots:
         QFETCH(QString, pane2);
         QFETCH(QString, pane3);
         Receiver main;
-        CIMageDialog lcd(type, PictureBuffers::shared(), &main);
-        LcdViewState& v = lcd.viewer()->m_view;
+        PictureWorkspace ws;
+        CIMageDialog lcd(type, *ws.buffers, ws.view, &main);
+        LcdViewState& v = lcd.viewer()->view();
         v.posX = 2;
         v.posY = 2;
         v.pictureWidth = 4;
         v.pictureHeight = 4;
-        PictureBuffers::shared().FrameBuffer[1 * 4 + 1] = Bgra(0x56, 0x34, 0x12, 0);
+        ws.buffers->FrameBuffer[1 * 4 + 1] = Bgra(0x56, 0x34, 0x12, 0);
         lcd.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lcd));
         // A move from elsewhere, so the pointer really moves onto the point.
@@ -193,8 +197,9 @@ private slots:
     void readoutFarOutsideTheBufferIsWhite()
     {
         Receiver main;
-        CIMageDialog lcd(19, PictureBuffers::shared(), &main);
-        LcdViewState& v = lcd.viewer()->m_view;
+        PictureWorkspace ws;
+        CIMageDialog lcd(19, *ws.buffers, ws.view, &main);
+        LcdViewState& v = lcd.viewer()->view();
         v.pictureWidth = 65535; // a row length that puts (1919, 1079) past FrameBuffer's end
         v.pictureHeight = 65535;
         lcd.OnLcdCursor(1919, 1079);
@@ -204,7 +209,8 @@ private slots:
     void rightClickAndDoubleClickPostNothing()
     {
         Receiver main;
-        CIMageDialog lcd(2, PictureBuffers::shared(), &main);
+        PictureWorkspace ws;
+        CIMageDialog lcd(2, *ws.buffers, ws.view, &main);
         lcd.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lcd));
         QTest::mouseClick(lcd.viewer(), Qt::RightButton, {}, QPoint(10, 20));
@@ -219,10 +225,11 @@ private slots:
     void closeHidesAndTellsTheMainWindow()
     {
         Receiver main;
-        CIMageDialog lcd(2, PictureBuffers::shared(), &main);
+        PictureWorkspace ws;
+        CIMageDialog lcd(2, *ws.buffers, ws.view, &main);
         lcd.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lcd));
-        lcd.viewer()->m_view.posX = 9;
+        lcd.viewer()->view().posX = 9;
         QVERIFY(lcd.close());
         QVERIFY(!lcd.isVisible());
         QTRY_COMPARE(main.closing, 1);
@@ -230,7 +237,7 @@ private slots:
         QCOMPARE(main.lParam, 5);
         // Shown again, it keeps its state.
         lcd.show();
-        QCOMPARE(lcd.viewer()->m_view.posX, 9);
+        QCOMPARE(lcd.viewer()->view().posX, 9);
     }
 
     void screenSetReplacesTheLcd()
@@ -249,16 +256,17 @@ private slots:
         });
         w.button(ids::kScreenSet)->click();
         QCOMPARE(w.prompter.calls.last(), QStringLiteral("dialog|Settings"));
-        QCOMPARE(w.dlg->m_lcdType, 2);
+        QCOMPARE(w.dlg->lcdType(), 2);
         QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(2));
-        QVERIFY(w.dlg->log().text().endsWith(QStringLiteral("set Pixel resolution to:128x64\n")));
+        QVERIFY(w.dlg->session().log().text().endsWith(
+            QStringLiteral("set Pixel resolution to:128x64\n")));
         QVERIFY(old.isNull());
         CIMageDialog* lcd = w.dlg->lcdDialog();
         QVERIFY(lcd);
         QCOMPARE(lcd->windowTitle(), QStringLiteral("VirtualLCD_128x64"));
         QCOMPARE(lcd->viewer()->size(), QSize(128, 64));
         QVERIFY(!lcd->isVisible());
-        QCOMPARE(&w.dlg->pictureContext().view, &lcd->viewer()->m_view);
+        QCOMPARE(&w.view(), &lcd->viewer()->view());
     }
 
     void screenSetWithoutChangeStillLogs()
@@ -271,8 +279,9 @@ private slots:
             return int(QDialog::Accepted);
         });
         w.button(ids::kScreenSet)->click();
-        QCOMPARE(w.dlg->m_lcdType, 11);
-        QVERIFY(w.dlg->log().text().endsWith(QStringLiteral("set Pixel resolution to:480x272\n")));
+        QCOMPARE(w.dlg->lcdType(), 11);
+        QVERIFY(w.dlg->session().log().text().endsWith(
+            QStringLiteral("set Pixel resolution to:480x272\n")));
     }
 
     void screenSetThatChangesNothing_data()
@@ -303,16 +312,16 @@ private slots:
             return int(QDialog::Accepted);
         });
         w.button(ids::kScreenSet)->click();
-        QCOMPARE(w.dlg->m_lcdType, 11);
+        QCOMPARE(w.dlg->lcdType(), 11);
         QVERIFY(!ProfileStore(name).lcdTypeSetting());
-        QVERIFY(w.dlg->log().text().isEmpty());
+        QVERIFY(w.dlg->session().log().text().isEmpty());
         QVERIFY(!old.isNull());
     }
 
     void settingsDialog()
     {
         CSETTING settings;
-        settings.m_selectedIndex = 13;
+        settings.SetSelectedIndex(13);
         settings.OnInitDialog();
         QCOMPARE(settings.windowTitle(), QStringLiteral("Settings"));
         QComboBox* combo = settings.combo();
@@ -322,7 +331,7 @@ private slots:
         QCOMPARE(combo->itemText(19), QStringLiteral("1920x1080"));
         combo->setEditText(QStringLiteral("96x96"));
         settings.accept();
-        QCOMPARE(settings.m_selectedIndex, 1);
+        QCOMPARE(settings.selectedIndex(), 1);
     }
 
     void startupTypeFromProfile_data()
@@ -342,7 +351,7 @@ private slots:
         const QString name = profile();
         ProfileStore(name).writeLcdType(stored);
         TestWindow w(p, name);
-        QCOMPARE(w.dlg->m_lcdType, type);
+        QCOMPARE(w.dlg->lcdType(), type);
         QCOMPARE(w.dlg->lcdDialog()->windowTitle(),
                  QStringLiteral("VirtualLCD_") + ScreenLabel(type));
         QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(type));

@@ -107,7 +107,7 @@ private slots:
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01"));
-        QCOMPARE(dlg.m_msgMode, 0);
+        QCOMPARE(dlg.session().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
         QVERIFY(!w.button(ids::kShowLcd)->isEnabled());
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
@@ -115,7 +115,7 @@ private slots:
                                            QStringLiteral("     3-C")}));
         QCOMPARE(dlg.recordList()->currentRow(), 0);
         QVERIFY(dlg.recordList()->item(0)->isSelected());
-        QCOMPARE(dlg.m_currentNumber, 1);
+        QCOMPARE(dlg.session().currentNumber(), 1);
         QCOMPARE(dlg.listView()->rowCount(), 1);
         QCOMPARE(dlg.listView()->columnCount(), 6);
         for (int c = 0; c < 6; ++c)
@@ -126,10 +126,10 @@ private slots:
         auto* root = w.control<QLineEdit>(ids::kRootEdit);
         QCOMPARE(root->text(), p.root());
         QVERIFY(root->isReadOnly());
-        QCOMPARE(dlg.m_rootDir, p.root());
+        QCOMPARE(dlg.session().rootDir(), p.root());
         QVERIFY(dlg.lcdDialog());
         QVERIFY(!dlg.lcdDialog()->isVisible());
-        QCOMPARE(dlg.m_lcdType, 11);
+        QCOMPARE(dlg.lcdType(), 11);
         // --root is for this run only.
         QVERIFY(ProfileStore(QStringLiteral("tessarom-test-%1").arg(m_profiles))
                     .rootDirSetting()
@@ -152,7 +152,7 @@ private slots:
         options.nameLookup = false;
         options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
         CTESSAROMDlg dlg(std::move(options));
-        QCOMPARE(dlg.m_rootDir, QStringLiteral("/data/pics"));
+        QCOMPARE(dlg.session().rootDir(), QStringLiteral("/data/pics"));
         QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(),
                  QStringLiteral("/data/pics"));
     }
@@ -165,7 +165,7 @@ private slots:
         CTESSAROMDlg& dlg = *w.dlg;
         dlg.OnShowLcd();
         w.select(2);
-        QCOMPARE(dlg.m_currentNumber, 3);
+        QCOMPARE(dlg.session().currentNumber(), 3);
         QVERIFY(w.button(ids::kShowLcd)->isEnabled());
         const QString full = p.root() + QStringLiteral("/pics/green.bmp");
         QCOMPARE(w.cell(0, 0), full);
@@ -174,19 +174,19 @@ private slots:
         QCOMPARE(w.cell(0, 3), QStringLiteral("20"));
         QCOMPARE(w.cell(0, 4), QStringLiteral("8"));
         QVERIFY(w.cell(0, 5).isEmpty());
-        QCOMPARE(dlg.m_preview->path(), full);
+        QCOMPARE(dlg.findChild<PreviewWidget*>(QStringLiteral("preview"))->path(), full);
         QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 40, 30), Rgb(kGreen));
         QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 59, 37), Rgb(kGreen));
         QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 60, 30), 0xFFFFFFFFu);
-        QCOMPARE(FlashImage::shared().entry(3).width, 20);
+        QCOMPARE(w.flash().entry(3).width, 20);
 
         // An icon without picture: one empty row, no preview request.
         w.select(1);
-        QCOMPARE(dlg.m_currentNumber, 2);
+        QCOMPARE(dlg.session().currentNumber(), 2);
         QCOMPARE(dlg.listView()->rowCount(), 1);
         for (int c = 0; c < 6; ++c)
             QVERIFY(w.cell(0, c).isEmpty());
-        QCOMPARE(dlg.m_preview->path(), full);
+        QCOMPARE(dlg.findChild<PreviewWidget*>(QStringLiteral("preview"))->path(), full);
     }
 
     void clickOnSelectedEntryRunsSelection()
@@ -200,7 +200,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(0)).center());
         QCOMPARE(w.cell(0, 0), p.root() + QStringLiteral("/pics/red.bmp"));
-        QCOMPARE(w.dlg->m_currentNumber, 1);
+        QCOMPARE(w.dlg->session().currentNumber(), 1);
     }
 
     void messageModeSwitch()
@@ -210,19 +210,19 @@ private slots:
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
         w.check(ids::kMsgMode)->click();
-        QCOMPARE(dlg.m_msgMode, 1);
+        QCOMPARE(dlg.session().mode(), 1);
         QVERIFY(w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.entries(),
                  (QStringList{QStringLiteral("     1-home"), QStringLiteral("     2-alert")}));
         QVERIFY(dlg.recordList()->selectedItems().isEmpty());
-        QCOMPARE(dlg.m_currentNumber, 0);
+        QCOMPARE(dlg.session().currentNumber(), 0);
         QCOMPARE(dlg.listView()->columnCount(), 3);
         QCOMPARE(dlg.listView()->rowCount(), 25);
         // Record 0 is the table's header: its Number is the message count.
         QCOMPARE(w.cell(0, 1), QStringLiteral("2"));
 
         w.check(ids::kMsgMode)->click();
-        QCOMPARE(dlg.m_msgMode, 0);
+        QCOMPARE(dlg.session().mode(), 0);
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.entries().size(), 3);
         QCOMPARE(dlg.listView()->columnCount(), 6);
@@ -234,11 +234,11 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
-        FlashImage::shared().clearTable();
+        w.flash().clearTable();
         w.check(ids::kMsgMode)->click();
         dlg.OnShowLcd();
         w.select(0);
-        QCOMPARE(dlg.m_currentNumber, 1);
+        QCOMPARE(dlg.session().currentNumber(), 1);
         const QStringList marks{QStringLiteral("Message Number"), QStringLiteral("Total Icons")};
         QCOMPARE(w.cell(0, 2), marks[0]);
         QCOMPARE(w.cell(1, 2), marks[1]);
@@ -257,8 +257,8 @@ private slots:
         // Both pictures composed at their positions; nothing stored.
         QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 5, 7), Rgb(kRed));
         QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 45, 33), Rgb(kGreen));
-        QCOMPARE(FlashImage::shared().entry(1).width, 0);
-        QCOMPARE(FlashImage::shared().entry(3).width, 0);
+        QCOMPARE(w.flash().entry(1).width, 0);
+        QCOMPARE(w.flash().entry(3).width, 0);
     }
 
     void lastMessageRowAfterSlotsReadsZero()
@@ -271,7 +271,7 @@ private slots:
         TestWindow w(p, profile());
         w.check(ids::kMsgMode)->click();
         w.select(510);
-        QCOMPARE(w.dlg->m_currentNumber, 511);
+        QCOMPARE(w.dlg->session().currentNumber(), 511);
         QCOMPARE(w.cell(22, 1), QStringLiteral("0"));
         QCOMPARE(w.cell(23, 1), QStringLiteral("9"));
     }
@@ -316,15 +316,15 @@ private slots:
         TestProject p;
         sampleProject(p);
         TestWindow w(p, profile(), true);
-        QVERIFY(w.dlg->deviceLink()->isOpen());
-        QVERIFY(w.dlg->log().text().startsWith(QStringLiteral("hardware connected!")));
+        QVERIFY(w.dlg->session().deviceLink()->isOpen());
+        QVERIFY(w.dlg->session().log().text().startsWith(QStringLiteral("hardware connected!")));
         w.select(1); // SYNC off: nothing sent
         QVERIFY(w.hid->writes().empty());
         w.check(ids::kSync)->click();
-        QCOMPARE(w.dlg->m_sync, 1);
+        QCOMPARE(w.dlg->session().sync(), 1);
         w.select(2);
+        QTRY_COMPARE(w.hid->writes().size(), std::size_t{1});
         const auto writes = w.hid->writes();
-        QCOMPARE(writes.size(), std::size_t{1});
         QCOMPARE(writes[0].size(), std::size_t{17});
         QCOMPARE(writes[0][1], std::uint8_t{0x83});
         QCOMPARE(writes[0][2], std::uint8_t{3});
@@ -361,8 +361,8 @@ private slots:
         const QRect cell = list->visualRect(list->model()->index(row, column));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCoreApplication::sendPostedEvents();
-        auto* text = reinterpret_cast<QWidget*>(w.dlg->m_textEditor);
-        auto* button = reinterpret_cast<QWidget*>(w.dlg->m_fileButton);
+        auto* text = reinterpret_cast<QWidget*>(w.textEditor());
+        auto* button = reinterpret_cast<QWidget*>(w.fileButton());
         QCOMPARE(text->isVisible(), opens == QLatin1String("text"));
         QCOMPARE(button->isVisible(), opens == QLatin1String("button"));
     }
@@ -375,13 +375,13 @@ private slots:
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
         w.select(2);
-        w.dlg->m_preview->ShowPreview(QStringLiteral("/elsewhere.png"));
+        w.preview()->ShowPreview(QStringLiteral("/elsewhere.png"));
         QTableWidget* list = w.dlg->listView();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 3)).center());
-        QCOMPARE(w.dlg->m_preview->path(), w.cell(0, 0));
-        QCOMPARE(w.dlg->m_clickColumn, 3);
-        QCOMPARE(w.dlg->m_clickRow, 0);
+        QCOMPARE(w.preview()->path(), w.cell(0, 0));
+        QCOMPARE(w.dlg->session().clickColumn(), 3);
+        QCOMPARE(w.dlg->session().clickRow(), 0);
     }
 
     void upKeyReloadsTheIcon()
@@ -392,7 +392,7 @@ private slots:
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
         w.select(0);
-        std::uint32_t* frame = PictureBuffers::shared().FrameBuffer.get();
+        std::uint32_t* frame = w.buffers().FrameBuffer.get();
         frame[0] = 0;
         QTableWidget* list = w.dlg->listView();
         list->setFocus();
@@ -430,13 +430,13 @@ private slots:
         TestProject p;
         sampleProject(p);
         TestWindow w(p, profile(), false);
-        QVERIFY(!w.dlg->deviceLink()->isOpen());
-        QVERIFY(w.dlg->log().text().isEmpty());
+        QVERIFY(!w.dlg->session().deviceLink()->isOpen());
+        QVERIFY(w.dlg->session().log().text().isEmpty());
         w.hid->present = true;
-        emit w.dlg->deviceNotifier()->deviceChange(
+        emit w.dlg->session().deviceNotifier()->deviceChange(
             kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
-        QTRY_VERIFY(w.dlg->deviceLink()->isOpen());
-        QCOMPARE(w.dlg->log().text(), QStringLiteral("hardware connected!\r\n"));
+        QTRY_VERIFY(w.dlg->session().deviceLink()->isOpen());
+        QCOMPARE(w.dlg->session().log().text(), QStringLiteral("hardware connected!\r\n"));
         QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),
                  QStringLiteral("hardware connected!\n"));
     }
@@ -484,7 +484,7 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
-        w.dlg->m_paramImage.setIconXS(1, 77);
+        w.dlg->session().paramImage().setIconXS(1, 77);
         QVERIFY(w.dlg->close());
         QVERIFY(!w.dlg->isVisible());
         ParameterImage onDisk;

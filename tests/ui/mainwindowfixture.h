@@ -2,11 +2,17 @@
 #pragma once
 
 #include "device/hidbackend.h"
+#include "flash/flashimage.h"
 #include "picgen.h"
+#include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
 #include "project/parameterimage.h"
+#include "session/editorsession.h"
+#include "ui/clistctrlbutton.h"
+#include "ui/clistctrledit.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/previewwidget.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>
@@ -54,7 +60,7 @@ public:
     {
         if (!m_hid->present)
             return {};
-        return {{"/dev/hidraw-fake", 0x0712, 0x00A0, 1}};
+        return {{"/dev/hidraw-fake", 0x0712, 0x00A0, 1, ""}};
     }
     HidHandle open(const std::string&) override { return reinterpret_cast<HidHandle>(++m_next); }
     int readTimeout(HidHandle, std::uint8_t*, std::size_t, int ms) override
@@ -147,6 +153,16 @@ struct TestWindow
     }
 
     template <typename T> T* control(int id) const { return dlg->findChild<T*>(ControlName(id)); }
+    EditorSession& session() const { return dlg->session(); }
+    FlashImage& flash() const { return *dlg->session().workspace().flash; }
+    PictureBuffers& buffers() const { return *dlg->session().workspace().buffers; }
+    LcdViewState& view() const { return dlg->session().workspace().view; }
+    PreviewWidget* preview() const
+    {
+        return dlg->findChild<PreviewWidget*>(QStringLiteral("preview"));
+    }
+    CListCtrlEdit* textEditor() const { return dlg->findChild<CListCtrlEdit*>(); }
+    CListCtrlButton* fileButton() const { return dlg->findChild<CListCtrlButton*>(); }
     QPushButton* button(int id) const { return control<QPushButton>(id); }
     QCheckBox* check(int id) const { return control<QCheckBox>(id); }
     // Selects record list entry i as a click would, also the entry already highlighted.

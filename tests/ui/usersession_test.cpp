@@ -77,10 +77,7 @@ struct User : ShownWindow
         });
         click(ids::kNewRecord);
     }
-    std::uint32_t lcd(int x, int y) const
-    {
-        return SurfacePixel(dlg->lcdSurface()->m_view, PictureBuffers::shared(), x, y);
-    }
+    std::uint32_t lcd(int x, int y) const { return SurfacePixel(view(), buffers(), x, y); }
     Qt::Alignment alignment(int row, int column) const
     {
         const QTableWidgetItem* item = list()->item(row, column);
@@ -125,7 +122,6 @@ void UserSessionTest::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    FlashImage::shared().clearTable();
 }
 
 void UserSessionTest::session()
@@ -167,7 +163,7 @@ void UserSessionTest::firstStart(TestProject& project)
     Flush();
     QVERIFY(!u.dlg->isVisible());
     const ParameterImage disk = OnDisk(project);
-    QCOMPARE(disk.bytes(), u.dlg->paramImage().bytes());
+    QCOMPARE(disk.bytes(), u.dlg->session().paramImage().bytes());
 }
 
 void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
@@ -179,11 +175,11 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     // The record editor is wide enough for its whole caption.
     QVERIFY(u.m_editorWidth > 2 * u.m_editorCaptionWidth);
     QCOMPARE(u.entries().last(), QStringLiteral("     3-extra"));
-    QCOMPARE(int(u.dlg->m_currentNumber), 3);
+    QCOMPARE(int(u.dlg->session().currentNumber()), 3);
     QVERIFY(u.button(ids::kShowLcd)->isEnabled());
 
     u.doubleClickCell(0, 0);
-    CListCtrlButton* fileButton = u.dlg->m_fileButton;
+    CListCtrlButton* fileButton = u.fileButton();
     QVERIFY(fileButton->isVisible());
     u.prompter.openAnswers.push_back(chosen);
     QTest::mouseClick(fileButton, Qt::LeftButton);
@@ -192,7 +188,7 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     QVERIFY(!fileButton->isVisible());
     // The focus stays in the list, not in the root folder's box.
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.list()));
-    QCOMPARE(u.dlg->paramImage().iconPicturePath(3), QStringLiteral("/pics/extra.bmp"));
+    QCOMPARE(u.dlg->session().paramImage().iconPicturePath(3), QStringLiteral("/pics/extra.bmp"));
     QCOMPARE((QStringList{u.cell(0, 0), u.cell(0, 1), u.cell(0, 2), u.cell(0, 3), u.cell(0, 4)}),
              (QStringList{chosen, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("40"),
                           QStringLiteral("20")}));
@@ -201,21 +197,21 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
 
     // The position typed into XS(2) and YS(2); Enter moves on, Escape ends.
     u.doubleClickCell(0, 1);
-    QCOMPARE(u.focus(), static_cast<QWidget*>(u.dlg->m_textEditor));
+    QCOMPARE(u.focus(), static_cast<QWidget*>(u.textEditor()));
     u.type(QString::number(kNewX));
-    QCOMPARE(u.dlg->m_textEditor->m_column, 2);
+    QCOMPARE(u.textEditor()->m_column, 2);
     u.type(QString::number(kNewY));
-    QCOMPARE(u.dlg->m_textEditor->m_column, 3);
+    QCOMPARE(u.textEditor()->m_column, 3);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
     Flush();
-    QVERIFY(!u.dlg->m_textEditor->isVisible());
+    QVERIFY(!u.textEditor()->isVisible());
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.list()));
-    const ParameterImage& image = u.dlg->paramImage();
+    const ParameterImage& image = u.dlg->session().paramImage();
     QCOMPARE(int(image.iconXS(3)), kNewX);
     QCOMPARE(int(image.iconYS(3)), kNewY);
     QCOMPARE(int(image.iconPictureWidth(3)), 40);
     QCOMPARE(int(image.iconPictureHeight(3)), 20);
-    QVERIFY(u.dlg->log().text().isEmpty());
+    QVERIFY(u.dlg->session().log().text().isEmpty());
 
     u.click(ids::kShowLcd);
     QVERIFY(u.dlg->lcdDialog()->isVisible());
@@ -236,17 +232,17 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
 
     u.newRecord(QStringLiteral("combo"));
     QCOMPARE(u.entries().last(), QStringLiteral("     2-combo"));
-    QCOMPARE(int(u.dlg->m_currentNumber), 2);
+    QCOMPARE(int(u.dlg->session().currentNumber()), 2);
 
     // "Total Icons" and Icon[0] to Icon[2]: Enter moves down the Value column.
     u.doubleClickCell(1, 1);
-    QCOMPARE(u.focus(), static_cast<QWidget*>(u.dlg->m_textEditor));
+    QCOMPARE(u.focus(), static_cast<QWidget*>(u.textEditor()));
     for (const char* value : {"3", "1", "3", "2"})
         u.type(QString::fromLatin1(value));
-    QCOMPARE(u.dlg->m_textEditor->m_row, 5);
+    QCOMPARE(u.textEditor()->m_row, 5);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
     Flush();
-    const ParameterImage& image = u.dlg->paramImage();
+    const ParameterImage& image = u.dlg->session().paramImage();
     QCOMPARE(int(image.messageTotalIcons(2)), 3);
     QCOMPARE(int(image.messageIcon(2, 0)), 1);
     QCOMPARE(int(image.messageIcon(2, 1)), 3);

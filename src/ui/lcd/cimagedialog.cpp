@@ -26,8 +26,8 @@ QString Hex(unsigned value, int digits)
 
 } // namespace
 
-CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWindow,
-                           QWidget* parent)
+CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, LcdViewState& view,
+                           QObject* mainWindow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_lcdType(static_cast<std::uint8_t>(lcdType)), m_mainWindow(mainWindow)
@@ -35,7 +35,7 @@ CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWi
     setObjectName(ControlName(ids::kDialogLcd));
     setModal(false);
     setWindowTitle(QStringLiteral("VirtualLCD_") + ScreenLabel(lcdType));
-    m_viewer = new CImageViewr(buffers, this);
+    m_viewer = new CImageViewr(buffers, view, this);
     OnInitDialog();
 }
 
@@ -48,7 +48,7 @@ QLabel* CIMageDialog::pane(int index) const
 
 void CIMageDialog::OnInitDialog()
 {
-    m_viewer->m_notifyWnd = this;
+    m_viewer->SetNotifyWindow(this);
     const QSize surface = SurfaceSize();
 
     m_statusBar = new QStatusBar(this);
@@ -101,7 +101,7 @@ void CIMageDialog::resizeEvent(QResizeEvent* e)
 void CIMageDialog::OnSize(const QSize& size)
 {
     m_laidOutSize = size;
-    m_viewer->m_view.composite = 0;
+    m_viewer->view().composite = 0;
     LayoutSurface();
     if (m_statusBar)
         m_statusBar->setGeometry(0, height() - m_statusBar->height(), width(),
@@ -110,7 +110,7 @@ void CIMageDialog::OnSize(const QSize& size)
 
 void CIMageDialog::LayoutSurface()
 {
-    LcdViewState& view = m_viewer->m_view;
+    LcdViewState& view = m_viewer->view();
     m_viewer->setGeometry(QRect(QPoint(0, 0), SurfaceSize()));
     m_viewer->update();
     // Any other type keeps the frame size it had.
@@ -123,7 +123,7 @@ void CIMageDialog::OnLcdCursor(int x, int y)
     m_panes[0]->setText(QStringLiteral("X = %1").arg(x));
     m_panes[1]->setText(QStringLiteral("Y = %1").arg(y));
     // The colour painted under the cursor; outside the picture that is the white background.
-    const std::uint32_t colour = SurfacePixel(m_viewer->m_view, m_viewer->buffers(), x, y);
+    const std::uint32_t colour = SurfacePixel(m_viewer->view(), m_viewer->buffers(), x, y);
     const std::uint8_t red = PixelRed(colour);
     const std::uint8_t green = PixelGreen(colour);
     const std::uint8_t blue = PixelBlue(colour);

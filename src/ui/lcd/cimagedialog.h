@@ -13,6 +13,7 @@ class QStatusBar;
 namespace tessarom {
 
 class CImageViewr;
+struct LcdViewState;
 struct PictureBuffers;
 
 // The virtual LCD, dialog 129: a modeless window with the drawing surface exactly the
@@ -26,7 +27,7 @@ public:
     static constexpr QPoint kPosition{200, 200};
 
     // lcdType outside 0..19 gives a 100 x 100 surface and leaves the frame size alone.
-    CIMageDialog(int lcdType, PictureBuffers& buffers, QObject* mainWindow,
+    CIMageDialog(int lcdType, PictureBuffers& buffers, LcdViewState& view, QObject* mainWindow,
                  QWidget* parent = nullptr);
 
     CImageViewr* viewer() const { return m_viewer; }
@@ -39,8 +40,8 @@ public:
     // The readout for surface point (x, y).
     void OnLcdCursor(int x, int y);
 
-    std::uint8_t m_lcdType = 0;
-    QRect m_clientRect;
+    int lcdType() const { return m_lcdType; }
+    const QRect& clientRect() const { return m_clientRect; }
 
 protected:
     bool event(QEvent* e) override;
@@ -52,6 +53,8 @@ private:
     void OnSize(const QSize& size);
     QSize SurfaceSize() const;
 
+    std::uint8_t m_lcdType = 0;
+    QRect m_clientRect;
     CImageViewr* m_viewer = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 4> m_panes{};

@@ -9,19 +9,19 @@ namespace tessarom {
 
 struct PictureBuffers;
 
-// The drawing surface of the virtual LCD (control 1005): paints FrameBuffer one frame pixel
-// per screen pixel on white, and reports the cursor to its notify window.
+// The drawing surface of the virtual LCD (control 1005): paints what ComposeSurface makes of
+// FrameBuffer and the view, and reports the cursor to its notify window.
 class CImageViewr : public QWidget, public RepaintSink
 {
     Q_OBJECT
 public:
-    explicit CImageViewr(PictureBuffers& buffers, QWidget* parent = nullptr);
+    CImageViewr(PictureBuffers& buffers, LcdViewState& view, QWidget* parent = nullptr);
 
     void requestRepaint() override { update(); }
     PictureBuffers& buffers() const { return m_buffers; }
-
-    LcdViewState m_view;
-    QObject* m_notifyWnd = nullptr; // receives the cursor messages
+    LcdViewState& view() const { return m_view; }
+    // Receives the cursor messages.
+    void SetNotifyWindow(QObject* window) { m_notifyWnd = window; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +35,8 @@ private:
     void PostCursor(const QPoint& pos) const;
 
     PictureBuffers& m_buffers;
+    LcdViewState& m_view;
+    QObject* m_notifyWnd = nullptr;
 };
 
 } // namespace tessarom

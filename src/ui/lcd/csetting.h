@@ -8,7 +8,7 @@ class QComboBox;
 namespace tessarom {
 
 // "Settings", dialog 134: the screen resolution as an index into the resolution table.
-// The caller sets m_selectedIndex, runs OnInitDialog and the dialog, and reads the index
+// The caller sets the index, runs OnInitDialog and the dialog, and reads the index
 // after OK; it reads -1 when the edit field names none of the resolutions.
 class CSETTING : public QDialog
 {
@@ -22,12 +22,13 @@ public:
     void DoDataExchange(bool saveAndValidate);
 
     QComboBox* combo() const { return m_combo; }
+    int selectedIndex() const { return m_selectedIndex; }
+    void SetSelectedIndex(int index) { m_selectedIndex = index; }
 
     void accept() override;
 
-    int m_selectedIndex = 0;
-
 private:
+    int m_selectedIndex = 0;
     void OnSelChange(int index);
     int CurrentSelection() const;
 

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+#include "corpus.h"
+
+#include "picgen.h"
+#include "project/parameterfile.h"
+#include "project/parameterimage.h"
+
+#include <QDir>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace tessarom::bench {
+
+namespace {
+
+using picgen::Picture;
+
+// A gradient, a translucent disc and a few stripes: smooth areas and edges, as icons have.
+Picture Drawing(int w, int h, int seed)
+{
+    Picture p(w, h);
+    p.horizontalGradient({static_cast<std::uint8_t>(seed * 37), 40, 200, 255},
+                         {10, static_cast<std::uint8_t>(seed * 11), 60, 90});
+    p.fillCircle(w / 2, h / 2, std::min(w, h) / 3, {250, 220, 40, 180});
+    for (int x = seed % 7; x < w; x += 9)
+        p.fillRect(x, h / 4, 2, h / 2, {static_cast<std::uint8_t>(seed), 255, 30, 255});
+    return p;
+}
+
+// The six kinds of the mixed corpus, in the order icons cycle through them.
+QByteArray EncodeKind(int kind, const Picture& p)
+{
+    switch (kind) {
+    case 0:
+        return picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false});
+    case 1:
+        return picgen::Png(p, {picgen::PngColour::Rgb, 8, false, false});
+    case 2:
+        return picgen::Png(p, {picgen::PngColour::Palette, 8, true, false});
+    case 3:
+        return picgen::Jpeg(p, {});
+    case 4:
+        return picgen::Bmp24(p);
+    default:
+        return picgen::Bmp1(p, {0, 0, 0}, {255, 255, 255});
+    }
+}
+
+const char* KindEnding(int kind)
+{
+    return kind <= 2 ? ".png" : kind == 3 ? ".jpg" : ".bmp";
+}
+
+class Writer
+{
+public:
+    explicit Writer(const QString& folder) : m_folder(folder)
+    {
+        m_image->setIconCount(0);
+        m_ok = QDir().mkpath(CorpusRoot(folder) + QStringLiteral("/pics"));
+        if (!m_ok)
+            m_error = QStringLiteral("%1: cannot create the folder").arg(folder);
+    }
+
+    // Icon n showing /pics/<name>; the file is written when bytes are given. `stores` says
+    // how many bytes of flash data the picture takes when stored (0 when it is not).
+    void icon(int n, const QString& name, const QByteArray& bytes, std::uint64_t stores = 0,
+              std::uint64_t pixels = 0)
+    {
+        const QString rel = name.isEmpty() ? QString() : QStringLiteral("/pics/") + name;
+        if (!bytes.isEmpty())
+            write(name, bytes);
+        m_image->setIconNumber(n, static_cast<std::uint16_t>(n));
+        m_image->setIconPicturePath(n, rel);
+        m_image->setIconXS(n, static_cast<std::uint16_t>(n * 7 % 400));
+        m_image->setIconYS(n, static_cast<std::uint16_t>(n * 3 % 200));
+        m_image->setIconCount(static_cast<std::uint16_t>(std::max<int>(n, m_image->IconCount())));
+        m_summary.icons = m_image->IconCount();
+        m_summary.dataBytes += stores;
+        m_summary.pixels += pixels;
+    }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = CorpusRoot(m_folder) + QStringLiteral("/pics/") + name;
+        const QString failed = picgen::WritePictureFile(path, bytes);
+        if (!failed.isEmpty() && m_ok) {
+            m_ok = false;
+            m_error = failed;
+        }
+        m_summary.pictures.append(path);
+    }
+
+    void mkdir(const QString& name)
+    {
+        QDir().mkpath(CorpusRoot(m_folder) + QStringLiteral("/pics/") + name);
+    }
+
+    bool finish(CorpusSummary* summary, QString* error)
+    {
+        QString failed;
+        if (m_ok && !WriteParameterImage(CorpusProject(m_folder), *m_image, &failed)) {
+            m_ok = false;
+            m_error = failed;
+        }
+        if (summary)
+            *summary = m_summary;
+        if (!m_ok && error)
+            *error = m_error;
+        return m_ok;
+    }
+
+private:
+    QString m_folder;
+    std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
+    CorpusSummary m_summary;
+    bool m_ok = true;
+    QString m_error;
+};
+
+std::uint64_t Colour(int w, int h)
+{
+    return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 2;
+}
+
+void Mixed(Writer& out)
+{
+    static const int kSizes[][2] = {{16, 16}, {24, 24}, {32, 32}, {48, 48},
+                                    {64, 48}, {40, 40}, {48, 40}};
+    for (int n = 1; n <= 1023; ++n) {
+        const int kind = n % 6;
+        int w = kSizes[n % 7][0];
+        int h = kSizes[n % 7][1];
+        if (n % 50 == 0) {
+            w = 480;
+            h = 272;
+        }
+        const std::uint64_t area = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+        const std::uint64_t size = kind == 5 ? area / 8 : Colour(w, h);
+        out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(KindEnding(kind))),
+                 EncodeKind(kind, Drawing(w, h, n)), size, area);
+    }
+}
+
+void Large(Writer& out)
+{
+    Picture photo = Drawing(1920, 1080, 5);
+    photo.drawText(100, 100, "TESSAROM", 20, {255, 255, 255, 255});
+    out.icon(1, QStringLiteral("hd.png"), picgen::Png(photo, {picgen::PngColour::Rgba, 8}),
+             Colour(1920, 1080), 1920 * 1080);
+    out.icon(2, QStringLiteral("hd.jpg"), picgen::Jpeg(Drawing(1920, 1080, 9), {}),
+             Colour(1920, 1080), 1920 * 1080);
+}
+
+void Tiny(Writer& out)
+{
+    for (int n = 1; n <= 1023; ++n) {
+        const int kind = n % 6;
+        out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(KindEnding(kind))),
+                 EncodeKind(kind, Drawing(16, 16, n)), kind == 5 ? 32 : Colour(16, 16), 256);
+    }
+}
+
+QByteArray Cut(QByteArray bytes, double share)
+{
+    bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
+    return bytes;
+}
+
+QByteArray Spoilt(QByteArray bytes, qsizetype from)
+{
+    for (qsizetype i = from; i < bytes.size() && i < from + 64; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    return bytes;
+}
+
+// Every way a load can end, between pictures that are stored, so that what one picture
+// leaves in the buffers is there for the next one to show through.
+void Tricky(Writer& out)
+{
+    using picgen::JpegColour;
+    using picgen::PngColour;
+    const Picture mid = Drawing(64, 48, 3);
+    int n = 0;
+    out.icon(++n, QStringLiteral("first.png"), picgen::Png(mid, {PngColour::Rgba, 8}),
+             Colour(64, 48));
+    out.icon(++n, QString(), {});
+    out.icon(++n, QStringLiteral("missing.png"), {});
+    out.icon(++n, QStringLiteral("missing.bmp"), {});
+    out.icon(++n, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(100, 50, 8));
+    out.icon(++n, QStringLiteral("grey.png"), picgen::Png(mid, {PngColour::Grey, 8}));
+    out.icon(++n, QStringLiteral("cut.jpg"), Cut(picgen::Jpeg(Drawing(160, 120, 4), {}), 0.5),
+             Colour(160, 120));
+    out.icon(++n, QStringLiteral("odd.bmp"),
+             picgen::Bmp1(Drawing(20, 10, 1), {0, 0, 0}, {255, 0, 0}));
+    out.icon(++n, QStringLiteral("mono.bmp"),
+             picgen::Bmp1(Drawing(32, 16, 2), {0, 0, 0}, {255, 255, 255}), 32 * 16 / 8);
+    out.icon(++n, QStringLiteral("spoilt.png"),
+             Spoilt(picgen::Png(Drawing(96, 64, 6), {PngColour::Rgb, 8}), 60));
+    out.icon(++n, QStringLiteral("0"), {});
+    out.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(mid, {}));
+    out.mkdir(QStringLiteral("folder.png"));
+    out.icon(++n, QStringLiteral("folder.png"), {});
+    out.icon(++n, QStringLiteral("photo.jpg"), picgen::Jpeg(Drawing(160, 120, 7), {}),
+             Colour(160, 120));
+    out.icon(++n, QStringLiteral("first.png"), {}, Colour(64, 48));
+    out.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
+    out.icon(++n, QStringLiteral("cutmid.jpg"),
+             Cut(picgen::Jpeg(Drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
+             Colour(200, 100));
+    out.icon(++n, QStringLiteral("hd.bmp"), picgen::Bmp24(Drawing(1920, 1080, 2)),
+             Colour(1920, 1080));
+    out.icon(++n, QStringLiteral("spoilt.jpg"), Spoilt(picgen::Jpeg(Drawing(300, 200, 5), {}), 900),
+             Colour(300, 200));
+    out.icon(++n, QStringLiteral("hd.png"),
+             picgen::Png(Drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
+    out.icon(++n, QStringLiteral("after.png"), picgen::Png(Drawing(40, 40, 9), {PngColour::Rgb, 8}),
+             Colour(40, 40));
+    out.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(mid, {JpegColour::Grey, 80, false}),
+             Colour(64, 48));
+    out.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(mid, {JpegColour::Cmyk, 80, false}),
+             Colour(64, 48));
+    out.icon(++n, QStringLiteral("deep.png"), picgen::Png(mid, {PngColour::Rgb, 16}),
+             Colour(64, 48));
+    out.icon(++n, QStringLiteral("laced.png"),
+             picgen::Png(Drawing(33, 17, 1), {PngColour::Palette, 8, true, true}), Colour(33, 17));
+    out.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Drawing(30, 20, 3), true),
+             Colour(30, 20));
+    out.icon(++n, QStringLiteral("short.bmp"), Cut(picgen::Bmp24(Drawing(30, 20, 3)), 0.7));
+    out.icon(++n, QStringLiteral("small.png"),
+             picgen::Png(Drawing(16, 16, 2), {PngColour::Rgba, 8}), Colour(16, 16));
+    out.icon(++n, QStringLiteral("short.png"), Cut(picgen::Png(mid, {PngColour::Rgba, 8}), 0.8));
+    out.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Drawing(24, 24, 8)), Colour(24, 24));
+}
+
+const std::function<void(Writer&)>* Maker(const QString& name)
+{
+    static const std::pair<const char*, std::function<void(Writer&)>> kCorpora[] = {
+        {"mixed", Mixed},          {"large", Large},   {"tiny", Tiny},
+        {"empty", [](Writer&) {}}, {"tricky", Tricky},
+    };
+    for (const auto& [n, make] : kCorpora)
+        if (name == QLatin1String(n))
+            return &make;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList CorpusNames()
+{
+    return {QStringLiteral("mixed"), QStringLiteral("large"), QStringLiteral("tiny"),
+            QStringLiteral("empty"), QStringLiteral("tricky")};
+}
+
+bool WriteCorpus(const QString& name, const QString& folder, CorpusSummary* summary, QString* error)
+{
+    const auto* make = Maker(name);
+    if (!make) {
+        if (error)
+            *error = QStringLiteral("no corpus named '%1'").arg(name);
+        return false;
+    }
+    Writer out(folder);
+    (*make)(out);
+    return out.finish(summary, error);
+}
+
+} // namespace tessarom::bench

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+
+namespace tessarom {
+
+// One input file, read so that no file can stall or exhaust its reader: it is opened
+// without blocking (a FIFO without a writer cannot hang the open), accepted only when it is
+// a regular file (a FIFO, a device such as /dev/zero or a folder is refused with a reason),
+// and refused before anything is read when it is larger than the caller's cap. "-" is
+// standard input when the caller allows it; it is then read up to the cap and no further.
+class InputFile
+{
+public:
+    explicit InputFile(const QString& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // maxSize: the largest file accepted; what: what the cap is for, for the reason
+    // ("a BMP picture of 1920x1080 pixels").
+    bool open(qint64 maxSize, const QString& what, bool dashIsStdin = false);
+    // Size of the regular file (-1 for standard input).
+    qint64 size() const { return m_size; }
+    // Reads up to count bytes from the current position; fewer only at the end of the file.
+    // Returns the count read, or -1 (see reason()).
+    qint64 read(char* data, qint64 count);
+    // Reads the rest of the input, never more than the cap.
+    bool readAll(QByteArray& bytes);
+    // Hands the open file over to a stdio stream (for libjpeg); the caller closes it.
+    std::FILE* releaseToStdio();
+
+    // Why the last step failed, without the file name ("is a FIFO, not a regular file").
+    const QString& reason() const { return m_reason; }
+    // "FILE: reason".
+    QString errorString() const;
+
+private:
+    bool fail(const QString& reason);
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_ownFd = false;
+    bool m_stdin = false;
+    qint64 m_size = -1;
+    qint64 m_maxSize = 0;
+    qint64 m_read = 0;
+    QString m_what;
+    QString m_reason;
+};
+
+// Opens, reads and closes a whole input file; on failure error gets "FILE: reason".
+bool ReadInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,
+                   QString* error, bool dashIsStdin = false);
+
+} // namespace tessarom

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace tessarom {
+
+// True when both paths name one file: the same device and inode when both exist (links and
+// other spellings included), else the same absolute path once the existing folders in it are
+// resolved. "-" and the standard stream names stand for the file behind standard output.
+bool IsSameFile(const QString& a, const QString& b);
+
+} // namespace tessarom

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "cli/buildoutputs.h"
+
+#include "app/outputfile.h"
+#include "app/samefile.h"
+#include "flash/buildreport.h"
+#include "flash/flashheader.h"
+#include "flash/flashimage.h"
+#include "flash/flashmap.h"
+#include "flash/flashmapsvg.h"
+
+#include <QDir>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tessarom::cli {
+
+namespace {
+
+const QString kStdout = QStringLiteral("-");
+
+} // namespace
+
+void BuildOutputs::declare(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("report"),
+                      QStringLiteral("Also write the build report as JSON ('-': standard output)."),
+                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("header"),
+         QStringLiteral("Also write a C header of the flash map ('-': standard output)."),
+         QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("map"),
+         QStringLiteral("Also write a picture of the flash image as SVG ('-': standard "
+                        "output)."),
+         QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("max-fill"),
+                      QStringLiteral("Exit with status 4 when the memory used exceeds PERCENT."),
+                      QStringLiteral("PERCENT")});
+}
+
+int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io, const QString& imagePath,
+                       const QString& projectPath)
+{
+    const auto usage = [&io](const QString& text) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(text));
+        return kUsage;
+    };
+    struct Named
+    {
+        const char* option;
+        QString* value;
+    };
+    const std::vector<Named> outputs{{"report", &m_report}, {"header", &m_header}, {"map", &m_map}};
+    std::vector<std::pair<QString, QString>> files{{imagePath, QStringLiteral("--output")},
+                                                   {projectPath, QStringLiteral("--project")}};
+    int toStdout = 0;
+    for (const Named& o : outputs) {
+        const QString option = QLatin1String(o.option);
+        if (!parser.isSet(option))
+            continue;
+        *o.value = parser.value(option);
+        if (o.value->isEmpty())
+            return usage(QStringLiteral("--%1 needs a file name or '-'").arg(option));
+        if (*o.value == kStdout) {
+            ++toStdout;
+            continue;
+        }
+        for (const auto& [file, owner] : files)
+            if (!file.isEmpty() && IsSameFile(file, *o.value))
+                return usage(QStringLiteral("--%1 %2 names the same file as %3")
+                                 .arg(option, QDir::toNativeSeparators(*o.value), owner));
+        files.emplace_back(*o.value, QStringLiteral("--") + option);
+    }
+    if (toStdout > 1)
+        return usage(QStringLiteral("only one of --report, --header and --map can be '-'"));
+    if (parser.isSet(QStringLiteral("max-fill"))) {
+        const QString text = parser.value(QStringLiteral("max-fill"));
+        bool ok = false;
+        const double limit = text.toDouble(&ok);
+        if (!ok || !std::isfinite(limit) || limit < 0 || limit > 100)
+            return usage(QStringLiteral("--max-fill must be a percentage from 0 to 100, not '%1'")
+                             .arg(text));
+        m_maxFill = limit;
+    }
+    return kSuccess;
+}
+
+bool BuildOutputs::usesStdout() const
+{
+    return m_report == kStdout || m_header == kStdout || m_map == kStdout;
+}
+
+bool BuildOutputs::write(const BuildReport& report, const CliIo& io) const
+{
+    if (!m_report.isEmpty() && !WriteResultFile(m_report, BuildReportJson(report), io))
+        return false;
+    if (!m_header.isEmpty() && !WriteResultFile(m_header, FlashMapHeader(report), io))
+        return false;
+    if (!m_map.isEmpty() && !WriteResultFile(m_map, FlashMapSvg(LayOutFlashMap(report)), io))
+        return false;
+    return true;
+}
+
+bool BuildOutputs::overFill(const BuildReport& report, const CliIo& io) const
+{
+    if (!m_maxFill || !(static_cast<double>(report.percent) > *m_maxFill))
+        return false;
+    const double limitBytes = *m_maxFill * static_cast<double>(flash::kImageSize) / 100.0;
+    io.diagnostic(QStringLiteral("tessarom-cli build: %1: memory used %2% (%3 bytes) exceeds "
+                                 "--max-fill %4% (%5 bytes)")
+                      .arg(QDir::toNativeSeparators(report.output))
+                      .arg(static_cast<double>(report.percent), 0, 'f', 2)
+                      .arg(GroupedNumber(report.finalAddr))
+                      .arg(*m_maxFill)
+                      .arg(GroupedNumber(static_cast<std::uint64_t>(std::floor(limitBytes)))));
+    return true;
+}
+
+bool WriteResultFile(const QString& path, const QByteArray& bytes, const CliIo& io)
+{
+    if (path == kStdout)
+        std::fflush(io.out); // what was printed before goes first
+    QString error;
+    if (!WriteOutputFile(path, bytes, &error)) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace tessarom::cli

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "device/readerthread.h"
+
+#include "device/statusposter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+
+namespace tessarom {
+
+struct ReaderThread::State
+{
+    std::shared_ptr<HidBackend> backend;
+    HidHandle readHandle = nullptr;
+    std::shared_ptr<StatusPoster> poster;
+    std::shared_ptr<ReceivedData> received;
+    std::atomic<bool> run{true};
+    std::array<std::uint8_t, kReceiveBufferSize> receiveBuffer{};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+
+    // Sleeps for one slice, or less when the run flag is cleared meanwhile.
+    void pause()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(kReadSliceMs), [&] { return !run; });
+    }
+};
+
+ReaderThread::ReaderThread(std::shared_ptr<HidBackend> backend, HidHandle readHandle,
+                           std::shared_ptr<StatusPoster> poster,
+                           std::shared_ptr<ReceivedData> received)
+    : m_state(std::make_shared<State>())
+{
+    m_state->backend = std::move(backend);
+    m_state->readHandle = readHandle;
+    m_state->poster = std::move(poster);
+    m_state->received = std::move(received);
+    // The thread holds the state itself: it may outlive this object.
+    m_thread = std::thread([state = m_state] { Run(state); });
+}
+
+ReaderThread::~ReaderThread()
+{
+    stop();
+    if (finished())
+        m_thread.join();
+    else
+        m_thread.detach();
+}
+
+void ReaderThread::stop()
+{
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->run = false;
+    }
+    m_state->changed.notify_all();
+}
+
+bool ReaderThread::waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_until(lock, deadline, [&] { return m_state->done; });
+}
+
+bool ReaderThread::finished() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->done;
+}
+
+void ReaderThread::Run(const std::shared_ptr<State>& state)
+{
+    bool announcedNoHandle = false;
+    while (state->run) {
+        const int result = ReadInputReport(*state);
+        if (result == kReadReport) {
+            state->poster->post(1, 1);
+        } else if (result == kReadNoHandle) {
+            if (!announcedNoHandle)
+                state->poster->post(0, 1);
+            announcedNoHandle = true;
+            state->pause();
+        } else if (result == kReadFailed) {
+            // An unplugged device fails every read at once; pause so the loop does not spin.
+            state->pause();
+        }
+    }
+    if (state->readHandle)
+        state->backend->close(state->readHandle);
+    {
+        const std::lock_guard lock(state->mutex);
+        state->done = true;
+    }
+    state->changed.notify_all();
+}
+
+int ReaderThread::ReadInputReport(State& state)
+{
+    state.receiveBuffer.fill(0);
+    if (!state.readHandle)
+        return kReadNoHandle;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
+    // Short slices keep the run flag in view while the 10-second time-out still holds.
+    while (state.run) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return kReadTimedOut;
+        const int slice = static_cast<int>(std::min<long long>(left, kReadSliceMs));
+        // hidraw strips report id 0, so 8 bytes here are the 9-byte report
+        const int n = state.backend->readTimeout(state.readHandle, state.receiveBuffer.data() + 1,
+                                                 ReceivedData::kSize, slice);
+        if (n == 0)
+            continue;
+        if (n != 8)
+            return kReadFailed;
+        const std::lock_guard lock(state.received->mutex);
+        std::memcpy(state.received->bytes.data(), state.receiveBuffer.data() + 1,
+                    ReceivedData::kSize);
+        return kReadReport;
+    }
+    return kReadTimedOut;
+}
+
+} // namespace tessarom

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "device/hidbackend.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+namespace tessarom {
+
+class StatusPoster;
+
+// Writes the link's output reports on a thread of its own, in the order they were queued,
+// so a device that is slow to take a report never holds up the UI thread. The thread owns
+// the write handle and closes it when its queue ends.
+class ReportWriter
+{
+public:
+    static constexpr std::size_t kReportSize = 17;
+    using Report = std::array<std::uint8_t, kReportSize>;
+
+    ReportWriter(std::shared_ptr<HidBackend> backend, HidHandle writeHandle,
+                 std::shared_ptr<StatusPoster> poster);
+    // Ends the queue; a thread stuck in the device is left to end (and close its handle) alone.
+    ~ReportWriter();
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    // Never blocks. A failed write posts (3, errno).
+    void queue(const Report& report);
+    // Ends the queue: reports not yet begun are dropped, the write in progress completes,
+    // then the thread closes the handle.
+    void finish();
+    // Waits until the thread has ended or the deadline passed; true when it has ended.
+    bool waitUntil(std::chrono::steady_clock::time_point deadline);
+    bool finished() const;
+
+private:
+    struct State;
+    static void Run(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};
+
+} // namespace tessarom

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "flash/buildreport.h"
+
+#include "flash/flashbuild.h"
+#include "flash/flashimage.h"
+#include "project/parameterimage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+#include <charconv>
+#include <unordered_map>
+
+namespace tessarom {
+
+namespace {
+
+QByteArray Quoted(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// The shortest decimal that reads back as the same float.
+QByteArray FloatText(float value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? QByteArray(text, static_cast<qsizetype>(end - text))
+                             : QByteArray("0");
+}
+
+QByteArray Field(const char* key, const QByteArray& value)
+{
+    return QByteArray("\"") + key + "\": " + value;
+}
+
+QByteArray Number(std::uint64_t value)
+{
+    return QByteArray::number(static_cast<qulonglong>(value));
+}
+
+QByteArray IconJson(const IconReport& icon)
+{
+    const bool stored = icon.stored();
+    const auto placed = [stored](std::uint64_t value) {
+        return stored ? Number(value) : QByteArray("null");
+    };
+    const QList<QByteArray> fields{
+        Field("number", Number(static_cast<std::uint64_t>(icon.number))),
+        Field("description", Quoted(icon.description)),
+        Field("picturePath", Quoted(icon.picturePath)),
+        Field("status", Quoted(OutcomeName(icon.status))),
+        Field("reason", icon.reason.isEmpty() ? QByteArray("null") : Quoted(icon.reason)),
+        Field("offset", placed(icon.offset)),
+        Field("address", placed(icon.address())),
+        Field("size", placed(icon.size)),
+        Field("width", placed(icon.width)),
+        Field("height", placed(icon.height)),
+        Field("pixelFormat",
+              stored ? Quoted(icon.mono ? QStringLiteral("mono1") : QStringLiteral("rgb565"))
+                     : QByteArray("null")),
+    };
+    QByteArray text = "    {";
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        text += (i ? ", " : "") + fields[i];
+    return text + '}';
+}
+
+} // namespace
+
+std::uint32_t IconReport::address() const
+{
+    return static_cast<std::uint32_t>(flash::kTableSize) + offset;
+}
+
+QString OutcomeName(IconOutcome outcome)
+{
+    switch (outcome) {
+    case IconOutcome::Stored:
+        return QStringLiteral("stored");
+    case IconOutcome::NoPicture:
+        return QStringLiteral("noPicture");
+    case IconOutcome::Missing:
+        return QStringLiteral("missing");
+    case IconOutcome::NotDecoded:
+        return QStringLiteral("notDecoded");
+    case IconOutcome::Refused:
+        return QStringLiteral("refused");
+    }
+    return {};
+}
+
+BuildReport MakeBuildReport(const ParameterImage& image, const FlashImage& flash,
+                            const FlashBuildResult& result, const QString& output)
+{
+    BuildReport report;
+    report.output = output;
+    report.format = OutputKindForPath(output);
+    report.finalAddr = result.finalAddr;
+    report.percent = FlashBuild::MemoryUsedPercent(result.finalAddr);
+    report.reportLine = result.report;
+    std::unordered_map<int, const IconNotStored*> notStored;
+    for (const IconNotStored& icon : result.notStored)
+        notStored.emplace(icon.number, &icon);
+    const int count = RecordListCount(image);
+    report.icons.reserve(static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n) {
+        IconReport icon;
+        icon.number = n;
+        icon.description = image.iconDescription(n);
+        icon.picturePath = image.iconPicturePath(n);
+        if (const auto it = notStored.find(n); it != notStored.end()) {
+            icon.status = it->second->outcome;
+            icon.reason = it->second->reason;
+        } else if (!icon.picturePath.isEmpty()) {
+            // The pass names every icon with a picture that it did not store.
+            const PictureEntry entry = flash.entry(static_cast<std::size_t>(n));
+            icon.status = IconOutcome::Stored;
+            icon.offset = entry.offset;
+            icon.size = EntryDataSize(entry);
+            icon.width = entry.width;
+            icon.height = entry.height;
+            icon.mono = entry.flags == flash::kFlagMono;
+        }
+        report.icons.push_back(icon);
+    }
+    return report;
+}
+
+QByteArray BuildReportJson(const BuildReport& report)
+{
+    QByteArray text = "{\n";
+    const QList<QByteArray> head{
+        Field("output", Quoted(report.output)),
+        Field("format", report.format == FlashOutputKind::Hex ? "\"hex\"" : "\"bin\""),
+        Field("finalAddr", Number(report.finalAddr)),
+        Field("usedBytes", Number(report.finalAddr)),
+        Field("dataAreaBytes", Number(flash::kDataSize)),
+        Field("percent", FloatText(report.percent)),
+    };
+    for (const QByteArray& field : head)
+        text += "  " + field + ",\n";
+    text += "  \"icons\": [";
+    for (std::size_t i = 0; i < report.icons.size(); ++i)
+        text += (i ? ",\n" : "\n") + IconJson(report.icons[i]);
+    text += report.icons.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return text;
+}
+
+} // namespace tessarom

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "flash/flashheader.h"
+
+#include "flash/buildreport.h"
+#include "flash/flashimage.h"
+
+#include <set>
+
+namespace tessarom {
+
+namespace {
+
+QByteArray Hex(std::uint32_t value)
+{
+    return "0x" + QByteArray::number(value, 16).toUpper().rightJustified(8, '0') + 'u';
+}
+
+QByteArray Define(const QByteArray& name, const QByteArray& value)
+{
+    return "#define " + name + ' ' + value + '\n';
+}
+
+// Text safe inside /* */: no control characters, and no "*/" or "/*" (which -Wcomment flags).
+QByteArray CommentText(const QString& text)
+{
+    QString safe;
+    for (const QChar c : text)
+        safe += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c;
+    QString before;
+    while (before != safe) {
+        before = safe;
+        safe.replace(QLatin1String("*/"), QLatin1String("* /"));
+        safe.replace(QLatin1String("/*"), QLatin1String("/ *"));
+    }
+    return safe.toUtf8();
+}
+
+} // namespace
+
+QString IconMacroName(const QString& description)
+{
+    QString name = description.toUpper();
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        const bool keep = (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+        if (!keep)
+            c = QChar(u'_');
+    }
+    if (name.isEmpty() || name.front().unicode() < u'A' || name.front().unicode() > u'Z')
+        return {};
+    return name;
+}
+
+std::vector<QString> IconMacroNames(const BuildReport& report)
+{
+    std::vector<QString> names;
+    std::set<QString> taken;
+    for (const IconReport& icon : report.icons) {
+        if (!icon.stored())
+            continue;
+        const QString base = IconMacroName(icon.description);
+        QString name = base;
+        for (int k = 2; !name.isEmpty() && taken.count(name); ++k)
+            name = QStringLiteral("%1_%2").arg(base).arg(k);
+        if (!name.isEmpty())
+            taken.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+QByteArray FlashMapHeader(const BuildReport& report)
+{
+    const QByteArray guard = "TESSAROM_FLASH_MAP_H";
+    QByteArray text = "/* Flash map of a TESSAROM image: " + CommentText(report.reportLine) +
+                      " */\n"
+                      "/* Addresses are places in the image file; the data of a picture lies at\n"
+                      "   its address, the table entry of icon n at n * entry size. */\n"
+                      "#ifndef " +
+                      guard + "\n#define " + guard + "\n\n";
+    text += Define("TESSAROM_TABLE_ADDR", Hex(0));
+    text += Define("TESSAROM_TABLE_ENTRY_SIZE", QByteArray::number(flash::kEntrySize) + 'u');
+    text += Define("TESSAROM_TABLE_ENTRY_COUNT", QByteArray::number(flash::kEntryCount) + 'u');
+    text += Define("TESSAROM_DATA_ADDR", Hex(flash::kTableSize));
+    text += Define("TESSAROM_FINAL_ADDR", Hex(report.finalAddr));
+    text += Define("TESSAROM_IMAGE_SIZE", Hex(flash::kTableSize + report.finalAddr));
+    const std::vector<QString> names = IconMacroNames(report);
+    std::size_t k = 0;
+    for (const IconReport& icon : report.icons) {
+        if (!icon.stored())
+            continue;
+        const QByteArray prefix = "TESSAROM_ICON_" + QByteArray::number(icon.number);
+        text += "\n/* icon " + QByteArray::number(icon.number) + ' ' +
+                CommentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
+        text += Define(prefix + "_ADDR", Hex(icon.address()));
+        text += Define(prefix + "_SIZE", QByteArray::number(icon.size) + 'u');
+        text += Define(prefix + "_WIDTH", QByteArray::number(icon.width) + 'u');
+        text += Define(prefix + "_HEIGHT", QByteArray::number(icon.height) + 'u');
+        const QString& name = names[k++];
+        if (name.isEmpty())
+            continue;
+        const QByteArray alias = "TESSAROM_ICON_" + name.toLatin1();
+        for (const char* field : {"_ADDR", "_SIZE", "_WIDTH", "_HEIGHT"})
+            text += Define(alias + field, prefix + field);
+    }
+    text += "\n#endif /* " + guard + " */\n";
+    return text;
+}
+
+} // namespace tessarom

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/decoderesult.h"
+#include "pictures/picturebuffers.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+namespace tessarom {
+
+class Prompter;
+
+enum class PictureReader
+{
+    None,
+    Jpeg,
+    Png,
+    Bmp,
+};
+
+// The reader LoadPicture runs for a path (carriage returns already removed): by its ending,
+// compared exactly, so ".JPG" is not a JPEG here.
+PictureReader ReaderForPath(const QString& path);
+
+// Runs `reader` on `path` into `target`.
+DecodeResult ReadPicture(PictureReader reader, const QString& path, const DecodeTarget& target,
+                         Prompter* prompter, std::FILE* pngTrace);
+
+// Buffers of their own for a picture decoded ahead of its load. Zero pages until written.
+struct DecodeScratch
+{
+    ZeroedArray<std::uint32_t> pixels = AllocateZeroed<std::uint32_t>(kFramePixels);
+    ZeroedArray<std::uint16_t> words = AllocateZeroed<std::uint16_t>(kPictureWordCount);
+};
+
+// A picture decoded ahead of its load: the reader's result, where it wrote, and what it
+// said on the way (messages, PNG trace lines), to be handed on when the picture is loaded.
+struct PictureAhead
+{
+    QString path;      // as given to DecodeAhead
+    bool read = false; // a reader ran; else LoadPicture stops before reading
+    DecodeResult result;
+    const std::uint32_t* pixels = nullptr; // the scratch it was decoded into
+    const std::uint16_t* words = nullptr;
+    QStringList messages;
+    QByteArray trace;
+};
+
+// What LoadPicture(path) would read, read into `scratch`. Touches nothing else, so any thread
+// may run it; `traced` keeps the PNG trace lines.
+PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, bool traced);
+
+// Leaves `target` (with its wordsInUse) as the reader would have left it, had it run there:
+// copies what it wrote, clears what it cleared, gives its messages to the prompter and its
+// trace to pngTrace. Returns its result.
+DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
+                         std::FILE* pngTrace);
+
+} // namespace tessarom

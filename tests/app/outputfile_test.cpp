@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "app/outputfile.h"
+#include "smalldisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tessarom;
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+mode_t KindOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+TEST(OutputFile, RegularFileIsReplacedWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+    Put(path, "old content, longer than the new one");
+    QString error;
+    ASSERT_TRUE(WriteOutputFile(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(Read(path), QByteArray("new"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("out.bin")});
+}
+
+// Character devices are written in place and stay what they are, even for root.
+TEST(OutputFile, DevNullStaysACharacterDevice)
+{
+    QString error;
+    ASSERT_TRUE(WriteOutputFile(QStringLiteral("/dev/null"), QByteArray(100000, 'x'), &error))
+        << error.toStdString();
+    EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
+}
+
+TEST(OutputFile, DevFullGivesTheSystemsReason)
+{
+    QString error;
+    EXPECT_FALSE(WriteOutputFile(QStringLiteral("/dev/full"), "a few bytes", &error));
+    EXPECT_EQ(error, QStringLiteral("/dev/full: No space left on device"));
+    EXPECT_EQ(KindOf(QStringLiteral("/dev/full")), static_cast<mode_t>(S_IFCHR));
+}
+
+TEST(OutputFile, FifoWithAReaderIsWrittenDirectly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    QString error;
+    ASSERT_TRUE(WriteOutputFile(path, "through the pipe", &error)) << error.toStdString();
+    char buffer[64] = {};
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
+    EXPECT_EQ(QByteArray(buffer), QByteArray("through the pipe"));
+    ::close(reader);
+    EXPECT_EQ(KindOf(path), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("pipe")});
+}
+
+TEST(OutputFile, FifoWithoutAReaderIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QString error;
+    EXPECT_FALSE(WriteOutputFile(path, "nobody listens", &error));
+    EXPECT_EQ(error, path + QStringLiteral(": FIFO without a reader; not written"));
+    EXPECT_EQ(KindOf(path), static_cast<mode_t>(S_IFIFO));
+}
+
+// A reader that goes away gives an error, not the end of the process by SIGPIPE.
+TEST(OutputFile, FifoWhoseReaderLeavesFails)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    OutputFile out(path);
+    ASSERT_TRUE(out.open());
+    ::close(reader);
+    EXPECT_FALSE(out.write(QByteArray(1000, 'x')));
+    EXPECT_EQ(out.errorString(), path + QStringLiteral(": Broken pipe"));
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+TEST(OutputFile, FolderIsRefused)
+{
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(WriteOutputFile(dir.path(), "x", &error));
+    EXPECT_EQ(error, dir.path() + QStringLiteral(": is a folder, not a file"));
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
+TEST(OutputFile, DashIsStandardOutputOnlyWhenAllowed)
+{
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    OutputFile toStdout(QStringLiteral("-"));
+    ASSERT_TRUE(toStdout.open());
+    EXPECT_EQ(toStdout.kind(), OutputFile::Kind::Stdout);
+    toStdout.cancel();
+    QString error;
+    EXPECT_TRUE(WriteOutputFile(QStringLiteral("-"), "a file named dash", &error,
+                                OutputFile::Options{.dashIsStdout = false}));
+    EXPECT_EQ(Read(dir.filePath(QStringLiteral("-"))), QByteArray("a file named dash"));
+    QDir::setCurrent(old);
+}
+
+// The write buffer must not hide a failed write: a file size limit fails it for root too.
+TEST(OutputFile, FailedSmallWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.json"));
+    Put(path, "the old file");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = WriteOutputFile(path, QByteArray(1000, 'n'), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, path + QStringLiteral(": File too large"));
+    EXPECT_EQ(Read(path), QByteArray("the old file"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("out.json")});
+}
+
+TEST(OutputFile, FullDiskLeavesTheOldFileAndSaysWhy)
+{
+    test::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString path = disk.path(QStringLiteral("out.json"));
+    Put(path, "the old file");
+    ASSERT_TRUE(disk.fill());
+    for (const qsizetype size : {qsizetype{10}, qsizetype{16000}, qsizetype{200000}}) {
+        SCOPED_TRACE(size);
+        QString error;
+        EXPECT_FALSE(WriteOutputFile(path, QByteArray(size, 'n'), &error));
+        EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
+        EXPECT_EQ(Read(path), QByteArray("the old file"));
+    }
+    EXPECT_EQ(Entries(disk.root()),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("out.json")}));
+}
+
+TEST(OutputFile, NoFollowRefusesALinkAndLeavesItsTarget)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("precious"));
+    const QString link = dir.filePath(QStringLiteral("copy.bak"));
+    Put(target, "not yours");
+    ASSERT_TRUE(QFile::link(target, link));
+    QString error;
+    EXPECT_FALSE(WriteOutputFile(link, "overwrite", &error, OutputFile::Options{.noFollow = true}));
+    EXPECT_EQ(error, link + QStringLiteral(": is a symbolic link; not written through it"));
+    EXPECT_EQ(Read(target), QByteArray("not yours"));
+    EXPECT_EQ(KindOf(link), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(Entries(dir.path()).size(), 2);
+}
+
+TEST(OutputFile, NoFollowRefusesSpecialFilesAndReplacesRegularOnes)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.bak"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const OutputFile::Options noFollow{.noFollow = true};
+    QString error;
+    EXPECT_FALSE(WriteOutputFile(fifo, "x", &error, noFollow));
+    EXPECT_EQ(error, fifo + QStringLiteral(": is not a regular file; not written"));
+    EXPECT_FALSE(WriteOutputFile(QStringLiteral("/dev/null"), "x", &error, noFollow));
+    EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
+    EXPECT_FALSE(WriteOutputFile(dir.path(), "x", &error, noFollow));
+
+    const QString plain = dir.filePath(QStringLiteral("plain.bak"));
+    Put(plain, "older copy");
+    ASSERT_TRUE(WriteOutputFile(plain, "new copy", &error, noFollow)) << error.toStdString();
+    EXPECT_EQ(Read(plain), QByteArray("new copy"));
+    EXPECT_EQ(Entries(dir.path()),
+              (QStringList{QStringLiteral("fifo.bak"), QStringLiteral("plain.bak")}));
+}
+
+TEST(OutputFile, CancelLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    for (const bool noFollow : {false, true}) {
+        OutputFile out(dir.filePath(QStringLiteral("never")),
+                       OutputFile::Options{.noFollow = noFollow});
+        ASSERT_TRUE(out.open());
+        ASSERT_TRUE(out.write("half"));
+        out.cancel();
+        EXPECT_TRUE(Entries(dir.path()).isEmpty()) << noFollow;
+    }
+}
+
+} // namespace

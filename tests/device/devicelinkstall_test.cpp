@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// A programmer that stops answering: reads and writes that block for seconds never hold up
+// the UI thread's event loop, closing and shutting down stay bounded, and no handle is used
+// after its close or left open.
+#include "devicelinkfixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <iostream>
+
+using namespace tessarom;
+using namespace tessarom::test;
+using ::testing::ElementsAre;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kStall = 3s;
+// A turn of the event loop this long means the UI thread waited on the device. Far above
+// the link's own bound of 100 ms, so a loaded machine does not fail the test, and far below
+// the stall, which is what a wait on the device would show.
+constexpr qint64 kFreezeMs = 1000;
+
+// The longest gap between two ticks of a 5 ms timer: how long the event loop stood still.
+class LoopGapMeter
+{
+public:
+    LoopGapMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    // Counts a gap that is still open too: the time since the last tick.
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+    void report(const char* test) const
+    {
+        ::testing::Test::RecordProperty("longestEventLoopGapMs", static_cast<int>(longestMs()));
+        std::cout << test << ": longest event-loop gap " << longestMs() << " ms\n";
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+qint64 MillisecondsOf(const std::function<void()>& action)
+{
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    return clock.elapsed();
+}
+
+class DeviceLinkStallTest : public DeviceLinkTest
+{
+protected:
+    void openWithStalledRead()
+    {
+        hid->plug(kProgrammer);
+        ASSERT_TRUE(link->openSequence(&window));
+        hid->stallReads(kStall);
+        ASSERT_TRUE(WaitFor([&] { return hid->stalledCalls() == 1; }));
+    }
+    void openWithStalledWrite()
+    {
+        hid->plug(kProgrammer);
+        ASSERT_TRUE(link->openSequence(&window));
+        hid->stallWrites(kStall);
+        link->SendSyncReport(true, 1);
+        ASSERT_TRUE(WaitFor([&] { return hid->stalledCalls() == 1; }));
+    }
+};
+
+TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
+{
+    openWithStalledRead();
+    LoopGapMeter gap;
+
+    hid->unplug(kProgrammer.path);
+    const qint64 removal = MillisecondsOf([&] { deliver(kDbtDeviceRemoveComplete, kProgrammer); });
+    EXPECT_LE(removal, 2 * DeviceLink::kCloseWaitMs) << "the close waits 100 ms at most";
+    EXPECT_FALSE(link->isOpen());
+    EXPECT_EQ(hid->openHandles(), 1) << "only the stuck reader's own handle is left";
+
+    // The programmer comes back while the old reader is still stuck: the reopen waits for it.
+    hid->plug(kProgrammer);
+    deliver(kDbtDeviceArrival, kProgrammer);
+    QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
+    EXPECT_FALSE(link->isOpen());
+    EXPECT_TRUE(link->reopenPending());
+    EXPECT_EQ(hid->openHandles(), 1);
+    gap.report("stalled read, removal and arrival");
+    EXPECT_LT(gap.longestMs(), kFreezeMs);
+
+    hid->releaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    EXPECT_EQ(hid->openHandles(), 2);
+    EXPECT_EQ(log.text(), kConnected + kRemoved + kConnected);
+    hid->queueRead({1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
+    EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
+}
+
+TEST_F(DeviceLinkStallTest, StalledReadDoesNotHoldUpShutdown)
+{
+    openWithStalledRead();
+    LoopGapMeter gap;
+    const qint64 shutdown = MillisecondsOf([&] { link.reset(); });
+    std::cout << "stalled read: shutdown took " << shutdown << " ms\n";
+    EXPECT_LE(shutdown, 200);
+    gap.report("stalled read, shutdown");
+    EXPECT_EQ(hid->openHandles(), 1) << "the stuck reader closes its handle when it returns";
+    hid->releaseStalls();
+    EXPECT_TRUE(WaitFor([&] { return hid->openHandles() == 0; }));
+}
+
+TEST_F(DeviceLinkStallTest, StalledWriteKeepsTheQueueInOrder)
+{
+    openWithStalledWrite();
+    LoopGapMeter gap;
+    // A GET BIN pass: one report per selection, numbers 0 to 4, none of them waits.
+    const qint64 sending = MillisecondsOf([&] {
+        for (std::uint16_t n = 0; n < 5; ++n)
+            link->SendSyncReport(true, n);
+    });
+    EXPECT_LT(sending, 50);
+    QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
+    gap.report("stalled write, five reports queued");
+    EXPECT_LT(gap.longestMs(), kFreezeMs);
+    EXPECT_TRUE(hid->writes().empty());
+
+    hid->releaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 6; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(1, 0, 1, 2, 3, 4));
+}
+
+TEST_F(DeviceLinkStallTest, StalledWriteHoldsUpNeitherCloseNorShutdown)
+{
+    openWithStalledWrite();
+    link->SendSyncReport(true, 2); // queued behind the stuck one
+    LoopGapMeter gap;
+    const qint64 close = MillisecondsOf([&] { link->CloseDevice(); });
+    EXPECT_LE(close, 2 * DeviceLink::kCloseWaitMs);
+    EXPECT_EQ(hid->openHandles(), 1) << "the writer closes its handle after the stuck write";
+    const qint64 shutdown = MillisecondsOf([&] { link.reset(); });
+    std::cout << "stalled write: close took " << close << " ms, shutdown " << shutdown << " ms\n";
+    EXPECT_LE(close + shutdown, 200);
+    gap.report("stalled write, close and shutdown");
+
+    hid->releaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return hid->openHandles() == 0; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(1)) << "what was not begun is dropped";
+}
+
+TEST_F(DeviceLinkStallTest, ReopenWaitsForAStuckWriter)
+{
+    openWithStalledWrite();
+    deliver(kDbtDeviceArrival, kProgrammer);
+    QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
+    EXPECT_FALSE(link->isOpen());
+    EXPECT_TRUE(link->reopenPending());
+    hid->releaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    EXPECT_EQ(hid->openHandles(), 2);
+    link->SendSyncReport(true, 9);
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 2; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(1, 9));
+}
+
+TEST_F(DeviceLinkStallTest, EveryFailedWritePostsItsError)
+{
+    hid->plug(kProgrammer);
+    ASSERT_TRUE(link->openSequence(&window));
+    hid->setWriteResult(EIO);
+    for (std::uint16_t n = 1; n <= 3; ++n)
+        link->SendSyncReport(true, n);
+    ASSERT_TRUE(WaitFor([&] { return window.received.size() == 3; }));
+    EXPECT_THAT(window.received, ElementsAre(Status{3, EIO}, Status{3, EIO}, Status{3, EIO}));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// The data area's fill is written lazily; every way of reading the image must see it whole.
+#include "flash/flashimage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace tessarom;
+
+namespace {
+
+// One step on the image and on a plain 8 MiB copy that is filled at once.
+struct Step
+{
+    enum Kind
+    {
+        Fill,
+        Write
+    } kind;
+    std::size_t offset = 0; // Write: data offset
+    std::size_t size = 0;   // Write: bytes
+    std::uint8_t value = 0; // the fill or the bytes written
+};
+
+struct LazyFillCase
+{
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const LazyFillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LazyFill : public testing::TestWithParam<LazyFillCase>
+{
+};
+
+TEST_P(LazyFill, ReadsAsIfFilledAtOnce)
+{
+    auto image = std::make_unique<FlashImage>();
+    std::vector<std::uint8_t> model(flash::kImageSize, 0);
+    for (const Step& s : GetParam().steps) {
+        if (s.kind == Step::Fill) {
+            image->fillData(s.value);
+            std::memset(model.data() + flash::kTableSize, s.value, flash::kDataSize);
+        } else {
+            std::memset(image->dataForWrite(s.offset, s.size), s.value, s.size);
+            std::memset(model.data() + flash::kTableSize + s.offset, s.value, s.size);
+        }
+        // bytes(count) brings the first count bytes up to date, whatever lies beyond.
+        const std::size_t count =
+            std::min(flash::kTableSize + s.offset + s.size + 100, flash::kImageSize);
+        EXPECT_EQ(std::memcmp(image->bytes(count), model.data(), count), 0);
+    }
+    EXPECT_EQ(std::memcmp(image->data(), model.data(), flash::kImageSize), 0);
+}
+
+std::string CaseName(const testing::TestParamInfo<LazyFillCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LazyFill,
+    testing::Values(
+        LazyFillCase{"FreshImageIsZero", {{Step::Write, 10, 4, 7}}},
+        LazyFillCase{"FillAlone", {{Step::Fill, 0, 0, 0xFF}}},
+        LazyFillCase{"WritesInOrder",
+                     {{Step::Fill, 0, 0, 0xFF},
+                      {Step::Write, 0, 200, 1},
+                      {Step::Write, 200, 16, 2},
+                      {Step::Write, 216, 4, 3}}},
+        LazyFillCase{"WriteAfterAGap", {{Step::Fill, 0, 0, 0xFF}, {Step::Write, 5000, 10, 4}}},
+        LazyFillCase{"WriteBehindTheFilledPart",
+                     {{Step::Fill, 0, 0, 0xFF},
+                      {Step::Write, 9000, 10, 4},
+                      {Step::Write, 100, 50, 5},
+                      {Step::Write, 8990, 40, 6}}},
+        LazyFillCase{"RefillOverOldData",
+                     {{Step::Fill, 0, 0, 0xFF},
+                      {Step::Write, 0, 70000, 1},
+                      {Step::Fill, 0, 0, 0xFF},
+                      {Step::Write, 100, 10, 2}}},
+        LazyFillCase{"LastByteOfTheDataArea",
+                     {{Step::Fill, 0, 0, 0xFF}, {Step::Write, flash::kDataSize - 1, 1, 9}}},
+        LazyFillCase{"EmptyWrite", {{Step::Fill, 0, 0, 0xFF}, {Step::Write, 3000, 0, 9}}}),
+    CaseName);
+
+} // namespace

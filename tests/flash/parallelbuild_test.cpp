@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+// The build pass with pictures decoded ahead on worker threads against the one-job pass:
+// every observer call must see the same selection, view and buffers, and the image, the
+// report, the icons not stored and the messages must come out the same.
+#include "flash/flashbuild.h"
+#include "flashfixture.h"
+#include "testproject.h"
+
+#include <QHash>
+#include <functional>
+#include <vector>
+
+using namespace tessarom;
+using tessarom::test::Pattern;
+using tessarom::test::PictureRig;
+using tessarom::test::TestProject;
+
+namespace {
+
+using picgen::JpegColour;
+using picgen::PngColour;
+
+QByteArray Cut(QByteArray bytes, double share)
+{
+    bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
+    return bytes;
+}
+
+QByteArray Spoilt(QByteArray bytes, qsizetype from)
+{
+    for (qsizetype i = from; i < bytes.size() && i < from + 48; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    return bytes;
+}
+
+// What one observer call saw.
+struct Seen
+{
+    int n = 0;
+    QString path;
+    bool hasPicture = false;
+    bool stored = false;
+    DecodeStatus status = DecodeStatus::NotOpened;
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t type = 0;
+    QString reason;
+    std::size_t frame = 0, staging = 0, words = 0; // hashes of the whole buffers
+    std::size_t wordsInUse = 0;
+    LcdViewState view;
+    PictureDescriptor descriptor;
+    int messages = 0;
+    int repaints = 0;
+
+    bool operator==(const Seen& o) const
+    {
+        return n == o.n && path == o.path && hasPicture == o.hasPicture && stored == o.stored &&
+               status == o.status && width == o.width && height == o.height && type == o.type &&
+               reason == o.reason && frame == o.frame && staging == o.staging && words == o.words &&
+               wordsInUse == o.wordsInUse && view.posX == o.view.posX && view.posY == o.view.posY &&
+               view.pictureWidth == o.view.pictureWidth &&
+               view.pictureHeight == o.view.pictureHeight &&
+               descriptor.width == o.descriptor.width && descriptor.height == o.descriptor.height &&
+               descriptor.type == o.descriptor.type && descriptor.number == o.descriptor.number &&
+               messages == o.messages && repaints == o.repaints;
+    }
+};
+
+template <typename T> std::size_t HashOf(const T* data, std::size_t count)
+{
+    return qHashBits(data, count * sizeof(T));
+}
+
+struct BuildRun
+{
+    std::vector<Seen> seen;
+    std::vector<FlashBuildResult> results;
+    QByteArray image;
+    QStringList messages;
+};
+
+// Runs the builds of `projects` one after the other in one workspace, as a GUI session does.
+BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
+                  std::uint32_t frameWidth, std::uint32_t frameHeight)
+{
+    PictureRig rig;
+    rig.view.frameWidth = frameWidth;
+    rig.view.frameHeight = frameHeight;
+    BuildRun run;
+    const BuildIconObserver observer = [&](int n, const IconSelection& s) {
+        Seen seen;
+        seen.n = n;
+        seen.path = s.fullPath;
+        seen.hasPicture = s.hasPicture;
+        seen.stored = s.stored;
+        seen.status = s.result.status;
+        seen.width = s.result.width;
+        seen.height = s.result.height;
+        seen.type = s.result.type;
+        seen.reason = s.result.reason;
+        seen.frame = HashOf(rig.buffers->FrameBuffer.get(), kFramePixels);
+        seen.staging = HashOf(rig.buffers->StagingBuffer.get(), kFramePixels);
+        seen.words = HashOf(rig.buffers->PictureWords.get(), kPictureWordCount);
+        seen.wordsInUse = rig.buffers->wordsInUse;
+        seen.view = rig.view;
+        seen.descriptor = rig.descriptor;
+        seen.messages = static_cast<int>(rig.prompter.messages.size());
+        seen.repaints = rig.repaint.count;
+        run.seen.push_back(seen);
+    };
+    for (const TestProject* project : projects)
+        run.results.push_back(RunFlashBuild(rig.ctx, rig.descriptor,
+                                            const_cast<TestProject*>(project)->image(),
+                                            project->root(), observer, jobs));
+    run.image = QByteArray(reinterpret_cast<const char*>(rig.flash->data()),
+                           static_cast<qsizetype>(flash::kImageSize));
+    run.messages = rig.prompter.messages;
+    return run;
+}
+
+void ExpectSameRun(const BuildRun& sequential, const BuildRun& parallel)
+{
+    ASSERT_EQ(sequential.seen.size(), parallel.seen.size());
+    for (std::size_t i = 0; i < sequential.seen.size(); ++i)
+        EXPECT_TRUE(sequential.seen[i] == parallel.seen[i])
+            << "observer call " << i << " (icon " << sequential.seen[i].n << ", "
+            << sequential.seen[i].path.toStdString() << ") saw another state";
+    ASSERT_EQ(sequential.results.size(), parallel.results.size());
+    for (std::size_t b = 0; b < sequential.results.size(); ++b) {
+        const FlashBuildResult& s = sequential.results[b];
+        const FlashBuildResult& p = parallel.results[b];
+        EXPECT_EQ(s.finalAddr, p.finalAddr);
+        EXPECT_EQ(s.report, p.report);
+        ASSERT_EQ(s.notStored.size(), p.notStored.size());
+        for (std::size_t k = 0; k < s.notStored.size(); ++k) {
+            EXPECT_EQ(s.notStored[k].number, p.notStored[k].number);
+            EXPECT_EQ(s.notStored[k].path, p.notStored[k].path);
+            EXPECT_EQ(s.notStored[k].reason, p.notStored[k].reason);
+        }
+    }
+    EXPECT_TRUE(sequential.image == parallel.image) << "flash images differ";
+    EXPECT_EQ(sequential.messages, parallel.messages);
+}
+
+// Every way a load can end, between pictures that are stored: what one picture leaves in the
+// buffers (a large picture under a SizeOnly one, rows of a JPEG cut short, words that a PNG
+// clears) is there for the next one to show through.
+void EveryOutcome(TestProject& p)
+{
+    int n = 0;
+    p.icon(++n, QStringLiteral("first.png"), picgen::Png(Pattern(64, 48), {PngColour::Rgba, 8}));
+    p.icon(++n, QString(), {});
+    p.icon(++n, QStringLiteral("missing.png"), {});
+    p.icon(++n, QStringLiteral("missing.bmp"), {});
+    p.icon(++n, QStringLiteral("big.jpg"), picgen::Jpeg(Pattern(300, 200), {}), 5, 7);
+    p.icon(++n, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(320, 240, 8), 9, 9);
+    p.icon(++n, QStringLiteral("grey.png"), picgen::Png(Pattern(40, 40), {PngColour::Grey, 8}));
+    p.icon(++n, QStringLiteral("cut.jpg"), Cut(picgen::Jpeg(Pattern(160, 120), {}), 0.5));
+    p.icon(++n, QStringLiteral("odd.bmp"), picgen::Bmp1(Pattern(20, 10), {0, 0, 0}, {255, 0, 0}));
+    p.icon(++n, QStringLiteral("mono.bmp"),
+           picgen::Bmp1(Pattern(32, 16), {0, 0, 0}, {255, 255, 255}));
+    p.icon(++n, QStringLiteral("spoilt.png"),
+           Spoilt(picgen::Png(Pattern(96, 64), {PngColour::Rgb, 8}), 60));
+    p.icon(++n, QStringLiteral("0"), {});
+    p.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(Pattern(8, 8), {}));
+    p.icon(++n, QStringLiteral("cutmid.jpg"),
+           Cut(picgen::Jpeg(Pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
+    p.icon(++n, QStringLiteral("spoilt.jpg"), Spoilt(picgen::Jpeg(Pattern(120, 80), {}), 700));
+    p.icon(++n, QStringLiteral("first.png"), {}, 3, 4);
+    p.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
+    p.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Grey, 80}));
+    p.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Cmyk, 80}));
+    p.icon(++n, QStringLiteral("deep.png"), picgen::Png(Pattern(30, 20), {PngColour::Rgb, 16}));
+    p.icon(++n, QStringLiteral("laced.png"),
+           picgen::Png(Pattern(33, 17), {PngColour::Palette, 8, true, true}));
+    p.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Pattern(30, 20), true));
+    p.icon(++n, QStringLiteral("short.bmp"), Cut(picgen::Bmp24(Pattern(30, 20)), 0.7));
+    p.icon(++n, QStringLiteral("short.png"), Cut(picgen::Png(Pattern(64, 48), {}), 0.8));
+    p.icon(++n, QStringLiteral("small.png"), picgen::Png(Pattern(16, 16), {PngColour::Rgba, 8}));
+    p.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Pattern(24, 24)));
+}
+
+// Pictures that no longer fit the data area between ones that still do.
+void OverflowingData(TestProject& p)
+{
+    const QByteArray hd = picgen::Bmp24(Pattern(1920, 1080));
+    p.icon(1, QStringLiteral("a.bmp"), hd);
+    p.icon(2, QStringLiteral("small.png"), picgen::Png(Pattern(40, 30), {}));
+    p.icon(3, QStringLiteral("b.bmp"), hd);
+    p.icon(4, QStringLiteral("c.bmp"), hd); // past the end: refused, passEnd stays
+    p.icon(5, QStringLiteral("tail.jpg"), picgen::Jpeg(Pattern(50, 40), {}));
+}
+
+// More icons than the window holds, many of them repeating, with gaps.
+void LongProject(TestProject& p)
+{
+    const QByteArray files[] = {
+        picgen::Png(Pattern(48, 32), {PngColour::Rgba, 8}),
+        picgen::Jpeg(Pattern(64, 48), {}),
+        picgen::Bmp24(Pattern(24, 24)),
+        picgen::Bmp1(Pattern(40, 8), {0, 0, 0}, {255, 255, 255}),
+        picgen::Png(Pattern(16, 16), {PngColour::Palette, 8, true}),
+    };
+    const char* names[] = {"f0.png", "f1.jpg", "f2.bmp", "f3.bmp", "f4.png"};
+    for (int k = 0; k < 5; ++k)
+        p.folder().write(QStringLiteral("pics/") + QLatin1String(names[k]), files[k]);
+    for (int n = 1; n <= 90; ++n) {
+        if (n % 11 == 0)
+            p.icon(n, QString(), {});
+        else if (n % 17 == 0)
+            p.icon(n, QStringLiteral("gone.jpg"), {});
+        else
+            p.icon(n, QString::fromLatin1(names[n % 5]), {}, static_cast<std::uint16_t>(n),
+                   static_cast<std::uint16_t>(n / 2));
+    }
+}
+
+struct ParallelCase
+{
+    const char* name;
+    std::vector<std::function<void(TestProject&)>> builds; // one project per build, in turn
+    std::uint32_t frameWidth = 0;
+    std::uint32_t frameHeight = 0;
+};
+
+void PrintTo(const ParallelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ParallelBuild : public testing::TestWithParam<ParallelCase>
+{
+};
+
+TEST_P(ParallelBuild, MatchesTheOneJobPass)
+{
+    const ParallelCase& c = GetParam();
+    std::vector<std::unique_ptr<TestProject>> projects;
+    std::vector<const TestProject*> order;
+    for (const auto& make : c.builds) {
+        projects.push_back(std::make_unique<TestProject>());
+        make(*projects.back());
+        order.push_back(projects.back().get());
+    }
+    const BuildRun sequential = BuildAll(order, 1, c.frameWidth, c.frameHeight);
+    for (const int jobs : {2, 8}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight));
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<ParallelCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, ParallelBuild,
+    testing::Values(ParallelCase{"EveryOutcomeHeadless", {EveryOutcome}},
+                    ParallelCase{"EveryOutcomeWithLcdFrame", {EveryOutcome}, 480, 272},
+                    ParallelCase{"OverflowingData", {OverflowingData}},
+                    ParallelCase{"LongProjectWithLcdFrame", {LongProject}, 320, 240},
+                    ParallelCase{"BuildsOneAfterAnother",
+                                 {LongProject, EveryOutcome, OverflowingData, EveryOutcome},
+                                 96,
+                                 64}),
+    CaseName);
+
+TEST(BuildJobs, CountsAreBoundedAndParsed)
+{
+    EXPECT_EQ(BuildJobs(1), 1);
+    EXPECT_EQ(BuildJobs(5), 5);
+    EXPECT_EQ(BuildJobs(64), kMaxBuildJobs);
+    EXPECT_GE(BuildJobs(0), 1);
+    EXPECT_LE(BuildJobs(0), kMaxBuildJobs);
+    int jobs = 0;
+    EXPECT_TRUE(ParseBuildJobs(QStringLiteral("4"), &jobs));
+    EXPECT_EQ(jobs, 4);
+    for (const char* bad : {"", "0", "-2", "two", "3x", "1.5"})
+        EXPECT_FALSE(ParseBuildJobs(QString::fromLatin1(bad), &jobs)) << bad;
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// The open project without a window: selection, cell edits, records and GET BIN.
+#include "filehelpers.h"
+#include "flash/flashoutput.h"
+#include "project/recordediting.h"
+#include "session/editorsession.h"
+#include "testproject.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+// Three icons (icon 2 without a picture) saved; a session opened on them.
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(Pattern(10, 6)), 5, 7);
+        m_project.icon(2, QString(), QByteArray());
+        m_project.icon(3, QStringLiteral("c.bmp"), picgen::Bmp24(Pattern(20, 4)), 40, 30);
+        m_project.image().setIconDescription(1, QStringLiteral("A"));
+        m_paramPath = m_project.save();
+        m_session.SetPrompter(&m_prompter);
+        m_session.OpenProfile(QStringLiteral("tessarom-session-test"));
+        m_session.ResolveRootDirectory(m_project.root(), m_project.root(), m_paramPath);
+        ASSERT_TRUE(m_session.LoadParameterFile());
+        m_session.StartAtFirstRecord();
+    }
+
+    QTemporaryDir m_config;
+    TestProject m_project;
+    QString m_paramPath;
+    RecordingPrompter m_prompter;
+    EditorSession m_session;
+};
+
+TEST_F(SessionTest, SelectionFillsTheRowAndStoresThePicture)
+{
+    EXPECT_EQ(m_session.currentNumber(), 1);
+    EXPECT_EQ(m_session.RecordListEntries().first(), QStringLiteral("     1-A"));
+    QStringList previews;
+    QObject::connect(&m_session, &EditorSession::previewRequested,
+                     [&](const QString& path) { previews.append(path); });
+    m_session.OnSelChangeRecordList(2);
+    EXPECT_EQ(m_session.currentNumber(), 3);
+    const QString full = m_project.root() + QStringLiteral("/pics/c.bmp");
+    EXPECT_EQ(m_session.cells().text(0, 0), full);
+    EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
+    EXPECT_EQ(m_session.cells().text(0, 3), QStringLiteral("0"));
+    EXPECT_EQ(m_session.workspace().flash->entry(3).width, 20);
+    EXPECT_EQ(previews, QStringList{full});
+
+    m_session.OnSelChangeRecordList(1); // no picture: an empty row, no preview
+    for (int c = 0; c < EditorSession::kIconColumns; ++c)
+        EXPECT_TRUE(m_session.cells().text(0, c).isEmpty());
+    EXPECT_EQ(previews.size(), 1);
+}
+
+TEST_F(SessionTest, CellEditWritesThePositionFromTheCells)
+{
+    m_session.OnSelChangeRecordList(0);
+    m_session.SetCellText(0, 1, QStringLiteral(" +100px"));
+    m_session.OnCellEdited();
+    EXPECT_EQ(m_session.paramImage().iconXS(1), 100);
+    EXPECT_EQ(m_session.workspace().view.posX, 100);
+
+    m_session.SetCellText(0, 1, QStringLiteral("1911")); // 1911 + 10 > 1920
+    m_session.OnCellEdited();
+    m_session.OnCellEdited();
+    EXPECT_EQ(m_session.paramImage().iconXS(1), 100);
+    const QString line = QString::fromUtf8(editing::kPositionLog);
+    EXPECT_EQ(m_session.log().text(), line + line);
+}
+
+TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
+{
+    m_session.OnMsgMode(kMessageMode);
+    m_session.OnSelChangeRecordList(-1);
+    EXPECT_EQ(m_session.currentNumber(), 0);
+    EXPECT_EQ(m_session.cells().rowCount(), 25);
+    EXPECT_EQ(m_session.cells().columnCount(), EditorSession::kMessageColumns);
+    EXPECT_EQ(m_session.cells().text(24, 2), QStringLiteral("Simple CheckSum"));
+    EXPECT_TRUE(m_session.RecordListEntries().isEmpty());
+}
+
+TEST_F(SessionTest, NewAndDeleteChangeTheTableOfTheMode)
+{
+    EXPECT_EQ(m_session.NewRecordNumber(), 4);
+    EXPECT_FALSE(m_session.OnNewRecord(4, QStringLiteral("ninechars")));
+    EXPECT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_EQ(m_session.currentNumber(), 4); // the offered number, even when refused
+    EXPECT_TRUE(m_session.OnNewRecord(4, QStringLiteral("logo")));
+    EXPECT_EQ(m_session.paramImage().IconCount(), 4);
+    EXPECT_EQ(m_session.RecordListEntries().last(), QStringLiteral("     4-logo"));
+
+    m_session.OnSelChangeRecordList(0);
+    EXPECT_TRUE(m_session.OnDeleteRecord());
+    EXPECT_EQ(m_session.paramImage().IconCount(), 3);
+    EXPECT_EQ(m_session.paramImage().iconDescription(3), QStringLiteral("logo"));
+    m_session.OnSelChangeRecordList(-1);
+    EXPECT_FALSE(m_session.OnDeleteRecord()); // no selection: the header stays
+}
+
+TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
+{
+    m_session.OnSelChangeRecordList(2); // an earlier selection changes nothing in the output
+    m_session.PrepareBuild();
+    m_session.OnMsgMode(kIconMode);
+    std::vector<int> seen;
+    const FlashBuildResult result =
+        m_session.BuildFlashImage([&](int n, const IconSelection&) { seen.push_back(n); });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(m_session.currentNumber(), 3);
+    EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
+    const QString guiPath = m_project.folder().path(QStringLiteral("gui.bin"));
+    m_session.WriteBuildOutput(result, guiPath);
+    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last());
+
+    PictureWorkspace fresh;
+    const FlashBuildResult cli =
+        RunFlashBuild(fresh.ctx, fresh.descriptor, m_session.paramImage(), m_project.root());
+    const QString cliPath = m_project.folder().path(QStringLiteral("cli.bin"));
+    QString error;
+    ASSERT_TRUE(WriteFlashOutput(*fresh.flash, cli.finalAddr, cliPath, &error));
+    EXPECT_EQ(cli.finalAddr, result.finalAddr);
+    EXPECT_EQ(ReadAll(guiPath), ReadAll(cliPath));
+}
+
+} // namespace
