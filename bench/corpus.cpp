@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tessarom::bench {
 
@@ -71,6 +72,8 @@ public:
         const QString rel = name.isEmpty() ? QString() : QStringLiteral("/pics/") + name;
         if (!bytes.isEmpty())
             write(name, bytes);
+        if (!name.isEmpty())
+            m_summary.iconPictures.append(CorpusRoot(m_folder) + rel);
         m_image->setIconNumber(n, static_cast<std::uint16_t>(n));
         m_image->setIconPicturePath(n, rel);
         m_image->setIconXS(n, static_cast<std::uint16_t>(n * 7 % 400));
@@ -92,6 +95,17 @@ public:
         m_summary.pictures.append(path);
     }
 
+    // Message m showing the given icons, for rendering.
+    void message(int m, const std::vector<int>& icons)
+    {
+        m_image->setMessageNumber(m, static_cast<std::uint16_t>(m));
+        m_image->setMessageTotalIcons(m, static_cast<std::uint8_t>(icons.size()));
+        for (std::size_t k = 0; k < icons.size(); ++k)
+            m_image->setMessageIcon(m, static_cast<int>(k), static_cast<std::uint16_t>(icons[k]));
+        m_image->setMessageCount(
+            static_cast<std::uint16_t>(std::max<int>(m, m_image->MessageCount())));
+    }
+
     void mkdir(const QString& name)
     {
         QDir().mkpath(CorpusRoot(m_folder) + QStringLiteral("/pics/") + name);
@@ -101,6 +115,14 @@ public:
     {
         QString failed;
         if (m_ok && !WriteParameterImage(CorpusProject(m_folder), *m_image, &failed)) {
+            m_ok = false;
+            m_error = failed;
+        }
+        QByteArray list;
+        for (const QString& path : m_summary.iconPictures)
+            list += path.toUtf8() + '\n';
+        failed = picgen::WritePictureFile(m_folder + QStringLiteral("/pictures.txt"), list);
+        if (m_ok && !failed.isEmpty()) {
             m_ok = false;
             m_error = failed;
         }
@@ -151,6 +173,7 @@ void Large(Writer& out)
              Colour(1920, 1080), 1920 * 1080);
     out.icon(2, QStringLiteral("hd.jpg"), picgen::Jpeg(Drawing(1920, 1080, 9), {}),
              Colour(1920, 1080), 1920 * 1080);
+    out.message(1, {2, 1}); // a full-screen message: the photo under the translucent picture
 }
 
 void Tiny(Writer& out)

@@ -14,7 +14,8 @@ struct CorpusSummary
     int icons = 0;
     std::uint64_t pixels = 0;
     std::uint64_t dataBytes = 0; // what the build stores, when every picture is stored
-    QStringList pictures;        // full paths of the pictures written, icon order
+    QStringList pictures;        // full paths of the pictures written
+    QStringList iconPictures;    // the full picture path of every icon that has one, in order
 };
 
 // Names: "mixed" (1023 icons: RGBA, RGB and palette PNG, JPEG, 24- and 1-bit BMP, 16 px up to
@@ -23,7 +24,8 @@ struct CorpusSummary
 // only their size, do not fit, repeat, or have no picture at all, between good ones).
 QStringList CorpusNames();
 
-// Writes corpus `name` into `folder` (created); returns false with `error` set on failure.
+// Writes corpus `name` into `folder` (created), with pictures.txt listing iconPictures one a
+// line; returns false with `error` set on failure.
 bool WriteCorpus(const QString& name, const QString& folder, CorpusSummary* summary,
                  QString* error);
 

@@ -3,6 +3,8 @@
 # Screenshots of the GUI on the demo project, taken under Xvfb:
 #   docs/screenshots/main-window.png  (icon mode, an icon selected)
 #   docs/screenshots/virtual-lcd.png  (message mode, a message composed on the LCD)
+#   docs/screenshots/lcd-fit.png      (the 1920x1080 screen at Fit on a 1366x768 desktop)
+#   docs/screenshots/lcd-zoom4.png    (the 96x64 screen at 4x)
 # Usage: scripts/screenshots.sh [build-dir]   (default: build)
 set -euo pipefail
 
@@ -13,7 +15,7 @@ demo=${DEMO_DIR:-$build/examples/demo}
 gui=$build/bin/tessarom
 out=$root/docs/screenshots
 
-for tool in xvfb-run import xwininfo; do
+for tool in xvfb-run import xwininfo xdotool; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
 done
 [[ -x $gui ]] || { echo "screenshots: $gui not built" >&2; exit 1; }
@@ -25,14 +27,19 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
 
 # One run of the GUI: window-title-prefix output.png [options...]
+# SCREEN (default 1600x1000) sizes the desktop, LCD_TYPE (default 11) the virtual LCD, and
+# KEYS are pressed in the window before the shot (e.g. "ctrl+plus ctrl+plus").
 shoot() {
   local title=$1 png=$2
   shift 2
   cp "$demo/varnholt.pa" "$work/varnholt.pa"
-  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  local profile="$XDG_CONFIG_HOME/应用程序向导生成的本地应用程序"
+  mkdir -p "$profile"
+  printf '[Varnholt%%20Graphic]\nLCDType=%s\n' "${LCD_TYPE:-11}" >"$profile/tessarom.conf"
+  xvfb-run -a -s "-screen 0 ${SCREEN:-1600x1000}x24" bash -c '
     set -euo pipefail
-    title=$1 png=$2 gui=$3 work=$4 demo=$5
-    shift 5
+    title=$1 png=$2 gui=$3 work=$4 demo=$5 keys=$6
+    shift 6
     "$gui" --project "$work/varnholt.pa" --root "$demo/Tessarom" "$@" >"$work/gui.log" 2>&1 &
     pid=$!
     id=""
@@ -42,13 +49,19 @@ shoot() {
       sleep 0.1
     done
     [[ -n $id ]] || { echo "screenshots: no window \"$title\"" >&2; kill $pid; exit 1; }
+    if [[ -n $keys ]]; then
+      xdotool windowfocus --sync "$id"
+      xdotool key $keys
+    fi
     sleep 1.5 # let the window finish painting
     import -window "$id" "$png"
     kill $pid
     wait $pid 2>/dev/null || true
-  ' shoot "$title" "$png" "$gui" "$work" "$demo" "$@"
+  ' shoot "$title" "$png" "$gui" "$work" "$demo" "${KEYS:-}" "$@"
   echo "wrote $png"
 }
 
 shoot "TESSAROM V1.01" "$out/main-window.png" --select-icon 4
 shoot "VirtualLCD_" "$out/virtual-lcd.png" --select-message 1 --show-lcd
+LCD_TYPE=19 SCREEN=1366x768 shoot "VirtualLCD_" "$out/lcd-fit.png" --select-message 1 --show-lcd
+LCD_TYPE=0 KEYS="ctrl+plus ctrl+plus" shoot "VirtualLCD_" "$out/lcd-zoom4.png" --select-icon 1 --show-lcd

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
 
+#include "app/samefile.h"
 #include "cli/buildoutputs.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
@@ -44,8 +45,8 @@ bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
 void BuildCommand::declare(QCommandLineParser& parser) const
 {
     ProjectInput::declare(parser);
-    parser.addOption({QStringLiteral("output"), QStringLiteral("The image file to write."),
-                      QStringLiteral("PATH")});
+    parser.addOption(OutputOption(QStringLiteral("The image file to write; - for standard output."),
+                                  QStringLiteral("PATH")));
     parser.addOption(
         {QStringLiteral("type"),
          QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
@@ -74,13 +75,34 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     int jobs = 0;
     if (!ReadJobs(parser, io, jobs))
         return kUsage;
-    const QString path = OutputPath(output, type);
+    // "dir/" would become the hidden file "dir/.bin".
+    if (output.endsWith(QLatin1Char('/'))) {
+        io.diagnostic(QStringLiteral("tessarom-cli build: --output %1 names a folder, not a file")
+                          .arg(output));
+        return kUsage;
+    }
+    // Standard output, a FIFO or a device takes the image under its own name, as --type says.
+    const bool stream = IsStreamOutput(output);
+    const QString path = stream ? output : OutputPath(output, type);
+    const FlashOutputKind kind =
+        stream ? (type == QLatin1String("hex") ? FlashOutputKind::Hex : FlashOutputKind::Bin)
+               : OutputKindForPath(path);
     BuildOutputs outputs;
     if (const int status = outputs.read(parser, io, path, parser.value(QStringLiteral("project")));
         status != kSuccess)
         return status;
+    const bool imageToStdout = IsSameFile(path, QStringLiteral("-"));
+    if (imageToStdout && outputs.usesStdout()) {
+        io.diagnostic(QStringLiteral(
+            "tessarom-cli build: only one of --output, --report, --header and --map can be '-'"));
+        return kUsage;
+    }
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
+        return status;
+    if (const int status =
+            RefuseOutputOverInput(QStringLiteral("build"), path, input.inputFiles(), io);
+        status != kSuccess)
         return status;
 
     // A fresh start: picture table all zero, as when the program has just started.
@@ -89,13 +111,14 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
 
     QString error;
-    if (!WriteFlashOutput(*session.flash, result.finalAddr, path, &error)) {
+    if (!WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error)) {
         io.diagnostic(error);
         return kFailure;
     }
     const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
-    if (OutputShowsReport(OutputKindForPath(path))) {
-        if (outputs.usesStdout())
+    if (OutputShowsReport(kind)) {
+        // With a result on standard output the report line goes to stderr.
+        if (imageToStdout || outputs.usesStdout())
             io.diagnostic(result.report);
         else
             io.print(result.report + QLatin1Char('\n'));

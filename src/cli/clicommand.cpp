@@ -1,21 +1,78 @@
 // SPDX-License-Identifier: MIT
 #include "cli/clicommand.h"
 
+#include "app/outputfile.h"
+#include "app/printabletext.h"
+#include "app/samefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
+
 namespace tessarom::cli {
 
 void CliIo::print(const QString& text) const
 {
     const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), out);
-    std::fflush(out);
+    errno = 0;
+    const std::size_t written =
+        std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), out);
+    if ((written != static_cast<std::size_t>(utf8.size()) || std::fflush(out) != 0) &&
+        outError == 0)
+        outError = errno != 0 ? errno : EIO;
 }
 
 void CliIo::diagnostic(const QString& text) const
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = PrintableText(text).toUtf8();
     std::fprintf(err, "%s\n", utf8.constData());
     std::fflush(err);
 }
+
+namespace {
+
+// "-1" is a value (a number out of range is the command's to refuse); "-x" is an option.
+bool LooksLikeOption(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral("^-[0-9]+$"));
+    return value.size() > 1 && value.startsWith(QLatin1Char('-')) &&
+           !number.match(value).hasMatch();
+}
+
+QString Spelled(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, const CliIo& io)
+{
+    const auto usage = [&](const QString& text) {
+        io.diagnostic(QStringLiteral("tessarom-cli %1: %2").arg(command.name(), text));
+        io.diagnostic(QStringLiteral("Try 'tessarom-cli %1 --help'.").arg(command.name()));
+        return kUsage;
+    };
+    QStringList checked;
+    for (const QString& name : parser.optionNames()) {
+        if (checked.contains(name))
+            continue;
+        checked << name;
+        const QStringList values = parser.values(name);
+        for (const QString& value : values)
+            if (LooksLikeOption(value))
+                return usage(QStringLiteral("%1 needs a value, not the option '%2'")
+                                 .arg(Spelled(name), value));
+        if (values.size() > 1)
+            return usage(QStringLiteral("%1 is given more than once").arg(Spelled(name)));
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > command.positionalCount())
+        return usage(QStringLiteral("unexpected argument '%1'")
+                         .arg(positional.at(command.positionalCount())));
+    return kSuccess;
+}
+
+} // namespace
 
 int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& io)
 {
@@ -32,6 +89,8 @@ int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& 
         io.diagnostic(QStringLiteral("Try 'tessarom-cli %1 --help'.").arg(command.name()));
         return kUsage;
     }
+    if (const int status = CheckArguments(command, parser, io); status != kSuccess)
+        return status;
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // Qt names the executable by the path it was started with; name the sub-command too.
@@ -54,6 +113,49 @@ bool RequireOption(const QCommandLineParser& parser, const QString& option, cons
         return false;
     }
     return true;
+}
+
+bool IsStreamOutput(const QString& output)
+{
+    if (output == QLatin1String("-"))
+        return true;
+    const QFileInfo info(output);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+QCommandLineOption OutputOption(const QString& description, const QString& valueName)
+{
+    return QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, description,
+                              valueName);
+}
+
+int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
+                          const CliIo& io)
+{
+    for (const QString& input : inputs) {
+        if (!IsSameFile(output, input))
+            continue;
+        io.diagnostic(
+            QStringLiteral("tessarom-cli %1: %2: is the input %3; refusing to write "
+                           "over it")
+                .arg(command, QDir::toNativeSeparators(output), QDir::toNativeSeparators(input)));
+        return kUsage;
+    }
+    return kSuccess;
+}
+
+int FinishStandardOutput(int status, const CliIo& io)
+{
+    errno = 0;
+    if (std::fflush(io.out) != 0 && io.outError == 0)
+        io.outError = errno != 0 ? errno : EIO;
+    if (io.outError == 0 && std::ferror(io.out))
+        io.outError = EIO;
+    if (io.outError == 0)
+        return status;
+    io.diagnostic(
+        QStringLiteral("tessarom-cli: standard output: %1").arg(SystemReason(io.outError)));
+    return status == kUsage ? kUsage : kFailure;
 }
 
 } // namespace tessarom::cli

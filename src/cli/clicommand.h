@@ -25,9 +25,12 @@ struct CliIo
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool verbose = false;
+    mutable int outError = 0; // errno of the first failed write to out, 0 while none failed
 
-    void print(const QString& text) const;      // to out, as UTF-8, as given
-    void diagnostic(const QString& text) const; // to err, one line (a newline is added)
+    void print(const QString& text) const; // to out, as UTF-8, as given
+    // To err, one line (a newline is added); control characters in it are made visible, so
+    // names and texts from a project cannot forge lines or drive the terminal.
+    void diagnostic(const QString& text) const;
 };
 
 // One sub-command: declares its options, then runs on the parsed command line.
@@ -39,6 +42,8 @@ public:
     virtual QString summary() const = 0;
     // Adds options and positional arguments to the parser (--help is added by the runner).
     virtual void declare(QCommandLineParser& parser) const = 0;
+    // How many positional arguments the command takes; more are a usage error.
+    virtual int positionalCount() const { return 0; }
     // Runs after a successful parse; returns an ExitStatus.
     virtual int run(const QCommandLineParser& parser, const CliIo& io) const = 0;
 };
@@ -46,11 +51,27 @@ public:
 std::vector<std::unique_ptr<CliCommand>> AllCommands();
 
 // Parses args (args[0] is the command name) and runs the command, handling --help and
-// usage errors (status 2).
+// usage errors (status 2): unknown options, an option's value that looks like an option
+// ("--project --root DIR"), a value option given twice, extra positional arguments.
 int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& io);
 
 // Small helpers for commands: a required option's value, or a usage message.
 bool RequireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
                    QString& value);
+
+// "-", or an existing FIFO or device: written as the stream it is, under its own name.
+bool IsStreamOutput(const QString& output);
+
+// The --output option, with -o as its short name.
+QCommandLineOption OutputOption(const QString& description, const QString& valueName);
+
+// Refuses (status 2, with a diagnostic) an output that names one of the inputs; kSuccess
+// when it names none. "-" stands for the file behind standard output.
+int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
+                          const CliIo& io);
+
+// Ends a run: flushes standard output and checks every write to it. A failure is reported
+// on stderr and turns the status into 1 (a usage error keeps its 2).
+int FinishStandardOutput(int status, const CliIo& io);
 
 } // namespace tessarom::cli

@@ -14,22 +14,27 @@ void ExportCommand::declare(QCommandLineParser& parser) const
 {
     parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to read."),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("output"),
-                      QStringLiteral("The JSON file to write (default: stdout)."),
-                      QStringLiteral("JSON")});
+    parser.addOption(
+        OutputOption(QStringLiteral("The JSON file to write (default, or -: standard output)."),
+                     QStringLiteral("JSON")));
 }
 
 int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     auto image = std::make_unique<ParameterImage>();
-    if (const int status = ReadProjectOption(parser, io, QStringLiteral("export"), *image);
+    QString project;
+    if (const int status =
+            ReadProjectOption(parser, io, QStringLiteral("export"), *image, &project);
+        status != kSuccess)
+        return status;
+    const QString output = parser.value(QStringLiteral("output"));
+    if (const int status = RefuseOutputOverInput(QStringLiteral("export"), output, {project}, io);
         status != kSuccess)
         return status;
     if (image->IconCount() > layout::kMaxIcon || image->MessageCount() > layout::kMaxMessage)
         io.diagnostic(QStringLiteral(
             "note: a count is beyond its table; only the table's records are written"));
     const QByteArray json = ExportProjectJson(*image);
-    const QString output = parser.value(QStringLiteral("output"));
     if (output.isEmpty()) {
         io.print(QString::fromUtf8(json));
         return kSuccess;

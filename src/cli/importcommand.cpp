@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "cli/importcommand.h"
 
+#include "app/inputfile.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 #include "project/projectlock.h"
 
 #include <QDir>
-#include <QFile>
 #include <memory>
+#include <optional>
 
 namespace tessarom::cli {
+
+namespace {
+
+// Far more than the largest project (1023 icons and 511 messages take about 300 KiB).
+constexpr qint64 kMaxJsonSize = qint64{64} << 20;
+
+} // namespace
 
 void ImportCommand::declare(QCommandLineParser& parser) const
 {
     parser.addPositionalArgument(QStringLiteral("JSON"),
-                                 QStringLiteral("The project JSON to read."));
+                                 QStringLiteral("The project JSON to read; - for standard input."));
     parser.addOption({QStringLiteral("project"), QStringLiteral("The parameter file to write."),
                       QStringLiteral("FILE")});
 }
@@ -30,26 +38,33 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (!RequireOption(parser, QStringLiteral("project"), io, path))
         return kUsage;
     const QString& jsonPath = positional.at(0);
-    QFile in(jsonPath);
-    if (!in.open(QIODevice::ReadOnly)) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2")
-                          .arg(QDir::toNativeSeparators(jsonPath), in.errorString()));
+    if (const int status = RefuseOutputOverInput(QStringLiteral("import"), path, {jsonPath}, io);
+        status != kSuccess)
+        return status;
+    QByteArray json;
+    QString error;
+    if (!ReadInputFile(jsonPath, kMaxJsonSize, QStringLiteral("a project's JSON"), json, &error,
+                       true)) {
+        io.diagnostic(QStringLiteral("tessarom-cli import: %1").arg(error));
         return kFailure;
     }
-    const QByteArray json = in.readAll();
     auto image = std::make_unique<ParameterImage>();
-    QString error;
     if (!ImportProjectJson(json, *image, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2")
-                          .arg(QDir::toNativeSeparators(jsonPath), error));
+                          .arg(jsonPath == QLatin1String("-") ? QStringLiteral("standard input")
+                                                              : QDir::toNativeSeparators(jsonPath),
+                               error));
         return kFailure;
     }
-    // A window holding the project would overwrite the import at its next save.
-    const ProjectLock lock(path);
-    if (lock.state() == ProjectLock::State::HeldElsewhere) {
+    // A window holding the project would overwrite the import at its next save. Standard
+    // output, a FIFO or a device is no project a window can hold.
+    std::optional<ProjectLock> lock;
+    if (!IsStreamOutput(path))
+        lock.emplace(path);
+    if (lock && lock->state() == ProjectLock::State::HeldElsewhere) {
         io.diagnostic(QStringLiteral("tessarom-cli import: %1: the project is open in %2; close "
                                      "it there first")
-                          .arg(QDir::toNativeSeparators(path), lock.holder()));
+                          .arg(QDir::toNativeSeparators(path), lock->holder()));
         return kFailure;
     }
     if (!WriteParameterImage(path, *image, &error)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/infocommand.h"
 
+#include "app/printabletext.h"
 #include "cli/projectinput.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
@@ -37,7 +38,8 @@ QString Summary(const ParameterImage& image, const CliIo& io)
     for (int n = 1; n <= icons; ++n) {
         text += QStringLiteral("icon %1: \"%2\" %3 at %4,%5 size %6x%7 type %8\n")
                     .arg(n)
-                    .arg(image.iconDescription(n), image.iconPicturePath(n))
+                    .arg(PrintableText(image.iconDescription(n)),
+                         PrintableText(image.iconPicturePath(n)))
                     .arg(image.iconXS(n))
                     .arg(image.iconYS(n))
                     .arg(image.iconPictureWidth(n))
@@ -57,7 +59,7 @@ QString Summary(const ParameterImage& image, const CliIo& io)
             used << QString::number(image.messageIcon(m, s));
         text += QStringLiteral("message %1: \"%2\" timer %3 checksum %4, %5 icons: %6\n")
                     .arg(m)
-                    .arg(image.messageDescription(m))
+                    .arg(PrintableText(image.messageDescription(m)))
                     .arg(image.messageTimerDuration(m))
                     .arg(image.messageSimpleCheckSum(m))
                     .arg(total)

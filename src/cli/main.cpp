@@ -2,6 +2,9 @@
 #include "cli/clicommand.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tessarom::cli;
 
@@ -21,17 +24,26 @@ void PrintUsage(const CliIo& io, const std::vector<std::unique_ptr<CliCommand>>&
     io.print(text);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// A standard stream closed by the caller would be taken by the next file opened, and results
+// would be written into that file. Each closed one is held by /dev/null, opened the other way
+// round so that using it fails: a result written to a closed stdout is an error.
+void HoldClosedStandardStreams()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tessarom-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY));
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
 
+int Run(CliIo& io)
+{
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    CliIo io;
     while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
         const QString opt = args.takeFirst();
         if (opt == QLatin1String("--verbose") || opt == QLatin1String("-v")) {
@@ -61,4 +73,18 @@ int main(int argc, char** argv)
     io.diagnostic(QStringLiteral("tessarom-cli: unknown command '%1'; see 'tessarom-cli --help'")
                       .arg(args.first()));
     return kUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HoldClosedStandardStreams();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessarom-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+
+    CliIo io;
+    const int status = Run(io);
+    return FinishStandardOutput(status, io);
 }

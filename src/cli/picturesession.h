@@ -7,13 +7,14 @@
 
 namespace tessarom::cli {
 
-// A fresh start of the picture pipeline for one command, without an LCD window; messages
-// and (with --verbose) PNG traces go to stderr.
+// A fresh start of the picture pipeline for one command, without an LCD window. The
+// readers' own texts (the PNG trace, "Open file error bmp!") go to stderr with --verbose
+// only: every picture not stored is named with its reason anyway.
 struct PictureSession : PictureWorkspace
 {
     explicit PictureSession(const CliIo& io) : prompter(io)
     {
-        ctx.prompter = &prompter;
+        ctx.prompter = io.verbose ? &prompter : nullptr;
         ctx.pngTrace = io.verbose ? io.err : nullptr;
     }
 

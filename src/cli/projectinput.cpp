@@ -4,6 +4,7 @@
 #include "project/parameterfile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tessarom::cli {
 
@@ -39,9 +40,22 @@ int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io, const 
     if (const int status = ReadProjectOption(parser, io, command, *m_image, &project);
         status != kSuccess)
         return status;
+    m_project = project;
     m_rootDir = parser.isSet(QStringLiteral("root")) ? parser.value(QStringLiteral("root"))
                                                      : QFileInfo(project).absolutePath();
     return kSuccess;
+}
+
+QStringList ProjectInput::inputFiles() const
+{
+    QStringList files{m_project};
+    const int icons = std::min<int>(m_image->IconCount(), layout::kMaxIcon);
+    for (int n = 1; n <= icons; ++n) {
+        const QString picture = m_image->iconPicturePath(n);
+        if (!picture.isEmpty())
+            files << FullPicturePath(m_rootDir, picture).remove(QChar(0x000D));
+    }
+    return files;
 }
 
 } // namespace tessarom::cli

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace tessarom::cli {
@@ -25,10 +26,13 @@ public:
 
     const ParameterImage& image() const { return *m_image; }
     const QString& rootDir() const { return m_rootDir; }
+    // The files the project reads: the parameter file and every icon's picture.
+    QStringList inputFiles() const;
 
 private:
     std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
     QString m_rootDir;
+    QString m_project;
 };
 
 } // namespace tessarom::cli

@@ -10,8 +10,9 @@
 #include "pictures/picturebuffers.h"
 #include "pictures/pngwriter.h"
 
+#include <QRegularExpression>
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace tessarom::cli {
 
@@ -22,6 +23,42 @@ bool ParseNumber(const QString& text, int& value)
     bool ok = false;
     value = text.toInt(&ok);
     return ok;
+}
+
+// The number of --icon or --message, or a diagnostic: not a number, or one too large for
+// any record ("out of range"). Whether the record exists is checked against the project.
+bool ParseRecordNumber(const QString& option, const QString& text, const CliIo& io, int& value)
+{
+    if (ParseNumber(text, value))
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    io.diagnostic(QStringLiteral("tessarom-cli render: --%1 %2: %3")
+                      .arg(option, text,
+                           digits.match(text).hasMatch() ? QStringLiteral("out of range")
+                                                         : QStringLiteral("not a number")));
+    return false;
+}
+
+// Icons 1..min(IconCount, 1023), messages 1..min(MessageCount, 511): nothing else can be shown.
+bool CheckRecord(const QString& option, int number, int count, int tableEnd, const CliIo& io)
+{
+    const int last = std::min(count, tableEnd);
+    if (number >= 1 && number <= last)
+        return true;
+    const QString what =
+        option == QLatin1String("icon") ? QStringLiteral("icons") : QStringLiteral("messages");
+    io.diagnostic(QStringLiteral("tessarom-cli render: --%1 %2 is out of range: %3")
+                      .arg(option)
+                      .arg(number)
+                      .arg(last == 0
+                               ? QStringLiteral("the project has no %1").arg(what)
+                               : QStringLiteral("the project has %1 1..%2").arg(what).arg(last)));
+    return false;
+}
+
+bool IsPngOutput(const QString& output)
+{
+    return output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || IsStreamOutput(output);
 }
 
 } // namespace
@@ -35,8 +72,9 @@ void RenderCommand::declare(QCommandLineParser& parser) const
         {QStringLiteral("icon"), QStringLiteral("Show icon N (icon mode)."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("message"),
                       QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("output"), QStringLiteral("The PNG file to write."),
-                      QStringLiteral("PNG")});
+    parser.addOption(OutputOption(
+        QStringLiteral("The PNG file to write (ending in .png); - for standard output."),
+        QStringLiteral("PNG")));
     parser.addOption({QStringLiteral("device-colours"),
                       QStringLiteral("Show every pixel as the RGB565 panel shows it.")});
 }
@@ -56,18 +94,33 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                           .arg(typeText));
         return kUsage;
     }
+    if (!IsPngOutput(output)) {
+        io.diagnostic(QStringLiteral("tessarom-cli render: --output %1: must end in .png or be -")
+                          .arg(output));
+        return kUsage;
+    }
     const bool icon = parser.isSet(QStringLiteral("icon"));
     const bool message = parser.isSet(QStringLiteral("message"));
-    int number = 0;
-    if (icon == message ||
-        !ParseNumber(parser.value(icon ? QStringLiteral("icon") : QStringLiteral("message")),
-                     number)) {
+    if (icon == message) {
         io.diagnostic(
             QStringLiteral("tessarom-cli render: give exactly one of --icon N and --message N"));
         return kUsage;
     }
+    const QString option = icon ? QStringLiteral("icon") : QStringLiteral("message");
+    int number = 0;
+    if (!ParseRecordNumber(option, parser.value(option), io, number))
+        return kUsage;
     ProjectInput input;
     if (const int status = input.read(parser, io, QStringLiteral("render")); status != kSuccess)
+        return status;
+    const bool exists =
+        icon ? CheckRecord(option, number, input.image().IconCount(), layout::kMaxIcon, io)
+             : CheckRecord(option, number, input.image().MessageCount(), layout::kMaxMessage, io);
+    if (!exists)
+        return kUsage;
+    if (const int status =
+            RefuseOutputOverInput(QStringLiteral("render"), output, input.inputFiles(), io);
+        status != kSuccess)
         return status;
 
     PictureSession session(io);
@@ -81,13 +134,15 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
 
-    std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen->width) *
-                                       static_cast<std::size_t>(screen->height));
-    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.data());
+    // ComposeSurface writes every pixel: no clear of its own.
+    const std::size_t pixels =
+        static_cast<std::size_t>(screen->width) * static_cast<std::size_t>(screen->height);
+    const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
+    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.get());
     if (parser.isSet(QStringLiteral("device-colours")))
-        ApplyDeviceColours(surface.data(), surface.size());
+        ApplyDeviceColours(surface.get(), pixels);
     QString error;
-    if (!WritePngRgb(output, surface.data(), screen->width, screen->height, &error)) {
+    if (!WritePngRgb(output, surface.get(), screen->width, screen->height, &error)) {
         io.diagnostic(error);
         return kFailure;
     }

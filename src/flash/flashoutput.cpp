@@ -39,11 +39,16 @@ QString ApplyExtensionRule(const QString& path, int fileType)
 bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       QString* error)
 {
+    return WriteFlashOutput(image, finalAddr, path, OutputKindForPath(path), error);
+}
+
+bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+                      FlashOutputKind kind, QString* error)
+{
     if (finalAddr > flash::kDataSize)
         return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
                                .arg(path)
                                .arg(finalAddr, 0, 16));
-    const FlashOutputKind kind = OutputKindForPath(path);
     QByteArray content;
     if (kind != FlashOutputKind::Empty) {
         image.writeHeader(finalAddr);

@@ -32,6 +32,9 @@ QString ApplyExtensionRule(const QString& path, int fileType);
 // is then left as it was. finalAddr beyond the data area is refused.
 bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       QString* error);
+// The same with the content chosen by the caller rather than by the path's ending (for "-").
+bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+                      FlashOutputKind kind, QString* error);
 
 // True when the report line is shown after writing (".bin" and ".hex").
 inline bool OutputShowsReport(FlashOutputKind kind)

@@ -4,6 +4,9 @@
 #include "flash/flashimage.h"
 #include "pictures/picturebuffers.h"
 
+#include <bit>
+#include <cstring>
+
 namespace tessarom {
 
 namespace {
@@ -28,6 +31,10 @@ void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_
     if (mono) {
         for (std::uint32_t i = 0; i < size; ++i)
             out[i] = static_cast<std::uint8_t>(words[i]);
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, words, size);
         return;
     }
     for (std::uint32_t i = 0; i < size / 2; ++i) {

@@ -26,14 +26,19 @@ public:
     PictureDecodePool& operator=(const PictureDecodePool&) = delete;
 
     // Waits for picture i and hands it over until the next take; i counts up from 0, once
-    // each. nullptr when it could not be decoded ahead: the pass then reads it itself.
+    // each. nullptr when no worker has started it yet or it could not be decoded ahead: the
+    // pass then reads it itself.
     const PictureAhead* take(std::size_t i);
 
 private:
+    struct Scratch
+    {
+        std::unique_ptr<DecodeScratch> buffers;
+        std::size_t touchedPixels = 0; // the most any picture wrote into it
+    };
     struct Slot
     {
-        std::unique_ptr<DecodeScratch> scratch;
-        std::size_t touchedPixels = 0;
+        Scratch scratch; // while a picture is decoded into it or held by the pass
         PictureAhead ahead;
         std::size_t index = static_cast<std::size_t>(-1);
         bool ready = false;
@@ -47,11 +52,15 @@ private:
     const std::vector<QString> m_paths;
     const bool m_traced;
     std::vector<Slot> m_slots;
+    std::vector<Scratch> m_spare; // scratches of pictures the pass is done with, last one last
     std::mutex m_mutex;
     std::condition_variable m_readyChanged;
     std::condition_variable m_windowMoved;
     std::size_t m_nextClaim = 0; // the next picture a worker takes up
     std::size_t m_held = 0;      // the picture the pass holds; its slot is not reused
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t m_waitingFor = kNone; // the picture the pass waits for
+    int m_idleWorkers = 0;            // workers waiting for the window to move
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

@@ -2,14 +2,16 @@
 #include "gui/ctessaromapp.h"
 
 #include "app/profilestore.h"
+#include "app/terminationwatcher.h"
 #include "session/editorsession.h"
+#include "ui/appicon.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 
 #include <QCheckBox>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QListWidget>
+#include <QSessionManager>
 #include <cstdio>
 #include <memory>
 
@@ -101,9 +103,8 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QString::fromUtf8(ProfileStore::kOrganisation));
     setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
     // The installed desktop entry and icon carry the reverse-DNS id; Wayland matches on it.
-    const QString desktopId = QStringLiteral("io.github.tessarom.Tessarom");
-    setDesktopFileName(desktopId);
-    setWindowIcon(QIcon::fromTheme(desktopId));
+    setDesktopFileName(QString::fromLatin1(kDesktopId));
+    setWindowIcon(ApplicationIcon());
 }
 
 int CTESSAROMApp::InitInstance()
@@ -117,6 +118,14 @@ int CTESSAROMApp::InitInstance()
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
     // The window ends through its close command only; its end is the application's end.
     connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
+    // Told to end (kill, a closed terminal, the end of the desktop session): unsaved work is
+    // saved as the close box saves it.
+    TerminationWatcher termination;
+    CTESSAROMDlg* shown = window.get();
+    connect(&termination, &TerminationWatcher::terminationRequested, shown,
+            &CTESSAROMDlg::CloseWhenIdle);
+    connect(this, &QGuiApplication::commitDataRequest, shown,
+            [&session](QSessionManager&) { session.SaveBeforeClose(); });
     window->show();
     Preselect(*window, options);
     const int status = exec();

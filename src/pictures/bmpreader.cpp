@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include "app/inputfile.h"
 #include "app/prompter.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readerchecks.h"
 #include "pictures/readers.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QStringList> // app/prompter.h uses QStringList without including it
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -72,67 +73,146 @@ void Decode1(const BmpLayout& bmp, const std::uint8_t* palette, const DecodeTarg
 
 } // namespace
 
-DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+namespace {
+
+// The header fields and what the picture they describe needs of the file.
+struct BmpHeader
 {
-    if (size < kFieldsEnd)
-        return NotDecodedBecause("file shorter than its header");
-    const std::uint64_t pixelOffset = U32At(data + 10);
-    const std::int64_t width = static_cast<std::int32_t>(U32At(data + 18));
-    const std::int64_t height =
-        static_cast<std::int32_t>(U32At(data + 22)); // 64-bit: INT_MIN negates safely
-    const unsigned bitCount = data[28] | (unsigned{data[29]} << 8);
-    if (width <= 0)
-        return NotDecodedBecause("width is zero or negative");
-    const std::uint64_t rows = static_cast<std::uint64_t>(std::llabs(height));
-    if (!FitsFrame(static_cast<std::uint64_t>(width), rows))
-        return TooLarge(static_cast<std::uint64_t>(width), rows);
+    bool accepted = false;
+    DecodeResult refusal; // when not accepted
+    std::uint64_t pixelOffset = 0;
+    std::int64_t height = 0; // negative: rows stored top to bottom
+    std::uint32_t width = 0;
+    std::uint32_t rows = 0;
+    unsigned bitCount = 0;
+    std::uint64_t rowBytes = 0;
+    std::uint64_t stride = 0;
+    std::uint64_t end = 0; // the last pixel byte's offset + 1
+};
 
-    DecodeResult result;
-    result.width = static_cast<std::uint32_t>(width);
-    result.height = static_cast<std::uint32_t>(rows);
-    if (bitCount != 24 && bitCount != 1) {
-        result.status = DecodeStatus::SizeOnly;
-        result.reason = QStringLiteral("unsupported bit count %1").arg(bitCount);
-        return result;
+// Reads the header fields only (the first kFieldsEnd bytes), so that a file whose header
+// is refused is never read further.
+BmpHeader ParseHeader(const std::uint8_t* data, std::size_t size)
+{
+    BmpHeader h;
+    if (size < kFieldsEnd) {
+        h.refusal = NotDecodedBecause("file shorter than its header");
+        return h;
     }
-    if (bitCount == 1 && width % 8 != 0)
-        return NotDecodedBecause(
-            "1-bit width must be a multiple of 8 for the device's packed format");
-    if (pixelOffset > size)
-        return NotDecodedBecause("pixel data offset past the end of the file");
-    if (bitCount == 1 && pixelOffset < 8)
-        return NotDecodedBecause("palette before the start of the file");
-
-    const std::uint64_t rowBytes = bitCount == 24 ? 3 * static_cast<std::uint64_t>(width)
-                                                  : static_cast<std::uint64_t>(width) / 8;
-    BmpLayout bmp{data + pixelOffset, result.width, result.height,
-                  (rowBytes + 3) & ~std::uint64_t{3}, height > 0};
+    h.pixelOffset = U32At(data + 10);
+    const std::int64_t width = static_cast<std::int32_t>(U32At(data + 18));
+    h.height = static_cast<std::int32_t>(U32At(data + 22)); // 64-bit: INT_MIN negates safely
+    h.bitCount = data[28] | (unsigned{data[29]} << 8);
+    if (width <= 0) {
+        h.refusal = NotDecodedBecause("width is zero or negative");
+        return h;
+    }
+    const std::uint64_t rows = static_cast<std::uint64_t>(std::llabs(h.height));
+    if (!FitsFrame(static_cast<std::uint64_t>(width), rows)) {
+        h.refusal = TooLarge(static_cast<std::uint64_t>(width), rows);
+        return h;
+    }
+    h.width = static_cast<std::uint32_t>(width);
+    h.rows = static_cast<std::uint32_t>(rows);
+    if (h.bitCount != 24 && h.bitCount != 1) {
+        h.refusal.status = DecodeStatus::SizeOnly;
+        h.refusal.width = h.width;
+        h.refusal.height = h.rows;
+        h.refusal.reason = QStringLiteral("unsupported bit count %1").arg(h.bitCount);
+        return h;
+    }
+    if (h.bitCount == 1 && width % 8 != 0) {
+        h.refusal =
+            NotDecodedBecause("1-bit width must be a multiple of 8 for the device's packed format");
+        return h;
+    }
+    if (h.bitCount == 1 && h.pixelOffset < 8) {
+        h.refusal = NotDecodedBecause("palette before the start of the file");
+        return h;
+    }
+    h.rowBytes = h.bitCount == 24 ? 3 * std::uint64_t{h.width} : std::uint64_t{h.width} / 8;
+    h.stride = (h.rowBytes + 3) & ~std::uint64_t{3};
     // The last row needs only its pixel bytes, not its padding.
-    if (rows > 0 && pixelOffset + (rows - 1) * bmp.stride + rowBytes > size)
-        return NotDecodedBecause("file shorter than its pixel data");
+    h.end = rows > 0 ? h.pixelOffset + (rows - 1) * h.stride + h.rowBytes : h.pixelOffset;
+    h.accepted = true;
+    return h;
+}
 
-    if (bitCount == 24)
+bool LooksLikeBmp(const std::uint8_t* data, std::size_t size)
+{
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+// The readers take files by their ending alone, so a picture of another format named .bmp
+// may get here; its refusal should say so rather than quote the numbers read from it.
+DecodeResult NotedIfNotBmp(DecodeResult result, const std::uint8_t* data, std::size_t size)
+{
+    if (result.status != DecodeStatus::Decoded && !LooksLikeBmp(data, size))
+        result.reason = QStringLiteral("does not look like a BMP file (no \"BM\" at its start): %1")
+                            .arg(result.reason);
+    return result;
+}
+
+DecodeResult DecodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::size_t size,
+                            const DecodeTarget& target)
+{
+    if (h.pixelOffset > size)
+        return NotDecodedBecause("pixel data offset past the end of the file");
+    if (h.end > size)
+        return NotDecodedBecause("file shorter than its pixel data");
+    const BmpLayout bmp{data + h.pixelOffset, h.width, h.rows, h.stride, h.height > 0};
+    if (h.bitCount == 24)
         Decode24(bmp, target);
     else
-        Decode1(bmp, data + pixelOffset - 8, target);
-    DecodeResult decoded =
-        DecodedPicture(result.width, result.height, static_cast<std::uint16_t>(bitCount));
-    decoded.pixelsWritten = std::size_t{result.width} * result.height;
-    decoded.wordsWritten = bitCount == 24 ? decoded.pixelsWritten : decoded.pixelsWritten / 8;
+        Decode1(bmp, data + h.pixelOffset - 8, target);
+    DecodeResult decoded = DecodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
+    decoded.pixelsWritten = std::size_t{h.width} * h.rows;
+    decoded.wordsWritten = h.bitCount == 24 ? decoded.pixelsWritten : decoded.pixelsWritten / 8;
     return decoded;
+}
+
+} // namespace
+
+DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+{
+    const BmpHeader header = ParseHeader(data, size);
+    const DecodeResult result =
+        header.accepted ? DecodeAccepted(header, data, size, target) : header.refusal;
+    return NotedIfNotBmp(result, data, size);
 }
 
 DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    InputFile file(path);
+    if (!file.open(kMaxBmpFileSize, QStringLiteral("a BMP picture of 1920x1080 pixels"))) {
+        if (file.size() >= 0) // opened, but larger than any picture that fits
+            return Refused(DecodeStatus::NotDecoded, file.reason());
         if (prompter)
             prompter->message(QStringLiteral("Open file error bmp!"));
         return Refused(DecodeStatus::NotOpened,
-                       QStringLiteral("cannot open: %1").arg(file.errorString()));
+                       QStringLiteral("cannot open: %1").arg(file.reason()));
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // The header first: a file whose header is refused is read no further.
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(file.size(), kFieldsEnd)),
+                     Qt::Uninitialized);
+    if (file.read(bytes.data(), bytes.size()) != bytes.size())
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("cannot read: %1").arg(file.reason()));
+    const auto* head = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const BmpHeader header = ParseHeader(head, static_cast<std::size_t>(bytes.size()));
+    if (!header.accepted)
+        return NotedIfNotBmp(header.refusal, head, static_cast<std::size_t>(bytes.size()));
+    // Then no more of the body than the picture needs.
+    const qint64 want = std::min<qint64>(file.size(), static_cast<qint64>(header.end));
+    const qsizetype have = bytes.size();
+    if (want > have) {
+        bytes.resize(want);
+        const qint64 got = file.read(bytes.data() + have, want - have);
+        if (got < 0)
+            return Refused(DecodeStatus::NotDecoded,
+                           QStringLiteral("cannot read: %1").arg(file.reason()));
+        bytes.resize(have + got);
+    }
     return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                      static_cast<std::size_t>(bytes.size()), target);
 }

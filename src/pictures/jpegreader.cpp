@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "app/inputfile.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readerchecks.h"
 #include "pictures/readers.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -205,14 +203,17 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const Decode
 
 DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target)
 {
-    // fopen succeeds on a folder on Linux; like the other readers, treat it as not opened.
-    if (QFileInfo(path).isDir())
-        return Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: it is a folder"));
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    InputFile input(path);
+    if (!input.open(kMaxJpegFileSize, QStringLiteral("a JPEG picture of 1920x1080 pixels"))) {
+        if (input.size() >= 0) // opened, but larger than any picture that fits
+            return Refused(DecodeStatus::NotDecoded, input.reason());
+        return Refused(DecodeStatus::NotOpened,
+                       QStringLiteral("cannot open: %1").arg(input.reason()));
+    }
+    std::FILE* file = input.releaseToStdio();
     if (!file)
-        return Refused(
-            DecodeStatus::NotOpened,
-            QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return Refused(DecodeStatus::NotOpened,
+                       QStringLiteral("cannot open: %1").arg(input.reason()));
     JpegOutcome outcome{};
     RunJpeg(file, nullptr, 0, &target, &outcome);
     std::fclose(file);

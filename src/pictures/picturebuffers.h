@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -45,20 +44,25 @@ constexpr std::uint16_t PackRgb565(std::uint8_t red, std::uint8_t green, std::ui
     return static_cast<std::uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
 }
 
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using ZeroedArray = std::unique_ptr<T[], FreeDeleter>;
+// Anonymous pages straight from the kernel: they read as zero and take memory only where
+// written, so a build of small icons never touches most of a screen-sized buffer. (calloc
+// may hand out a reused block and clear all of it.)
+void* MapZeroedPages(std::size_t bytes); // throws std::bad_alloc
+void UnmapPages(void* pages, std::size_t bytes);
+// Bytes [from, to) of a mapping read as zero again and give their memory back.
+void DropPages(void* pages, std::size_t from, std::size_t to);
 
-// n elements of zero bytes. A block this large comes from the kernel's zero pages, so memory
-// is only committed where it is written: a build of small icons never touches most of it.
+struct PageDeleter
+{
+    std::size_t bytes = 0;
+    void operator()(void* p) const { UnmapPages(p, bytes); }
+};
+template <typename T> using ZeroedArray = std::unique_ptr<T[], PageDeleter>;
+
 template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n)
 {
-    void* p = std::calloc(n, sizeof(T));
-    if (!p)
-        throw std::bad_alloc();
-    return ZeroedArray<T>(static_cast<T*>(p));
+    const std::size_t bytes = n * sizeof(T);
+    return ZeroedArray<T>(static_cast<T*>(MapZeroedPages(bytes)), PageDeleter{bytes});
 }
 
 // The three picture buffers, allocated once for the largest screen and never resized.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "app/inputfile.h"
 #include "pictures/picturebuffers.h"
 #include "pictures/readerchecks.h"
 #include "pictures/readers.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
@@ -25,7 +25,8 @@ enum class PngRefusal
     Header,
     TooLarge,
     Grey,
-    Layout
+    Layout,
+    Truncated
 };
 
 // Plain data only: it crosses the setjmp/longjmp region.
@@ -33,8 +34,10 @@ struct PngRun
 {
     const std::uint8_t* data;
     std::size_t size;
-    std::size_t position;
     std::FILE* trace;
+    png_bytepp rows; // owned by the info structure
+    int lastPass;
+    bool rowsComplete;
     DecodeStatus status;
     PngRefusal refusal;
     std::uint32_t width;
@@ -54,19 +57,13 @@ void Trace(std::FILE* trace, const char* format, ...)
     std::fflush(trace);
 }
 
+// The signature and the IHDR chunk up to its last field read here, the bit depth.
+constexpr std::size_t kHeaderBytes = 25;
+
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            p[3];
-}
-
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
-{
-    auto* run = static_cast<PngRun*>(png_get_io_ptr(png));
-    if (count > run->size - run->position)
-        png_error(png, "file shorter than its data");
-    std::memcpy(out, run->data + run->position, count);
-    run->position += count;
 }
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message)
@@ -78,19 +75,89 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba,
-                 const DecodeTarget* target)
+template <bool Rgba>
+void WriteRows(png_bytepp rows, std::uint32_t width, std::uint32_t height,
+               const DecodeTarget* target)
 {
-    const std::uint32_t step = rgba ? 4 : 3;
+    constexpr std::uint32_t kStep = Rgba ? 4 : 3;
     for (std::uint32_t y = 0; y < height; ++y) {
-        const png_byte* s = rows[y];
-        std::uint32_t* out = target->pixels + std::size_t{y} * width;
-        std::uint16_t* words = target->words + std::size_t{y} * width;
-        for (std::uint32_t x = 0; x < width; ++x, s += step) {
-            out[x] = Bgra(s[2], s[1], s[0], rgba ? s[3] : 255);
+        const png_byte* __restrict s = rows[y];
+        std::uint32_t* __restrict out = target->pixels + std::size_t{y} * width;
+        std::uint16_t* __restrict words = target->words + std::size_t{y} * width;
+        for (std::uint32_t x = 0; x < width; ++x, s += kStep) {
+            out[x] = Bgra(s[2], s[1], s[0], Rgba ? s[3] : 255);
             words[x] = PackRgb565(s[0], s[1], s[2]);
         }
     }
+}
+
+void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba,
+                 const DecodeTarget* target)
+{
+    if (rgba)
+        WriteRows<true>(rows, width, height, target);
+    else
+        WriteRows<false>(rows, width, height, target);
+}
+
+// The signature and the IHDR chunk, which must come first: the size is checked here,
+// before libpng allocates anything of picture size.
+PngRefusal CheckHeader(PngRun* run)
+{
+    if (run->size < 4 || png_sig_cmp(run->data, 0, 4) != 0)
+        return PngRefusal::Signature;
+    if (run->size < kHeaderBytes || std::memcmp(run->data + 12, "IHDR", 4) != 0)
+        return PngRefusal::Header;
+    run->width = BigEndian32(run->data + 16);
+    run->height = BigEndian32(run->data + 20);
+    if (!FitsFrame(run->width, run->height))
+        return PngRefusal::TooLarge;
+    return PngRefusal::None;
+}
+
+// The transforms of png_read_png with PNG_TRANSFORM_EXPAND (and STRIP_16), then the rows,
+// which belong to the info structure and are freed with it on every way out.
+void InfoReady(png_structp png, png_infop info)
+{
+    auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
+    if (png_get_bit_depth(png, info) == 16)
+        png_set_strip_16(png);
+    png_set_expand(png);
+    run->lastPass = png_set_interlace_handling(png) - 1;
+    png_read_update_info(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    auto rows = static_cast<png_bytepp>(png_malloc(png, height * sizeof(png_bytep)));
+    std::memset(rows, 0, height * sizeof(png_bytep));
+    png_set_rows(png, info, rows);
+    png_data_freer(png, info, PNG_DESTROY_WILL_FREE_DATA, PNG_FREE_ROWS);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = static_cast<png_bytep>(png_malloc(png, rowBytes));
+        std::memset(rows[y], 0, rowBytes);
+    }
+    run->rows = rows;
+}
+
+void RowReady(png_structp png, png_bytep row, png_uint_32 number, int pass)
+{
+    auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
+    if (!run->rows || number >= run->height)
+        return;
+    png_progressive_combine_row(png, run->rows[number], row);
+    if (number + 1 == run->height && pass == run->lastPass)
+        run->rowsComplete = true;
+}
+
+// libpng's progressive reader, fed until the last row is complete: it stops inflating once
+// the rows are whole, and nothing after them is handed over, so compressed data beyond the
+// picture's own rows (a stream that inflates to gigabytes) costs nothing.
+void ReadRows(png_structp png, png_infop info, PngRun* run)
+{
+    png_set_progressive_read_fn(png, run, InfoReady, RowReady, nullptr);
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < run->size && !run->rowsComplete; at += kPiece)
+        png_process_data(png, info, const_cast<png_bytep>(run->data + at),
+                         std::min(kPiece, run->size - at));
 }
 
 void Refuse(PngRun* run, PngRefusal refusal)
@@ -106,27 +173,17 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         Refuse(run, PngRefusal::Library);
         return;
     }
-    if (run->size < 4 || png_sig_cmp(run->data, 0, 4) != 0) {
-        Refuse(run, PngRefusal::Signature);
+    if (const PngRefusal refusal = CheckHeader(run); refusal != PngRefusal::None) {
+        Refuse(run, refusal);
         return;
     }
-    // The first chunk must be IHDR; its size is checked here, before libpng allocates the rows.
-    if (run->size < 25 || std::memcmp(run->data + 12, "IHDR", 4) != 0) {
-        Refuse(run, PngRefusal::Header);
-        return;
-    }
-    run->width = BigEndian32(run->data + 16);
-    run->height = BigEndian32(run->data + 20);
-    if (!FitsFrame(run->width, run->height)) {
-        Refuse(run, PngRefusal::TooLarge);
-        return;
-    }
-    const bool sixteenBit = run->data[24] == 16;
     Trace(run->trace, "start to read file\r\n");
-    png_set_read_fn(png, run, ReadFromMemory);
     Trace(run->trace, "reading...\r\n");
-    png_read_png(png, info, PNG_TRANSFORM_EXPAND | (sixteenBit ? PNG_TRANSFORM_STRIP_16 : 0),
-                 nullptr);
+    ReadRows(png, info, run);
+    if (!run->rowsComplete) {
+        Refuse(run, PngRefusal::Truncated);
+        return;
+    }
     Trace(run->trace, "png data ready\r\n");
 
     const int channels = png_get_channels(png, info);
@@ -163,6 +220,34 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     run->status = DecodeStatus::Decoded;
 }
 
+DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
+{
+    switch (refusal) {
+    case PngRefusal::None: {
+        DecodeResult decoded = DecodedPicture(run.width, run.height, 24);
+        decoded.pixelsWritten = decoded.wordsWritten = std::size_t{run.width} * run.height;
+        decoded.wordsCleared = true;
+        return decoded;
+    }
+    case PngRefusal::Library:
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
+    case PngRefusal::Signature:
+        return NotDecodedBecause("not a PNG file");
+    case PngRefusal::Header:
+        return NotDecodedBecause("PNG header chunk missing");
+    case PngRefusal::TooLarge:
+        return TooLarge(run.width, run.height);
+    case PngRefusal::Grey:
+        return NotDecodedBecause("grey PNG pictures are not supported");
+    case PngRefusal::Truncated:
+        return NotDecodedBecause("libpng: the file ends before the picture's last row");
+    case PngRefusal::Layout:
+        break;
+    }
+    return NotDecodedBecause("unexpected PNG row layout");
+}
+
 DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target,
                              std::FILE* trace)
 {
@@ -188,29 +273,9 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     RunPng(png, info, &run, &target);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    switch (run.refusal) {
-    case PngRefusal::None: {
+    if (run.refusal == PngRefusal::None)
         Trace(trace, "end 2\r\n");
-        DecodeResult decoded = DecodedPicture(run.width, run.height, 24);
-        decoded.pixelsWritten = decoded.wordsWritten = std::size_t{run.width} * run.height;
-        decoded.wordsCleared = true;
-        return decoded;
-    }
-    case PngRefusal::Library:
-        return Refused(DecodeStatus::NotDecoded,
-                       QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
-    case PngRefusal::Signature:
-        return NotDecodedBecause("not a PNG file");
-    case PngRefusal::Header:
-        return NotDecodedBecause("PNG header chunk missing");
-    case PngRefusal::TooLarge:
-        return TooLarge(run.width, run.height);
-    case PngRefusal::Grey:
-        return NotDecodedBecause("grey PNG pictures are not supported");
-    case PngRefusal::Layout:
-        break;
-    }
-    return NotDecodedBecause("unexpected PNG row layout");
+    return ToResult(run.refusal, run);
 }
 
 } // namespace
@@ -223,16 +288,33 @@ DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, const DecodeT
 DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace)
 {
     Trace(trace, "enter here %s \r\n", path.toUtf8().constData());
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    InputFile file(path);
+    const bool opened =
+        file.open(kMaxPngFileSize, QStringLiteral("a PNG picture of 1920x1080 pixels"));
     Trace(trace, "open ok\r\n");
     if (!opened) {
+        if (file.size() >= 0) // opened, but larger than any picture that fits
+            return Refused(DecodeStatus::NotDecoded, file.reason());
         Trace(trace, "file open error\r\n");
         return Refused(DecodeStatus::NotOpened,
-                       QStringLiteral("cannot open: %1").arg(file.errorString()));
+                       QStringLiteral("cannot open: %1").arg(file.reason()));
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // The header first: a file whose header is refused is read no further.
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(file.size(), kHeaderBytes)),
+                     Qt::Uninitialized);
+    if (file.read(bytes.data(), bytes.size()) != bytes.size())
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("cannot read: %1").arg(file.reason()));
+    PngRun head{};
+    head.data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    head.size = static_cast<std::size_t>(bytes.size());
+    if (const PngRefusal refusal = CheckHeader(&head); refusal != PngRefusal::None)
+        return ToResult(refusal, head);
+    QByteArray rest;
+    if (!file.readAll(rest))
+        return Refused(DecodeStatus::NotDecoded,
+                       QStringLiteral("cannot read: %1").arg(file.reason()));
+    bytes += rest;
     return DecodePngTraced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                            static_cast<std::size_t>(bytes.size()), target, trace);
 }

@@ -9,6 +9,17 @@
 
 namespace tessarom {
 
+// The largest file a picture that fits the frame can need in each format, plus slack for
+// headers, palettes and metadata. Larger files are refused before anything is read.
+// BMP: 4 bytes a pixel covers 32-bit rows and 24-bit rows one pixel wide padded to 4 bytes.
+constexpr qint64 kMaxBmpFileSize = 4 * static_cast<qint64>(kFramePixels) + (1 << 20);
+// PNG: 16-bit RGBA (8 bytes a pixel) plus one filter byte for every row of a 1-pixel-wide
+// picture, stored without compression; chunk and interlace overhead fits the slack.
+constexpr qint64 kMaxPngFileSize = 9 * static_cast<qint64>(kFramePixels) + (4 << 20);
+// JPEG: four components, each sample at most 26 bits of Huffman code and magnitude (3.25
+// bytes), doubled by byte stuffing: 26 bytes a pixel, rounded up.
+constexpr qint64 kMaxJpegFileSize = 32 * static_cast<qint64>(kFramePixels) + (4 << 20);
+
 // Both factors are below 2^32, so the product cannot overflow 64 bits.
 inline bool FitsFrame(std::uint64_t width, std::uint64_t height)
 {

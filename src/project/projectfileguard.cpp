@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "project/projectfileguard.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
 namespace tessarom {
 
-ProjectFileGuard::ProjectFileGuard(QObject* parent)
-    : QObject(parent), m_watcher(new QFileSystemWatcher(this))
-{
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ProjectFileGuard::onWatcherSignal);
-    // A save through a temporary file and a rename replaces the file: the folder sees it.
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &ProjectFileGuard::onWatcherSignal);
-}
+ProjectFileGuard::ProjectFileGuard(QObject* parent) : QObject(parent) {}
 
 ProjectFileGuard::~ProjectFileGuard() = default;
 
@@ -28,13 +22,15 @@ void ProjectFileGuard::open(const QString& path)
 
 void ProjectFileGuard::close()
 {
+    m_lock.reset();
+    m_path.clear();
+    m_stamp = {};
+    if (!m_watcher)
+        return;
     if (!m_watcher->files().isEmpty())
         m_watcher->removePaths(m_watcher->files());
     if (!m_watcher->directories().isEmpty())
         m_watcher->removePaths(m_watcher->directories());
-    m_lock.reset();
-    m_path.clear();
-    m_stamp = {};
 }
 
 bool ProjectFileGuard::readOnly() const
@@ -66,8 +62,17 @@ void ProjectFileGuard::remember()
 
 void ProjectFileGuard::watch()
 {
-    if (m_path.isEmpty())
+    // Watching needs an event loop; without an application there is none to tell.
+    if (m_path.isEmpty() || !QCoreApplication::instance())
         return;
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
+                &ProjectFileGuard::onWatcherSignal);
+        // A save through a temporary file and a rename replaces the file: the folder sees it.
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                &ProjectFileGuard::onWatcherSignal);
+    }
     if (QFileInfo::exists(m_path) && !m_watcher->files().contains(m_path))
         m_watcher->addPath(m_path);
     const QString folder = QFileInfo(m_path).absolutePath();

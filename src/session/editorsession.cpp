@@ -7,10 +7,14 @@
 #include "device/devicenotifier.h"
 #include "device/hidbackend.h"
 #include "flash/flashoutput.h"
+#include "project/iconreferences.h"
 #include "project/parameterfile.h"
+#include "project/picturechoice.h"
 #include "project/projectlocation.h"
 #include "project/recordediting.h"
 
+#include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace tessarom {
@@ -32,6 +36,206 @@ EditorSession::EditorSession(QObject* parent) : QObject(parent)
 {
     // Start-up shows one empty row in the icon view.
     m_cells.reset(1, kIconColumns);
+    connect(&m_edits, &EditStack::indexChanged, this, &EditorSession::UpdateModified);
+    connect(&m_guard, &ProjectFileGuard::fileChangedElsewhere, this,
+            &EditorSession::OnFileChangedElsewhere);
+}
+
+template <typename Operation>
+auto EditorSession::Recorded(const QString& name, Operation&& operation)
+{
+    const auto before = std::make_unique<ParameterImage::Bytes>(m_paramImage.bytes());
+    const EditPlace placeBefore = Place();
+    const auto result = operation();
+    ImageDiff diff = ImageDiff::Between(*before, m_paramImage.bytes());
+    const EditPlace placeAfter = Place();
+    if (!diff.empty() || placeBefore.rootDir != placeAfter.rootDir) {
+        m_edits.pushDone(std::make_unique<ProjectEdit>(
+            name, m_paramImage, std::move(diff), placeBefore, placeAfter,
+            [this](const EditPlace& place) { RestorePlace(place); }));
+    }
+    UpdateModified();
+    return result;
+}
+
+EditPlace EditorSession::Place() const
+{
+    return {m_msgMode, m_currentNumber, m_rootDir};
+}
+
+void EditorSession::RestorePlace(const EditPlace& place)
+{
+    if (place.rootDir != m_rootDir) {
+        m_rootDir = place.rootDir;
+        emit rootDirChanged(m_rootDir);
+        if (m_profile) {
+            m_profile->writeRootDir(m_rootDir);
+            m_profile->sync();
+        }
+    }
+    if (place.mode != m_msgMode)
+        OnMsgMode(place.mode);
+    emit recordListChanged();
+    const int count = RecordListCount();
+    const int number = count == 0 ? 0 : std::clamp(place.number, 1, count);
+    OnSelChangeRecordList(number - 1);
+    emit placeRestored(m_msgMode, number);
+}
+
+bool EditorSession::modified() const
+{
+    return m_fileContent && m_paramImage.bytes() != *m_fileContent;
+}
+
+void EditorSession::UpdateModified()
+{
+    const bool now = modified();
+    if (now == m_modified)
+        return;
+    m_modified = now;
+    emit modifiedChanged(now);
+}
+
+void EditorSession::RememberFileContent()
+{
+    m_fileContent = std::make_unique<ParameterImage::Bytes>(m_paramImage.bytes());
+    m_guard.remember();
+    UpdateModified();
+}
+
+void EditorSession::OnFileChangedElsewhere()
+{
+    if (modified() || m_building || m_cellEditStart)
+        return; // asked about at the next save
+    ParameterImage fresh;
+    QString error;
+    if (!ReadParameterImage(m_paramPath, fresh, &error)) {
+        m_log.AppendLog(QStringLiteral("project file changed on disk but cannot be read: %1\r\n")
+                            .arg(error)
+                            .toUtf8());
+        return;
+    }
+    m_paramImage.bytes() = fresh.bytes();
+    // The history was about the content that is gone.
+    m_edits.clear();
+    RememberFileContent();
+    m_log.AppendLog(QStringLiteral("%1 was changed by another program: reloaded\r\n")
+                        .arg(m_paramPath)
+                        .toUtf8());
+    RestorePlace(Place());
+}
+
+bool EditorSession::WriteFile()
+{
+    if (!m_paramFile)
+        return false;
+    if (m_guard.readOnly()) {
+        Message(QStringLiteral("The project is open in %1: this window is read-only and saves "
+                               "nothing.")
+                    .arg(m_guard.holder()));
+        return false;
+    }
+    if (!m_paramFile->SaveParameterFile(m_paramImage))
+        return false;
+    RememberFileContent();
+    return true;
+}
+
+EditorSession::SaveOutcome EditorSession::Save()
+{
+    // A file that is gone is not overwritten either: the save says it cannot find it.
+    if (!m_guard.readOnly() && m_guard.changedElsewhere() && QFileInfo::exists(m_paramPath) &&
+        !(m_prompter ? *m_prompter : m_noPrompter)
+             .question(QStringLiteral("The project file has been changed by another program. "
+                                      "Overwrite it with the project in this window?"),
+                       QStringLiteral("TESSAROM")))
+        return SaveOutcome::Declined;
+    return WriteFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+EditorSession::SaveOutcome EditorSession::SaveBeforeClose()
+{
+    // Writing an unchanged image could only undo what another program saved meanwhile.
+    if (!modified())
+        return SaveOutcome::Unchanged;
+    return Save();
+}
+
+void EditorSession::BeginCellEdit()
+{
+    m_cellEditStart = std::make_unique<ParameterImage::Bytes>(m_paramImage.bytes());
+    m_cellEditPlace = Place();
+}
+
+void EditorSession::EndCellEdit(bool keep)
+{
+    if (!m_cellEditStart)
+        return;
+    const std::unique_ptr<ParameterImage::Bytes> start = std::move(m_cellEditStart);
+    ImageDiff diff = ImageDiff::Between(*start, m_paramImage.bytes());
+    if (diff.empty()) {
+        if (!keep)
+            RestorePlace(m_cellEditPlace); // the cells show the record again
+        return;
+    }
+    if (!keep) {
+        diff.applyBefore(m_paramImage);
+        RestorePlace(m_cellEditPlace);
+        UpdateModified();
+        return;
+    }
+    m_edits.pushDone(std::make_unique<ProjectEdit>(
+        QStringLiteral("Edit %1")
+            .arg(m_msgMode == kIconMode ? QStringLiteral("icon %1") : QStringLiteral("message %1"))
+            .arg(m_cellEditPlace.number),
+        m_paramImage, std::move(diff), m_cellEditPlace, Place(),
+        [this](const EditPlace& place) { RestorePlace(place); }));
+    UpdateModified();
+}
+
+bool EditorSession::CanDeleteRecord() const
+{
+    if (m_msgMode == kIconMode)
+        return IconRecordDeletedBy(m_paramImage, m_currentNumber) != 0;
+    return m_msgMode == kMessageMode && m_currentNumber != 0 && m_paramImage.MessageCount() != 0;
+}
+
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
+{
+    QString text = result.report;
+    if (!result.notStored.empty()) {
+        constexpr std::size_t kShown = 5;
+        text += QStringLiteral("\n%1 icons not stored:").arg(result.notStored.size());
+        for (std::size_t i = 0; i < result.notStored.size() && i < kShown; ++i)
+            text += QStringLiteral("\nicon %1: %2")
+                        .arg(result.notStored[i].number)
+                        .arg(result.notStored[i].reason);
+        text += QStringLiteral("\n(all in the log)");
+    }
+    return text + QStringLiteral("\nWritten to %1").arg(path);
+}
+
+QString EditorSession::DeleteQuestion() const
+{
+    const int k = m_currentNumber;
+    if (m_msgMode == kMessageMode)
+        return QStringLiteral("Delete message %1 \"%2\"?")
+            .arg(k)
+            .arg(m_paramImage.messageDescription(k));
+    const int deleted = IconRecordDeletedBy(m_paramImage, k);
+    QString text = QStringLiteral("Delete icon %1 \"%2\"?")
+                       .arg(deleted)
+                       .arg(m_paramImage.iconDescription(deleted));
+    const std::vector<int> messages = MessagesShowingIcon(m_paramImage, deleted);
+    if (!messages.empty()) {
+        QStringList names;
+        for (const int m : messages)
+            names.append(
+                QStringLiteral("%1 \"%2\"").arg(m).arg(m_paramImage.messageDescription(m)));
+        text +=
+            QStringLiteral("\nMessages that show it: %1.").arg(names.join(QStringLiteral(", ")));
+    }
+    return text;
 }
 
 EditorSession::~EditorSession()
@@ -81,6 +285,16 @@ bool EditorSession::LoadParameterFile()
 {
     m_paramFile = std::make_unique<ParameterFile>(m_prompter ? *m_prompter : m_noPrompter, &m_log);
     const bool loaded = m_paramFile->LoadParameterFile(m_paramPath, m_paramImage);
+    m_guard.open(m_paramPath);
+    m_edits.clear();
+    RememberFileContent();
+    if (m_guard.readOnly())
+        m_log.AppendLog(QStringLiteral("%1 is open in %2: opened read-only\r\n")
+                            .arg(m_paramPath, m_guard.holder())
+                            .toUtf8());
+    else if (!m_guard.lockProblem().isEmpty())
+        m_log.AppendLog(
+            QStringLiteral("no lock for the project: %1\r\n").arg(m_guard.lockProblem()).toUtf8());
     emit recordListChanged();
     return loaded;
 }
@@ -94,7 +308,7 @@ void EditorSession::StartAtFirstRecord()
 
 bool EditorSession::SaveParameterFile()
 {
-    return m_paramFile && m_paramFile->SaveParameterFile(m_paramImage);
+    return Save() == SaveOutcome::Saved;
 }
 
 void EditorSession::StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
@@ -241,6 +455,27 @@ void EditorSession::OnMsgMode(int mode)
     emit recordListChanged();
 }
 
+void EditorSession::LogOutsideScreen(int icon, int x, int y, int width, int height,
+                                     std::uint32_t screenWidth, std::uint32_t screenHeight)
+{
+    // Within 1920 x 1080 but past the current screen: stored, and said so.
+    const auto w = static_cast<std::int64_t>(screenWidth);
+    const auto h = static_cast<std::int64_t>(screenHeight);
+    if (w <= 0 || h <= 0 || (x + width <= w && y + height <= h))
+        return;
+    const bool wholly = x >= w || y >= h;
+    m_log.AppendLog(QStringLiteral("icon %1 at %2,%3 (%4x%5) is %6 outside the %7x%8 screen\r\n")
+                        .arg(icon)
+                        .arg(x)
+                        .arg(y)
+                        .arg(width)
+                        .arg(height)
+                        .arg(wholly ? QStringLiteral("wholly") : QStringLiteral("partly"))
+                        .arg(w)
+                        .arg(h)
+                        .toUtf8());
+}
+
 int EditorSession::OnCellEdited()
 {
     const int k = m_currentNumber;
@@ -250,7 +485,7 @@ int EditorSession::OnCellEdited()
         PictureDescriptor& d = descriptor();
         switch (WriteIconPosition(m_paramImage, k, x, y, d.width, d.height)) {
         case PositionEdit::OffScreen:
-            m_log.AppendLog(editing::kPositionLog);
+            m_log.AppendLog(QByteArray(editing::kPositionLog) + "\r\n");
             return 1;
         case PositionEdit::NotEditable:
             return 1; // header record 0 or no icon: the cells are not applied
@@ -258,6 +493,8 @@ int EditorSession::OnCellEdited()
             break;
         }
         LcdViewState& view = m_workspace.view;
+        LogOutsideScreen(k, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
+                         view.frameWidth, view.frameHeight);
         view.posX = m_paramImage.iconXS(k);
         view.posY = m_paramImage.iconYS(k);
         d.x = view.posX;
@@ -287,29 +524,35 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
         Message(QString::fromUtf8(kNoIconMessage));
         return 0;
     }
-    QString rel;
-    QString error;
-    if (!PicturePathFromChosen(path, &rel, &error)) {
-        Message(error);
+    const PictureChoice choice = ChoosePicturePath(path, m_rootDir);
+    if (!choice.accepted) {
+        Message(choice.error);
         return 0;
     }
-    WriteIconPicturePath(m_paramImage, k, rel);
+    return Recorded(QStringLiteral("Choose picture of icon %1").arg(k), [&] {
+        if (!choice.suggestedRoot.isEmpty() &&
+            (m_prompter ? *m_prompter : m_noPrompter)
+                .question(PictureNotUnderRootQuestion(m_rootDir, choice.suggestedRoot),
+                          QStringLiteral("TESSAROM")))
+            SetRootDir(choice.suggestedRoot);
+        WriteIconPicturePath(m_paramImage, k, choice.rel);
 
-    LcdViewState& view = m_workspace.view;
-    view.posX = 0;
-    view.posY = 0;
-    descriptor().number = static_cast<std::uint16_t>(k);
-    LoadPicture(m_workspace.ctx, path, descriptor());
+        LcdViewState& view = m_workspace.view;
+        view.posX = 0;
+        view.posY = 0;
+        descriptor().number = static_cast<std::uint16_t>(k);
+        LoadPicture(m_workspace.ctx, path, descriptor());
 
-    WriteCell(m_clickRow, m_clickColumn, path);
-    WriteIconPlacement(m_paramImage, k, view.posX, view.posY, view.pictureWidth,
-                       view.pictureHeight);
-    const int fields[] = {m_paramImage.iconXS(k), m_paramImage.iconYS(k),
-                          m_paramImage.iconPictureWidth(k), m_paramImage.iconPictureHeight(k)};
-    for (int i = 0; i < 4; ++i)
-        WriteCell(m_clickRow, m_clickColumn + 1 + i, Num(fields[i]));
-    emit previewRequested(path);
-    return 1;
+        WriteCell(m_clickRow, m_clickColumn, path);
+        WriteIconPlacement(m_paramImage, k, view.posX, view.posY, view.pictureWidth,
+                           view.pictureHeight);
+        const int fields[] = {m_paramImage.iconXS(k), m_paramImage.iconYS(k),
+                              m_paramImage.iconPictureWidth(k), m_paramImage.iconPictureHeight(k)};
+        for (int i = 0; i < 4; ++i)
+            WriteCell(m_clickRow, m_clickColumn + 1 + i, Num(fields[i]));
+        emit previewRequested(path);
+        return 1;
+    });
 }
 
 int EditorSession::NewRecordNumber()
@@ -336,37 +579,67 @@ bool EditorSession::OnNewRecord(int number, const QString& description)
     }
     const int entries = RecordListCount() + 1; // the record list with the new entry
     const auto n = static_cast<std::uint16_t>(number);
-    if (m_msgMode == kIconMode) {
-        SaveParameterFile(); // the file receives the image as it was before this icon
-        m_paramImage.setIconNumber(n, n);
-        AddIconRecord(m_paramImage, number, description, entries);
-    } else {
-        m_paramImage.setMessageNumber(n, n);
-        AddMessageRecord(m_paramImage, number, description, entries);
-        SaveParameterFile();
-    }
-    emit recordListChanged();
-    return true;
+    const bool icons = m_msgMode == kIconMode;
+    return Recorded(icons ? QStringLiteral("New icon %1").arg(number)
+                          : QStringLiteral("New message %1").arg(number),
+                    [&] {
+                        if (icons) {
+                            // The file receives the image as it was before this icon.
+                            SaveParameterFile();
+                            m_paramImage.setIconNumber(n, n);
+                            AddIconRecord(m_paramImage, number, description, entries);
+                        } else {
+                            m_paramImage.setMessageNumber(n, n);
+                            AddMessageRecord(m_paramImage, number, description, entries);
+                            SaveParameterFile();
+                        }
+                        emit recordListChanged();
+                        return true;
+                    });
 }
 
 bool EditorSession::OnDeleteRecord()
 {
     // With no entry selected (number 0) there is nothing to delete: the header stays.
-    if (m_currentNumber == 0 || !DeleteRecord(m_paramImage, m_msgMode, m_currentNumber))
+    const int k = m_currentNumber;
+    if (k == 0)
         return false;
+    const bool icons = m_msgMode == kIconMode;
+    const int deleted = icons ? IconRecordDeletedBy(m_paramImage, k) : k;
+    return Recorded(icons ? QStringLiteral("Delete icon %1").arg(deleted)
+                          : QStringLiteral("Delete message %1").arg(deleted),
+                    [&] {
+                        const int lastMoved =
+                            std::min(int{m_paramImage.IconCount()}, int{layout::kMaxIcon});
+                        if (!DeleteRecord(m_paramImage, m_msgMode, k))
+                            return false;
+                        // Messages keep showing the same pictures after the records moved.
+                        if (icons)
+                            RenumberIconReferences(m_paramImage, deleted, lastMoved);
+                        emit recordListChanged();
+                        return true;
+                    });
+}
+
+void EditorSession::SetRootDir(const QString& dir)
+{
+    m_rootDir = dir;
+    emit rootDirChanged(dir);
     emit recordListChanged();
-    return true;
+    if (m_profile) {
+        m_profile->writeRootDir(dir);
+        m_profile->sync();
+    }
 }
 
 void EditorSession::OnBrowseRootDir(const QString& dir)
 {
     if (dir.isEmpty())
         return;
-    m_rootDir = dir;
-    emit rootDirChanged(dir);
-    emit recordListChanged();
-    m_profile->writeRootDir(dir);
-    m_profile->sync();
+    Recorded(QStringLiteral("Root directory"), [&] {
+        SetRootDir(dir);
+        return true;
+    });
 }
 
 void EditorSession::ReloadRowPicture(int row)
@@ -427,7 +700,7 @@ void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QStri
     if (!OutputShowsReport(OutputKindForPath(path)))
         return;
     m_scratch = result.report;
-    Message(m_scratch);
+    Message(BuildReportMessage(result, path));
 }
 
 } // namespace tessarom

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/editstack.h"
 #include "app/logmodel.h"
 #include "app/prompter.h"
 #include "flash/flashbuild.h"
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
 #include "project/parameterimage.h"
+#include "project/projectfileguard.h"
 #include "session/listcells.h"
+#include "session/projectedit.h"
 
 #include <QList>
 #include <QObject>
@@ -29,6 +32,9 @@ class ProfileStore;
 // root directory, the picture workspace (buffers, flash image, LCD view, build pass) and the
 // device link. It offers the operations the main window's commands run and signals what
 // they changed; it never touches a widget.
+// The box after "GET BIN": the report line, the icons not stored (the first five), the file.
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path);
+
 class EditorSession : public QObject
 {
     Q_OBJECT
@@ -61,8 +67,42 @@ public:
     void StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
                          QObject* mainWindow);
 
-    // Writes the image to the parameter file; shows the message on failure.
+    // Writes the image to the parameter file; shows the message on failure. Asks first when
+    // another program changed the file since this session read or wrote it, and refuses in a
+    // read-only session.
     bool SaveParameterFile();
+
+    // The project's history: every change is one named step of edits().
+    EditStack& edits() { return m_edits; }
+    void Undo() { m_edits.undo(); }
+    void Redo() { m_edits.redo(); }
+    // The image differs from what the file held when this session last read or wrote it.
+    bool modified() const;
+    // Another window holds the project: nothing is ever saved from this session.
+    bool readOnly() const { return m_guard.readOnly(); }
+    QString readOnlyHolder() const { return m_guard.holder(); }
+
+    enum class SaveOutcome
+    {
+        Saved,
+        Unchanged, // nothing to write (close only)
+        Declined,  // the file changed elsewhere and the user kept it
+        Failed,    // refused or not written; the message was shown
+    };
+    // File > Save: writes the image, also when it is unchanged.
+    SaveOutcome Save();
+    // The window is closing (or the process is told to end): writes only when modified.
+    SaveOutcome SaveBeforeClose();
+
+    // One opening of a cell editor is one step: Begin when it opens, End when it closes;
+    // keep false (Escape) puts back the record as it was when the editor opened.
+    void BeginCellEdit();
+    void EndCellEdit(bool keep);
+
+    // "Delete" would remove a record (something is selected and the table is not empty).
+    bool CanDeleteRecord() const;
+    // The question "Delete" asks, naming the record and, for an icon, the messages showing it.
+    QString DeleteQuestion() const;
 
     ParameterImage& paramImage() { return m_paramImage; }
     const ParameterImage& paramImage() const { return m_paramImage; }
@@ -126,6 +166,9 @@ public:
     void OnDeviceChange(int eventType, const QString& interfacePath);
 
 signals:
+    void modifiedChanged(bool modified);
+    // An undo or redo (or a reload) put the session at this record: the window shows it.
+    void placeRestored(int mode, int number);
     // The cells took a new shape or new texts (a selection, a mode switch).
     void cellsReset();
     void cellChanged(int row, int column);
@@ -134,6 +177,18 @@ signals:
     void rootDirChanged(const QString& dir);
 
 private:
+    void LogOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
+                          std::uint32_t screenHeight);
+    // Runs operation and records what it changed in the image and root directory as one step.
+    template <typename Operation> auto Recorded(const QString& name, Operation&& operation);
+    EditPlace Place() const;
+    void SetRootDir(const QString& dir);
+    void RestorePlace(const EditPlace& place);
+    bool WriteFile();
+    void RememberFileContent();
+    void UpdateModified();
+    void OnFileChangedElsewhere();
+
     void SelectIconRecord(int n);
     void SelectMessageRecord(int m);
     void ShowIconRow(int n);
@@ -164,6 +219,16 @@ private:
     std::unique_ptr<DeviceNotifier> m_notifier;
     bool m_building = false;
     QList<QPair<int, QString>> m_pendingDeviceChanges;
+
+    EditStack m_edits;
+    ProjectFileGuard m_guard;
+    // What the file held when last read or written here: modified() compares with it.
+    std::unique_ptr<ParameterImage::Bytes> m_fileContent;
+    bool m_modified = false;
+    // The record as the open cell editor found it.
+    std::unique_ptr<ParameterImage::Bytes> m_cellEditStart;
+    EditPlace m_cellEditPlace;
+    QStringList m_cellEditTexts;
 };
 
 } // namespace tessarom

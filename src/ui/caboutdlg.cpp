@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/caboutdlg.h"
 
+#include "ui/appicon.h"
 #include "ui/controlids.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tessarom {
@@ -18,10 +17,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8("关于 TESSAROM"));
 
     auto* icon = new QLabel(this);
-    const QIcon appIcon = QApplication::windowIcon().isNull()
-                              ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                              : QApplication::windowIcon();
-    icon->setPixmap(appIcon.pixmap(32, 32));
+    icon->setObjectName(QStringLiteral("aboutIcon"));
+    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
     auto* text = new QLabel(QString::fromUtf8("TESSAROM，1.1 版"), this);
     text->setObjectName(QStringLiteral("aboutText"));
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);

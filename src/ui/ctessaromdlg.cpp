@@ -13,7 +13,9 @@
 #include "ui/qtuiprompter.h"
 #include "ui/recordlisteditor.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,7 +98,7 @@ void CTESSAROMDlg::BuildControls()
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    BuildAboutCommand();
+    BuildMenus();
     resize(1180, 620);
     // The list view's column widths come from its width when a view is set up.
     grid->activate();
@@ -210,15 +213,65 @@ QWidget* CTESSAROMDlg::BuildLogPane()
     return m_logPane;
 }
 
-void CTESSAROMDlg::BuildAboutCommand()
+void CTESSAROMDlg::BuildMenus()
 {
-    // The system menu's About item, as a command of the window's menu bar.
     auto* bar = new QMenuBar(this);
     bar->setNativeMenuBar(false);
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* save = file->addAction(QStringLiteral("&Save"));
+    save->setObjectName(QStringLiteral("saveCommand"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, [this] { m_session->Save(); });
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
+    m_undoAction->setObjectName(QStringLiteral("undoCommand"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->Undo(); });
+    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
+    m_redoAction->setObjectName(QStringLiteral("redoCommand"));
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->Redo(); });
+    const auto updateEdit = [this] {
+        const EditStack& edits = m_session->edits();
+        m_undoAction->setEnabled(edits.canUndo());
+        m_undoAction->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoText())
+                                              : QStringLiteral("&Undo"));
+        m_redoAction->setEnabled(edits.canRedo());
+        m_redoAction->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoText())
+                                              : QStringLiteral("&Redo"));
+    };
+    connect(&m_session->edits(), &EditStack::indexChanged, this, updateEdit);
+    updateEdit();
+
+    // The system menu's About item, as a command of the window's menu bar.
     QAction* about = bar->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
     about->setObjectName(QStringLiteral("aboutCommand"));
     connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
     layout()->setMenuBar(bar);
+
+    // Delete anywhere in the window, unless a text field takes the key first.
+    auto* remove = new QAction(this);
+    remove->setObjectName(QStringLiteral("deleteCommand"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WindowShortcut);
+    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
+    addAction(remove);
+}
+
+void CTESSAROMDlg::UpdateTitle()
+{
+    QString title = QStringLiteral("TESSAROM V1.01");
+    if (const QString path = m_session->paramPath(); !path.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (m_session->readOnly())
+        title += QStringLiteral(" (read-only)");
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(m_session->modified());
 }
 
 void CTESSAROMDlg::ConnectControls()
@@ -251,6 +304,8 @@ void CTESSAROMDlg::ConnectSession()
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
     connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
     connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
+    connect(m_session, &EditorSession::modifiedChanged, this, &CTESSAROMDlg::UpdateTitle);
+    connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
 }
 
 void CTESSAROMDlg::AppendLog(const QByteArray& utf8)

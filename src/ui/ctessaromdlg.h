@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -73,6 +74,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
+    // Closes as the close box does, once a GET BIN pass has ended (SIGTERM and the like).
+    void CloseWhenIdle();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
@@ -85,7 +88,9 @@ private:
     QWidget* BuildButtonColumn();
     QWidget* BuildListView();
     QWidget* BuildLogPane();
-    void BuildAboutCommand();
+    void BuildMenus();
+    void UpdateTitle();
+    void OnPlaceRestored(int mode, int number);
     void ConnectControls();
     void ConnectSession();
 
@@ -150,6 +155,8 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
     bool m_showingCells = false;       // the session's cells are being shown, not edited

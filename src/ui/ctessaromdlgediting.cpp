@@ -56,6 +56,11 @@ void CTESSAROMDlg::OnNewRecord()
 
 void CTESSAROMDlg::OnDeleteRecord()
 {
+    if (m_session->building() || !m_session->CanDeleteRecord())
+        return;
+    if (!prompter().confirm(m_session->DeleteQuestion(), QStringLiteral("Delete"),
+                            QStringLiteral("Delete")))
+        return;
     m_session->OnDeleteRecord();
 }
 

@@ -141,6 +141,21 @@ void CTESSAROMDlg::OnMsgMode()
     OnSelChangeRecordList();
 }
 
+void CTESSAROMDlg::OnPlaceRestored(int mode, int number)
+{
+    // An undo or redo may go back to the other mode: the view follows the session.
+    if ((mode == kMessageMode) != m_msgModeCheck->isChecked()) {
+        const QSignalBlocker block(m_msgModeCheck);
+        m_msgModeCheck->setChecked(mode == kMessageMode);
+        if (mode == kIconMode)
+            ShowIconView();
+        else
+            ShowMessageView();
+        ShowCells();
+    }
+    SetRecordListRow(number - 1);
+}
+
 void CTESSAROMDlg::OnSync()
 {
     m_session->SetSync(m_syncCheck->isChecked());

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace tessarom {
@@ -36,6 +37,7 @@ void CTESSAROMDlg::OnInitDialog()
                                : m_options.executableDir;
     m_session->ResolveRootDirectory(exeDir, m_options.rootDir, m_options.projectPath);
     m_session->LoadParameterFile();
+    UpdateTitle();
     CreateCellEditors();
     ShowIconView();
     m_session->StartAtFirstRecord();
@@ -87,19 +89,41 @@ void CTESSAROMDlg::OnScreenSet()
     AppendLog(QByteArray("set Pixel resolution to:") + ScreenLabel(type).toUtf8() + '\n');
     DestroyLcdWindow();
     CreateLcdWindow();
+    // The new window starts with the idle frame: show the selected record on it again.
+    if (SelectedRecordIndex() >= 0)
+        OnSelChangeRecordList();
 }
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
-    if (!m_session->SaveParameterFile() &&
-        !prompter().question(
-            QStringLiteral("The project could not be saved. Close without saving?"),
-            QStringLiteral("TESSAROM"))) {
+    switch (m_session->SaveBeforeClose()) {
+    case EditorSession::SaveOutcome::Saved:
+    case EditorSession::SaveOutcome::Unchanged:
+        break;
+    case EditorSession::SaveOutcome::Declined: // the other program's file stays, and so do we
         e->ignore();
         return;
+    case EditorSession::SaveOutcome::Failed:
+        if (!prompter().question(
+                QStringLiteral("The project could not be saved. Close without saving?"),
+                QStringLiteral("TESSAROM"))) {
+            e->ignore();
+            return;
+        }
+        break;
     }
     e->accept();
     QDialog::done(QDialog::Rejected);
+}
+
+void CTESSAROMDlg::CloseWhenIdle()
+{
+    // The pass ends first: its output must not be cut short.
+    if (m_session->building()) {
+        QTimer::singleShot(100, this, &CTESSAROMDlg::CloseWhenIdle);
+        return;
+    }
+    close();
 }
 
 CTESSAROMDlg::~CTESSAROMDlg()

@@ -23,6 +23,7 @@ public:
     QString getOpenFileName(const QString& filter, const QString& initialName) override;
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
+    bool confirm(const QString& text, const QString& caption, const QString& acceptLabel) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -2,16 +2,17 @@
 #include "ui/recordlisteditor.h"
 
 #include "app/prompter.h"
+#include "project/recordediting.h"
 #include "ui/controlids.h"
+#include "ui/lcd/dialogunits.h"
 #include "ui/uiprompter.h"
 
 #include <QFontMetrics>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tessarom {
 
@@ -45,12 +46,17 @@ RecordListEditor::RecordListEditor(QWidget* parent) : QDialog(parent)
 {
     setObjectName(ControlName(ids::kDialogRecordEditor));
     setWindowTitle(QStringLiteral("Message List Edit"));
+    QFont resourceFont = font();
+    resourceFont.setPointSize(kFontPointSize);
+    setFont(resourceFont);
 
     m_numberEdit = new QLineEdit(this);
     m_numberEdit->setObjectName(ControlName(ids::kNumberEdit));
     m_numberEdit->setReadOnly(true);
     m_descriptionEdit = new QLineEdit(this);
     m_descriptionEdit->setObjectName(ControlName(ids::kDescriptionEdit));
+    // The description is stored in 8 characters: longer text cannot be typed or pasted.
+    m_descriptionEdit->setMaxLength(editing::kMaxDescriptionLength);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(ControlName(ids::kOk));
@@ -60,20 +66,27 @@ RecordListEditor::RecordListEditor(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &RecordListEditor::accept);
     connect(cancel, &QPushButton::clicked, this, &RecordListEditor::reject);
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(Label(QStringLiteral("Icon/Message Number"), ids::kNumberLabel, this), 0, 0);
-    grid->addWidget(m_numberEdit, 1, 0);
-    grid->addWidget(Label(QStringLiteral("Description(8bytes)"), ids::kDescriptionLabel, this), 2,
-                    0);
-    grid->addWidget(m_descriptionEdit, 3, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 4, 0);
-    // 141 dialog units across in the dialog's 16-point font: room for the whole caption.
-    QFont resourceFont = font();
-    resourceFont.setPointSize(16);
-    setMinimumWidth(141 * QFontMetrics(resourceFont).averageCharWidth() / 4);
+    // The resource's layout in dialog units of its 16-point font; a label's text may run
+    // past its box, and the dialog widens for a caption that would not show whole.
+    const DialogUnits du{QFontMetrics(resourceFont)};
+    auto place = [](QWidget* widget, const QRect& box, bool fitText) {
+        QRect r = box;
+        if (fitText)
+            r.setWidth(std::max(r.width(), widget->sizeHint().width()));
+        widget->setGeometry(r);
+    };
+    place(Label(QStringLiteral("Icon/Message Number"), ids::kNumberLabel, this),
+          du.rect(19, 16, 77, 8).adjusted(0, 0, 0, du.y(2)), true);
+    place(m_numberEdit, du.rect(20, 30, 55, 14), false);
+    place(Label(QStringLiteral("Description(8bytes)"), ids::kDescriptionLabel, this),
+          du.rect(19, 49, 77, 8).adjusted(0, 0, 0, du.y(2)), true);
+    place(m_descriptionEdit, du.rect(20, 62, 107, 14), false);
+    place(ok, du.rect(16, 91, 50, 14), false);
+    place(cancel, du.rect(73, 91, 50, 14), false);
+    int width = du.x(141);
+    for (QWidget* child : findChildren<QWidget*>())
+        width = std::max(width, child->geometry().right() + du.x(8));
+    setFixedSize(width, du.y(120));
 }
 
 int RecordListEditor::DoModal(UiPrompter& prompter)

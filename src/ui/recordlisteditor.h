@@ -19,6 +19,7 @@ class RecordListEditor : public QDialog
 public:
     static constexpr unsigned kMinNumber = 1;
     static constexpr unsigned kMaxNumber = 2048;
+    static constexpr int kFontPointSize = 16;
 
     explicit RecordListEditor(QWidget* parent = nullptr);
 

@@ -23,6 +23,12 @@ public:
     virtual QString getExistingDirectory(const QString& title) = 0;
     // Runs dialog modally; returns QDialog::Accepted or QDialog::Rejected.
     virtual int execDialog(QDialog& dialog) = 0;
+    // A question whose buttons are acceptLabel (the default) and Cancel; true for acceptLabel.
+    virtual bool confirm(const QString& text, const QString& caption, const QString& acceptLabel)
+    {
+        Q_UNUSED(acceptLabel);
+        return question(text, caption);
+    }
 };
 
 } // namespace tessarom

@@ -54,12 +54,22 @@ TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
     const QString missing = p.project.root() + QStringLiteral("/pics/gone.bmp");
-    EXPECT_TRUE(r.err.contains("Open file error bmp!")) << r.err.toStdString();
+    // The reader's own message box text is a trace: only with --verbose.
+    EXPECT_FALSE(r.err.contains("Open file error bmp!")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("icon 2: %1: ").arg(missing).toUtf8()))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("icon 3")); // no picture is not a failure
     EXPECT_EQ(ReadAll(p.project.folder().path(QStringLiteral("image.bin"))).size(), 75536);
     EXPECT_EQ(ReadAll(p.file), before); // the project is read only
+}
+
+TEST(CliBuild, VerboseShowsTheReadersOwnTexts)
+{
+    IncompleteProject p;
+    const CliRun r = Cli(QStringList{QStringLiteral("--verbose")} +
+                         BuildArgs(p.project, p.file, QStringLiteral("image")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.contains("Open file error bmp!")) << r.err.toStdString();
 }
 
 TEST(CliBuild, StrictReportsIncomplete)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "hostileinputs.h"
 #include "picgen.h"
 #include "pictures/readers.h"
 #include "readerfixture.h"
@@ -174,6 +175,18 @@ TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
     EXPECT_EQ(pixel(1), Bgra(0x80, 0x00, 0xFF, 0xFF));
 }
 
+// Decoding ends with the last row: neither a missing end chunk nor compressed data far
+// beyond the rows (256 MiB of it for a 1x1 picture) is read.
+TEST_F(PngReaderTest, NothingAfterTheLastRowIsRead)
+{
+    const QByteArray good = picgen::Png(Checker(40, 30), {PngColour::Rgb, 8});
+    EXPECT_EQ(decode(good.chopped(12)).status, DecodeStatus::Decoded);
+    const DecodeResult r = decode(hostile::InflatingPng(std::uint64_t{256} << 20));
+    EXPECT_EQ(r.status, DecodeStatus::Decoded) << r.reason.toStdString();
+    EXPECT_EQ(r.width, 1u);
+    EXPECT_EQ(pixel(0), Bgra(0, 0, 0, 255));
+}
+
 TEST_F(PngReaderTest, WideButWithinTheFrameDecodes)
 {
     const DecodeResult r = decode(picgen::Png(Checker(4000, 1), {PngColour::Rgb, 8}));
@@ -216,7 +229,6 @@ std::vector<BrokenCase> BrokenCases()
         {"SignatureOnly", good.left(8), "header chunk missing"},
         {"CutInsideTheHeader", good.left(30), "libpng"},
         {"CutInsideThePixelData", good.left(good.size() / 2), "libpng"},
-        {"EndChunkMissing", good.chopped(12), "libpng"},
         {"PixelDataCorrupt", badCrc, "libpng"},
         {"MorePixelsThanTheFrame", WithHeaderSize(1921, 1080), "larger than 1920x1080"},
         {"AreaWrapsThirtyTwoBits", WithHeaderSize(65536, 65536), "larger than 1920x1080"},

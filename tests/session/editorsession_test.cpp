@@ -76,9 +76,50 @@ TEST_F(SessionTest, CellEditWritesThePositionFromTheCells)
     m_session.OnCellEdited();
     m_session.OnCellEdited();
     EXPECT_EQ(m_session.paramImage().iconXS(1), 100);
-    const QString line = QString::fromUtf8(editing::kPositionLog);
+    const QString line = QString::fromUtf8(editing::kPositionLog) + QStringLiteral("\r\n");
     EXPECT_EQ(m_session.log().text(), line + line);
 }
+
+struct OutsideCase
+{
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* log; // added to the log by the edit
+};
+
+class OutsideScreenTest : public SessionTest, public ::testing::WithParamInterface<OutsideCase>
+{
+};
+
+// On a 128 x 64 screen the 10 x 6 picture of icon 1 is stored wherever 1920 x 1080 allows;
+// a position past the screen adds a line saying so.
+TEST_P(OutsideScreenTest, PositionPastTheScreenIsLogged)
+{
+    const OutsideCase& c = GetParam();
+    LcdViewState& view = m_session.workspace().view;
+    view.frameWidth = 128;
+    view.frameHeight = 64;
+    m_session.OnSelChangeRecordList(0);
+    const QString before = m_session.log().text();
+    m_session.SetCellText(0, 1, QString::fromLatin1(c.x));
+    m_session.SetCellText(0, 2, QString::fromLatin1(c.y));
+    m_session.OnCellEdited();
+    EXPECT_EQ(m_session.paramImage().iconXS(1), QString::fromLatin1(c.x).toInt());
+    EXPECT_EQ(m_session.log().text().mid(before.size()), QString::fromLatin1(c.log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, OutsideScreenTest,
+    ::testing::Values(
+        OutsideCase{"inside", "118", "58", ""},
+        OutsideCase{"partly_right", "119", "10",
+                    "icon 1 at 119,10 (10x6) is partly outside the 128x64 screen\r\n"},
+        OutsideCase{"partly_below", "0", "60",
+                    "icon 1 at 0,60 (10x6) is partly outside the 128x64 screen\r\n"},
+        OutsideCase{"wholly", "432", "8",
+                    "icon 1 at 432,8 (10x6) is wholly outside the 128x64 screen\r\n"}),
+    [](const ::testing::TestParamInfo<OutsideCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
 {
@@ -122,7 +163,7 @@ TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
     EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
     const QString guiPath = m_project.folder().path(QStringLiteral("gui.bin"));
     m_session.WriteBuildOutput(result, guiPath);
-    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last());
+    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last().section(QLatin1Char('\n'), 0, 0));
 
     PictureWorkspace fresh;
     const FlashBuildResult cli =

@@ -4,7 +4,9 @@
 #include "picgen.h"
 #include "pictures/picturebuffers.h"
 
+#include <algorithm>
 #include <climits>
+#include <zlib.h>
 
 namespace tessarom::hostile {
 
@@ -309,8 +311,14 @@ std::vector<PictureCase> PngCases()
     c.push_back(Refused("four_bytes", F, good.left(4)));
     c.push_back(Refused("ends_inside_header_chunk", F, good.left(20)));
     c.push_back(Refused("ends_after_header_chunk", F, good.left(33)));
-    c.push_back(Refused("ends_inside_image_data", F, good.left(good.size() - 20)));
-    c.push_back(Refused("without_end_chunk", F, good.left(good.size() - 12)));
+    c.push_back(Refused("ends_inside_image_data", F, good.left(33 + 8 + 4)));
+    // Only the stream's check value and what follows are missing: the rows are whole.
+    c.push_back(
+        WithFirstPixel(Decoded("ends_after_the_last_row", F, good.left(good.size() - 20), 5, 3),
+                       Opaque(kTopLeft)));
+    // The rows are complete before the end chunk would come: nothing after them is read.
+    c.push_back(WithFirstPixel(Decoded("without_end_chunk", F, good.left(good.size() - 12), 5, 3),
+                               Opaque(kTopLeft)));
     {
         QByteArray b = good;
         b[8 + 4] = 'X'; // first chunk no longer IHDR
@@ -402,6 +410,66 @@ std::vector<PictureCase> AllPictureCases()
         for (PictureCase& c : (*more)())
             all.push_back(std::move(c));
     return all;
+}
+
+namespace {
+
+void AppendU32(QByteArray& b, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(static_cast<char>(v >> shift));
+}
+
+void AppendChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    AppendU32(png, static_cast<std::uint32_t>(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    png += body;
+    AppendU32(png,
+              static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                                               static_cast<uInt>(body.size()))));
+}
+
+// Deflates 1 MiB of zeros with a sync flush, so the output ends on a byte boundary.
+QByteArray DeflateZeros(z_stream& z, int flush)
+{
+    static const QByteArray zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    z.avail_in = flush == Z_FINISH ? 0 : static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - static_cast<qsizetype>(z.avail_out));
+    return out;
+}
+
+} // namespace
+
+QByteArray InflatingPng(std::uint64_t inflated)
+{
+    const std::uint64_t mebibytes = std::max<std::uint64_t>(1, inflated >> 20);
+    z_stream z{};
+    deflateInit(&z, 9);
+    QByteArray stream = DeflateZeros(z, Z_SYNC_FLUSH);
+    // Once the window holds zeros, the next MiB of zeros compresses to the same bytes every
+    // time: repeating them makes a stream of any length without deflating it all.
+    const QByteArray repeat = DeflateZeros(z, Z_SYNC_FLUSH);
+    for (std::uint64_t i = 1; i < mebibytes; ++i)
+        stream += repeat;
+    z.adler = 1; // the check value is never reached; any will do
+    stream += DeflateZeros(z, Z_FINISH);
+    deflateEnd(&z);
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    AppendU32(header, 1);
+    AppendU32(header, 1);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", stream);
+    AppendChunk(png, "IEND", QByteArray());
+    return png;
 }
 
 } // namespace tessarom::hostile

@@ -117,20 +117,25 @@ void EditingFlowsTest::newRecord_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("icon") << 0 << QStringLiteral("logo") << true;
-    QTest::newRow("icon, 8 characters") << 0 << QStringLiteral("ABCDEFGH") << true;
-    QTest::newRow("icon, 9 characters") << 0 << QStringLiteral("ABCDEFGHI") << false;
-    QTest::newRow("message") << 1 << QStringLiteral("logo") << true;
-    QTest::newRow("message, 8 characters") << 1 << QStringLiteral("12345678") << true;
-    QTest::newRow("message, 9 characters") << 1 << QStringLiteral("123456789") << false;
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("icon") << 0 << QStringLiteral("logo") << QStringLiteral("logo");
+    QTest::newRow("icon, 8 characters")
+        << 0 << QStringLiteral("ABCDEFGH") << QStringLiteral("ABCDEFGH");
+    // The description field takes no ninth character: the typed text is kept, not refused.
+    QTest::newRow("icon, 9 typed")
+        << 0 << QStringLiteral("ABCDEFGHI") << QStringLiteral("ABCDEFGH");
+    QTest::newRow("message") << 1 << QStringLiteral("logo") << QStringLiteral("logo");
+    QTest::newRow("message, 8 characters")
+        << 1 << QStringLiteral("12345678") << QStringLiteral("12345678");
+    QTest::newRow("message, 9 typed")
+        << 1 << QStringLiteral("123456789") << QStringLiteral("12345678");
 }
 
 void EditingFlowsTest::newRecord()
 {
     QFETCH(int, mode);
     QFETCH(QString, description);
-    QFETCH(bool, accepted);
+    QFETCH(QString, stored);
     TestProject project;
     for (int n = 1; n <= 3; ++n) {
         project.icon(n, QStringLiteral("I%1").arg(n), QString(), 0, 0);
@@ -148,27 +153,16 @@ void EditingFlowsTest::newRecord()
     ParameterImage& image = s.dlg->session().paramImage();
     const ParameterImage disk = OnDisk(project);
     QCOMPARE(shown, QStringLiteral("4"));
-    QCOMPARE(int(s.dlg->session().currentNumber()), 4); // the offered number, even when refused
+    QCOMPARE(int(s.dlg->session().currentNumber()), 4); // the offered number
     const int count = mode == 0 ? image.IconCount() : image.MessageCount();
     const int number = mode == 0 ? image.iconNumber(4) : image.messageNumber(4);
-    const QString stored = mode == 0 ? image.iconDescription(4) : image.messageDescription(4);
-    if (!accepted) {
-        QCOMPARE(s.prompter.calls.last(),
-                 QStringLiteral("message|description length >8, please reduce the length"));
-        QCOMPARE(s.prompter.calls.at(s.prompter.calls.size() - 2),
-                 QStringLiteral("dialog|Message List Edit"));
-        QCOMPARE(count, 3);
-        QCOMPARE(number, 0);
-        QCOMPARE(s.entries().size(), 3);
-        QVERIFY(SameBytes(disk, project.image)); // nothing saved
-        return;
-    }
+    const QString description4 = mode == 0 ? image.iconDescription(4) : image.messageDescription(4);
     QVERIFY(s.prompter.messages.isEmpty());
     QCOMPARE(count, 4);
     QCOMPARE(number, 4);
-    QCOMPARE(stored, description);
+    QCOMPARE(description4, stored);
     QCOMPARE(s.entries().size(), 4);
-    QCOMPARE(s.entries().last(), QStringLiteral("     4-") + description);
+    QCOMPARE(s.entries().last(), QStringLiteral("     4-") + stored);
     QCOMPARE(s.dlg->recordList()->currentRow(), 3);
     QVERIFY(s.dlg->recordList()->item(3)->isSelected());
     if (mode == 0) {
@@ -176,7 +170,7 @@ void EditingFlowsTest::newRecord()
         QCOMPARE(disk.iconDescription(4), QString());
     } else {
         QCOMPARE(int(disk.MessageCount()), 4); // saved after the message was added
-        QCOMPARE(disk.messageDescription(4), description);
+        QCOMPARE(disk.messageDescription(4), stored);
         QCOMPARE(int(disk.messageNumber(4)), 4);
     }
 }
@@ -235,17 +229,20 @@ void EditingFlowsTest::deleteRecord_data()
 {
     QTest::addColumn<int>("k"); // 0: no entry selected (after a mode switch)
     QTest::addColumn<QString>("left");
-    QTest::newRow("first") << 1 << QStringLiteral("BCD");
-    QTest::newRow("middle") << 2 << QStringLiteral("ACD");
-    QTest::newRow("last") << 4 << QStringLiteral("ABC");
-    QTest::newRow("past the end") << 5 << QStringLiteral("ABC");
-    QTest::newRow("no selection") << 0 << QStringLiteral("ABCD");
+    QTest::addColumn<int>("slot"); // message 1 shows icon 3 ("C") before the delete
+    QTest::newRow("first") << 1 << QStringLiteral("BCD") << 2;
+    QTest::newRow("middle") << 2 << QStringLiteral("ACD") << 2;
+    QTest::newRow("the icon shown") << 3 << QStringLiteral("ABD") << 0;
+    QTest::newRow("last") << 4 << QStringLiteral("ABC") << 3;
+    QTest::newRow("past the end") << 5 << QStringLiteral("ABC") << 3;
+    QTest::newRow("no selection") << 0 << QStringLiteral("ABCD") << 3;
 }
 
 void EditingFlowsTest::deleteRecord()
 {
     QFETCH(int, k);
     QFETCH(QString, left);
+    QFETCH(int, slot);
     TestProject project;
     // Past the end: a fifth icon, selected and deleted, leaves the current number at 5.
     const int icons = k > 4 ? 5 : 4;
@@ -278,7 +275,8 @@ void EditingFlowsTest::deleteRecord()
     QCOMPARE(s.entries(), entries);
     if (left.size() == 3)
         QVERIFY(RecordIsZero(image, ParameterImage::iconOffset(4), layout::kIconRecordSize));
-    QCOMPARE(int(image.messageIcon(1, 0)), 3); // messages are not adjusted
+    // The message keeps showing "C", wherever it moved; deleting "C" itself empties the slot.
+    QCOMPARE(int(image.messageIcon(1, 0)), slot);
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
     QCOMPARE(int(s.dlg->session().currentNumber()), k);
     QVERIFY(SameBytes(OnDisk(project), project.image)); // nothing saved
@@ -320,13 +318,22 @@ void EditingFlowsTest::iconPositionEdit()
     const QString added = s.dlg->session().log().text().mid(logBefore.size());
     if (xs < 0) {
         QCOMPARE(int(image.iconXS(1)), 10);
-        const QString line = QString::fromUtf8(editing::kPositionLog);
+        const QString line = QString::fromUtf8(editing::kPositionLog) + QStringLiteral("\r\n");
         QVERIFY(!added.isEmpty());
-        // Every handled editor message appends the text again, all on one line.
+        // Every handled editor message appends the line again.
         QCOMPARE(added, line.repeated(added.size() / line.size()));
         return;
     }
-    QCOMPARE(added, QString());
+    if (xs + 64 > 480) {
+        // Stored, and the log says it is off the 480x272 screen.
+        const QString line =
+            QStringLiteral("icon 1 at %1,20 (64x32) is wholly outside the 480x272 screen\r\n")
+                .arg(xs);
+        QVERIFY(!added.isEmpty());
+        QCOMPARE(added, line.repeated(added.size() / line.size()));
+    } else {
+        QCOMPARE(added, QString());
+    }
     QCOMPARE(int(image.iconXS(1)), xs);
     QCOMPARE(int(s.view().posX), xs);
     QCOMPARE(int(s.dlg->session().descriptor().x), xs);

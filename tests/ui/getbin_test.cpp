@@ -20,6 +20,12 @@ using namespace tessarom::test;
 
 namespace {
 
+// The box after a build opens with the report line as it always read.
+QString ReportLine(const QString& box)
+{
+    return box.section(QLatin1Char('\n'), 0, 0);
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -90,8 +96,9 @@ private slots:
         // 100 x 50 and 20 x 10 16-bit pictures behind the 64 KiB table.
         QCOMPARE(written.size(), 65536 + 10000 + 400);
         QCOMPARE(written, ReferenceBuild(p, p.path(QStringLiteral("reference.bin"))));
-        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
-        QCOMPARE(w.dlg->session().lastReport(), w.prompter.messages.last());
+        QCOMPARE(ReportLine(w.prompter.messages.last()),
+                 QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
+        QCOMPARE(w.dlg->session().lastReport(), ReportLine(w.prompter.messages.last()));
         // The window ends in icon mode with the last icon selected.
         QCOMPARE(w.dlg->session().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
@@ -157,7 +164,8 @@ private slots:
             QCOMPARE(bytes.size(), 65536 + 10400);
         }
         // A report for both outputs.
-        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
+        QCOMPARE(ReportLine(w.prompter.messages.last()),
+                 QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
     }
 
     void overwriteNoLeavesTheFile()
@@ -240,7 +248,8 @@ private slots:
         w.prompter.saveAnswers.push_back({out, kFileTypeBin});
         w.button(ids::kGetBin)->click();
         QCOMPARE(ReadAll(out).size(), 65536);
-        QCOMPARE(w.prompter.messages.last(), QStringLiteral("Final Addr:0,Memory used 0.00%"));
+        QCOMPARE(ReportLine(w.prompter.messages.last()),
+                 QStringLiteral("Final Addr:0,Memory used 0.00%"));
     }
 
     void buildSendsOneSyncReportPerSelection()

@@ -78,6 +78,7 @@ private slots:
         Receiver main;
         PictureWorkspace ws;
         CIMageDialog lcd(type, *ws.buffers, ws.view, &main);
+        lcd.setAvailableArea(QRect(0, 0, 4000, 3000)); // room for every type at 1:1
         const ScreenResolution* screen = ScreenForType(type);
         QCOMPARE(lcd.windowTitle(),
                  QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
@@ -94,8 +95,8 @@ private slots:
         QCOMPARE(lcd.pane(1)->text(), QStringLiteral("Y = 66"));
         QVERIFY(lcd.pane(2)->text().isEmpty());
         QVERIFY(lcd.pane(3)->text().isEmpty());
-        QVERIFY(lcd.pane(0)->width() >= screen->width / 10);
-        QVERIFY(lcd.pane(2)->width() >= screen->width / 5);
+        QVERIFY(lcd.pane(0)->sizeHint().width() >= screen->width / 10);
+        QVERIFY(lcd.pane(2)->sizeHint().width() >= screen->width / 5);
         // Creation fills the screen area with the idle colour, alpha kept.
         const std::uint32_t last =
             ws.buffers->FrameBuffer[std::size_t(screen->width * screen->height - 1)];
@@ -269,6 +270,29 @@ private slots:
         QCOMPARE(&w.view(), &lcd->viewer()->view());
     }
 
+    void screenSetShowsTheSelectionAgain()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}), 3, 2, 8, 4);
+        p.save();
+        TestWindow w(p, profile());
+        w.select(0);
+        w.prompter.dialogScripts.push_back([](QDialog& d) {
+            d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo))->setCurrentIndex(2);
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        w.button(ids::kScreenSet)->click();
+        CIMageDialog* lcd = w.dlg->lcdDialog();
+        QCOMPARE(lcd->windowTitle(), QStringLiteral("VirtualLCD_128x64"));
+        const QImage shot = lcd->viewer()->grab().toImage();
+        QCOMPARE(shot.pixel(3, 2), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(10, 5), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(11, 5), qRgb(255, 255, 255)); // beside the picture: white, not idle
+        QCOMPARE(shot.pixel(100, 50), qRgb(255, 255, 255));
+    }
+
     void screenSetWithoutChangeStillLogs()
     {
         TestProject p;
@@ -287,15 +311,14 @@ private slots:
     void screenSetThatChangesNothing_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("cancel") << false << QString();
-        QTest::newRow("no item selected") << true << QStringLiteral("123x45");
-        QTest::newRow("empty edit field") << true << QString();
+        QTest::addColumn<int>("index");
+        QTest::newRow("cancel") << false << 2;
+        QTest::newRow("no item selected") << true << -1;
     }
     void screenSetThatChangesNothing()
     {
         QFETCH(bool, accept);
-        QFETCH(QString, typed);
+        QFETCH(int, index);
         TestProject p;
         p.save();
         const QString name = profile();
@@ -303,7 +326,7 @@ private slots:
         QPointer<CIMageDialog> old(w.dlg->lcdDialog());
         w.prompter.dialogScripts.push_back([&](QDialog& d) {
             auto* combo = d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo));
-            combo->setEditText(typed);
+            combo->setCurrentIndex(index);
             if (!accept) {
                 d.reject();
                 return int(QDialog::Rejected);
@@ -326,10 +349,18 @@ private slots:
         QCOMPARE(settings.windowTitle(), QStringLiteral("Settings"));
         QComboBox* combo = settings.combo();
         QCOMPARE(combo->count(), 20);
-        QVERIFY(combo->isEditable());
+        // Only the listed resolutions can be chosen: typing selects an item, never free text.
+        QVERIFY(!combo->isEditable());
+        QCOMPARE(combo->maxVisibleItems(), 12);
         QCOMPARE(combo->currentText(), QStringLiteral("800x480"));
         QCOMPARE(combo->itemText(19), QStringLiteral("1920x1080"));
-        combo->setEditText(QStringLiteral("96x96"));
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        combo->setFocus();
+        QTest::keyClicks(combo, QStringLiteral("abc"));
+        QCOMPARE(combo->count(), 20);
+        QCOMPARE(combo->currentText(), QStringLiteral("800x480"));
+        combo->setCurrentIndex(1);
         settings.accept();
         QCOMPARE(settings.selectedIndex(), 1);
     }

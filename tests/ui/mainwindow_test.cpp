@@ -106,7 +106,9 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01"));
+        // The title names the project file and shows unsaved changes.
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
+        QVERIFY(!dlg.isWindowModified());
         QCOMPARE(dlg.session().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
         QVERIFY(!w.button(ids::kShowLcd)->isEnabled());
@@ -507,7 +509,8 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
-        QFile::remove(p.paramPath()); // a save never creates the file
+        w.dlg->session().paramImage().setIconXS(1, 78); // something to save
+        QFile::remove(p.paramPath());                   // a save never creates the file
         w.prompter.questionAnswers.push_back(closeAnyway);
         QCOMPARE(w.dlg->close(), closeAnyway);
         QCOMPARE(w.dlg->isVisible(), !closeAnyway);

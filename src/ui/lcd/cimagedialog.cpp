@@ -7,12 +7,20 @@
 #include "pictures/picturebuffers.h"
 #include "ui/controlids.h"
 #include "ui/lcd/cimageviewr.h"
+#include "ui/lcd/statuspane.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QLabel>
+#include <QGridLayout>
+#include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace tessarom {
@@ -23,6 +31,9 @@ QString Hex(unsigned value, int digits)
 {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
+
+// One wheel notch; touchpads send fractions of it.
+constexpr int kWheelStep = 120;
 
 } // namespace
 
@@ -49,39 +60,163 @@ QLabel* CIMageDialog::pane(int index) const
 void CIMageDialog::OnInitDialog()
 {
     m_viewer->SetNotifyWindow(this);
-    const QSize surface = SurfaceSize();
+    m_viewer->view().composite = 0;
 
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop); // the surface at the client origin
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setWidget(m_viewer);
+    m_scroll->viewport()->installEventFilter(this);
+
+    CreateStatusBar();
+    CreateZoomActions();
+    LayoutSurface();
+    m_clientRect =
+        QRect(QPoint(0, 0), SurfaceSize() + QSize(0, StatusHeight(SurfaceSize().width())));
+    ChooseOpeningZoom();
+}
+
+void CIMageDialog::CreateStatusBar()
+{
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
     m_statusBar->setStyleSheet(
         QStringLiteral("QStatusBar { background: #%1; } QStatusBar::item { border: none; }")
             .arg(Hex(kStatusBackground, 6)));
-    // Pane widths from the client width; a pane is widened where its longest text needs it.
-    const int cw = surface.width();
+    auto* panes = new QWidget(m_statusBar);
+    m_paneGrid = new QGridLayout(panes);
+    m_paneGrid->setContentsMargins(0, 0, 0, 0);
+    m_paneGrid->setSpacing(0);
+    m_statusBar->addWidget(panes, 1);
+    // Pane widths from the screen's width, widened to the longest text.
+    const int cw = SurfaceSize().width();
     const std::array<int, 4> widths{cw / 10, cw / 10, cw / 5, cw / 5};
-    const std::array<const char*, 4> longest{"X = 0000", "Y = 0000", "C24:FFFFFF", "C16:FFFF"};
-    int statusWidth = 0;
+    struct Longest
+    {
+        const char* prefix;
+        int digits;
+    };
+    const std::array<Longest, 4> longest{{{"X = ", 4}, {"Y = ", 4}, {"C24:", 6}, {"C16:", 4}}};
     for (std::size_t i = 0; i < m_panes.size(); ++i) {
-        auto* label = new QLabel(m_statusBar);
-        label->setObjectName(QStringLiteral("pane%1").arg(i));
-        const int needed =
-            label->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i])) + 8;
-        label->setFixedWidth(std::max(widths[i], needed));
-        label->setContentsMargins(3, 0, 3, 0);
-        m_statusBar->addWidget(label);
-        statusWidth += label->width() + 6;
-        m_panes[i] = label;
+        auto* pane = new StatusPane(panes);
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        const QFontMetrics metrics = pane->fontMetrics();
+        int digit = 0;
+        for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+            digit = std::max(digit, metrics.horizontalAdvance(c));
+        const int needed = metrics.horizontalAdvance(QString::fromLatin1(longest[i].prefix)) +
+                           longest[i].digits * digit + pane->contentsMargins().left() +
+                           pane->contentsMargins().right();
+        pane->setPreferredWidth(std::max(widths[i], needed));
+        m_oneRowWidth += needed;
+        m_panes[i] = pane;
     }
     m_panes[0]->setText(QStringLiteral("X = %1").arg(35));
     m_panes[1]->setText(QStringLiteral("Y = %1").arg(66));
+    m_rowHeight = m_panes[0]->sizeHint().height();
+    ArrangePanes(cw);
+}
 
-    const int statusHeight = m_statusBar->sizeHint().height();
-    const QSize client(std::max(surface.width(), statusWidth), surface.height() + statusHeight);
-    setFixedSize(client);
-    m_statusBar->setGeometry(0, surface.height(), client.width(), statusHeight);
-    m_clientRect = QRect(QPoint(0, 0), client);
-    move(kPosition);
-    OnSize(client);
+int CIMageDialog::StatusRows(int width) const
+{
+    return width >= m_oneRowWidth ? 1 : 2;
+}
+
+int CIMageDialog::StatusHeight(int width) const
+{
+    // The bar's own margins around one or two rows of panes.
+    return StatusRows(width) * m_rowHeight + m_statusMargin;
+}
+
+void CIMageDialog::ArrangePanes(int width)
+{
+    // A screen too narrow for the four panes in a row gets them in two rows rather than a
+    // window wider than the screen; what still does not fit is elided.
+    const int rows = StatusRows(width);
+    if (rows == m_statusRows)
+        return;
+    m_statusRows = rows;
+    for (StatusPane* pane : m_panes)
+        m_paneGrid->removeWidget(pane);
+    for (int column = 0; column < 5; ++column)
+        m_paneGrid->setColumnStretch(column, 0);
+    m_panes[3]->show();
+    if (rows == 1) {
+        for (int i = 0; i < 4; ++i)
+            m_paneGrid->addWidget(m_panes[static_cast<std::size_t>(i)], 0, i);
+        m_paneGrid->setColumnStretch(4, 1);
+    } else {
+        m_paneGrid->addWidget(m_panes[0], 0, 0);
+        m_paneGrid->addWidget(m_panes[1], 0, 1);
+        // Screens of type 8 and below show one colour only: it takes the whole row.
+        if (m_lcdType > 8) {
+            m_paneGrid->addWidget(m_panes[2], 1, 0);
+            m_paneGrid->addWidget(m_panes[3], 1, 1);
+        } else {
+            m_paneGrid->addWidget(m_panes[2], 1, 0, 1, 2);
+            m_paneGrid->addWidget(m_panes[3], 2, 0);
+            m_panes[3]->hide();
+        }
+        m_paneGrid->setColumnStretch(0, 1);
+        m_paneGrid->setColumnStretch(1, 1);
+    }
+    if (m_statusMargin < 0) {
+        m_statusMargin = 0;
+        m_statusMargin = std::max(0, m_statusBar->sizeHint().height() - rows * m_rowHeight);
+    }
+    m_statusBar->setFixedHeight(StatusHeight(width));
+}
+
+void CIMageDialog::PlaceChildren(QSize client)
+{
+    ArrangePanes(client.width());
+    const int bar = m_statusBar->height();
+    m_statusBar->setGeometry(0, client.height() - bar, client.width(), bar);
+    m_scroll->setGeometry(0, 0, client.width(), client.height() - bar);
+    if (m_zoom == LcdZoom::Fit)
+        ApplyScale();
+}
+
+void CIMageDialog::CreateZoomActions()
+{
+    m_menu = new QMenu(this);
+    m_zoomGroup = new QActionGroup(this);
+    struct Level
+    {
+        LcdZoom zoom;
+        const char* text;
+        QList<QKeySequence> keys;
+    };
+    const Level levels[] = {
+        {LcdZoom::X1, "&1x (actual size)", {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+        {LcdZoom::X2, "&2x", {}},
+        {LcdZoom::X4, "&4x", {}},
+        {LcdZoom::X8, "&8x", {}},
+        {LcdZoom::Fit, "&Fit to window", {}},
+    };
+    for (const Level& level : levels) {
+        QAction* action = m_menu->addAction(QString::fromLatin1(level.text));
+        action->setCheckable(true);
+        action->setShortcuts(level.keys);
+        action->setData(static_cast<int>(level.zoom));
+        action->setChecked(level.zoom == m_zoom);
+        m_zoomGroup->addAction(action);
+        addAction(action);
+        const LcdZoom zoom = level.zoom;
+        connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
+    }
+    m_menu->addSeparator();
+    QAction* in = m_menu->addAction(QStringLiteral("Zoom &In"));
+    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(in, &QAction::triggered, this, &CIMageDialog::zoomIn);
+    QAction* out = m_menu->addAction(QStringLiteral("Zoom &Out"));
+    out->setShortcuts(QKeySequence::ZoomOut);
+    connect(out, &QAction::triggered, this, &CIMageDialog::zoomOut);
+    addAction(in);
+    addAction(out);
+    for (QAction* action : m_menu->actions())
+        action->setShortcutContext(Qt::WindowShortcut);
 }
 
 QSize CIMageDialog::SurfaceSize() const
@@ -90,29 +225,97 @@ QSize CIMageDialog::SurfaceSize() const
     return screen ? QSize(screen->width, screen->height) : QSize(100, 100);
 }
 
+void CIMageDialog::setAvailableArea(const QRect& area)
+{
+    m_availableArea = area;
+    ChooseOpeningZoom();
+}
+
+QRect CIMageDialog::availableArea() const
+{
+    if (m_availableArea.isValid())
+        return m_availableArea;
+    const QScreen* shown = screen();
+    return shown ? shown->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+QSize CIMageDialog::ClientRoom() const
+{
+    return (availableArea().size() - kFrameAllowance).expandedTo(QSize(1, 1));
+}
+
+void CIMageDialog::ChooseOpeningZoom()
+{
+    const QSize lcd = SurfaceSize();
+    const QSize room = ClientRoom() - QSize(0, StatusHeight(lcd.width()));
+    const bool fits = lcd.width() <= room.width() && lcd.height() <= room.height();
+    if (fits) {
+        setZoom(LcdZoom::X1);
+    } else {
+        // Fit, with the window as large as the desktop allows.
+        const QSize shown = ScaledSize(lcd, FitScale(lcd, room));
+        resize(shown + QSize(0, StatusHeight(shown.width())));
+        setZoom(LcdZoom::Fit);
+    }
+    // The usual place, moved in as far as the window needs to stay on the desktop.
+    const QRect area = availableArea();
+    const QSize outer = size() + kFrameAllowance;
+    move(std::max(area.left(), std::min(kPosition.x(), area.right() + 1 - outer.width())),
+         std::max(area.top(), std::min(kPosition.y(), area.bottom() + 1 - outer.height())));
+}
+
+void CIMageDialog::setZoom(LcdZoom zoom)
+{
+    m_zoom = zoom;
+    for (QAction* action : m_zoomGroup->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(zoom));
+    if (zoom == LcdZoom::Fit) {
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The window takes the magnified screen, as far as the desktop has room.
+        const QSize shown = ScaledSize(SurfaceSize(), ZoomFactor(zoom));
+        resize((shown + QSize(0, StatusHeight(shown.width()))).boundedTo(ClientRoom()));
+    }
+    // Hidden windows get their resize event only when shown: lay out now.
+    PlaceChildren(size());
+    ApplyScale();
+}
+
+void CIMageDialog::zoomIn()
+{
+    setZoom(ZoomIn(m_zoom, CurrentFitScale()));
+}
+
+void CIMageDialog::zoomOut()
+{
+    setZoom(ZoomOut(m_zoom, CurrentFitScale()));
+}
+
+double CIMageDialog::CurrentFitScale() const
+{
+    // Fit fills the window without scroll bars: the whole area above the status bar.
+    return FitScale(SurfaceSize(), m_scroll->size());
+}
+
+void CIMageDialog::ApplyScale()
+{
+    const double scale = m_zoom == LcdZoom::Fit ? CurrentFitScale() : ZoomFactor(m_zoom);
+    m_viewer->setZoom(SurfaceSize(), scale);
+}
+
 void CIMageDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    // Hidden windows get their resize when first shown; only a real change of size counts.
-    if (e->size() != m_laidOutSize)
-        OnSize(e->size());
-}
-
-void CIMageDialog::OnSize(const QSize& size)
-{
-    m_laidOutSize = size;
-    m_viewer->view().composite = 0;
-    LayoutSurface();
-    if (m_statusBar)
-        m_statusBar->setGeometry(0, height() - m_statusBar->height(), width(),
-                                 m_statusBar->height());
+    PlaceChildren(e->size());
 }
 
 void CIMageDialog::LayoutSurface()
 {
     LcdViewState& view = m_viewer->view();
-    m_viewer->setGeometry(QRect(QPoint(0, 0), SurfaceSize()));
-    m_viewer->update();
+    m_viewer->setZoom(SurfaceSize(), m_viewer->scale());
     // Any other type keeps the frame size it had.
     if (const ScreenResolution* screen = ScreenForType(m_lcdType))
         LayOutFrame(view, m_viewer->buffers(), screen->width, screen->height);
@@ -122,7 +325,7 @@ void CIMageDialog::OnLcdCursor(int x, int y)
 {
     m_panes[0]->setText(QStringLiteral("X = %1").arg(x));
     m_panes[1]->setText(QStringLiteral("Y = %1").arg(y));
-    // The colour painted under the cursor; outside the picture that is the white background.
+    // The colour painted at that LCD pixel; outside the picture that is the white background.
     const std::uint32_t colour = SurfacePixel(m_viewer->view(), m_viewer->buffers(), x, y);
     const std::uint8_t red = PixelRed(colour);
     const std::uint8_t green = PixelGreen(colour);
@@ -144,6 +347,29 @@ bool CIMageDialog::event(QEvent* e)
         return true;
     }
     return QDialog::event(e);
+}
+
+bool CIMageDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_scroll->viewport() && e->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            m_wheelDelta += wheel->angleDelta().y();
+            for (; m_wheelDelta >= kWheelStep; m_wheelDelta -= kWheelStep)
+                zoomIn();
+            for (; m_wheelDelta <= -kWheelStep; m_wheelDelta += kWheelStep)
+                zoomOut();
+            wheel->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void CIMageDialog::contextMenuEvent(QContextMenuEvent* e)
+{
+    m_menu->popup(e->globalPos());
+    e->accept();
 }
 
 void CIMageDialog::closeEvent(QCloseEvent* e)

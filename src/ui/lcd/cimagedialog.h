@@ -1,43 +1,70 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lcd/lcdzoom.h"
+
 #include <QDialog>
 #include <QRect>
 #include <QSize>
 #include <array>
 #include <cstdint>
 
+class QAction;
+class QActionGroup;
+class QGridLayout;
 class QLabel;
+class QMenu;
+class QScrollArea;
 class QStatusBar;
 
 namespace tessarom {
 
 class CImageViewr;
 struct LcdViewState;
+class StatusPane;
 struct PictureBuffers;
 
-// The virtual LCD, dialog 129: a modeless window with the drawing surface exactly the
-// screen's size at the client origin and a four-pane status bar with the cursor readout.
-// Closing only hides it and tells the main window.
+// The virtual LCD, dialog 129: a modeless window with the drawing surface at the client
+// origin and a four-pane status bar with the cursor readout below it. At 1:1 the client
+// area is the screen's size plus the status bar; the surface zooms 1x, 2x, 4x, 8x or to
+// fit the window, with scroll bars where it outgrows the window. A screen larger than the
+// room on the desktop opens at Fit. Closing only hides it and tells the main window.
 class CIMageDialog : public QDialog
 {
     Q_OBJECT
 public:
     static constexpr int kStatusBackground = 0xB4B4B4;
     static constexpr QPoint kPosition{200, 200};
+    // Room left around the client area for the window manager's frame and title.
+    static constexpr QSize kFrameAllowance{16, 48};
 
     // lcdType outside 0..19 gives a 100 x 100 surface and leaves the frame size alone.
     CIMageDialog(int lcdType, PictureBuffers& buffers, LcdViewState& view, QObject* mainWindow,
                  QWidget* parent = nullptr);
 
     CImageViewr* viewer() const { return m_viewer; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The status bar and the context menu take further panes and items after the zoom's.
     QStatusBar* statusBar() const { return m_statusBar; }
+    QMenu* contextMenu() const { return m_menu; }
     QLabel* pane(int index) const;
+
+    // The desktop area the window must fit in (the screen's available geometry unless
+    // set); setting it chooses the opening zoom again: 1x, or Fit when 1x does not fit.
+    void setAvailableArea(const QRect& area);
+    QRect availableArea() const;
+
+    LcdZoom zoom() const { return m_zoom; }
+    // Magnifies the surface; a fixed zoom also sizes the window to it, as far as there is
+    // room. Fit scales the surface to the window as it is.
+    void setZoom(LcdZoom zoom);
+    void zoomIn();
+    void zoomOut();
 
     // Frame size from the type, surface to the client origin at the type's size, and the
     // screen area of FrameBuffer filled with the idle colour.
     void LayoutSurface();
-    // The readout for surface point (x, y).
+    // The readout for LCD pixel (x, y).
     void OnLcdCursor(int x, int y);
 
     int lcdType() const { return m_lcdType; }
@@ -45,21 +72,42 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void OnInitDialog();
-    void OnSize(const QSize& size);
+    void CreateStatusBar();
+    void CreateZoomActions();
+    int StatusRows(int width) const;
+    int StatusHeight(int width) const;
+    void ArrangePanes(int width);
+    void PlaceChildren(QSize client);
+    void ChooseOpeningZoom();
+    void ApplyScale();
     QSize SurfaceSize() const;
+    QSize ClientRoom() const;
+    double CurrentFitScale() const;
 
     std::uint8_t m_lcdType = 0;
     QRect m_clientRect;
     CImageViewr* m_viewer = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    std::array<QLabel*, 4> m_panes{};
+    QMenu* m_menu = nullptr;
+    QActionGroup* m_zoomGroup = nullptr;
+    std::array<StatusPane*, 4> m_panes{};
+    QGridLayout* m_paneGrid = nullptr;
+    int m_oneRowWidth = 0; // the panes' longest texts side by side
+    int m_rowHeight = 0;
+    int m_statusMargin = -1; // the status bar's height beyond its rows, once measured
+    int m_statusRows = 0;
     QObject* m_mainWindow = nullptr;
-    QSize m_laidOutSize;
+    QRect m_availableArea;
+    LcdZoom m_zoom = LcdZoom::X1;
+    int m_wheelDelta = 0;
 };
 
 } // namespace tessarom

@@ -3,14 +3,17 @@
 
 #include "app/postedmessage.h"
 #include "lcd/lcdsurface.h"
+#include "lcd/lcdzoom.h"
 #include "pictures/picturebuffers.h"
 #include "ui/controlids.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <cstdint>
+#include <vector>
 
 namespace tessarom {
 
@@ -23,16 +26,48 @@ CImageViewr::CImageViewr(PictureBuffers& buffers, LcdViewState& view, QWidget* p
     setCursor(Qt::ArrowCursor);
 }
 
-void CImageViewr::paintEvent(QPaintEvent*)
+void CImageViewr::setZoom(QSize lcd, double scale)
 {
-    if (width() <= 0 || height() <= 0)
+    m_lcdSize = lcd.expandedTo(QSize(1, 1));
+    m_scale = scale > 0 ? scale : 1.0;
+    resize(ScaledSize(m_lcdSize, m_scale));
+    update();
+}
+
+QPoint CImageViewr::LcdPixel(QPoint pos) const
+{
+    return LcdPixelAt(pos, m_scale, m_lcdSize);
+}
+
+void CImageViewr::paintEvent(QPaintEvent* event)
+{
+    if (m_screen.size() != m_lcdSize)
+        m_screen = QImage(m_lcdSize, QImage::Format_RGB32);
+    // Format_RGB32 rows of 4-byte pixels are never padded: the image is one block of words.
+    ComposeSurface(m_view, m_buffers, m_lcdSize.width(), m_lcdSize.height(),
+                   reinterpret_cast<std::uint32_t*>(m_screen.bits()));
+    QPainter painter(this);
+    if (m_scale == 1.0) {
+        painter.drawImage(QPoint(0, 0), m_screen);
         return;
-    // ComposeSurface's 0xAARRGGBB words are QImage::Format_RGB32 as they stand.
-    QImage surface(size(), QImage::Format_RGB32);
-    static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
-    ComposeSurface(m_view, m_buffers, width(), height(),
-                   reinterpret_cast<std::uint32_t*>(surface.bits()));
-    QPainter(this).drawImage(0, 0, surface);
+    }
+    // Magnified by hand, with the readout's own mapping, so every surface point shows
+    // exactly the pixel the readout names.
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty())
+        return;
+    QImage scaled(area.size(), QImage::Format_RGB32);
+    std::vector<int> columns(static_cast<std::size_t>(area.width()));
+    for (int dx = 0; dx < area.width(); ++dx)
+        columns[static_cast<std::size_t>(dx)] = LcdPixel(QPoint(area.left() + dx, 0)).x();
+    for (int dy = 0; dy < area.height(); ++dy) {
+        const int sy = LcdPixel(QPoint(0, area.top() + dy)).y();
+        const auto* src = reinterpret_cast<const std::uint32_t*>(m_screen.constScanLine(sy));
+        auto* dst = reinterpret_cast<std::uint32_t*>(scaled.scanLine(dy));
+        for (int dx = 0; dx < area.width(); ++dx)
+            dst[dx] = src[columns[static_cast<std::size_t>(dx)]];
+    }
+    painter.drawImage(area.topLeft(), scaled);
 }
 
 void CImageViewr::mouseMoveEvent(QMouseEvent* event)
@@ -63,14 +98,17 @@ void CImageViewr::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CImageViewr::contextMenuEvent(QContextMenuEvent* event)
 {
-    event->accept();
+    event->ignore(); // the window's zoom menu
 }
 
 void CImageViewr::PostCursor(const QPoint& pos) const
 {
-    if (m_notifyWnd)
-        QCoreApplication::postEvent(m_notifyWnd,
-                                    new PostedMessageEvent(kWmLcdCursor, pos.x(), pos.y()));
+    // A drag that leaves the surface keeps the last readout.
+    if (!m_notifyWnd || !rect().contains(pos))
+        return;
+    const QPoint pixel = LcdPixel(pos);
+    QCoreApplication::postEvent(m_notifyWnd,
+                                new PostedMessageEvent(kWmLcdCursor, pixel.x(), pixel.y()));
 }
 
 } // namespace tessarom

@@ -3,14 +3,16 @@
 
 #include "pictures/lcdviewstate.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace tessarom {
 
 struct PictureBuffers;
 
-// The drawing surface of the virtual LCD (control 1005): paints what ComposeSurface makes of
-// FrameBuffer and the view, and reports the cursor to its notify window.
+// The drawing surface of the virtual LCD (control 1005): paints FrameBuffer on white, one
+// frame pixel per screen pixel magnified by the zoom's scale (nearest-neighbour), and
+// reports the LCD pixel under the cursor to its notify window.
 class CImageViewr : public QWidget, public RepaintSink
 {
     Q_OBJECT
@@ -22,6 +24,14 @@ public:
     LcdViewState& view() const { return m_view; }
     // Receives the cursor messages.
     void SetNotifyWindow(QObject* window) { m_notifyWnd = window; }
+
+    // The LCD's size in pixels and the scale it is drawn at; the surface takes the size of
+    // the magnified LCD.
+    void setZoom(QSize lcd, double scale);
+    QSize lcdSize() const { return m_lcdSize; }
+    double scale() const { return m_scale; }
+    // The LCD pixel shown at surface point pos.
+    QPoint LcdPixel(QPoint pos) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +47,9 @@ private:
     PictureBuffers& m_buffers;
     LcdViewState& m_view;
     QObject* m_notifyWnd = nullptr;
+    QSize m_lcdSize{1, 1};
+    double m_scale = 1.0;
+    QImage m_screen; // the LCD at 1:1, composed for each paint
 };
 
 } // namespace tessarom

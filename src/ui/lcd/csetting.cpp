@@ -3,13 +3,12 @@
 
 #include "lcd/screentable.h"
 #include "ui/controlids.h"
+#include "ui/lcd/dialogunits.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace tessarom {
 
@@ -21,12 +20,12 @@ CSETTING::CSETTING(QWidget* parent) : QDialog(parent)
     auto* label = new QLabel(QStringLiteral("Screen Pixel Resolution:"), this);
     m_combo = new QComboBox(this);
     m_combo->setObjectName(ControlName(ids::kResolutionCombo));
-    m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::NoInsert);
-    m_combo->setMaxVisibleItems(kLcdTypeCount);
+    // A plain drop-down list: only the twenty resolutions can be chosen.
+    m_combo->setEditable(false);
+    m_combo->setMaxVisibleItems(kDropDownItems);
     for (int type = 0; type < kLcdTypeCount; ++type)
         m_combo->addItem(ScreenLabel(type));
-    m_combo->setMinimumWidth(200);
+    label->setBuddy(m_combo);
 
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
     ok->setObjectName(ControlName(ids::kOk));
@@ -37,19 +36,18 @@ CSETTING::CSETTING(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &CSETTING::accept);
     connect(cancel, &QPushButton::clicked, this, &CSETTING::reject);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(m_combo, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 16, 12);
-    layout->addLayout(row);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
-    resize(480, 220);
+    // The resource's layout in dialog units of the dialog's font; texts may run wider.
+    const DialogUnits du(fontMetrics());
+    const QRect labelRect = du.rect(37, 14, 90, 17);
+    label->setGeometry(
+        labelRect.adjusted(0, 0, std::max(0, label->sizeHint().width() - labelRect.width()), 0));
+    QRect comboRect = du.rect(143, 14, 139, 12);
+    comboRect.setLeft(std::max(comboRect.left(), label->geometry().right() + du.x(4)));
+    comboRect.setHeight(m_combo->sizeHint().height());
+    m_combo->setGeometry(comboRect);
+    ok->setGeometry(du.rect(206, 163, 50, 14));
+    cancel->setGeometry(du.rect(260, 163, 50, 14));
+    setFixedSize(std::max(du.x(317), comboRect.right() + du.x(35)), du.y(184));
 
     connect(m_combo, &QComboBox::currentIndexChanged, this, &CSETTING::OnSelChange);
 }
@@ -83,12 +81,7 @@ void CSETTING::OnSelChange(int index)
 
 int CSETTING::CurrentSelection() const
 {
-    // Text typed into the edit field selects the item it names exactly, else nothing.
-    const QString typed = m_combo->currentText();
-    const int current = m_combo->currentIndex();
-    if (current >= 0 && m_combo->itemText(current) == typed)
-        return current;
-    return m_combo->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    return m_combo->currentIndex();
 }
 
 } // namespace tessarom

@@ -9,11 +9,13 @@ namespace tessarom {
 
 // "Settings", dialog 134: the screen resolution as an index into the resolution table.
 // The caller sets the index, runs OnInitDialog and the dialog, and reads the index
-// after OK; it reads -1 when the edit field names none of the resolutions.
+// after OK; it reads -1 when no item is selected.
 class CSETTING : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kDropDownItems = 12; // the drop-down list's height, in items
+
     explicit CSETTING(QWidget* parent = nullptr);
 
     // Selects the item m_selectedIndex in the combo box.

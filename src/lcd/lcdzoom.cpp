@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "lcd/lcdzoom.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tessarom {
+
+namespace {
+
+constexpr std::array<LcdZoom, 4> kFixed{LcdZoom::X1, LcdZoom::X2, LcdZoom::X4, LcdZoom::X8};
+
+double ScaleOf(LcdZoom zoom, double fitScale)
+{
+    return zoom == LcdZoom::Fit ? fitScale : ZoomFactor(zoom);
+}
+
+int Sample(int d, double scale, int length)
+{
+    if (length <= 0)
+        return 0;
+    const double c = std::floor(d / scale);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(length - 1)));
+}
+
+} // namespace
+
+int ZoomFactor(LcdZoom zoom)
+{
+    switch (zoom) {
+    case LcdZoom::X1:
+        return 1;
+    case LcdZoom::X2:
+        return 2;
+    case LcdZoom::X4:
+        return 4;
+    case LcdZoom::X8:
+        return 8;
+    case LcdZoom::Fit:
+        break;
+    }
+    return 0;
+}
+
+double FitScale(QSize lcd, QSize room)
+{
+    if (lcd.width() <= 0 || lcd.height() <= 0 || room.width() <= 0 || room.height() <= 0)
+        return 1.0;
+    const double s = std::min(static_cast<double>(room.width()) / lcd.width(),
+                              static_cast<double>(room.height()) / lcd.height());
+    return s >= 1.0 ? std::floor(s) : s;
+}
+
+double ZoomScale(LcdZoom zoom, QSize lcd, QSize room)
+{
+    return zoom == LcdZoom::Fit ? FitScale(lcd, room) : ZoomFactor(zoom);
+}
+
+LcdZoom ZoomIn(LcdZoom zoom, double fitScale)
+{
+    const double scale = ScaleOf(zoom, fitScale);
+    for (LcdZoom next : kFixed) {
+        if (ZoomFactor(next) <= scale)
+            continue;
+        return zoom != LcdZoom::Fit && fitScale > scale && fitScale < ZoomFactor(next)
+                   ? LcdZoom::Fit
+                   : next;
+    }
+    // Past 8:1 only Fit is left, when it is larger still.
+    return zoom != LcdZoom::Fit && fitScale > scale ? LcdZoom::Fit : zoom;
+}
+
+LcdZoom ZoomOut(LcdZoom zoom, double fitScale)
+{
+    const double scale = ScaleOf(zoom, fitScale);
+    for (auto it = kFixed.rbegin(); it != kFixed.rend(); ++it) {
+        if (ZoomFactor(*it) >= scale)
+            continue;
+        return zoom != LcdZoom::Fit && fitScale < scale && fitScale > ZoomFactor(*it) ? LcdZoom::Fit
+                                                                                      : *it;
+    }
+    // Below 1:1 only Fit is left, when it is smaller still.
+    return zoom != LcdZoom::Fit && fitScale < scale ? LcdZoom::Fit : zoom;
+}
+
+QSize ScaledSize(QSize lcd, double scale)
+{
+    return QSize(std::max(1, static_cast<int>(std::floor(lcd.width() * scale))),
+                 std::max(1, static_cast<int>(std::floor(lcd.height() * scale))));
+}
+
+QPoint LcdPixelAt(QPoint pos, double scale, QSize lcd)
+{
+    if (scale <= 0)
+        scale = 1.0;
+    return QPoint(Sample(pos.x(), scale, lcd.width()), Sample(pos.y(), scale, lcd.height()));
+}
+
+} // namespace tessarom

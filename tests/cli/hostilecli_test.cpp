@@ -1,0 +1,722 @@
+// SPDX-License-Identifier: MIT
+// Hostile command lines, files and streams through the real tessarom-cli: each row checks
+// the status, the message and that no file changed beyond what the row may create.
+#include "clirun.h"
+#include "hostileinputs.h"
+#include "smalldisk.h"
+#include "testproject.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tessarom;
+using tessarom::test::CliRun;
+using tessarom::test::TestProject;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimitWorks = false; // the sanitizer reserves terabytes of shadow memory
+#else
+constexpr bool kAddressLimitWorks = true;
+#endif
+
+// Where the child's standard streams go.
+enum class Stdout
+{
+    Pipe,
+    DevFull,
+    Closed,
+};
+
+// A project of five icons and three messages beside its pictures; files of each row are
+// made inside its folder.
+struct Scene
+{
+    Scene()
+    {
+        for (int n = 1; n <= 4; ++n)
+            project.icon(n, QStringLiteral("p%1.bmp").arg(n),
+                         picgen::Bmp24(test::Pattern(10 + n, 8)), static_cast<std::uint16_t>(4 * n),
+                         static_cast<std::uint16_t>(2 * n));
+        project.icon(5, QStringLiteral("p5.png"),
+                     picgen::Png(test::Pattern(6, 6), {picgen::PngColour::Rgb, 8}));
+        ParameterImage& image = project.image();
+        image.setMessageCount(3);
+        for (int m = 1; m <= 3; ++m) {
+            image.setMessageNumber(m, static_cast<std::uint16_t>(m));
+            image.setMessageTotalIcons(m, 2);
+            image.setMessageIcon(m, 0, 1);
+            image.setMessageIcon(m, 1, static_cast<std::uint16_t>(m + 1));
+        }
+        file = project.save();
+    }
+    QString path(const QString& name) const { return project.folder().path(name); }
+    QString pic(const QString& name) const { return path(QStringLiteral("pics/") + name); }
+    // Sets icon n's picture path (relative to the root) and saves the project again.
+    void setPicture(int n, const QString& relative)
+    {
+        project.image().setIconPicturePath(n, relative);
+        project.save();
+    }
+    QStringList common(const char* command) const
+    {
+        return {QLatin1String(command), QStringLiteral("--project"), file, QStringLiteral("--root"),
+                project.root()};
+    }
+
+    TestProject project;
+    QString file;
+};
+
+struct Row
+{
+    std::string name;
+    std::function<QStringList(Scene&)> setup; // prepares files, returns the arguments
+    int status;
+    const char* err;          // part of stderr; nullptr: stderr must be empty
+    QStringList created = {}; // files the row may create, relative to the folder
+    std::function<void(Scene&, const CliRun&)> check = nullptr;
+    Stdout out = Stdout::Pipe;
+    QString stdinFile = {};
+    bool boundMemory = false; // at most 512 MiB of address space
+};
+
+// Kind and content of every file below the folder, to see that nothing changed.
+std::map<QString, QByteArray> Snapshot(const QString& root)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st
+        {
+        };
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        QByteArray state = QByteArray::number(st.st_mode & S_IFMT) + ':';
+        if (S_ISREG(st.st_mode) && st.st_size < (64 << 20))
+            state += QCryptographicHash::hash(test::ReadAll(path), QCryptographicHash::Sha1);
+        else
+            state += QByteArray::number(static_cast<qint64>(st.st_size));
+        files[QDir(root).relativeFilePath(path)] = state;
+    }
+    return files;
+}
+
+mode_t KindOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+void MakeFifo(const QString& path)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+void Link(const QString& target, const QString& link)
+{
+    ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+}
+
+// A bound on time (CPU seconds, and a wall clock for anything that blocks) and, where asked,
+// on memory: a reader that loops, blocks or reads a device without end fails the row.
+CliRun RunBounded(const QStringList& args, const Row& row)
+{
+    QProcess p;
+    if (row.out == Stdout::DevFull)
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    if (!row.stdinFile.isEmpty())
+        p.setStandardInputFile(row.stdinFile);
+    const bool closeStdout = row.out == Stdout::Closed;
+    const bool boundMemory = row.boundMemory && kAddressLimitWorks;
+    p.setChildProcessModifier([closeStdout, boundMemory] {
+        const rlimit cpu{5, 5}; // the old PNG reader took 9.7 s for the 4 GiB stream
+        setrlimit(RLIMIT_CPU, &cpu);
+        if (boundMemory) {
+            const rlimit address{rlim_t{512} << 20, rlim_t{512} << 20};
+            setrlimit(RLIMIT_AS, &address);
+        }
+        if (closeStdout)
+            ::close(STDOUT_FILENO);
+    });
+    p.start(QStringLiteral(TESSAROM_CLI_PATH), args);
+    p.closeWriteChannel();
+    CliRun r;
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "(hung: killed after 20 s)";
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+class HostileCli : public testing::TestWithParam<Row>
+{
+};
+
+TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
+{
+    const Row& row = GetParam();
+    Scene scene;
+    const QStringList args = row.setup(scene);
+    const auto before = Snapshot(scene.project.root());
+    const CliRun r = RunBounded(args, row);
+    EXPECT_EQ(r.status, row.status) << r.err.toStdString();
+    if (row.err)
+        EXPECT_TRUE(r.errText().contains(QString::fromUtf8(row.err))) << r.err.toStdString();
+    else
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    auto after = Snapshot(scene.project.root());
+    for (const QString& name : row.created)
+        after.erase(name);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
+    if (row.check)
+        row.check(scene, r);
+}
+
+QStringList Args(std::initializer_list<const char*> words)
+{
+    QStringList list;
+    for (const char* w : words)
+        list << QString::fromUtf8(w);
+    return list;
+}
+
+std::vector<Row> OutputRows()
+{
+    const auto exportTo = [](const QString& output) {
+        return [output](Scene& s) {
+            return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                               QStringLiteral("--output"), output};
+        };
+    };
+    return {
+        {"export_over_the_project",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.file};
+         },
+         2, "is the input"},
+        {"export_over_the_project_through_a_link",
+         [](Scene& s) {
+             Link(s.file, s.path(QStringLiteral("alias.json")));
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("--output"), s.path(QStringLiteral("alias.json"))};
+         },
+         2, "is the input"},
+        {"render_over_the_project",
+         [](Scene& s) {
+             const QString png = s.path(QStringLiteral("p.png"));
+             QFile::rename(s.file, png);
+             s.file = png;
+             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "--output"}) +
+                    QStringList{png};
+         },
+         2, "is the input"},
+        {"render_over_a_picture",
+         [](Scene& s) {
+             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o"}) +
+                    QStringList{s.pic(QStringLiteral("p5.png"))};
+         },
+         2, "is the input"},
+        {"build_over_the_project",
+         [](Scene& s) {
+             const QString bin = s.path(QStringLiteral("p.bin"));
+             QFile::rename(s.file, bin);
+             s.file = bin;
+             return s.common("build") + QStringList{QStringLiteral("--output"), bin};
+         },
+         2, "is the input"},
+        {"build_over_a_picture_through_a_link",
+         [](Scene& s) {
+             Link(s.pic(QStringLiteral("p2.bmp")), s.path(QStringLiteral("p2.bin")));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("p2.bin"))};
+         },
+         2, "is the input"},
+        {"import_over_its_json",
+         [](Scene& s) {
+             const QString json = s.path(QStringLiteral("p.json"));
+             test::WriteBytes(json, "{}");
+             return QStringList{QStringLiteral("import"), json, QStringLiteral("--project"), json};
+         },
+         2, "is the input"},
+        {"export_to_dev_null", exportTo(QStringLiteral("/dev/null")), 0, nullptr},
+        {"build_to_dev_null",
+         [](Scene& s) {
+             return s.common("build") + Args({"--output", "/dev/null"});
+         },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun&) {
+             EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/null.bin")));
+         }},
+        {"render_to_dev_null",
+         [](Scene& s) {
+             return s.common("render") +
+                    Args({"--lcd-type", "3", "--icon", "1", "-o", "/dev/null"});
+         },
+         0, nullptr},
+        {"export_to_dev_stdout",
+         exportTo(QStringLiteral("/dev/stdout")),
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("{")); }},
+        {"export_to_a_fifo_without_reader",
+         [](Scene& s) {
+             MakeFifo(s.path(QStringLiteral("fifo.json")));
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("--output"), s.path(QStringLiteral("fifo.json"))};
+         },
+         1, "fifo.json: FIFO without a reader; not written"},
+        {"build_to_a_folder_named_like_an_image",
+         [](Scene& s) {
+             QDir().mkpath(s.path(QStringLiteral("out.bin")));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+         },
+         1, "out.bin: is a folder, not a file"},
+        {"build_to_a_folder_with_a_slash",
+         [](Scene& s) {
+             QDir().mkpath(s.path(QStringLiteral("out")));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out/"))};
+         },
+         2, "names a folder, not a file"},
+        {"export_dash_is_stdout",
+         exportTo(QStringLiteral("-")),
+         0,
+         nullptr,
+         {},
+         [](Scene& s, const CliRun& r) {
+             EXPECT_TRUE(r.out.startsWith("{\n")) << r.out.left(40).toStdString();
+             EXPECT_FALSE(QFileInfo::exists(s.path(QStringLiteral("-"))));
+         }},
+        {"build_dash_is_the_image_on_stdout",
+         [](Scene& s) {
+             return s.common("build") + Args({"--output", "-"});
+         },
+         0,
+         "Final Addr:",
+         {},
+         [](Scene&, const CliRun& r) {
+             EXPECT_GT(r.out.size(), 65536);
+             EXPECT_EQ(r.out.mid(2, 4), QByteArray("\x85\x00\x83\x00", 4));
+             EXPECT_FALSE(QFileInfo::exists(QStringLiteral("-.bin")));
+         }},
+        {"render_dash_is_a_png_on_stdout",
+         [](Scene& s) {
+             return s.common("render") + Args({"--lcd-type", "0", "--message", "1", "-o", "-"});
+         },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("\x89PNG")); }},
+        {"import_dash_reads_stdin",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("import"), QStringLiteral("-"),
+                                QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
+         },
+         0,
+         nullptr,
+         {QStringLiteral("new.pa")},
+         [](Scene& s, const CliRun&) {
+             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("new.pa"))).size(), 366592);
+         },
+         Stdout::Pipe,
+         QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json")},
+    };
+}
+
+std::vector<Row> InputRows()
+{
+    const auto buildWithPicture = [](const char* name, std::function<void(Scene&)> plant) {
+        return [name, plant](Scene& s) {
+            plant(s);
+            s.setPicture(3, QStringLiteral("/pics/") + QLatin1String(name));
+            return s.common("build") +
+                   QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+        };
+    };
+    const QStringList built{QStringLiteral("out.bin")};
+    return {
+        {"build_with_a_fifo_as_picture",
+         buildWithPicture("fifo.bmp",
+                          [](Scene& s) { MakeFifo(s.pic(QStringLiteral("fifo.bmp"))); }),
+         0, "fifo.bmp: cannot open: is a FIFO, not a regular file", built},
+        {"build_with_dev_zero_as_picture",
+         buildWithPicture("zero.bmp",
+                          [](Scene& s) {
+                              Link(QStringLiteral("/dev/zero"), s.pic(QStringLiteral("zero.bmp")));
+                          }),
+         0,
+         "zero.bmp: cannot open: is a character device, not a regular file",
+         built,
+         nullptr,
+         Stdout::Pipe,
+         {},
+         true},
+        {"build_with_dev_urandom_as_png",
+         buildWithPicture("random.png",
+                          [](Scene& s) {
+                              Link(QStringLiteral("/dev/urandom"),
+                                   s.pic(QStringLiteral("random.png")));
+                          }),
+         0,
+         "random.png: cannot open: is a character device",
+         built,
+         nullptr,
+         Stdout::Pipe,
+         {},
+         true},
+        {"build_with_a_sparse_bmp_claiming_30000x20000",
+         buildWithPicture("huge.bmp",
+                          [](Scene& s) {
+                              QByteArray head = picgen::Bmp24(picgen::Picture(1, 1)).left(54);
+                              picgen::PutU32(head, 18, 30000);
+                              picgen::PutU32(head, 22, 20000);
+                              QFile f(s.pic(QStringLiteral("huge.bmp")));
+                              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                              f.write(head);
+                              f.resize(qint64{54} + qint64{30000} * 3 * 20000);
+                          }),
+         0,
+         "huge.bmp: 1800000054 bytes, more than the",
+         built,
+         nullptr,
+         Stdout::Pipe,
+         {},
+         true},
+        {"build_with_a_png_inflating_to_4_gib",
+         buildWithPicture("bomb.png",
+                          [](Scene& s) {
+                              test::WriteBytes(s.pic(QStringLiteral("bomb.png")),
+                                               hostile::InflatingPng(std::uint64_t{4} << 30));
+                          }),
+         0,
+         nullptr,
+         built,
+         nullptr,
+         Stdout::Pipe,
+         {},
+         true},
+        {"build_with_a_png_named_bmp",
+         buildWithPicture("p5.bmp",
+                          [](Scene& s) {
+                              QFile::copy(s.pic(QStringLiteral("p5.png")),
+                                          s.pic(QStringLiteral("p5.bmp")));
+                          }),
+         0, "p5.bmp: does not look like a BMP file", built},
+        {"info_with_a_fifo_as_project",
+         [](Scene& s) {
+             MakeFifo(s.path(QStringLiteral("fifo.pa")));
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"),
+                                s.path(QStringLiteral("fifo.pa"))};
+         },
+         1, "fifo.pa: is a FIFO, not a regular file"},
+        {"info_with_a_folder_as_project",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"),
+                                s.project.root()};
+         },
+         1, "is a folder, not a regular file"},
+        {"import_from_dev_zero",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("import"), QStringLiteral("/dev/zero"),
+                                QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
+         },
+         1,
+         "/dev/zero: is a character device, not a regular file",
+         {},
+         nullptr,
+         Stdout::Pipe,
+         {},
+         true},
+        {"import_dash_from_endless_stdin",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("import"), QStringLiteral("-"),
+                                QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
+         },
+         1,
+         "standard input: more than the 67108864 bytes",
+         {},
+         nullptr,
+         Stdout::Pipe,
+         QStringLiteral("/dev/zero"),
+         true},
+    };
+}
+
+std::vector<Row> StdoutRows()
+{
+    const auto exportArgs = [](Scene& s) {
+        return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file};
+    };
+    return {
+        {"export_to_full_stdout",
+         exportArgs,
+         1,
+         "standard output: No space left on device",
+         {},
+         nullptr,
+         Stdout::DevFull},
+        {"info_json_to_full_stdout",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--json"),
+                                QStringLiteral("--project"), s.file};
+         },
+         1,
+         "standard output: No space left on device",
+         {},
+         nullptr,
+         Stdout::DevFull},
+        {"build_report_to_full_stdout",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+         },
+         1,
+         "standard output: No space left on device",
+         {QStringLiteral("out.bin")},
+         nullptr,
+         Stdout::DevFull},
+        {"help_to_full_stdout",
+         [](Scene&) { return Args({"--help"}); },
+         1,
+         "standard output: No space left on device",
+         {},
+         nullptr,
+         Stdout::DevFull},
+        {"command_help_to_full_stdout",
+         [](Scene&) {
+             return Args({"build", "--help"});
+         },
+         1,
+         "standard output: No space left on device",
+         {},
+         nullptr,
+         Stdout::DevFull},
+        {"export_to_closed_stdout",
+         exportArgs,
+         1,
+         "standard output: Bad file descriptor",
+         {},
+         nullptr,
+         Stdout::Closed},
+        {"export_to_a_file_with_closed_stdout",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.path(QStringLiteral("p.json"))};
+         },
+         0,
+         nullptr,
+         {QStringLiteral("p.json")},
+         [](Scene& s, const CliRun&) {
+             EXPECT_TRUE(test::ReadAll(s.path(QStringLiteral("p.json"))).startsWith("{"));
+         },
+         Stdout::Closed},
+    };
+}
+
+std::vector<Row> ArgumentRows()
+{
+    const auto render = [](const char* option, const char* value) {
+        return [option, value](Scene& s) {
+            return s.common("render") + Args({"--lcd-type", "0", option, value, "-o"}) +
+                   QStringList{s.path(QStringLiteral("r.png"))};
+        };
+    };
+    return {
+        {"render_message_beyond_the_project", render("--message", "99"), 2,
+         "--message 99 is out of range: the project has messages 1..3"},
+        {"render_icon_zero", render("--icon", "0"), 2,
+         "--icon 0 is out of range: the project has icons 1..5"},
+        {"render_icon_minus_one", render("--icon", "-1"), 2, "--icon -1 is out of range"},
+        {"render_icon_1024", render("--icon", "1024"), 2, "--icon 1024 is out of range"},
+        {"render_message_512", render("--message", "512"), 2, "--message 512 is out of range"},
+        {"render_icon_2_pow_31", render("--icon", "2147483648"), 2,
+         "--icon 2147483648: out of range"},
+        {"render_icon_minus_2_pow_31", render("--icon", "-2147483648"), 2,
+         "--icon -2147483648 is out of range"},
+        {"render_icon_2_pow_32_plus_1", render("--icon", "4294967297"), 2,
+         "--icon 4294967297: out of range"},
+        {"render_icon_not_a_number", render("--icon", "one"), 2, "--icon one: not a number"},
+        {"render_jpg_output",
+         [](Scene& s) {
+             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "--output"}) +
+                    QStringList{s.path(QStringLiteral("r.jpg"))};
+         },
+         2, "must end in .png or be -"},
+        {"build_option_as_the_projects_value",
+         [](Scene& s) {
+             return Args({"build", "--project", "--root"}) +
+                    QStringList{s.project.root(), QStringLiteral("-o"),
+                                s.path(QStringLiteral("o.bin"))};
+         },
+         2, "--project needs a value, not the option '--root'"},
+        {"info_extra_argument",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("extra")};
+         },
+         2, "unexpected argument 'extra'"},
+        {"import_two_files",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("import"), QStringLiteral("a.json"),
+                                QStringLiteral("b.json"), QStringLiteral("--project"),
+                                s.path(QStringLiteral("n.pa"))};
+         },
+         2, "unexpected argument 'b.json'"},
+        {"export_project_twice",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("--project"), s.file};
+         },
+         2, "--project is given more than once"},
+        {"build_output_and_o",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("a.bin")),
+                                QStringLiteral("--output"), s.path(QStringLiteral("b.bin"))};
+         },
+         2, "given more than once"},
+        {"o_is_output",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.path(QStringLiteral("p.json"))};
+         },
+         0,
+         nullptr,
+         {QStringLiteral("p.json")}},
+    };
+}
+
+std::vector<Row> TextRows()
+{
+    return {
+        {"info_escapes_terminal_controls",
+         [](Scene& s) {
+             s.project.image().setIconDescription(1, QStringLiteral("\x1b]0;x\x07\x1b[2J"));
+             s.project.save();
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"), s.file};
+         },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) {
+             EXPECT_FALSE(r.out.contains('\x1b'));
+             EXPECT_FALSE(r.out.contains('\x07'));
+             EXPECT_TRUE(r.out.contains("icon 1: \"\\x1b]0;x\\x07\\x1b[2J\""))
+                 << r.out.toStdString();
+         }},
+        {"info_json_stays_exact",
+         [](Scene& s) {
+             s.project.image().setIconDescription(1, QStringLiteral("\x1b[2J"));
+             s.project.save();
+             return QStringList{QStringLiteral("info"), QStringLiteral("--json"),
+                                QStringLiteral("--project"), s.file};
+         },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) {
+             EXPECT_TRUE(r.out.contains("\"description\": \"\\u001b[2J\""))
+                 << r.out.left(300).toStdString();
+         }},
+        {"build_picture_path_cannot_forge_a_line",
+         [](Scene& s) {
+             s.setPicture(2, QStringLiteral("/pics/a.bmp\r\nicon 9: forged"));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+         },
+         0,
+         "\\nicon 9: forged: unsupported file ending",
+         {QStringLiteral("out.bin")},
+         [](Scene&, const CliRun& r) {
+             EXPECT_FALSE(r.err.contains("\nicon 9")) << r.err.toStdString();
+             EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+         }},
+    };
+}
+
+std::string RowName(const testing::TestParamInfo<Row>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, HostileCli, testing::ValuesIn(OutputRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileCli, testing::ValuesIn(InputRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(StandardOutput, HostileCli, testing::ValuesIn(StdoutRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Arguments, HostileCli, testing::ValuesIn(ArgumentRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Texts, HostileCli, testing::ValuesIn(TextRows()), RowName);
+
+// Outputs onto a full disk: nothing is committed, the old file stays, the reason is given.
+TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
+{
+    test::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    Scene scene;
+    const QString old = QStringLiteral("the old file");
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        const char* output; // on the full disk
+    } rows[] = {
+        {"export", Args({"export", "--project"}) + QStringList{scene.file, QStringLiteral("-o")},
+         "p.json"},
+        {"render", scene.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o"}),
+         "r.png"},
+        {"build", scene.common("build") + Args({"-o"}), "f.bin"},
+        {"import", Args({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}),
+         "v.pa"},
+    };
+    for (const auto& row : rows)
+        test::WriteBytes(disk.path(QLatin1String(row.output)), old.toUtf8());
+    ASSERT_TRUE(disk.fill());
+    const auto before = Snapshot(disk.root());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString output = disk.path(QLatin1String(row.output));
+        const CliRun r = RunBounded(row.args + QStringList{output}, Row{});
+        EXPECT_EQ(r.status, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.errText().contains(output + QStringLiteral(": No space left on device")))
+            << r.err.toStdString();
+        EXPECT_EQ(test::ReadAll(output), old.toUtf8());
+    }
+    EXPECT_EQ(Snapshot(disk.root()), before);
+
+    // Standard output redirected to a file on the full disk: a truncated JSON is an error.
+    QProcess p;
+    // A new file: the last page of an existing one may still have room for a small JSON.
+    p.setStandardOutputFile(disk.path(QStringLiteral("stdout.json")));
+    p.start(QStringLiteral(TESSAROM_CLI_PATH),
+            Args({"export", "--project"}) + QStringList{scene.file});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("standard output: No space left on device"));
+}
+
+} // namespace

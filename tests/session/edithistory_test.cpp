@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// The project's history, its saves and the file shared with other programs, without a window.
+#include "filehelpers.h"
+#include "project/parameterfile.h"
+#include "project/recordediting.h"
+#include "session/editorsession.h"
+#include "testproject.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+ParameterImage::Bytes OnDisk(const QString& path)
+{
+    ParameterImage image;
+    QString error;
+    EXPECT_TRUE(ReadParameterImage(path, image, &error)) << error.toStdString();
+    return image.bytes();
+}
+
+// Another program saving the project: a temporary file renamed over it.
+void SaveElsewhere(const QString& path, const ParameterImage& image)
+{
+    QString error;
+    ASSERT_TRUE(WriteParameterImage(path, image, &error)) << error.toStdString();
+}
+
+// Three icons and a message showing 1, 2, 3; a session opened on them.
+class HistoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        for (int n = 1; n <= 3; ++n) {
+            m_project.icon(n, QStringLiteral("p%1.bmp").arg(n), picgen::Bmp24(Pattern(8 + n, 4)),
+                           static_cast<std::uint16_t>(n));
+            m_project.image().setIconDescription(n, QStringLiteral("icon%1").arg(n));
+        }
+        ParameterImage& image = m_project.image();
+        image.setMessageNumber(1, 1);
+        image.setMessageDescription(1, QStringLiteral("alert"));
+        image.setMessageTotalIcons(1, 3);
+        for (int s = 0; s < 3; ++s)
+            image.setMessageIcon(1, s, static_cast<std::uint16_t>(s + 1));
+        image.setMessageCount(1);
+        m_paramPath = m_project.save();
+        open(*m_open, m_prompter);
+    }
+
+    void open(EditorSession& session, RecordingPrompter& prompter)
+    {
+        session.SetPrompter(&prompter);
+        session.OpenProfile(QStringLiteral("tessarom-history-test"));
+        session.ResolveRootDirectory(m_project.root(), m_project.root(), m_paramPath);
+        ASSERT_TRUE(session.LoadParameterFile());
+        session.StartAtFirstRecord();
+    }
+
+    QTemporaryDir m_config;
+    TestProject m_project;
+    QString m_paramPath;
+    RecordingPrompter m_prompter;
+    std::unique_ptr<EditorSession> m_open = std::make_unique<EditorSession>();
+    EditorSession& m_session = *m_open;
+};
+
+} // namespace
+
+TEST_F(HistoryTest, EveryKindOfChangeIsOneStepBackAndForth)
+{
+    QTemporaryDir otherRoot;
+    const struct
+    {
+        const char* name;
+        QString undoText;
+        std::function<void(EditorSession&)> change;
+    } rows[] = {
+        {"new icon", QStringLiteral("New icon 4"),
+         [](EditorSession& s) { s.OnNewRecord(4, QStringLiteral("badge")); }},
+        {"new message", QStringLiteral("New message 2"),
+         [](EditorSession& s) {
+             s.OnMsgMode(kMessageMode);
+             s.OnNewRecord(2, QStringLiteral("home"));
+         }},
+        {"delete", QStringLiteral("Delete icon 2"),
+         [](EditorSession& s) {
+             s.OnSelChangeRecordList(1);
+             s.OnDeleteRecord();
+         }},
+        {"picture choice", QStringLiteral("Choose picture of icon 3"),
+         [this](EditorSession& s) {
+             s.OnSelChangeRecordList(2);
+             s.OnPictureChosen(true, m_project.root() + QStringLiteral("/pics/p1.bmp"));
+         }},
+        {"root directory", QStringLiteral("Root directory"),
+         [&otherRoot](EditorSession& s) { s.OnBrowseRootDir(otherRoot.path()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorSession session;
+        RecordingPrompter prompter;
+        open(session, prompter);
+        const ParameterImage::Bytes before = session.paramImage().bytes();
+        const QString rootBefore = session.rootDir();
+        row.change(session);
+        const ParameterImage::Bytes after = session.paramImage().bytes();
+        const QString rootAfter = session.rootDir();
+        ASSERT_TRUE(before != after || rootBefore != rootAfter);
+        ASSERT_EQ(session.edits().count(), 1);
+        EXPECT_EQ(session.edits().undoText(), row.undoText);
+        session.Undo();
+        EXPECT_TRUE(session.paramImage().bytes() == before);
+        EXPECT_EQ(session.rootDir(), rootBefore);
+        session.Redo();
+        EXPECT_TRUE(session.paramImage().bytes() == after);
+        EXPECT_EQ(session.rootDir(), rootAfter);
+    }
+}
+
+TEST_F(HistoryTest, DeleteAsksNamingTheMessagesAndKeepsThemWhole)
+{
+    m_session.OnSelChangeRecordList(1);
+    EXPECT_EQ(m_session.DeleteQuestion(),
+              QStringLiteral("Delete icon 2 \"icon2\"?\nMessages that show it: 1 \"alert\"."));
+    ASSERT_TRUE(m_session.OnDeleteRecord());
+    const ParameterImage& image = m_session.paramImage();
+    EXPECT_EQ(image.IconCount(), 2);
+    EXPECT_EQ(image.messageIcon(1, 0), 1);
+    EXPECT_EQ(image.messageIcon(1, 1), 0);
+    EXPECT_EQ(image.messageIcon(1, 2), 2); // icon 3 is icon 2 now
+    EXPECT_EQ(image.iconPicturePath(2), QStringLiteral("/pics/p3.bmp"));
+    m_session.Undo(); // renumbering included
+    EXPECT_EQ(image.IconCount(), 3);
+    EXPECT_EQ(image.messageIcon(1, 1), 2);
+    EXPECT_EQ(image.messageIcon(1, 2), 3);
+    EXPECT_FALSE(m_session.modified());
+}
+
+TEST_F(HistoryTest, OneEditorOpeningIsOneStepAndEscapePutsItBack)
+{
+    m_session.OnSelChangeRecordList(0);
+    const ParameterImage::Bytes before = m_session.paramImage().bytes();
+    for (const bool keep : {false, true}) {
+        m_session.BeginCellEdit();
+        for (const char* typed : {"3", "30", "300"}) { // the live updates of one editor
+            m_session.SetCellText(0, 1, QString::fromLatin1(typed));
+            m_session.OnCellEdited();
+        }
+        m_session.EndCellEdit(keep);
+    }
+    EXPECT_EQ(m_session.paramImage().iconXS(1), 300);
+    ASSERT_EQ(m_session.edits().count(), 1); // Escape left no step
+    EXPECT_EQ(m_session.edits().undoText(), QStringLiteral("Edit icon 1"));
+    m_session.Undo();
+    EXPECT_TRUE(m_session.paramImage().bytes() == before);
+    EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("1")); // the cell shows it again
+}
+
+TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
+{
+    // A folder without "Tessarom" in its path, as root directory.
+    QTemporaryDir plain;
+    QDir(plain.path()).mkpath(QStringLiteral("art"));
+    const QString picture = plain.path() + QStringLiteral("/art/x.bmp");
+    picgen::WritePictureFile(picture, picgen::Bmp24(Pattern(6, 6)));
+    m_session.OnBrowseRootDir(plain.path());
+    m_session.OnSelChangeRecordList(0);
+    m_session.SetClickCell(0, 0);
+    m_prompter.messages.clear(); // the old picture is not under the new root
+    EXPECT_EQ(m_session.OnPictureChosen(true, picture), 1);
+    EXPECT_EQ(m_session.paramImage().iconPicturePath(1), QStringLiteral("/art/x.bmp"));
+    EXPECT_TRUE(m_prompter.messages.isEmpty());
+
+    // Under a "Tessarom" folder: stored as always, and the root that finds it offered.
+    QTemporaryDir other;
+    const QString tessarom = other.path() + QStringLiteral("/Tessarom");
+    QDir(other.path()).mkpath(QStringLiteral("Tessarom/pics"));
+    const QString elsewhere = tessarom + QStringLiteral("/pics/p2.bmp");
+    picgen::WritePictureFile(elsewhere, picgen::Bmp24(Pattern(5, 5)));
+    for (const bool useIt : {false, true}) {
+        m_prompter.answer = useIt;
+        m_prompter.questions.clear();
+        EXPECT_EQ(m_session.OnPictureChosen(true, elsewhere), 1);
+        EXPECT_EQ(m_session.paramImage().iconPicturePath(1), QStringLiteral("/pics/p2.bmp"));
+        ASSERT_EQ(m_prompter.questions.size(), 1);
+        EXPECT_TRUE(m_prompter.questions.first().contains(
+            QStringLiteral("The picture is not under the root directory %1: it will not be "
+                           "found. Use %2 as root directory?")
+                .arg(plain.path(), tessarom)));
+        EXPECT_EQ(m_session.rootDir(), useIt ? tessarom : plain.path());
+        if (useIt)
+            break;
+    }
+    // The root change and the choice were one step.
+    m_session.Undo();
+    EXPECT_EQ(m_session.rootDir(), plain.path());
+}
+
+TEST_F(HistoryTest, CloseWritesOnlyWhatChangedAndAsksBeforeOverwritingAnotherSave)
+{
+    const QDateTime written = QFileInfo(m_paramPath).lastModified();
+    EXPECT_EQ(m_session.SaveBeforeClose(), EditorSession::SaveOutcome::Unchanged);
+    EXPECT_EQ(QFileInfo(m_paramPath).lastModified(), written);
+
+    m_session.OnNewRecord(4, QStringLiteral("badge")); // saves the image before the icon
+    EXPECT_TRUE(m_session.modified());
+    ParameterImage other;
+    other.bytes() = OnDisk(m_paramPath);
+    other.setIconDescription(1, QStringLiteral("theirs"));
+    SaveElsewhere(m_paramPath, other);
+
+    m_prompter.answer = false;
+    EXPECT_EQ(m_session.SaveBeforeClose(), EditorSession::SaveOutcome::Declined);
+    EXPECT_EQ(m_prompter.questions.size(), 1);
+    EXPECT_TRUE(m_prompter.questions.first().contains(
+        QStringLiteral("The project file has been changed by another program. Overwrite it with "
+                       "the project in this window?")));
+    EXPECT_TRUE(OnDisk(m_paramPath) == other.bytes());
+
+    m_prompter.answer = true;
+    EXPECT_EQ(m_session.Save(), EditorSession::SaveOutcome::Saved);
+    EXPECT_TRUE(OnDisk(m_paramPath) == m_session.paramImage().bytes());
+    EXPECT_FALSE(m_session.modified());
+    // Its own save is no change from elsewhere: no second question.
+    m_session.OnNewRecord(5, QStringLiteral("tick"));
+    EXPECT_EQ(m_session.SaveBeforeClose(), EditorSession::SaveOutcome::Saved);
+    EXPECT_EQ(m_prompter.questions.size(), 2);
+}
+
+TEST_F(HistoryTest, ASecondSessionOnTheProjectIsReadOnly)
+{
+    EditorSession second;
+    RecordingPrompter prompter;
+    open(second, prompter);
+    EXPECT_FALSE(m_session.readOnly());
+    ASSERT_TRUE(second.readOnly());
+    EXPECT_TRUE(
+        second.readOnlyHolder().contains(QString::number(QCoreApplication::applicationPid())));
+    second.paramImage().setIconXS(1, 99);
+    const ParameterImage::Bytes before = OnDisk(m_paramPath);
+    EXPECT_EQ(second.SaveBeforeClose(), EditorSession::SaveOutcome::Failed);
+    EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(OnDisk(m_paramPath) == before);
+}
+
+TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    m_open.reset(); // one made after the application, so that its file watch runs
+    EditorSession session;
+    RecordingPrompter prompter;
+    open(session, prompter);
+    QSignalSpy restored(&session, &EditorSession::placeRestored);
+    ParameterImage other;
+    other.bytes() = OnDisk(m_paramPath);
+    other.setIconDescription(1, QStringLiteral("theirs"));
+    SaveElsewhere(m_paramPath, other);
+    ASSERT_TRUE(restored.wait(5000));
+    EXPECT_EQ(session.paramImage().iconDescription(1), QStringLiteral("theirs"));
+    EXPECT_TRUE(session.log().text().contains(QStringLiteral("was changed by another program")));
+    EXPECT_FALSE(session.modified());
+}

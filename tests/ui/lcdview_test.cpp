@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: MIT
+// The virtual LCD's size at 1:1, its zoom and the readout at every zoom.
+#include "flash/pictureworkspace.h"
+#include "lcd/lcdsurface.h"
+#include "lcd/lcdzoom.h"
+#include "lcd/screentable.h"
+#include "pictures/picturebuffers.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace tessarom;
+
+Q_DECLARE_METATYPE(tessarom::LcdZoom)
+
+namespace {
+
+// Room for every screen type at 1:1.
+const QRect kLargeDesktop(0, 0, 4000, 3000);
+
+// FrameBuffer as a picture whose pixel i has a colour made from i.
+void PatternFrame(PictureBuffers& buffers)
+{
+    std::uint32_t* frame = buffers.FrameBuffer.get();
+    for (std::size_t i = 0; i < kFramePixels; ++i)
+        frame[i] = Bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
+                        static_cast<std::uint8_t>(i * 13 + 1), 0x55);
+}
+
+QString C16(std::uint32_t colour)
+{
+    return QStringLiteral("C16:%1")
+        .arg(PackRgb565(PixelRed(colour), PixelGreen(colour), PixelBlue(colour)), 4, 16,
+             QLatin1Char('0'))
+        .toUpper();
+}
+
+void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF pos(5, 5);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class LcdViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clientAreaAtOneToOne_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 0; type < kLcdTypeCount; ++type)
+            QTest::newRow(ScreenLabel(type).toLatin1().constData()) << type;
+    }
+    // Every type at 1:1: the surface is the screen exactly, the status bar below it, the
+    // window no wider than the screen, no scroll bars.
+    void clientAreaAtOneToOne()
+    {
+        QFETCH(int, type);
+        const ScreenResolution* screen = ScreenForType(type);
+        const QSize lcd(screen->width, screen->height);
+        QObject main;
+        PictureWorkspace ws;
+        CIMageDialog dialog(type, *ws.buffers, ws.view, &main);
+        dialog.setAvailableArea(kLargeDesktop);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.zoom(), LcdZoom::X1);
+        const int bar = dialog.statusBar()->height();
+        QVERIFY(bar > 0);
+        QCOMPARE(dialog.size(), lcd + QSize(0, bar));
+        QCOMPARE(QRect(dialog.viewer()->mapTo(&dialog, QPoint(0, 0)), dialog.viewer()->size()),
+                 QRect(QPoint(0, 0), lcd));
+        QCOMPARE(dialog.statusBar()->geometry(), QRect(0, lcd.height(), lcd.width(), bar));
+        QVERIFY(!dialog.scrollArea()->horizontalScrollBar()->isVisible());
+        QVERIFY(!dialog.scrollArea()->verticalScrollBar()->isVisible());
+        QCOMPARE(dialog.pos(), CIMageDialog::kPosition);
+        // The panes fit inside the status bar, shrunk where the screen is narrow.
+        for (int i = 0; i < 4; ++i) {
+            if (dialog.pane(i)->isHidden())
+                continue;
+            const QRect pane(dialog.pane(i)->mapTo(&dialog, QPoint(0, 0)), dialog.pane(i)->size());
+            QVERIFY2(pane.right() < lcd.width(), qPrintable(QString::number(i)));
+        }
+        // Even on the narrowest screen the position reads whole.
+        dialog.OnLcdCursor(lcd.width() - 1, lcd.height() - 1);
+        for (QLabel* pane : {dialog.pane(0), dialog.pane(1), dialog.pane(2)})
+            QVERIFY(pane->contentsRect().width() >=
+                    pane->fontMetrics().horizontalAdvance(pane->text()));
+    }
+
+    void largeScreenOpensAtFit()
+    {
+        QObject main;
+        PictureWorkspace ws;
+        CIMageDialog dialog(19, *ws.buffers, ws.view, &main); // 1920 x 1080
+        const QRect desktop(0, 0, 1366, 768);
+        dialog.setAvailableArea(desktop);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.zoom(), LcdZoom::Fit);
+        const QSize outer = dialog.size() + CIMageDialog::kFrameAllowance;
+        QVERIFY(outer.width() <= desktop.width() && outer.height() <= desktop.height());
+        QVERIFY(desktop.contains(QRect(dialog.pos(), outer)));
+        const QSize room = dialog.scrollArea()->size();
+        QCOMPARE(dialog.viewer()->size(),
+                 ScaledSize(QSize(1920, 1080), FitScale({1920, 1080}, room)));
+        QVERIFY(dialog.viewer()->scale() < 1.0);
+        // Ctrl+minus has nothing smaller; Ctrl+plus goes to 1:1 with scroll bars.
+        QTest::keyClick(&dialog, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::Fit);
+        QTest::keyClick(&dialog, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X1);
+        QCOMPARE(dialog.viewer()->size(), QSize(1920, 1080));
+        QTRY_VERIFY(dialog.scrollArea()->horizontalScrollBar()->isVisible());
+        QVERIFY(dialog.scrollArea()->verticalScrollBar()->isVisible());
+        QVERIFY(dialog.size().width() + CIMageDialog::kFrameAllowance.width() <= desktop.width());
+    }
+
+    void readoutNamesTheLcdPixelAndItsPaintedColour_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<LcdZoom>("zoom");
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<QPoint>("point");
+        QTest::newRow("96x64 at 4x") << 0 << LcdZoom::X4 << kLargeDesktop << QPoint(150, 93);
+        QTest::newRow("96x64 at 8x, last pixel")
+            << 0 << LcdZoom::X8 << kLargeDesktop << QPoint(767, 511);
+        QTest::newRow("320x240 at 2x") << 9 << LcdZoom::X2 << kLargeDesktop << QPoint(301, 177);
+        QTest::newRow("1920x1080 at Fit")
+            << 19 << LcdZoom::Fit << QRect(0, 0, 1366, 768) << QPoint(700, 400);
+        QTest::newRow("480x272 at 1x") << 11 << LcdZoom::X1 << kLargeDesktop << QPoint(479, 0);
+    }
+    void readoutNamesTheLcdPixelAndItsPaintedColour()
+    {
+        QFETCH(int, type);
+        QFETCH(LcdZoom, zoom);
+        QFETCH(QRect, desktop);
+        QFETCH(QPoint, point);
+        QObject main;
+        PictureWorkspace ws;
+        CIMageDialog dialog(type, *ws.buffers, ws.view, &main);
+        dialog.setAvailableArea(desktop);
+        dialog.setZoom(zoom);
+        CImageViewr* surface = dialog.viewer();
+        LcdViewState& view = surface->view();
+        view.posX = 3;
+        view.posY = 2;
+        view.pictureWidth = 200;
+        view.pictureHeight = 150;
+        PatternFrame(*ws.buffers);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint pixel = LcdPixelAt(point, surface->scale(), surface->lcdSize());
+        if (zoom != LcdZoom::Fit)
+            QCOMPARE(pixel, QPoint(point.x() / ZoomFactor(zoom), point.y() / ZoomFactor(zoom)));
+        QTest::mouseMove(surface, point + QPoint(-3, -2));
+        QTest::mouseMove(surface, point);
+        QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = %1").arg(pixel.x()));
+        QCOMPARE(dialog.pane(1)->text(), QStringLiteral("Y = %1").arg(pixel.y()));
+        // The readout's colour is the one painted at the cursor.
+        const std::uint32_t colour = SurfacePixel(view, *ws.buffers, pixel.x(), pixel.y());
+        const QImage shot = surface->grab(QRect(point, QSize(1, 1))).toImage();
+        QCOMPARE(shot.pixel(0, 0), colour);
+        QCOMPARE(dialog.pane(type > 8 ? 3 : 2)->text(), C16(colour));
+    }
+
+    void zoomedSurfaceIsNearestNeighbour()
+    {
+        QObject main;
+        PictureWorkspace ws;
+        CIMageDialog dialog(0, *ws.buffers, ws.view, &main);
+        dialog.setAvailableArea(kLargeDesktop);
+        PatternFrame(*ws.buffers);
+        LcdViewState& view = dialog.viewer()->view();
+        view.composite = 1;
+        dialog.setZoom(LcdZoom::X4);
+        const QImage shot = dialog.viewer()->grab().toImage();
+        QCOMPARE(shot.size(), QSize(384, 256));
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != SurfacePixel(view, *ws.buffers, x / 4, y / 4))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        // A zoom keeps the message composed and the frame as it was.
+        QCOMPARE(view.composite, 1);
+    }
+
+    void zoomByKeysWheelAndMenu()
+    {
+        QObject main;
+        PictureWorkspace ws;
+        CIMageDialog dialog(2, *ws.buffers, ws.view, &main); // 128 x 64
+        dialog.setAvailableArea(kLargeDesktop);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X2);
+        QCOMPARE(dialog.size(), QSize(256, 128 + dialog.statusBar()->height()));
+        QTest::keyClick(&dialog, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X4);
+        QTest::keyClick(&dialog, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X2);
+        QTest::keyClick(&dialog, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X1);
+        QCOMPARE(dialog.size(), QSize(128, 64 + dialog.statusBar()->height()));
+
+        QWidget* viewport = dialog.scrollArea()->viewport();
+        Wheel(viewport, 120, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X2);
+        Wheel(viewport, 60, Qt::ControlModifier); // half a notch does nothing yet
+        QCOMPARE(dialog.zoom(), LcdZoom::X2);
+        Wheel(viewport, 60, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X4);
+        Wheel(viewport, -240, Qt::ControlModifier);
+        QCOMPARE(dialog.zoom(), LcdZoom::X1);
+        Wheel(viewport, 120, Qt::NoModifier); // a plain wheel scrolls, it does not zoom
+        QCOMPARE(dialog.zoom(), LcdZoom::X1);
+
+        QStringList items;
+        for (QAction* action : dialog.contextMenu()->actions())
+            if (!action->isSeparator())
+                items << action->text();
+        QCOMPARE(items, QStringList({QStringLiteral("&1x (actual size)"), QStringLiteral("&2x"),
+                                     QStringLiteral("&4x"), QStringLiteral("&8x"),
+                                     QStringLiteral("&Fit to window"), QStringLiteral("Zoom &In"),
+                                     QStringLiteral("Zoom &Out")}));
+        dialog.contextMenu()->actions().at(3)->trigger();
+        QCOMPARE(dialog.zoom(), LcdZoom::X8);
+        QCOMPARE(dialog.viewer()->size(), QSize(1024, 512));
+        QVERIFY(dialog.contextMenu()->actions().at(3)->isChecked());
+
+        // Fit follows the window's size, in whole factors while it is larger.
+        dialog.contextMenu()->actions().at(4)->trigger();
+        dialog.resize(700, 300 + dialog.statusBar()->height());
+        QCOMPARE(dialog.viewer()->size(), QSize(512, 256));
+
+        // A right click on the surface opens the menu and reads out nothing.
+        const QString before = dialog.pane(0)->text();
+        QTest::mouseClick(dialog.viewer(), Qt::RightButton, {}, QPoint(10, 10));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                    dialog.viewer()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(dialog.viewer(), &menuEvent);
+        QTRY_VERIFY(dialog.contextMenu()->isVisible());
+        dialog.contextMenu()->hide();
+        QCOMPARE(dialog.pane(0)->text(), before);
+    }
+
+    void zoomPastTheDesktopScrolls()
+    {
+        QObject main;
+        PictureWorkspace ws;
+        CIMageDialog dialog(9, *ws.buffers, ws.view, &main); // 320 x 240
+        const QRect desktop(0, 0, 1024, 700);
+        dialog.setAvailableArea(desktop);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setZoom(LcdZoom::X4);
+        QCOMPARE(dialog.viewer()->size(), QSize(1280, 960));
+        QCOMPARE(dialog.size(), desktop.size() - CIMageDialog::kFrameAllowance);
+        QTRY_VERIFY(dialog.scrollArea()->horizontalScrollBar()->isVisible());
+        QVERIFY(dialog.scrollArea()->verticalScrollBar()->isVisible());
+    }
+};
+
+QTEST_MAIN(LcdViewTest)
+#include "lcdview_test.moc"
