@@ -8,6 +8,7 @@ namespace tessarom {
 namespace {
 const QString kRootDirKey = QStringLiteral("TESSAROM/ROOTDIR");
 const QString kLcdTypeKey = QStringLiteral("Varnholt Graphic/LCDType");
+const QString kDeviceColoursKey = QStringLiteral("Varnholt Graphic/DeviceColours");
 } // namespace
 
 ProfileStore::ProfileStore(const QString& applicationName)
@@ -44,6 +45,17 @@ std::optional<int> ProfileStore::lcdTypeSetting() const
 void ProfileStore::writeLcdType(int type)
 {
     m_settings->setValue(kLcdTypeKey, type);
+    m_settings->sync();
+}
+
+bool ProfileStore::deviceColoursSetting() const
+{
+    return m_settings->value(kDeviceColoursKey, false).toBool();
+}
+
+void ProfileStore::writeDeviceColours(bool on)
+{
+    m_settings->setValue(kDeviceColoursKey, on);
     m_settings->sync();
 }
 

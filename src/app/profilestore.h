@@ -9,7 +9,8 @@ class QSettings;
 
 namespace tessarom {
 
-// The two per-user settings: "TESSAROM/ROOTDIR" and "Varnholt Graphic/LCDType".
+// The per-user settings: "TESSAROM/ROOTDIR", "Varnholt Graphic/LCDType" and the virtual
+// LCD's "Varnholt Graphic/DeviceColours".
 // Stored with QSettings under the organisation name below and the executable's base name.
 class ProfileStore
 {
@@ -30,6 +31,10 @@ public:
     // The start-up reading of the LCD type: absent gives 11 (nothing written); a value
     // outside 0..19 gives 11 and writes 11 back.
     int readLcdTypeAtStartup();
+
+    // The virtual LCD's "Device colours" check; false when absent.
+    bool deviceColoursSetting() const;
+    void writeDeviceColours(bool on);
 
     void sync();
 

@@ -16,6 +16,14 @@ public:
     virtual void message(const QString& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool question(const QString& text, const QString& caption) = 0;
+    // A message box with an OK button and a second button named action; true when the
+    // action button closed it. Where there is no such button the message alone is given.
+    virtual bool messageWithAction(const QString& text, const QString& action)
+    {
+        (void)action;
+        message(text);
+        return false;
+    }
 };
 
 // Records every call; answers questions with a preset value. For tests and headless use.

@@ -12,7 +12,9 @@
 #include <QCommandLineParser>
 #include <QListWidget>
 #include <QSessionManager>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace tessarom {
@@ -27,46 +29,58 @@ struct StartOptions
     bool showLcd = false;
 };
 
-bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
+// The command line of the desktop tool, shared by the start-up and by --help/--version.
+struct CommandLine
 {
+    CommandLine()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Picture content tool for small embedded LCD devices"));
+        parser.addOptions({project, root, icon, message, lcd});
+        // A file manager opens a project as `tessarom FILE`: the same as --project FILE.
+        parser.addPositionalArgument(
+            QStringLiteral("FILE"),
+            QStringLiteral("The parameter file to open (as --project FILE)."),
+            QStringLiteral("[FILE]"));
+    }
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Picture content tool for small embedded LCD devices"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption project(
+    const QCommandLineOption help{parser.addHelpOption()};
+    const QCommandLineOption version{parser.addVersionOption()};
+    const QCommandLineOption project{
         QStringLiteral("project"),
         QStringLiteral("The parameter file to use instead of the one beside the program."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption root(
+        QStringLiteral("FILE")};
+    const QCommandLineOption root{
         QStringLiteral("root"),
         QStringLiteral("The root directory of the pictures for this run (not saved)."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption icon(QStringLiteral("select-icon"),
+        QStringLiteral("DIR")};
+    const QCommandLineOption icon{QStringLiteral("select-icon"),
                                   QStringLiteral("Select icon N after start-up."),
-                                  QStringLiteral("N"));
-    const QCommandLineOption message(
+                                  QStringLiteral("N")};
+    const QCommandLineOption message{
         QStringLiteral("select-message"),
         QStringLiteral("Switch to message mode and select message N after start-up."),
-        QStringLiteral("N"));
-    const QCommandLineOption lcd(QStringLiteral("show-lcd"),
-                                 QStringLiteral("Show the virtual LCD after start-up."));
-    parser.addOptions({project, root, icon, message, lcd});
-    // A file manager opens a project as `tessarom FILE`: the same as --project FILE.
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The parameter file to open (as --project FILE)."),
-                                 QStringLiteral("[FILE]"));
+        QStringLiteral("N")};
+    const QCommandLineOption lcd{QStringLiteral("show-lcd"),
+                                 QStringLiteral("Show the virtual LCD after start-up.")};
+};
+
+bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
+{
+    CommandLine line;
+    QCommandLineParser& parser = line.parser;
     parser.process(arguments);
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1 || (files.size() == 1 && parser.isSet(project))) {
+    if (files.size() > 1 || (files.size() == 1 && parser.isSet(line.project))) {
         std::fprintf(stderr, "tessarom: give one parameter file, as FILE or as --project FILE\n");
         return false;
     }
-    options.window.projectPath = files.isEmpty() ? parser.value(project) : files.front();
-    options.window.rootDir = parser.value(root);
-    options.selectIcon = parser.value(icon).toInt();
-    options.selectMessage = parser.value(message).toInt();
-    options.showLcd = parser.isSet(lcd);
+    options.window.projectPath = files.isEmpty() ? parser.value(line.project) : files.front();
+    options.window.rootDir = parser.value(line.root);
+    options.selectIcon = parser.value(line.icon).toInt();
+    options.selectMessage = parser.value(line.message).toInt();
+    options.showLcd = parser.isSet(line.lcd);
     return true;
 }
 
@@ -96,6 +110,39 @@ void Preselect(CTESSAROMDlg& window, const StartOptions& options)
 }
 
 } // namespace
+
+bool CTESSAROMApp::AsksForHelpOrVersion(int argc, char** argv)
+{
+    static const char* const kAnswered[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char* option : kAnswered)
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    }
+    return false;
+}
+
+int CTESSAROMApp::AnswerHelpOrVersion()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+    CommandLine line;
+    line.parser.parse(QCoreApplication::arguments());
+    const QString text = line.parser.isSet(line.version)
+                             ? QStringLiteral("tessarom %1\n").arg(QStringLiteral(TESSAROM_VERSION))
+                             : line.parser.helpText();
+    const QByteArray bytes = text.toLocal8Bit();
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
+            static_cast<std::size_t>(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tessarom: standard output: %s\n",
+                     std::strerror(errno != 0 ? errno : EIO));
+        return 1;
+    }
+    return 0;
+}
 
 CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
 {

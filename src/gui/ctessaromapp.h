@@ -13,6 +13,12 @@ class CTESSAROMApp : public QApplication
 public:
     CTESSAROMApp(int& argc, char** argv);
 
+    // --help and --version need no display: main() answers them on a QCoreApplication,
+    // before a QApplication would look for one.
+    static bool AsksForHelpOrVersion(int argc, char** argv);
+    // Prints the help or the version; the exit status (1 when stdout cannot take it).
+    static int AnswerHelpOrVersion();
+
     // Runs the main window; the result is the process's exit status.
     int InitInstance();
 };

@@ -685,7 +685,7 @@ FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
     return result;
 }
 
-void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QString& path)
+bool EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QString& path)
 {
     for (const IconNotStored& icon : result.notStored)
         m_log.AppendLog(QStringLiteral("icon %1 not stored: %2: %3\r\n")
@@ -695,12 +695,15 @@ void EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QStri
     QString error;
     if (!WriteFlashOutput(*m_workspace.flash, result.finalAddr, path, &error)) {
         Message(error);
-        return;
+        return false;
     }
+    // Taken now: the next icon-mode selection stores its picture again and may move entries.
+    m_lastBuild = MakeBuildReport(m_paramImage, *m_workspace.flash, result, path);
     if (!OutputShowsReport(OutputKindForPath(path)))
-        return;
+        return false;
     m_scratch = result.report;
-    Message(BuildReportMessage(result, path));
+    return m_prompter && m_prompter->messageWithAction(BuildReportMessage(result, path),
+                                                       QStringLiteral("Flash map"));
 }
 
 } // namespace tessarom

@@ -4,6 +4,7 @@
 #include "app/editstack.h"
 #include "app/logmodel.h"
 #include "app/prompter.h"
+#include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
@@ -159,8 +160,11 @@ public:
     // (the row, the preview, the sync report).
     void PrepareBuild();
     FlashBuildResult BuildFlashImage(const BuildIconObserver& shown = {});
-    // Logs the icons not stored, writes the file and shows the report.
-    void WriteBuildOutput(const FlashBuildResult& result, const QString& path);
+    // Logs the icons not stored, writes the file and shows the report, with a "Flash map"
+    // button; true when that button closed it (lastBuildReport() then holds the build).
+    bool WriteBuildOutput(const FlashBuildResult& result, const QString& path);
+    // The last build that wrote its file, as it was right after the pass.
+    const BuildReport& lastBuildReport() const { return m_lastBuild; }
 
     // Arrival and removal of a device interface; they wait while a build runs.
     void OnDeviceChange(int eventType, const QString& interfacePath);
@@ -212,6 +216,7 @@ private:
     PictureWorkspace m_workspace;
     IconSelection m_lastIconSelection;
     QString m_scratch;
+    BuildReport m_lastBuild;
     ListCells m_cells;
     int m_clickRow = 0;
     int m_clickColumn = 0;

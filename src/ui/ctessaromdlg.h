@@ -23,6 +23,7 @@ class CIMageDialog;
 class CImageViewr;
 class CListCtrlButton;
 class CListCtrlEdit;
+class FlashMapWindow;
 class EditorSession;
 class PreviewWidget;
 class QtUiPrompter;
@@ -60,6 +61,8 @@ public:
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
+    // The "Flash map" window of the last build; null until its button was pressed.
+    FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
 
@@ -129,6 +132,9 @@ private:
     void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
     void ReplayDeferred();
+    void ShowFlashMap();
+    // A double-click in the flash map's table: icon mode, then the icon's entry selected.
+    void SelectIconFromMap(int number);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;
@@ -137,6 +143,7 @@ private:
     EditorSession* m_session = nullptr;
     int m_lcdType = 11;
     CIMageDialog* m_lcdDialog = nullptr;
+    FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
     CListCtrlEdit* m_textEditor = nullptr;

@@ -5,6 +5,7 @@
 #include "session/editorsession.h"
 #include "ui/clistctrlbutton.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/flashmapwindow.h"
 #include "ui/uiprompter.h"
 
 #include <QCheckBox>
@@ -62,7 +63,34 @@ void CTESSAROMDlg::BuildFlashImage()
     m_recordList->setUpdatesEnabled(true);
     progress.reset();
     ReplayDeferred();
-    m_session->WriteBuildOutput(result, path);
+    if (m_session->WriteBuildOutput(result, path))
+        ShowFlashMap();
+}
+
+void CTESSAROMDlg::ShowFlashMap()
+{
+    if (!m_flashMap) {
+        m_flashMap = new FlashMapWindow(this);
+        connect(m_flashMap, &FlashMapWindow::iconActivated, this, &CTESSAROMDlg::SelectIconFromMap);
+    }
+    m_flashMap->setReport(m_session->lastBuildReport());
+    m_flashMap->show();
+    m_flashMap->raise();
+}
+
+void CTESSAROMDlg::SelectIconFromMap(int number)
+{
+    if (m_session->building() || number < 1)
+        return;
+    if (m_msgModeCheck->isChecked()) {
+        m_msgModeCheck->setChecked(false);
+        OnMsgMode();
+    }
+    if (number > m_recordList->count()) // deleted since the build
+        return;
+    SetRecordListRow(number - 1);
+    OnSelChangeRecordList();
+    m_recordList->scrollToItem(m_recordList->currentItem());
 }
 
 bool CTESSAROMDlg::RunBuildDialogs(QString* path)

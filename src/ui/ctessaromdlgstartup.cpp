@@ -62,6 +62,9 @@ void CTESSAROMDlg::CreateLcdWindow()
     PictureWorkspace& workspace = m_session->workspace();
     m_lcdDialog = new CIMageDialog(m_lcdType, *workspace.buffers, workspace.view, this, this);
     m_lcdDialog->hide();
+    m_lcdDialog->SetDeviceColours(m_session->profile().deviceColoursSetting());
+    connect(m_lcdDialog, &CIMageDialog::deviceColoursToggled, this,
+            [this](bool on) { m_session->profile().writeDeviceColours(on); });
     m_session->SetRepaintSink(m_lcdDialog->viewer());
 }
 

@@ -24,6 +24,16 @@ void QtUiPrompter::message(const QString& text)
     box.exec();
 }
 
+bool QtUiPrompter::messageWithAction(const QString& text, const QString& action)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    m_parent);
+    QPushButton* button = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == button;
+}
+
 bool QtUiPrompter::question(const QString& text, const QString& caption)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,

@@ -22,6 +22,13 @@ void ScriptedUiPrompter::message(const QString& text)
     calls.append(QStringLiteral("message|") + text);
 }
 
+bool ScriptedUiPrompter::messageWithAction(const QString& text, const QString& action)
+{
+    message(text);
+    actions.append(action);
+    return takeFront(actionAnswers, false);
+}
+
 bool ScriptedUiPrompter::question(const QString& text, const QString& caption)
 {
     questions.append(caption + QLatin1Char('|') + text);

@@ -27,12 +27,15 @@ public:
 
     void message(const QString& text) override;
     bool question(const QString& text, const QString& caption) override;
+    // Recorded as a message; answered from actionAnswers (empty: OK).
+    bool messageWithAction(const QString& text, const QString& action) override;
     QString getSaveFileName(const QString& filter, int* selectedType) override;
     QString getOpenFileName(const QString& filter, const QString& initialName) override;
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
 
     std::deque<bool> questionAnswers;
+    std::deque<bool> actionAnswers; // true: the action button of messageWithAction
     bool defaultAnswer = true;
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> openAnswers;
@@ -41,6 +44,7 @@ public:
 
     QStringList messages;  // texts
     QStringList questions; // "caption|text"
+    QStringList actions;   // the action buttons offered with messages
     QStringList calls;     // every call in order: "message|..", "question|..", "save|filter", ...
 };
 

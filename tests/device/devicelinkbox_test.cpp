@@ -3,6 +3,9 @@
 // that show more than one HID interface.
 #include "devicelinkfixture.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace tessarom;
 using namespace tessarom::test;
 using ::testing::ElementsAre;
@@ -198,5 +201,78 @@ INSTANTIATE_TEST_SUITE_P(
                       2,
                       "/dev/hidraw3"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Random plugging and pulling of three programmers, some of it while a box is up: once
+// things settle, the link holds the last programmer present, or nothing when none is, and
+// "hardware connected!" is only ever logged with both handles of a present programmer open.
+class PlugStormTest : public DeviceLinkTest, public ::testing::WithParamInterface<unsigned>
+{
+protected:
+    void SetUp() override
+    {
+        DeviceLinkTest::SetUp();
+        QObject::connect(&log, &LogModel::appended, [this](const QString& piece) {
+            if (piece != kConnected)
+                return;
+            EXPECT_TRUE(link->isOpen());
+            EXPECT_EQ(hid->openHandles(), 2);
+            EXPECT_TRUE(plugged(link->interfacePath()));
+        });
+    }
+    bool plugged(const std::string& path) const
+    {
+        const auto present = hid->enumerate();
+        return std::any_of(present.begin(), present.end(),
+                           [&](const HidInterfaceInfo& i) { return i.path == path; });
+    }
+    void toggleOne()
+    {
+        const HidInterfaceInfo& info = kAll[m_random() % kAll.size()];
+        if (plugged(info.path)) {
+            hid->unplug(info.path);
+            deliver(kDbtDeviceRemoveComplete, info);
+        } else {
+            hid->plug(info);
+            deliver(kDbtDeviceArrival, info);
+        }
+    }
+    bool settled() const { return !link->reopenPending() && !m_inBox; }
+
+    const std::vector<HidInterfaceInfo> kAll{kProgrammer, kSecondProgrammer, kThirdProgrammer};
+    std::minstd_rand m_random{GetParam()};
+    bool m_inBox = false;
+};
+
+TEST_P(PlugStormTest, LinkEndsUpWithWhatIsPluggedIn)
+{
+    prompter.whileShowing = [&](int) {
+        m_inBox = true;
+        for (auto n = m_random() % 3; n > 0; --n)
+            toggleOne();
+        QTest::qWait(static_cast<int>(m_random() % 300));
+        m_inBox = false;
+    };
+    link->openSequence(&window);
+    for (int step = 0; step < 12; ++step) {
+        toggleOne();
+        if (m_random() % 2 == 0)
+            toggleOne(); // two changes in a row, before the first has settled
+        ASSERT_TRUE(WaitFor([&] { return settled(); })) << "step " << step;
+        drainEvents();
+        ASSERT_TRUE(WaitFor([&] { return settled(); })) << "step " << step;
+        const auto present = hid->enumerate();
+        if (present.empty()) {
+            EXPECT_FALSE(link->isOpen()) << "step " << step;
+            EXPECT_EQ(hid->openHandles(), 0) << "step " << step;
+        } else {
+            ASSERT_TRUE(link->isOpen()) << "step " << step;
+            EXPECT_EQ(link->interfacePath(), present.back().path) << "step " << step;
+            EXPECT_EQ(hid->openHandles(), 2) << "step " << step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceLink, PlugStormTest, ::testing::Values(1u, 7u, 42u),
+                         [](const auto& p) { return "Seed" + std::to_string(p.param); });
 
 } // namespace

@@ -234,10 +234,11 @@ private slots:
         for (QAction* action : dialog.contextMenu()->actions())
             if (!action->isSeparator())
                 items << action->text();
-        QCOMPARE(items, QStringList({QStringLiteral("&1x (actual size)"), QStringLiteral("&2x"),
-                                     QStringLiteral("&4x"), QStringLiteral("&8x"),
-                                     QStringLiteral("&Fit to window"), QStringLiteral("Zoom &In"),
-                                     QStringLiteral("Zoom &Out")}));
+        QCOMPARE(items,
+                 QStringList({QStringLiteral("&1x (actual size)"), QStringLiteral("&2x"),
+                              QStringLiteral("&4x"), QStringLiteral("&8x"),
+                              QStringLiteral("&Fit to window"), QStringLiteral("Zoom &In"),
+                              QStringLiteral("Zoom &Out"), QStringLiteral("&Device colours")}));
         dialog.contextMenu()->actions().at(3)->trigger();
         QCOMPARE(dialog.zoom(), LcdZoom::X8);
         QCOMPARE(dialog.viewer()->size(), QSize(1024, 512));

@@ -3,12 +3,15 @@
 // source tree's examples/demo/Tessarom/pics).
 #include "picgen.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace tessarom::picgen;
 
@@ -91,9 +94,41 @@ Picture PaletteStripes()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString folder = args.size() > 1
-                               ? args.at(1)
+    QCoreApplication::setApplicationName(QStringLiteral("tessarom-picgen"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes the demo project's pictures (logo.bmp, battery.bmp, badge.png, "
+                       "photo.jpg, palette.png) into FOLDER."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QStringLiteral("Where to write them (default: the source tree's "
+                       "examples/demo/Tessarom/pics); created when missing."),
+        QStringLiteral("[FOLDER]"));
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "tessarom-picgen: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        const QByteArray help = parser.helpText().toLocal8Bit();
+        errno = 0;
+        const bool written = std::fwrite(help.constData(), 1, static_cast<std::size_t>(help.size()),
+                                         stdout) == static_cast<std::size_t>(help.size()) &&
+                             std::fflush(stdout) == 0;
+        if (!written)
+            std::fprintf(stderr, "tessarom-picgen: standard output: %s\n",
+                         std::strerror(errno != 0 ? errno : EIO));
+        return written ? 0 : 1;
+    }
+    const QStringList args = parser.positionalArguments();
+    // A folder named like an option is far more likely a mistyped option.
+    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
+        std::fprintf(stderr, "tessarom-picgen: expected at most one FOLDER, not an option; see "
+                             "--help\n");
+        return 2;
+    }
+    const QString folder = !args.isEmpty()
+                               ? args.first()
                                : QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/Tessarom/pics");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "tessarom-picgen: cannot create %s\n", qPrintable(folder));

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ void CIMageDialog::OnInitDialog()
 
     CreateStatusBar();
     CreateZoomActions();
+    CreateDeviceColours();
     LayoutSurface();
     m_clientRect =
         QRect(QPoint(0, 0), SurfaceSize() + QSize(0, StatusHeight(SurfaceSize().width())));
@@ -137,6 +139,10 @@ void CIMageDialog::ArrangePanes(int width)
     if (rows == m_statusRows)
         return;
     m_statusRows = rows;
+    // The "Device colours" check only where the panes have room beside it; the context
+    // menu always has it.
+    if (m_deviceColours)
+        m_deviceColours->setVisible(rows == 1);
     for (StatusPane* pane : m_panes)
         m_paneGrid->removeWidget(pane);
     for (int column = 0; column < 5; ++column)
@@ -217,6 +223,37 @@ void CIMageDialog::CreateZoomActions()
     addAction(out);
     for (QAction* action : m_menu->actions())
         action->setShortcutContext(Qt::WindowShortcut);
+}
+
+void CIMageDialog::CreateDeviceColours()
+{
+    // A check at the end of the status bar and the same choice in the context menu.
+    m_deviceColours = new QCheckBox(QStringLiteral("Device colours"), m_statusBar);
+    m_deviceColours->setObjectName(QStringLiteral("deviceColours"));
+    m_deviceColours->setToolTip(QStringLiteral("Show every pixel as the RGB565 panel shows it"));
+    m_deviceColours->setFocusPolicy(Qt::NoFocus);
+    m_statusBar->addPermanentWidget(m_deviceColours);
+    m_oneRowWidth += m_deviceColours->sizeHint().width() + 8;
+    m_menu->addSeparator();
+    m_deviceColoursAction = m_menu->addAction(QStringLiteral("&Device colours"));
+    m_deviceColoursAction->setCheckable(true);
+    connect(m_deviceColours, &QCheckBox::toggled, this, [this](bool on) {
+        SetDeviceColours(on);
+        emit deviceColoursToggled(on);
+    });
+    connect(m_deviceColoursAction, &QAction::triggered, m_deviceColours, &QCheckBox::setChecked);
+    m_statusRows = 0; // the panes' row count again, with the check's width
+    ArrangePanes(SurfaceSize().width());
+}
+
+void CIMageDialog::SetDeviceColours(bool on)
+{
+    {
+        const QSignalBlocker block(m_deviceColours);
+        m_deviceColours->setChecked(on);
+    }
+    m_deviceColoursAction->setChecked(on);
+    m_viewer->SetDeviceColours(on);
 }
 
 QSize CIMageDialog::SurfaceSize() const

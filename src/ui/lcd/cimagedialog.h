@@ -12,6 +12,7 @@
 class QAction;
 class QActionGroup;
 class QGridLayout;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -48,6 +49,9 @@ public:
     QStatusBar* statusBar() const { return m_statusBar; }
     QMenu* contextMenu() const { return m_menu; }
     QLabel* pane(int index) const;
+    // "Device colours" in the status bar: the surface as the RGB565 panel shows it.
+    QCheckBox* deviceColoursCheck() const { return m_deviceColours; }
+    void SetDeviceColours(bool on);
 
     // The desktop area the window must fit in (the screen's available geometry unless
     // set); setting it chooses the opening zoom again: 1x, or Fit when 1x does not fit.
@@ -61,6 +65,11 @@ public:
     void zoomIn();
     void zoomOut();
 
+signals:
+    // The user switched "Device colours".
+    void deviceColoursToggled(bool on);
+
+public:
     // Frame size from the type, surface to the client origin at the type's size, and the
     // screen area of FrameBuffer filled with the idle colour.
     void LayoutSurface();
@@ -81,6 +90,7 @@ private:
     void OnInitDialog();
     void CreateStatusBar();
     void CreateZoomActions();
+    void CreateDeviceColours();
     int StatusRows(int width) const;
     int StatusHeight(int width) const;
     void ArrangePanes(int width);
@@ -104,6 +114,8 @@ private:
     int m_rowHeight = 0;
     int m_statusMargin = -1; // the status bar's height beyond its rows, once measured
     int m_statusRows = 0;
+    QCheckBox* m_deviceColours = nullptr;
+    QAction* m_deviceColoursAction = nullptr;
     QObject* m_mainWindow = nullptr;
     QRect m_availableArea;
     LcdZoom m_zoom = LcdZoom::X1;

@@ -26,6 +26,14 @@ CImageViewr::CImageViewr(PictureBuffers& buffers, LcdViewState& view, QWidget* p
     setCursor(Qt::ArrowCursor);
 }
 
+void CImageViewr::SetDeviceColours(bool on)
+{
+    if (on == m_deviceColours)
+        return;
+    m_deviceColours = on;
+    update();
+}
+
 void CImageViewr::setZoom(QSize lcd, double scale)
 {
     m_lcdSize = lcd.expandedTo(QSize(1, 1));
@@ -44,8 +52,11 @@ void CImageViewr::paintEvent(QPaintEvent* event)
     if (m_screen.size() != m_lcdSize)
         m_screen = QImage(m_lcdSize, QImage::Format_RGB32);
     // Format_RGB32 rows of 4-byte pixels are never padded: the image is one block of words.
-    ComposeSurface(m_view, m_buffers, m_lcdSize.width(), m_lcdSize.height(),
-                   reinterpret_cast<std::uint32_t*>(m_screen.bits()));
+    auto* pixels = reinterpret_cast<std::uint32_t*>(m_screen.bits());
+    ComposeSurface(m_view, m_buffers, m_lcdSize.width(), m_lcdSize.height(), pixels);
+    if (m_deviceColours)
+        ApplyDeviceColours(pixels, static_cast<std::size_t>(m_lcdSize.width()) *
+                                       static_cast<std::size_t>(m_lcdSize.height()));
     QPainter painter(this);
     if (m_scale == 1.0) {
         painter.drawImage(QPoint(0, 0), m_screen);

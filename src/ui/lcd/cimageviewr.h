@@ -24,6 +24,9 @@ public:
     LcdViewState& view() const { return m_view; }
     // Receives the cursor messages.
     void SetNotifyWindow(QObject* window) { m_notifyWnd = window; }
+    // Paints every pixel as the RGB565 panel shows it; the readout is not affected.
+    void SetDeviceColours(bool on);
+    bool deviceColours() const { return m_deviceColours; }
 
     // The LCD's size in pixels and the scale it is drawn at; the surface takes the size of
     // the magnified LCD.
@@ -47,6 +50,7 @@ private:
     PictureBuffers& m_buffers;
     LcdViewState& m_view;
     QObject* m_notifyWnd = nullptr;
+    bool m_deviceColours = false;
     QSize m_lcdSize{1, 1};
     double m_scale = 1.0;
     QImage m_screen; // the LCD at 1:1, composed for each paint

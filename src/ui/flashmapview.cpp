@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "ui/flashmapview.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
+namespace tessarom {
+
+namespace {
+
+QRectF ToRect(const MapRect& r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+QColor Colour(std::uint32_t rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFF));
+}
+
+} // namespace
+
+FlashMapView::FlashMapView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("flashMapView"));
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void FlashMapView::setLayout(FlashMapLayout layout)
+{
+    m_layout = std::move(layout);
+    updateGeometry();
+    update();
+}
+
+void FlashMapView::setHighlight(int icon)
+{
+    m_highlight = icon;
+    update();
+}
+
+double FlashMapView::scale() const
+{
+    return m_layout.width > 0 ? width() / m_layout.width : 1.0;
+}
+
+int FlashMapView::heightForWidth(int width) const
+{
+    return m_layout.width > 0
+               ? static_cast<int>(std::lround(m_layout.height * width / m_layout.width))
+               : 0;
+}
+
+QSize FlashMapView::sizeHint() const
+{
+    const int w = static_cast<int>(m_layout.width * 0.8);
+    return {w, heightForWidth(w)};
+}
+
+const MapBlock* FlashMapView::blockAt(const QPoint& pos) const
+{
+    const double s = scale();
+    return s > 0 ? m_layout.blockAt((pos.x() + 0.5) / s, (pos.y() + 0.5) / s) : nullptr;
+}
+
+QPoint FlashMapView::centreOf(const MapBlock& block) const
+{
+    if (block.rects.empty())
+        return {};
+    const MapRect& r = block.rects.front();
+    const double s = scale();
+    return QPointF((r.x + r.width / 2) * s, (r.y + r.height / 2) * s).toPoint();
+}
+
+bool FlashMapView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        if (const MapBlock* block = blockAt(help->pos()))
+            QToolTip::showText(help->globalPos(), block->title, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void FlashMapView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const double s = scale();
+    p.scale(s, s);
+    p.setPen(Qt::NoPen);
+    for (const MapBlock& block : m_layout.blocks) {
+        p.setBrush(Colour(block.fill));
+        for (const MapRect& r : block.rects)
+            p.drawRect(ToRect(r));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1 / s));
+    for (const MapRect& r : m_layout.frames)
+        p.drawRect(ToRect(r));
+    for (const MapSwatch& swatch : m_layout.swatches) {
+        p.setBrush(Colour(swatch.fill));
+        p.drawRect(ToRect(swatch.rect));
+    }
+    p.setBrush(Qt::NoBrush);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setPen(QColor(0x20, 0x20, 0x20));
+    for (const MapText& text : m_layout.texts) {
+        font.setBold(text.heading);
+        p.setFont(font);
+        p.drawText(QPointF(text.x, text.y), text.text);
+    }
+    if (m_highlight == 0)
+        return;
+    p.setPen(QPen(Qt::red, 2 / s));
+    for (const MapBlock& block : m_layout.blocks)
+        if (block.icon == m_highlight)
+            for (const MapRect& r : block.rects)
+                p.drawRect(ToRect(r).adjusted(-1, -1, 1, 1));
+}
+
+} // namespace tessarom

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "flash/buildreport.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+
+namespace tessarom {
+
+class FlashMapView;
+class IconSizeModel;
+
+// "Flash map": the picture of the last build's image (the same as `build --map`) above a
+// table of its icons by size. Double-clicking a row asks for that icon to be selected.
+class FlashMapWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FlashMapWindow(QWidget* parent = nullptr);
+
+    void setReport(const BuildReport& report);
+
+    FlashMapView* mapView() const { return m_view; }
+    QTableView* table() const { return m_table; }
+    IconSizeModel* model() const { return m_model; }
+
+signals:
+    void iconActivated(int number);
+
+private:
+    FlashMapView* m_view = nullptr;
+    QTableView* m_table = nullptr;
+    IconSizeModel* m_model = nullptr;
+    QLabel* m_summary = nullptr;
+};
+
+} // namespace tessarom

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// The main window on files a project received from elsewhere may carry: a planted link in
+// the backup's place, a full disk, a FIFO where a picture should be.
+#include "filehelpers.h"
+#include "mainwindowfixture.h"
+#include "smalldisk.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool AnyContains(const QStringList& texts, const QString& part)
+{
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [&](const QString& t) { return t.contains(part); });
+}
+
+} // namespace
+
+class HostileFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A wrong-length project whose ".bak" links to a file of the user: the link is not
+    // followed, the project is left as it was and is not saved over at the close.
+    void plantedBackupLinkIsNotWrittenThrough()
+    {
+        TestProject project;
+        const QByteArray old(1000, 'p');
+        Write(project.paramPath(), old);
+        const QString precious = project.path(QStringLiteral("bashrc"));
+        Write(precious, "alias ls='ls --color'\n");
+        QVERIFY(QFile::link(precious, project.paramPath() + QStringLiteral(".bak")));
+
+        TestWindow w(project, QStringLiteral("hostile-bak"));
+        QVERIFY(AnyContains(w.prompter.messages, QStringLiteral("is a symbolic link; not written "
+                                                                "through it")));
+        QCOMPARE(Read(precious), QByteArray("alias ls='ls --color'\n"));
+        QCOMPARE(Read(project.paramPath()), old);
+        QVERIFY(QFileInfo(project.paramPath() + QStringLiteral(".bak")).isSymLink());
+
+        w.dlg->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(Read(project.paramPath()), old);
+        QCOMPARE(Read(precious), QByteArray("alias ls='ls --color'\n"));
+    }
+
+    // Re-initialising on a full disk: no empty copy, the project keeps its bytes, and the
+    // message gives the system's reason.
+    void fullDiskLeavesTheProjectAndSaysWhy()
+    {
+        SmallDisk disk(512);
+        if (!disk.mounted())
+            QSKIP(disk.skipReason().c_str());
+        TestProject project;
+        const QString param = disk.path(QStringLiteral("varnholt.pa"));
+        const QByteArray old(1000, 'p');
+        Write(param, old);
+        QVERIFY(disk.fill());
+
+        ScriptedUiPrompter prompter;
+        MainWindowOptions options;
+        options.projectPath = param;
+        options.rootDir = project.root();
+        options.applicationName = QStringLiteral("hostile-full");
+        options.executableDir = disk.root();
+        options.prompter = &prompter;
+        options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
+        options.deviceEvents = false;
+        options.nameLookup = false;
+        auto dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
+        QVERIFY(AnyContains(prompter.messages, QStringLiteral("No space left on device")));
+        QCOMPARE(Read(param), old);
+        QVERIFY(!QFileInfo::exists(param + QStringLiteral(".bak")));
+        dlg->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(Read(param), old);
+    }
+
+    // Selecting an icon whose picture is a FIFO returns at once with the reader's message;
+    // the window goes on working and closes.
+    void fifoPictureDoesNotFreezeTheSelection()
+    {
+        TestProject project;
+        project.icon(1, QStringLiteral("pipe"), QStringLiteral("/pics/pipe.bmp"), 0, 0);
+        project.icon(2, QStringLiteral("red"),
+                     project.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);
+        QVERIFY(
+            ::mkfifo(
+                QFile::encodeName(project.root() + QStringLiteral("/pics/pipe.bmp")).constData(),
+                0600) == 0);
+        project.save();
+
+        TestWindow w(project, QStringLiteral("hostile-fifo"));
+        w.prompter.messages.clear();
+        w.select(0);
+        Flush();
+        QCOMPARE(w.prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
+        w.select(1);
+        Flush();
+        QCOMPARE(w.view().pictureWidth, std::uint16_t{4});
+        w.dlg->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!w.dlg->isVisible());
+    }
+};
+
+QTEST_MAIN(HostileFilesTest)
+#include "hostilefiles_test.moc"

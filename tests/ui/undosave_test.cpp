@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// Work is never lost in the window: undo and redo, Save, Delete that asks, closing, signals.
+#include "app/terminationwatcher.h"
+#include "mainwindowfixture.h"
+#include "project/parameterfile.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+constexpr picgen::Rgba kRed{255, 0, 0, 255};
+
+ParameterImage OnDisk(const TestProject& project)
+{
+    ParameterImage image;
+    QString error;
+    if (!ReadParameterImage(project.paramPath(), image, &error))
+        qWarning("%s", qPrintable(error));
+    return image;
+}
+
+std::vector<int> Slots(const ParameterImage& image, int m)
+{
+    return {image.messageIcon(m, 0), image.messageIcon(m, 1), image.messageIcon(m, 2)};
+}
+
+// Three icons with pictures and message 1 showing icons 1, 2, 3.
+void ThreeIcons(TestProject& p)
+{
+    const char* names[] = {"logo", "badge", "arrow"};
+    for (int n = 1; n <= 3; ++n)
+        p.icon(n, QString::fromLatin1(names[n - 1]),
+               p.picture(QStringLiteral("p%1.bmp").arg(n), 8, 8, kRed), 10 * n, 0, 8, 8);
+    p.message(1, QStringLiteral("alert"), {1, 2, 3});
+    p.save();
+}
+
+QAction* Command(const TestWindow& w, const char* name)
+{
+    return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class UndoSaveTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+    int m_profiles = 0;
+    QString profile() { return QStringLiteral("tessarom-undosave-%1").arg(++m_profiles); }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
+
+    // The user's way: select icon 2, Delete, Return; Save; Undo; Save; close.
+    void deleteAsksRenumbersAndUndoes()
+    {
+        TestProject p;
+        ThreeIcons(p);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        QCOMPARE(w.dlg->windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
+        w.pick(1);
+
+        w.prompter.questionAnswers = {false}; // Cancel first
+        QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete);
+        QCOMPARE(w.prompter.questions.last(),
+                 QStringLiteral("Delete|Delete icon 2 \"badge\"?\nMessages that show it: 1 "
+                                "\"alert\"."));
+        QCOMPARE(int(w.session().paramImage().IconCount()), 3);
+
+        QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete); // then Delete
+        const ParameterImage& image = w.session().paramImage();
+        QCOMPARE(int(image.IconCount()), 2);
+        QCOMPARE(Slots(image, 1), (std::vector<int>{1, 0, 2}));
+        QVERIFY(w.dlg->isWindowModified());
+        QCOMPARE(Command(w, "undoCommand")->text(), QStringLiteral("&Undo Delete icon 2"));
+
+        QTest::keySequence(w.dlg.get(), QKeySequence::Save);
+        QCOMPARE(Slots(OnDisk(p), 1), (std::vector<int>{1, 0, 2}));
+        QVERIFY(!w.dlg->isWindowModified());
+
+        QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(int(image.IconCount()), 3);
+        QCOMPARE(Slots(image, 1), (std::vector<int>{1, 2, 3}));
+        QCOMPARE(w.dlg->recordList()->count(), 3);
+        QVERIFY(w.dlg->isWindowModified()); // undo crosses the save
+        QTest::keyClick(w.dlg.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(int(image.IconCount()), 2);
+        QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(int(image.IconCount()), 2); // nothing left to redo
+        QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keySequence(w.dlg.get(), QKeySequence::Save);
+        QVERIFY(OnDisk(p).bytes() == p.image.bytes());
+
+        // Nothing unsaved: closing writes nothing.
+        const QDateTime written = QFileInfo(p.paramPath()).lastModified();
+        QVERIFY(w.dlg->close());
+        QCOMPARE(QFileInfo(p.paramPath()).lastModified(), written);
+    }
+
+    void closeAsksBeforeOverwritingAnotherSave_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("No keeps the window and their file") << false;
+        QTest::newRow("Yes writes and closes") << true;
+    }
+    void closeAsksBeforeOverwritingAnotherSave()
+    {
+        QFETCH(bool, overwrite);
+        TestProject p;
+        ThreeIcons(p);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        w.session().paramImage().setIconXS(1, 77); // an unsaved change
+        ParameterImage theirs = OnDisk(p);
+        theirs.setIconDescription(2, QStringLiteral("theirs"));
+        QString error;
+        QVERIFY(WriteParameterImage(p.paramPath(), theirs, &error));
+
+        w.prompter.questionAnswers = {overwrite};
+        QCOMPARE(w.dlg->close(), overwrite);
+        QCOMPARE(w.dlg->isVisible(), !overwrite);
+        QVERIFY(w.prompter.questions.last().contains(
+            QStringLiteral("The project file has been changed by another program.")));
+        QCOMPARE(OnDisk(p).iconXS(1), overwrite ? 77 : 10);
+    }
+
+    void terminationSavesLikeTheCloseBox()
+    {
+        TestProject p;
+        ThreeIcons(p);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        TerminationWatcher watcher;
+        connect(&watcher, &TerminationWatcher::terminationRequested, w.dlg.get(),
+                &CTESSAROMDlg::CloseWhenIdle);
+        w.session().paramImage().setIconYS(2, 55);
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!w.dlg->isVisible());
+        QCOMPARE(OnDisk(p).iconYS(2), 55);
+    }
+
+    void secondWindowIsReadOnly()
+    {
+        TestProject p;
+        ThreeIcons(p);
+        TestWindow first(p, profile());
+        TestWindow second(p, profile());
+        QVERIFY(second.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
+        QVERIFY(!first.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
+        second.session().paramImage().setIconXS(1, 99);
+        Command(second, "saveCommand")->trigger();
+        QVERIFY(second.prompter.messages.last().contains(QStringLiteral("read-only")));
+        QCOMPARE(OnDisk(p).iconXS(1), 10);
+    }
+
+    void buildBoxNamesTheIconsNotStored()
+    {
+        TestProject p;
+        for (int n = 1; n <= 7; ++n)
+            p.icon(n, QStringLiteral("gone%1").arg(n), QStringLiteral("/pics/gone%1.png").arg(n), 0,
+                   0);
+        p.save();
+        TestWindow w(p, profile());
+        const QString out = p.path(QStringLiteral("image.bin"));
+        w.prompter.saveAnswers.push_back({out, 1});
+        w.check(ids::kMsgMode)->click(); // GET BIN is a command of message mode
+        w.button(ids::kGetBin)->click();
+        QVERIFY(!w.prompter.messages.isEmpty());
+        const QStringList lines = w.prompter.messages.last().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("Final Addr:0,Memory used 0.00%"));
+        QCOMPARE(lines.at(1), QStringLiteral("7 icons not stored:"));
+        QCOMPARE(lines.size(), 9);
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("icon 1: ")));
+        QVERIFY(lines.at(6).startsWith(QStringLiteral("icon 5: ")));
+        QCOMPARE(lines.at(7), QStringLiteral("(all in the log)"));
+        QCOMPARE(lines.at(8), QStringLiteral("Written to ") + out);
+    }
+};
+
+QTEST_MAIN(UndoSaveTest)
+#include "undosave_test.moc"
