@@ -1,121 +1,72 @@
 // SPDX-License-Identifier: MIT
-// A whole flash build of a 1023-icon project against decoding the same files alone.
-#include "bmpwriter.h"
+// Whole flash builds of the benchmark projects against a raw yardstick: the same pictures
+// decoded with plain libpng / libjpeg calls straight into a preallocated image, in this
+// process. Prints build / yardstick for --jobs 1 and for the default job count.
+#include "corpus.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/pictureworkspace.h"
-#include "jpegwriter.h"
+#include "floorcore.h"
 #include "lcd/screentable.h"
-#include "picture.h"
-#include "picturefile.h"
-#include "pictures/picturebuffers.h"
-#include "pictures/readers.h"
-#include "pngwriter.h"
+#include "project/parameterfile.h"
 #include "project/parameterimage.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace tessarom;
 
 namespace {
 
-constexpr int kIcons = 1023;
-
-struct Icon
+// One benchmark project, written once into a temporary folder.
+struct Corpus
 {
-    QString path;
-    int kind = 0;
-};
-
-// The generated project, written once: pictures of every kind the readers take.
-struct Project
-{
-    QTemporaryDir dir;
+    QString folder;
     std::unique_ptr<ParameterImage> image = std::make_unique<ParameterImage>();
-    std::vector<Icon> icons;
-    std::uint64_t pixels = 0;
-    std::uint64_t dataBytes = 0;
+    bench::CorpusSummary summary;
+    std::vector<std::string> pictures; // for the yardstick, icon order
+    std::vector<const char*> pictureArgs;
 };
 
-picgen::Picture Drawing(int w, int h, int seed)
+QTemporaryDir& Root()
 {
-    picgen::Picture p(w, h);
-    p.horizontalGradient({static_cast<std::uint8_t>(seed * 37), 40, 200, 255},
-                         {10, static_cast<std::uint8_t>(seed * 11), 60, 90});
-    p.fillCircle(w / 2, h / 2, std::min(w, h) / 3, {250, 220, 40, 180});
-    return p;
+    static QTemporaryDir dir;
+    return dir;
 }
 
-QByteArray Encode(int kind, const picgen::Picture& p)
+Corpus& Load(const QString& name)
 {
-    switch (kind) {
-    case 0:
-        return picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false});
-    case 1:
-        return picgen::Png(p, {picgen::PngColour::Rgb, 8, false, false});
-    case 2:
-        return picgen::Png(p, {picgen::PngColour::Palette, 8, true, false});
-    case 3:
-        return picgen::Jpeg(p, {});
-    case 4:
-        return picgen::Bmp24(p);
-    default:
-        return picgen::Bmp1(p, {0, 0, 0}, {255, 255, 255});
-    }
+    static std::map<QString, std::unique_ptr<Corpus>> corpora;
+    std::unique_ptr<Corpus>& c = corpora[name];
+    if (c)
+        return *c;
+    c = std::make_unique<Corpus>();
+    c->folder = Root().path() + QLatin1Char('/') + name;
+    QString error;
+    if (!bench::WriteCorpus(name, c->folder, &c->summary, &error) ||
+        !ReadParameterImage(bench::CorpusProject(c->folder), *c->image, &error))
+        std::fprintf(stderr, "bench_build: %s\n", qPrintable(error));
+    for (const QString& path : c->summary.iconPictures)
+        c->pictures.push_back(path.toStdString());
+    for (const std::string& path : c->pictures)
+        c->pictureArgs.push_back(path.c_str());
+    return *c;
 }
 
-const char* Ending(int kind)
-{
-    return kind <= 2 ? ".png" : kind == 3 ? ".jpg" : ".bmp";
-}
-
-Project& Generated()
-{
-    static Project project = [] {
-        Project p;
-        static const int kSizes[][2] = {{16, 16}, {24, 24}, {32, 32}, {48, 32},
-                                        {64, 48}, {40, 40}, {56, 56}};
-        p.image->setIconCount(kIcons);
-        for (int n = 1; n <= kIcons; ++n) {
-            const int kind = n % 6;
-            int w = kSizes[n % 7][0];
-            int h = kSizes[n % 7][1];
-            if (n % 100 == 0) {
-                w = 480;
-                h = 272;
-            }
-            const QString rel =
-                QStringLiteral("/pics/%1%2").arg(n).arg(QLatin1String(Ending(kind)));
-            const QString full = p.dir.path() + rel;
-            if (n == 1)
-                QDir().mkpath(p.dir.path() + QStringLiteral("/pics"));
-            picgen::WritePictureFile(full, Encode(kind, Drawing(w, h, n)));
-            p.image->setIconNumber(n, static_cast<std::uint16_t>(n));
-            p.image->setIconPicturePath(n, rel);
-            p.image->setIconXS(n, static_cast<std::uint16_t>(n % 50));
-            p.icons.push_back({full, kind});
-            const auto area = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-            p.pixels += area;
-            p.dataBytes += kind == 5 ? area / 8 : area * 2;
-        }
-        if (p.dataBytes >= flash::kDataSize)
-            std::fprintf(stderr, "generated project does not fit: %llu bytes\n",
-                         static_cast<unsigned long long>(p.dataBytes));
-        return p;
-    }();
-    return project;
-}
-
+// A front end's workspace, kept from build to build as the GUI keeps its own.
 struct Rig : PictureWorkspace
 {
     explicit Rig(int lcdType)
     {
         // With an LCD window ClearFrame works on its frame for every icon; tessarom-cli build
-        // has none (frame 0 x 0), like every headless build.
+        // has none (frame 0 x 0).
         if (const ScreenResolution* screen = ScreenForType(lcdType)) {
             view.frameWidth = static_cast<std::uint32_t>(screen->width);
             view.frameHeight = static_cast<std::uint32_t>(screen->height);
@@ -123,79 +74,85 @@ struct Rig : PictureWorkspace
     }
 };
 
-Rig& HeadlessRig()
+std::uint32_t Build(Rig& rig, const Corpus& c, int jobs)
 {
-    static Rig rig(-1);
-    return rig;
+    return RunFlashBuild(rig.ctx, rig.descriptor, *c.image, bench::CorpusRoot(c.folder), {}, jobs)
+        .finalAddr;
 }
 
-Rig& LcdRig()
+std::uint8_t* YardstickImage()
 {
-    static Rig rig(kFallbackLcdType);
-    return rig;
+    static const auto image = std::make_unique<std::uint8_t[]>(kFloorImageSize);
+    return image.get();
 }
 
-std::uint32_t BuildOnce(Rig& rig)
+std::uint32_t Yardstick(const Corpus& c)
 {
-    const Project& p = Generated();
-    return RunFlashBuild(rig.ctx, rig.descriptor, *p.image, p.dir.path()).finalAddr;
+    return FloorBuild(c.pictureArgs.data(), static_cast<int>(c.pictureArgs.size()),
+                      YardstickImage());
 }
 
-int DecodeOnce()
+void SetCounters(benchmark::State& state, const Corpus& c)
 {
-    Rig& rig = HeadlessRig();
-    const DecodeTarget target{rig.buffers->FrameBuffer.get(), rig.buffers->PictureWords.get()};
-    int decoded = 0;
-    for (const Icon& icon : Generated().icons) {
-        DecodeResult r;
-        if (icon.kind <= 2)
-            r = ReadPng(icon.path, target, nullptr);
-        else if (icon.kind == 3)
-            r = ReadJpeg(icon.path, target);
-        else
-            r = ReadBmp(icon.path, target, nullptr);
-        decoded += r.status == DecodeStatus::Decoded;
-    }
-    return decoded;
-}
-
-void RunBuildBenchmark(benchmark::State& state, Rig& rig)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BuildOnce(rig));
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(Generated().pixels),
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(c.summary.pixels),
                                                     benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["dataBytes"] = static_cast<double>(Generated().dataBytes);
+    state.counters["dataBytes"] = static_cast<double>(c.summary.dataBytes);
 }
 
-// The whole build as tessarom-cli build runs it.
-void BM_FlashBuild(benchmark::State& state)
+void BM_Build(benchmark::State& state, const char* corpus, int jobs, int lcdType)
 {
-    RunBuildBenchmark(state, HeadlessRig());
+    const Corpus& c = Load(QString::fromLatin1(corpus));
+    Rig rig(lcdType);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Build(rig, c, jobs));
+    SetCounters(state, c);
 }
+
+void BM_Yardstick(benchmark::State& state, const char* corpus)
+{
+    const Corpus& c = Load(QString::fromLatin1(corpus));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Yardstick(c));
+    SetCounters(state, c);
+}
+
+BENCHMARK_CAPTURE(BM_Build, mixed_jobs1, "mixed", 1, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Build, mixed_default, "mixed", 0, -1)->Unit(benchmark::kMillisecond);
 // The same pass with a 480 x 272 LCD window behind it, as "GET BIN" runs it.
-void BM_FlashBuildWithLcdFrame(benchmark::State& state)
-{
-    RunBuildBenchmark(state, LcdRig());
-}
-
-void BM_DecodeOnly(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeOnce());
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(Generated().pixels),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
-}
-
-BENCHMARK(BM_FlashBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlashBuildWithLcdFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Build, mixed_lcd_default, "mixed", 0, kFallbackLcdType)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Yardstick, mixed, "mixed")->Unit(benchmark::kMillisecond);
 
 template <typename F> double Seconds(F f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Medians of interleaved rounds, so that every side sees the same machine load.
+void Compare(const char* corpus, int rounds)
+{
+    const Corpus& c = Load(QString::fromLatin1(corpus));
+    Rig one(-1);
+    Rig many(-1);
+    std::vector<double> yard, single, parallel;
+    for (int round = 0; round < rounds; ++round) {
+        yard.push_back(Seconds([&] { Yardstick(c); }));
+        single.push_back(Seconds([&] { Build(one, c, 1); }));
+        parallel.push_back(Seconds([&] { Build(many, c, 0); }));
+    }
+    const double y = Median(yard);
+    std::printf("%-6s %4d icons: yardstick %7.2f ms | --jobs 1 %7.2f ms = %.2fx | default "
+                "(%d jobs) %7.2f ms = %.2fx\n",
+                corpus, c.summary.icons, y * 1e3, Median(single) * 1e3, Median(single) / y,
+                BuildJobs(0), Median(parallel) * 1e3, Median(parallel) / y);
 }
 
 } // namespace
@@ -205,21 +162,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Generated();
     benchmark::RunSpecifiedBenchmarks();
-    // Best of interleaved rounds, so that every side sees the same machine load.
-    double build = 1e30;
-    double lcdBuild = 1e30;
-    double decode = 1e30;
-    for (int round = 0; round < 10; ++round) {
-        build = std::min(build, Seconds([] { BuildOnce(HeadlessRig()); }));
-        lcdBuild = std::min(lcdBuild, Seconds([] { BuildOnce(LcdRig()); }));
-        decode = std::min(decode, Seconds(DecodeOnce));
-    }
-    std::printf("build %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.30)\n", build * 1e3,
-                decode * 1e3, build / decode);
-    std::printf("build with a 480x272 LCD frame %.1f ms, ratio %.2f\n", lcdBuild * 1e3,
-                lcdBuild / decode);
+    std::printf("build / yardstick, medians of interleaved rounds (goals as whole processes, "
+                "see vs_floor.sh: --jobs 1 <= 1.1x mixed, <= 1.2x large; default <= 0.6x mixed)\n");
+    Compare("mixed", 15);
+    Compare("large", 15);
+    Compare("tiny", 15);
     benchmark::Shutdown();
     return 0;
 }

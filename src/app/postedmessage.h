@@ -13,6 +13,8 @@ constexpr int kWmLcdCursor = 0x721;
 constexpr int kWmEditCell = 0x7EA;
 constexpr int kWmPictureChosen = 0x7EB;
 constexpr int kWmDeviceStatus = 0x7F3;
+// The main window's own notice: a cell editor closed during a GET BIN pass (wParam: kept).
+constexpr int kWmCellEditEnded = 0x7F4;
 
 // A posted message: the event type is the message number, with its two parameters.
 // Post it with QCoreApplication::postEvent (the queue takes ownership).

@@ -3,9 +3,8 @@
 
 #include "device/devicelink.h"
 #include "device/hidrawbackend.h"
+#include "project/projectjson.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <vector>
 
 namespace tessarom::cli {
@@ -21,25 +20,20 @@ struct ProgrammerState
     QString error; // why it cannot be opened, as far as known
 };
 
-QString Quoted(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 // {"programmers": [{"path", "interface", "canOpen", "error"}], "otherInterfaces"}
 QString Json(const std::vector<ProgrammerState>& programmers, int others)
 {
     QString text = QStringLiteral("{\n  \"programmers\": [");
     for (std::size_t i = 0; i < programmers.size(); ++i) {
         const ProgrammerState& p = programmers[i];
-        text += QStringLiteral("%1\n    {\"path\": %2, \"interface\": %3, \"canOpen\": %4, "
-                               "\"error\": %5}")
-                    .arg(i ? QStringLiteral(",") : QString(), Quoted(p.path),
-                         p.interfaceNumber < 0 ? QStringLiteral("null")
-                                               : QString::number(p.interfaceNumber),
-                         p.canOpen ? QStringLiteral("true") : QStringLiteral("false"),
-                         p.canOpen || p.error.isEmpty() ? QStringLiteral("null") : Quoted(p.error));
+        text +=
+            QStringLiteral("%1\n    {\"path\": %2, \"interface\": %3, \"canOpen\": %4, "
+                           "\"error\": %5}")
+                .arg(i ? QStringLiteral(",") : QString(), JsonString(p.path),
+                     p.interfaceNumber < 0 ? QStringLiteral("null")
+                                           : QString::number(p.interfaceNumber),
+                     p.canOpen ? QStringLiteral("true") : QStringLiteral("false"),
+                     p.canOpen || p.error.isEmpty() ? QStringLiteral("null") : JsonString(p.error));
     }
     text += programmers.empty() ? QStringLiteral("],\n") : QStringLiteral("\n  ],\n");
     return text + QStringLiteral("  \"otherInterfaces\": %1\n}\n").arg(others);

@@ -4,9 +4,8 @@
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "project/parameterimage.h"
+#include "project/projectjson.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringList>
 #include <charconv>
 #include <unordered_map>
@@ -17,8 +16,7 @@ namespace {
 
 QByteArray Quoted(const QString& text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return JsonString(text).toUtf8();
 }
 
 // The shortest decimal that reads back as the same float.

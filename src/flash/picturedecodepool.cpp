@@ -9,19 +9,31 @@ namespace tessarom {
 
 namespace {
 
-// What a scratch touched beyond this many pixels is given back before its next picture, so
-// that a window that once held large pictures does not stay resident.
-constexpr std::size_t kKeptScratchPixels = 256 * 1024;
+// Pictures cost very different times to decode: while the pass waits for a large one it
+// should find the small ones after it done, so the workers may run far ahead.
+constexpr std::size_t kMaxAhead = 2048;
 
-// Pictures cost very different times to decode: a window several pictures deep per thread
-// keeps the workers busy while the pass waits for a large one.
-constexpr std::size_t kSlotsPerThread = 8;
+// A scratch keeps what pictures wrote into it; beyond this many pixels it is given back
+// before the next one, so that scratches that met one huge picture do not all stay huge.
+constexpr std::size_t kKeptScratchPixels = 512 * 1024;
+
+void TrimScratch(DecodeScratch& scratch)
+{
+    if (scratch.touchedPixels <= kKeptScratchPixels)
+        return;
+    DropPages(scratch.pixels.get(), kKeptScratchPixels * sizeof(std::uint32_t),
+              kFramePixels * sizeof(std::uint32_t));
+    DropPages(scratch.words.get(), kKeptScratchPixels * sizeof(std::uint16_t),
+              kPictureWordCount * sizeof(std::uint16_t));
+    scratch.touchedPixels = kKeptScratchPixels;
+}
 
 } // namespace
 
-PictureDecodePool::PictureDecodePool(std::vector<QString> paths, int threads, bool traced)
-    : m_paths(std::move(paths)), m_traced(traced),
-      m_slots(static_cast<std::size_t>(std::max(threads, 1)) * kSlotsPerThread)
+PictureDecodePool::PictureDecodePool(std::vector<QString> paths, int threads, bool traced,
+                                     std::chrono::milliseconds patience)
+    : m_paths(std::move(paths)), m_traced(traced), m_patience(patience),
+      m_slots(std::clamp<std::size_t>(m_paths.size(), 1, kMaxAhead))
 {
     try {
         for (int t = 0; t < threads; ++t)
@@ -37,9 +49,27 @@ PictureDecodePool::~PictureDecodePool()
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_windowMoved.notify_all();
+    m_roomMade.notify_all();
     for (std::thread& t : m_threads)
         t.join();
+}
+
+std::unique_ptr<DecodeScratch> PictureDecodePool::spareScratch()
+{
+    {
+        const std::lock_guard lock(m_spareMutex);
+        if (!m_spare.empty()) {
+            std::unique_ptr<DecodeScratch> scratch = std::move(m_spare.back());
+            m_spare.pop_back();
+            return scratch;
+        }
+    }
+    return std::make_unique<DecodeScratch>();
+}
+
+bool PictureDecodePool::roomToClaim() const
+{
+    return m_nextClaim < m_held + m_slots.size() && m_bytesAhead < kBudgetBytes;
 }
 
 const PictureAhead* PictureDecodePool::take(std::size_t i)
@@ -48,40 +78,51 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
         return nullptr;
     std::unique_lock lock(m_mutex);
     if (i > 0) {
-        // The pass is done with the picture before: its scratch goes back, warm, for reuse.
+        // The pass is done with the picture before: its storage goes.
         Slot& done = slotOf(i - 1);
-        if (done.scratch.buffers)
-            m_spare.push_back(std::move(done.scratch));
-        done.scratch = {};
+        if (done.index == i - 1) {
+            m_bytesAhead -= done.bytes;
+            done.bytes = 0;
+            done.ahead = PictureAhead();
+        }
     }
     m_held = i;
-    // Idle workers are woken once half the window is free, not for every slot: each wake-up
-    // then decodes several pictures.
-    if (m_idleWorkers > 0 && m_held + m_slots.size() >= m_nextClaim + m_slots.size() / 2)
-        m_windowMoved.notify_all();
+    if (m_idleWorkers > 0 && roomToClaim())
+        m_roomMade.notify_all();
     if (m_nextClaim == i) {
         // No worker has started it: reading it here is quicker than waiting for one.
         ++m_nextClaim;
         return nullptr;
     }
     Slot& slot = slotOf(i);
-    if (!(slot.index == i && slot.ready)) {
+    const auto done = [&] { return slot.index == i && slot.ready; };
+    if (!done()) {
         m_waitingFor = i;
-        m_readyChanged.wait(lock, [&] { return slot.index == i && slot.ready; });
+        const bool arrived = m_readyChanged.wait_for(lock, m_patience, done);
         m_waitingFor = kNone;
+        if (!arrived) {
+            // Its worker is slow or not running at all (a busy machine): read it here rather
+            // than stall the pass. The worker's copy is thrown away when it comes.
+            slot.index = kNone;
+            return nullptr;
+        }
     }
     return slot.failed ? nullptr : &slot.ahead;
 }
 
 void PictureDecodePool::work()
 {
+    std::unique_ptr<DecodeScratch> scratch;
+    const auto recycle = [this](DecodeScratch* done) {
+        const std::lock_guard lock(m_spareMutex);
+        m_spare.emplace_back(done);
+    };
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (!m_stopping && m_nextClaim < m_paths.size() && m_nextClaim >= m_held + m_slots.size()) {
+        if (!m_stopping && m_nextClaim < m_paths.size() && !roomToClaim()) {
             ++m_idleWorkers;
-            m_windowMoved.wait(lock, [this] {
-                return m_stopping || m_nextClaim >= m_paths.size() ||
-                       m_nextClaim + m_slots.size() / 2 <= m_held + m_slots.size();
+            m_roomMade.wait(lock, [this] {
+                return m_stopping || m_nextClaim >= m_paths.size() || roomToClaim();
             });
             --m_idleWorkers;
         }
@@ -91,40 +132,36 @@ void PictureDecodePool::work()
         Slot& slot = slotOf(i);
         slot.index = i;
         slot.ready = false;
-        if (!m_spare.empty()) {
-            slot.scratch = std::move(m_spare.back()); // the most recently used: still in cache
-            m_spare.pop_back();
-        }
         lock.unlock();
-        decode(slot, m_paths[i]);
+
+        PictureAhead ahead;
+        std::size_t bytes = 0;
+        bool decoded = true;
+        if (!m_paths[i].isEmpty()) { // else the selection loads nothing
+            try {
+                if (!scratch)
+                    scratch = spareScratch();
+                TrimScratch(*scratch);
+                ahead = DecodeAhead(m_paths[i], *scratch, m_traced);
+                scratch->touchedPixels =
+                    std::max(scratch->touchedPixels, ahead.result.pixelsWritten);
+                bytes = KeepApart(ahead, scratch, recycle);
+            } catch (const std::bad_alloc&) {
+                decoded = false;
+                ahead = PictureAhead();
+            }
+        }
+
         lock.lock();
+        if (slot.index != i) // the pass read it itself meanwhile
+            continue;
+        slot.ahead = std::move(ahead);
+        slot.bytes = bytes;
+        m_bytesAhead += bytes;
+        slot.failed = !decoded;
         slot.ready = true;
         if (m_waitingFor == i)
             m_readyChanged.notify_one();
-    }
-}
-
-void PictureDecodePool::decode(Slot& slot, const QString& path)
-{
-    slot.ahead = PictureAhead();
-    slot.failed = false;
-    if (path.isEmpty())
-        return; // the selection loads nothing
-    Scratch& scratch = slot.scratch;
-    try {
-        if (scratch.buffers && scratch.touchedPixels > kKeptScratchPixels) {
-            DropPages(scratch.buffers->pixels.get(), kKeptScratchPixels * sizeof(std::uint32_t),
-                      kFramePixels * sizeof(std::uint32_t));
-            DropPages(scratch.buffers->words.get(), kKeptScratchPixels * sizeof(std::uint16_t),
-                      kPictureWordCount * sizeof(std::uint16_t));
-            scratch.touchedPixels = kKeptScratchPixels;
-        }
-        if (!scratch.buffers)
-            scratch.buffers = std::make_unique<DecodeScratch>();
-        slot.ahead = DecodeAhead(path, *scratch.buffers, m_traced);
-        scratch.touchedPixels = std::max(scratch.touchedPixels, slot.ahead.result.pixelsWritten);
-    } catch (const std::bad_alloc&) {
-        slot.failed = true;
     }
 }
 

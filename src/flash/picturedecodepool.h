@@ -4,6 +4,7 @@
 #include "pictures/pictureahead.h"
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -13,54 +14,62 @@
 
 namespace tessarom {
 
-// Decodes the pictures of a build on worker threads, each into buffers of its own, while the
-// pass takes them strictly in order. At most `window` pictures are held at once: the one the
-// pass works on and those decoded ahead of it.
+// Decodes the pictures of a build on worker threads while the pass takes them strictly in
+// order. Each worker decodes into a scratch of its own and keeps what the reader wrote
+// apart (PictureAhead::storage) until the pass is done with it; the pictures held ahead of
+// the pass are bounded in number and, roughly, in memory.
 class PictureDecodePool
 {
 public:
+    // How long the pass waits for a picture a worker is decoding before it reads it itself.
+    static constexpr std::chrono::milliseconds kPatience{3};
+    // Workers stop taking up pictures while the ones ahead hold this much.
+    static constexpr std::size_t kBudgetBytes = 24u << 20;
+
     // paths[i] is what pass step i loads (empty: nothing). `traced` keeps PNG trace lines.
-    PictureDecodePool(std::vector<QString> paths, int threads, bool traced);
+    PictureDecodePool(std::vector<QString> paths, int threads, bool traced,
+                      std::chrono::milliseconds patience = kPatience);
     ~PictureDecodePool();
     PictureDecodePool(const PictureDecodePool&) = delete;
     PictureDecodePool& operator=(const PictureDecodePool&) = delete;
 
-    // Waits for picture i and hands it over until the next take; i counts up from 0, once
-    // each. nullptr when no worker has started it yet or it could not be decoded ahead: the
-    // pass then reads it itself.
+    // Picture i, handed over until the next take; i counts up from 0, once each. nullptr
+    // when the pass had better read it itself: no worker has started it, its worker has not
+    // finished after a short wait, or it could not be decoded ahead.
     const PictureAhead* take(std::size_t i);
 
 private:
-    struct Scratch
-    {
-        std::unique_ptr<DecodeScratch> buffers;
-        std::size_t touchedPixels = 0; // the most any picture wrote into it
-    };
     struct Slot
     {
-        Scratch scratch; // while a picture is decoded into it or held by the pass
         PictureAhead ahead;
+        std::size_t bytes = 0; // what ahead.storage holds
         std::size_t index = static_cast<std::size_t>(-1);
         bool ready = false;
         bool failed = false;
     };
 
     void work();
-    void decode(Slot& slot, const QString& path);
+    bool roomToClaim() const;
+    std::unique_ptr<DecodeScratch> spareScratch();
     Slot& slotOf(std::size_t i) { return m_slots[i % m_slots.size()]; }
 
     const std::vector<QString> m_paths;
     const bool m_traced;
+    const std::chrono::milliseconds m_patience;
+    // Scratches that held a large picture come back here when the pass is done with it,
+    // their pages still mapped and warm. Declared before the slots, which give them back.
+    std::mutex m_spareMutex;
+    std::vector<std::unique_ptr<DecodeScratch>> m_spare;
     std::vector<Slot> m_slots;
-    std::vector<Scratch> m_spare; // scratches of pictures the pass is done with, last one last
     std::mutex m_mutex;
     std::condition_variable m_readyChanged;
-    std::condition_variable m_windowMoved;
+    std::condition_variable m_roomMade;
     std::size_t m_nextClaim = 0; // the next picture a worker takes up
     std::size_t m_held = 0;      // the picture the pass holds; its slot is not reused
+    std::size_t m_bytesAhead = 0;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t m_waitingFor = kNone; // the picture the pass waits for
-    int m_idleWorkers = 0;            // workers waiting for the window to move
+    int m_idleWorkers = 0;            // workers waiting for room
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

@@ -53,9 +53,11 @@ IconOutcome OutcomeOf(const IconSelection& selection)
     return IconOutcome::NotDecoded;
 }
 
-void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
-                    const QString& rootDir, int m)
+std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
+                                           const ParameterImage& image, const QString& rootDir,
+                                           int m)
 {
+    std::vector<UnshownPicture> unshown;
     ClearFrame(ctx);
     const int slotCount =
         std::min<int>(image.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots));
@@ -67,8 +69,12 @@ void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const Pa
         descriptor.y = image.iconYS(v);
         // The message's number, not the icon's: nothing is stored in message mode.
         descriptor.number = static_cast<std::uint16_t>(m);
-        LoadPicture(ctx, FullPicturePath(rootDir, image.iconPicturePath(v)), descriptor);
+        const QString path = FullPicturePath(rootDir, image.iconPicturePath(v));
+        const DecodeResult result = LoadPicture(ctx, path, descriptor);
+        if (!image.iconPicturePath(v).isEmpty() && result.status != DecodeStatus::Decoded)
+            unshown.push_back({path, result});
     }
+    return unshown;
 }
 
 } // namespace tessarom

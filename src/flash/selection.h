@@ -5,6 +5,7 @@
 #include "pictures/decoderesult.h"
 
 #include <QString>
+#include <vector>
 
 namespace tessarom {
 
@@ -43,10 +44,20 @@ IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descript
 // The path the selection of icon n loads; empty when the icon has no picture.
 QString IconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n);
 
+// A picture of a selection that was not drawn (missing, undecodable, no reader): its full
+// path and the reader's result, whose reason says why.
+struct UnshownPicture
+{
+    QString path;
+    DecodeResult result;
+};
+
 // The picture work of selecting message m: clear the frame, then load every icon of the
 // message (at most 20 slots; slots naming no icon of the table are skipped) at its position.
-// The caller sets ctx.view.composite (non-zero for message mode).
-void ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor, const ParameterImage& image,
-                    const QString& rootDir, int m);
+// The caller sets ctx.view.composite (non-zero for message mode). Returns the pictures of
+// the message's icons that could not be drawn (icons without a picture are not counted).
+std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
+                                           const ParameterImage& image, const QString& rootDir,
+                                           int m);
 
 } // namespace tessarom

@@ -69,6 +69,51 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, bool trace
     return ahead;
 }
 
+namespace {
+
+// Above this much, handing the scratch on is cheaper than copying out of it.
+constexpr std::size_t kLargestCopy = 256 * 1024;
+
+struct PictureCopy
+{
+    explicit PictureCopy(std::size_t pixelCount, std::size_t wordCount)
+        : pixels(std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount)),
+          words(std::make_unique_for_overwrite<std::uint16_t[]>(wordCount))
+    {
+    }
+    std::unique_ptr<std::uint32_t[]> pixels;
+    std::unique_ptr<std::uint16_t[]> words;
+};
+
+} // namespace
+
+std::size_t KeepApart(PictureAhead& ahead, std::unique_ptr<DecodeScratch>& scratch,
+                      const std::function<void(DecodeScratch*)>& recycle)
+{
+    const std::size_t pixels = std::min(ahead.result.pixelsWritten, kFramePixels);
+    const std::size_t words = std::min(ahead.result.wordsWritten, kPictureWordCount);
+    const std::size_t bytes = pixels * sizeof(std::uint32_t) + words * sizeof(std::uint16_t);
+    if (!ahead.read || bytes == 0) {
+        ahead.pixels = nullptr;
+        ahead.words = nullptr;
+        return 0;
+    }
+    if (bytes > kLargestCopy) {
+        if (recycle)
+            ahead.storage = std::shared_ptr<const DecodeScratch>(scratch.release(), recycle);
+        else
+            ahead.storage = std::shared_ptr<const DecodeScratch>(std::move(scratch));
+        return bytes;
+    }
+    auto copy = std::make_shared<PictureCopy>(pixels, words);
+    std::memcpy(copy->pixels.get(), ahead.pixels, pixels * sizeof(std::uint32_t));
+    std::memcpy(copy->words.get(), ahead.words, words * sizeof(std::uint16_t));
+    ahead.pixels = copy->pixels.get();
+    ahead.words = copy->words.get();
+    ahead.storage = std::move(copy);
+    return bytes;
+}
+
 DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
                          std::FILE* pngTrace)
 {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace tessarom {
 
@@ -34,6 +36,7 @@ struct DecodeScratch
 {
     ZeroedArray<std::uint32_t> pixels = AllocateZeroed<std::uint32_t>(kFramePixels);
     ZeroedArray<std::uint16_t> words = AllocateZeroed<std::uint16_t>(kPictureWordCount);
+    std::size_t touchedPixels = 0; // the most any picture wrote into it
 };
 
 // A picture decoded ahead of its load: the reader's result, where it wrote, and what it
@@ -43,11 +46,19 @@ struct PictureAhead
     QString path;      // as given to DecodeAhead
     bool read = false; // a reader ran; else LoadPicture stops before reading
     DecodeResult result;
-    const std::uint32_t* pixels = nullptr; // the scratch it was decoded into
+    const std::uint32_t* pixels = nullptr; // what the reader wrote, from the first element
     const std::uint16_t* words = nullptr;
+    std::shared_ptr<const void> storage; // owns pixels and words once KeepApart ran
     QStringList messages;
     QByteArray trace;
 };
+
+// Gives `ahead` storage of its own for what the reader wrote, so that its scratch can take
+// the next picture: a copy of just that much, or, for a large picture, the scratch itself
+// (then `scratch` is left empty, and `recycle` receives it once the storage goes; it
+// deletes it when not given). Returns the bytes the storage holds in use.
+std::size_t KeepApart(PictureAhead& ahead, std::unique_ptr<DecodeScratch>& scratch,
+                      const std::function<void(DecodeScratch*)>& recycle = {});
 
 // What LoadPicture(path) would read, read into `scratch`. Touches nothing else, so any thread
 // may run it; `traced` keeps the PNG trace lines.

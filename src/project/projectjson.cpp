@@ -13,13 +13,6 @@ namespace tessarom {
 
 namespace {
 
-// Written by hand so that the keys keep the documented order (QJsonObject sorts them).
-QString Quoted(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 QString Field(const char* key, const QString& value)
 {
     return QStringLiteral("\"%1\": %2").arg(QLatin1String(key), value);
@@ -34,8 +27,8 @@ QString IconJson(const ParameterImage& image, int n)
 {
     const QStringList fields{
         Field("number", image.iconNumber(n)),
-        Field("description", Quoted(image.iconDescription(n))),
-        Field("picturePath", Quoted(image.iconPicturePath(n))),
+        Field("description", JsonString(image.iconDescription(n))),
+        Field("picturePath", JsonString(image.iconPicturePath(n))),
         Field("xs", image.iconXS(n)),
         Field("ys", image.iconYS(n)),
         Field("pictureWidth", image.iconPictureWidth(n)),
@@ -52,7 +45,7 @@ QString MessageJson(const ParameterImage& image, int m)
         slotValues << QString::number(image.messageIcon(m, s));
     const QStringList fields{
         Field("number", image.messageNumber(m)),
-        Field("description", Quoted(image.messageDescription(m))),
+        Field("description", JsonString(image.messageDescription(m))),
         Field("totalIcons", image.messageTotalIcons(m)),
         Field("simpleCheckSum", image.messageSimpleCheckSum(m)),
         Field("timerDuration", image.messageTimerDuration(m)),
@@ -231,6 +224,12 @@ bool ReadTable(const QJsonObject& root, const char* countKey, const char* arrayK
 }
 
 } // namespace
+
+QString JsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
 
 QByteArray ExportProjectJson(const ParameterImage& image)
 {

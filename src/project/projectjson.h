@@ -15,6 +15,10 @@ namespace tessarom {
 // as {"number", "description", "totalIcons", "simpleCheckSum", "timerDuration", "icons": [20]}.
 QByteArray ExportProjectJson(const ParameterImage& image);
 
+// text as a JSON string literal, quotes included; for JSON written by hand so that the keys
+// keep their documented order (QJsonObject sorts them).
+QString JsonString(const QString& text);
+
 // Builds a fresh all-zero image from that JSON. Records are placed by position (icons[i] is
 // icon i + 1). A count up to the table's end must equal its array's length; a count beyond
 // it needs the full table (1023 icons, 511 messages). On refusal image is left as it was and

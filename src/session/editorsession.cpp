@@ -405,8 +405,19 @@ void EditorSession::SelectIconRecord(int n)
     m_workspace.view.composite = 0;
     m_lastIconSelection =
         SelectIconPicture(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, n);
-    if (m_lastIconSelection.hasPicture)
+    if (m_lastIconSelection.hasPicture) {
+        if (m_lastIconSelection.result.status != DecodeStatus::Decoded)
+            LogUnshownPicture({m_lastIconSelection.fullPath, m_lastIconSelection.result});
         emit previewRequested(m_lastIconSelection.fullPath);
+    }
+}
+
+void EditorSession::LogUnshownPicture(const UnshownPicture& picture)
+{
+    const QString reason = picture.result.reason.isEmpty()
+                               ? QStringLiteral("not a picture the readers can decode")
+                               : picture.result.reason;
+    m_log.AppendLog(QStringLiteral("cannot show %1: %2\r\n").arg(picture.path, reason).toUtf8());
 }
 
 void EditorSession::FillMessageRows(int m)
@@ -437,7 +448,9 @@ void EditorSession::SelectMessageRecord(int m)
 {
     FillMessageRows(m);
     m_workspace.view.composite = 1;
-    ComposeMessage(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, m);
+    for (const UnshownPicture& picture :
+         ComposeMessage(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, m))
+        LogUnshownPicture(picture);
 }
 
 void EditorSession::OnMsgMode(int mode)

@@ -181,6 +181,8 @@ signals:
     void rootDirChanged(const QString& dir);
 
 private:
+    // "cannot show <path>: <reason>" in the log, for a picture a selection could not draw.
+    void LogUnshownPicture(const UnshownPicture& picture);
     void LogOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
                           std::uint32_t screenHeight);
     // Runs operation and records what it changed in the image and root directory as one step.

@@ -4,14 +4,13 @@
 #include "app/postedmessage.h"
 #include "session/editorsession.h"
 #include "ui/caboutdlg.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
 #include "ui/controlids.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
 #include "ui/previewwidget.h"
 #include "ui/qtuiprompter.h"
 #include "ui/recordlisteditor.h"
+#include "ui/recordview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,12 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tessarom {
@@ -58,9 +54,9 @@ QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
 } // namespace
 
 CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
+    // A sizing border and a minimize box, no maximize box.
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_options(std::move(options))
 {
     setObjectName(ControlName(ids::kDialogMain));
@@ -99,6 +95,7 @@ void CTESSAROMDlg::BuildControls()
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     BuildMenus();
+    AddToolTips();
     resize(1180, 620);
     // The list view's column widths come from its width when a view is set up.
     grid->activate();
@@ -124,12 +121,13 @@ QWidget* CTESSAROMDlg::BuildRootRow()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Root Direct:"), row);
+    auto* label = new QLabel(QStringLiteral("&Root Direct:"), row);
     label->setObjectName(ControlName(ids::kRootLabel));
     m_rootEdit = new QLineEdit(row);
     m_rootEdit->setObjectName(ControlName(ids::kRootEdit));
     // It only shows the root directory; typed text is never read.
     m_rootEdit->setReadOnly(true);
+    label->setBuddy(m_rootEdit);
     m_browseButton = new QPushButton(QStringLiteral("..."), row);
     m_browseButton->setObjectName(ControlName(ids::kBrowseRoot));
     m_browseButton->setAutoDefault(false);
@@ -142,7 +140,7 @@ QWidget* CTESSAROMDlg::BuildRootRow()
 
 QWidget* CTESSAROMDlg::BuildListView()
 {
-    m_list = new QTableWidget(this);
+    m_list = new RecordView(this);
     m_list->setObjectName(ControlName(ids::kListView));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -152,8 +150,6 @@ QWidget* CTESSAROMDlg::BuildListView()
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setSectionsClickable(false);
     m_list->horizontalHeader()->setHighlightSections(false);
-    // Cells change through the in-place editors only.
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setWordWrap(false);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setMinimumSize(500, 160);
@@ -187,17 +183,17 @@ QWidget* CTESSAROMDlg::BuildButtonColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_showLcdButton = CommandButton("ShowLCD", ids::kShowLcd, column);
-    m_getBinButton = CommandButton("GET BIN", ids::kGetBin, column);
-    m_screenSetButton = CommandButton("ScreenSet", ids::kScreenSet, column);
-    m_newButton = CommandButton("New Icon", ids::kNewRecord, column);
-    m_deleteButton = CommandButton("Delete", ids::kDeleteRecord, column);
+    m_showLcdButton = CommandButton("Show&LCD", ids::kShowLcd, column);
+    m_getBinButton = CommandButton("&GET BIN", ids::kGetBin, column);
+    m_screenSetButton = CommandButton("Screen&Set", ids::kScreenSet, column);
+    m_newButton = CommandButton("&New Icon", ids::kNewRecord, column);
+    m_deleteButton = CommandButton("&Delete", ids::kDeleteRecord, column);
     for (QPushButton* b :
          {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
         layout->addWidget(b);
     layout->addStretch(1);
-    m_msgModeCheck = CheckBox("MSG MODE", ids::kMsgMode, column);
-    m_syncCheck = CheckBox("SYNC", ids::kSync, column);
+    m_msgModeCheck = CheckBox("MSG &MODE", ids::kMsgMode, column);
+    m_syncCheck = CheckBox("S&YNC", ids::kSync, column);
     layout->addWidget(m_msgModeCheck);
     layout->addWidget(m_syncCheck);
     return column;
@@ -211,56 +207,6 @@ QWidget* CTESSAROMDlg::BuildLogPane()
     m_logPane->setMinimumSize(240, 120);
     m_logPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     return m_logPane;
-}
-
-void CTESSAROMDlg::BuildMenus()
-{
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* save = file->addAction(QStringLiteral("&Save"));
-    save->setObjectName(QStringLiteral("saveCommand"));
-    save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, [this] { m_session->Save(); });
-
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
-    m_undoAction->setObjectName(QStringLiteral("undoCommand"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->Undo(); });
-    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
-    m_redoAction->setObjectName(QStringLiteral("redoCommand"));
-    m_redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->Redo(); });
-    const auto updateEdit = [this] {
-        const EditStack& edits = m_session->edits();
-        m_undoAction->setEnabled(edits.canUndo());
-        m_undoAction->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoText())
-                                              : QStringLiteral("&Undo"));
-        m_redoAction->setEnabled(edits.canRedo());
-        m_redoAction->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoText())
-                                              : QStringLiteral("&Redo"));
-    };
-    connect(&m_session->edits(), &EditStack::indexChanged, this, updateEdit);
-    updateEdit();
-
-    // The system menu's About item, as a command of the window's menu bar.
-    QAction* about = bar->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
-    about->setObjectName(QStringLiteral("aboutCommand"));
-    connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
-    layout()->setMenuBar(bar);
-
-    // Delete anywhere in the window, unless a text field takes the key first.
-    auto* remove = new QAction(this);
-    remove->setObjectName(QStringLiteral("deleteCommand"));
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WindowShortcut);
-    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
-    addAction(remove);
 }
 
 void CTESSAROMDlg::UpdateTitle()
@@ -287,8 +233,6 @@ void CTESSAROMDlg::ConnectControls()
     connect(m_recordList, &QListWidget::itemSelectionChanged, this,
             &CTESSAROMDlg::OnRecordListSelectionChanged);
     connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
-    connect(m_list, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { OnCellWritten(item->row(), item->column()); });
 }
 
 void CTESSAROMDlg::ConnectSession()
@@ -299,8 +243,6 @@ void CTESSAROMDlg::ConnectSession()
         m_logPane->insertPlainText(QString(piece).remove(QLatin1Char('\r')));
         m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
     });
-    connect(m_session, &EditorSession::cellsReset, this, &CTESSAROMDlg::ShowCells);
-    connect(m_session, &EditorSession::cellChanged, this, &CTESSAROMDlg::ShowCell);
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
     connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
     connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
@@ -316,6 +258,10 @@ void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
 bool CTESSAROMDlg::event(QEvent* e)
 {
     const int type = static_cast<int>(e->type());
+    if (type == kWmCellEditEnded) {
+        OnCellEditorClosed(static_cast<const PostedMessageEvent*>(e)->wParam() != 0);
+        return true;
+    }
     if (type == kWmPictureChosen || type == kWmCellEdited) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
         if (m_session->building()) {

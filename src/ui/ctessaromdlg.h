@@ -12,22 +12,26 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
-class QTableWidget;
 
 namespace tessarom {
 
 class CIMageDialog;
 class CImageViewr;
-class CListCtrlButton;
-class CListCtrlEdit;
+class CellTextDelegate;
 class FlashMapWindow;
 class EditorSession;
+class IconRowModel;
+class MessageRowsModel;
+class PictureFileDelegate;
 class PreviewWidget;
 class QtUiPrompter;
 class RecordListEditor;
+class RecordView;
 class UiPrompter;
 
 // What the application (or a test) hands the main window before its start-up runs.
@@ -56,7 +60,7 @@ public:
 
     EditorSession& session() { return *m_session; }
     UiPrompter& prompter() { return *m_prompter; }
-    QTableWidget* listView() const { return m_list; }
+    RecordView* listView() const { return m_list; }
     QListWidget* recordList() const { return m_recordList; }
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
@@ -65,6 +69,10 @@ public:
     FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
     void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
+
+    // The menu bar: File (Save, Close), Edit, Commands, Help; further menus go before Help.
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenu* fileMenu() const { return m_fileMenu; }
 
     void OnShowLcd();
     // Appends UTF-8 text to the log pane and scrolls it to the end.
@@ -92,6 +100,9 @@ private:
     QWidget* BuildListView();
     QWidget* BuildLogPane();
     void BuildMenus();
+    void BuildEditMenu();
+    QMenu* BuildCommandMenu();
+    void AddToolTips();
     void UpdateTitle();
     void OnPlaceRestored(int mode, int number);
     void ConnectControls();
@@ -113,6 +124,10 @@ private:
     void OnDeleteRecord();
     void OnBrowseRootDir();
     void OnPictureChosen(qintptr wParam);
+    // A text cell editor closed: the cells are applied and the opening ends as one step.
+    void OnCellEditorClosed(bool keep);
+    // Open text editors end as if they lost the focus.
+    void EndCellEditors();
     void FillRecordList();
     void ShowIconView();
     void ShowMessageView();
@@ -120,9 +135,7 @@ private:
     void OnDblClkList(const QPoint& viewportPos);
     void OnKeyDownList(int key);
 
-    void ShowCells();
-    void ShowCell(int row, int column);
-    void OnCellWritten(int row, int column);
+    void HideFileButton();
     void SetRecordListRow(int row); // selects without running the selection operation
     int SelectedRecordIndex() const;
     void OnRecordListSelectionChanged();
@@ -146,11 +159,13 @@ private:
     FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 
-    CListCtrlEdit* m_textEditor = nullptr;
-    CListCtrlButton* m_fileButton = nullptr;
+    IconRowModel* m_iconModel = nullptr;
+    MessageRowsModel* m_messageModel = nullptr;
+    CellTextDelegate* m_textDelegate = nullptr;
+    PictureFileDelegate* m_pictureDelegate = nullptr;
     RecordListEditor* m_recordEditor = nullptr;
     PreviewWidget* m_preview = nullptr;
-    QTableWidget* m_list = nullptr;
+    RecordView* m_list = nullptr;
     QListWidget* m_recordList = nullptr;
     QPlainTextEdit* m_logPane = nullptr;
     QLineEdit* m_rootEdit = nullptr;
@@ -162,11 +177,12 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 
     bool m_rowChangedByPress = false;
-    bool m_showingCells = false;       // the session's cells are being shown, not edited
     QList<QEvent*> m_deferredMessages; // editor messages that arrived during a pass
 };
 

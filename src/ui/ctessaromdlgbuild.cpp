@@ -3,9 +3,9 @@
 #include "flash/flashoutput.h"
 #include "project/recordediting.h"
 #include "session/editorsession.h"
-#include "ui/clistctrlbutton.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/flashmapwindow.h"
+#include "ui/recordview.h"
 #include "ui/uiprompter.h"
 
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <utility>
 
 namespace tessarom {
@@ -54,8 +54,8 @@ void CTESSAROMDlg::BuildFlashImage()
         m_session->BuildFlashImage([&](int n, const IconSelection& selection) {
             m_showLcdButton->setEnabled(true);
             SetRecordListRow(n - 1);
-            if (selection.hasPicture && m_fileButton)
-                m_fileButton->hide();
+            if (selection.hasPicture)
+                HideFileButton();
             if (n > 0 && n % kProgressEvery == 0)
                 ShowBuildProgress(progress, clock.elapsed(), n, total);
         });

@@ -1,39 +1,58 @@
 // SPDX-License-Identifier: MIT
 // The main window's in-place editors, record editing commands and root folder choice.
+#include "app/postedmessage.h"
 #include "session/editorsession.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
+#include "ui/celltextdelegate.h"
+#include "ui/celltexteditor.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/iconrowmodel.h"
+#include "ui/messagerowsmodel.h"
+#include "ui/picturefiledelegate.h"
 #include "ui/previewwidget.h"
 #include "ui/recordlisteditor.h"
+#include "ui/recordview.h"
 #include "ui/uiprompter.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringList>
-#include <QTableWidget>
 
 namespace tessarom {
 
-namespace {
-constexpr int kIconColumns = 6;
-} // namespace
-
 void CTESSAROMDlg::CreateCellEditors()
 {
-    if (!m_textEditor) {
-        m_textEditor = new CListCtrlEdit(this);
-        m_textEditor->Create(this, listView(), this);
-    }
-    if (!m_fileButton) {
-        m_fileButton = new CListCtrlButton;
-        m_fileButton->Create(listView(), this, &prompter());
+    if (!m_iconModel) {
+        m_iconModel = new IconRowModel(*m_session, this);
+        m_messageModel = new MessageRowsModel(*m_session, this);
+        m_textDelegate = new CellTextDelegate(*m_list, this, this);
+        m_pictureDelegate = new PictureFileDelegate(*m_list, this, &prompter(), this);
+        m_list->setItemDelegate(m_textDelegate);
+        connect(m_textDelegate, &CellTextDelegate::editorOpened, this,
+                [this] { m_session->BeginCellEdit(); });
+        connect(m_textDelegate, &CellTextDelegate::editorClosed, this,
+                &CTESSAROMDlg::OnCellEditorClosed);
     }
     if (!m_recordEditor)
         m_recordEditor = new RecordListEditor(this);
-    m_fileButton->RegisterColumnEditor(0);
-    for (int column = 1; column < kIconColumns; ++column)
-        m_textEditor->RegisterColumnEditor(column);
+}
+
+void CTESSAROMDlg::OnCellEditorClosed(bool keep)
+{
+    if (m_session->building()) {
+        m_deferredMessages.append(new PostedMessageEvent(kWmCellEditEnded, keep ? 1 : 0, 0));
+        return;
+    }
+    // The key that closed the editor posted its own notice, but the step ends now, before the
+    // next editor opens; applying the cells twice changes nothing.
+    if (keep)
+        m_session->OnCellEdited();
+    m_session->EndCellEdit(keep);
+}
+
+void CTESSAROMDlg::EndCellEditors()
+{
+    for (CellTextEditor* editor : m_list->findChildren<CellTextEditor*>())
+        editor->EndEdit(true, true);
 }
 
 void CTESSAROMDlg::OnNewRecord()
@@ -66,9 +85,9 @@ void CTESSAROMDlg::OnDeleteRecord()
 
 void CTESSAROMDlg::OnPictureChosen(qintptr wParam)
 {
-    const QString path = wParam ? m_fileButton->GetChosenPath() : QString();
+    const QString path = wParam ? m_pictureDelegate->GetChosenPath() : QString();
     if (m_session->OnPictureChosen(wParam != 0, path) == 1)
-        m_fileButton->HideEditor();
+        HideFileButton();
 }
 
 void CTESSAROMDlg::OnBrowseRootDir()

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "project/recordediting.h"
 #include "session/editorsession.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
-#include "ui/clistctrlmap.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/iconrowmodel.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
+#include "ui/messagerowsmodel.h"
+#include "ui/picturefiledelegate.h"
 #include "ui/previewwidget.h"
+#include "ui/recordview.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -16,33 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 
 namespace tessarom {
-
-namespace {
-
-constexpr int kIconColumns = 6;
-constexpr int kMessageColumns = 3;
-
-struct Column
-{
-    const char* heading;
-    Qt::Alignment alignment;
-};
-
-constexpr Column kIconHeadings[kIconColumns] = {
-    {"Picture file location", Qt::AlignLeft},
-    {"XS(2)", Qt::AlignHCenter},
-    {"YS(2)", Qt::AlignHCenter},
-    {"Height(2)", Qt::AlignHCenter},
-    {"Width(2)", Qt::AlignHCenter},
-    {"TYPE(1)", Qt::AlignHCenter},
-};
-constexpr Column kMessageHeadings[kMessageColumns] = {
-    {"Byte Index", Qt::AlignHCenter}, {"Value", Qt::AlignHCenter}, {"Mark", Qt::AlignHCenter}};
-
-} // namespace
 
 void CTESSAROMDlg::OnShowLcd()
 {
@@ -86,47 +62,14 @@ void CTESSAROMDlg::OnSelChangeRecordList()
 {
     m_showLcdButton->setEnabled(true);
     m_session->OnSelChangeRecordList(SelectedRecordIndex());
-    if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture && m_fileButton)
-        m_fileButton->hide();
+    if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture)
+        HideFileButton();
 }
 
-void CTESSAROMDlg::ShowCells()
+void CTESSAROMDlg::HideFileButton()
 {
-    const ListCells& cells = m_session->cells();
-    const QSignalBlocker block(m_list);
-    if (m_list->rowCount() != cells.rowCount()) {
-        m_list->clearContents();
-        m_list->setRowCount(0);
-        m_list->setRowCount(cells.rowCount());
-    }
-    for (int row = 0; row < cells.rowCount(); ++row)
-        for (int column = 0; column < m_list->columnCount(); ++column)
-            ShowCell(row, column);
-}
-
-void CTESSAROMDlg::ShowCell(int row, int column)
-{
-    if (row < 0 || row >= m_list->rowCount() || column < 0 || column >= m_list->columnCount())
-        return;
-    const QString text = m_session->cells().text(row, column);
-    const QSignalBlocker block(m_list);
-    QTableWidgetItem* item = m_list->item(row, column);
-    if (!item) {
-        if (text.isEmpty())
-            return;
-        item = new QTableWidgetItem;
-        const QTableWidgetItem* header = m_list->horizontalHeaderItem(column);
-        item->setTextAlignment(header ? Qt::Alignment(header->textAlignment())
-                                      : Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setItem(row, column, item);
-    }
-    item->setText(text);
-}
-
-void CTESSAROMDlg::OnCellWritten(int row, int column)
-{
-    const QTableWidgetItem* item = m_list->item(row, column);
-    m_session->SetCellText(row, column, item ? item->text() : QString());
+    if (m_pictureDelegate)
+        m_pictureDelegate->HideButton();
 }
 
 void CTESSAROMDlg::OnMsgMode()
@@ -151,7 +94,6 @@ void CTESSAROMDlg::OnPlaceRestored(int mode, int number)
             ShowIconView();
         else
             ShowMessageView();
-        ShowCells();
     }
     SetRecordListRow(number - 1);
 }
@@ -177,26 +119,14 @@ void CTESSAROMDlg::FillRecordList()
 
 namespace {
 
-void SetColumns(QTableWidget* list, const Column* columns, int count, const int* widths)
-{
-    list->setColumnCount(0);
-    list->setColumnCount(count);
-    for (int i = 0; i < count; ++i) {
-        auto* header = new QTableWidgetItem(QString::fromLatin1(columns[i].heading));
-        header->setTextAlignment(columns[i].alignment | Qt::AlignVCenter);
-        list->setHorizontalHeaderItem(i, header);
-        list->setColumnWidth(i, widths[i]);
-    }
-}
-
-int ClientWidth(const QTableWidget* list)
+int ClientWidth(const QTableView* list, int rows)
 {
     int width =
         list->viewport()->isVisible() ? list->viewport()->width() : list->contentsRect().width();
     // The view shows the vertical scroll bar its rows need only later; it takes its width.
     const QScrollBar* bar = list->verticalScrollBar();
     if (!bar->isVisible() && list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
-        list->verticalHeader()->length() > list->viewport()->height())
+        rows * list->verticalHeader()->defaultSectionSize() > list->viewport()->height())
         width -= bar->sizeHint().width();
     return width;
 }
@@ -206,75 +136,65 @@ int ClientWidth(const QTableWidget* list)
 void CTESSAROMDlg::ShowIconView()
 {
     m_getBinButton->setEnabled(false);
-    const int w = ClientWidth(m_list);
-    const int widths[kIconColumns] = {w * 9 / 20, w / 10, w / 10, w / 10, w / 10, w / 10};
-    SetColumns(m_list, kIconHeadings, kIconColumns, widths);
-    ShowCells();
-    if (m_fileButton)
-        m_fileButton->RegisterColumnEditor(0);
-    if (m_textEditor)
-        for (int column = 1; column <= 5; ++column)
-            m_textEditor->RegisterColumnEditor(column);
+    if (m_list->model() != m_iconModel) {
+        m_list->setModel(m_iconModel);
+        m_list->setItemDelegateForColumn(0, m_pictureDelegate);
+    }
+    const int w = ClientWidth(m_list, m_iconModel->rowCount());
+    const int widths[] = {w * 9 / 20, w / 10, w / 10, w / 10, w / 10, w / 10};
+    for (int i = 0; i < m_iconModel->columnCount(); ++i)
+        m_list->setColumnWidth(i, widths[i]);
 }
 
 void CTESSAROMDlg::ShowMessageView()
 {
     m_getBinButton->setEnabled(true);
-    const int w = ClientWidth(m_list);
-    const int widths[kMessageColumns] = {w / 3, w / 3, w / 3};
-    SetColumns(m_list, kMessageHeadings, kMessageColumns, widths);
-    ShowCells();
-    if (m_fileButton)
-        m_fileButton->UnregisterColumnEditor(0);
-    if (m_textEditor) {
-        for (int column = 9; column >= 2; --column)
-            m_textEditor->UnregisterColumnEditor(column);
-        m_textEditor->RegisterColumnEditor(1);
+    if (m_list->model() != m_messageModel) {
+        HideFileButton();
+        m_list->setItemDelegateForColumn(0, nullptr);
+        m_list->setModel(m_messageModel);
     }
+    const int w = ClientWidth(m_list, m_messageModel->rowCount());
+    for (int i = 0; i < m_messageModel->columnCount(); ++i)
+        m_list->setColumnWidth(i, w / 3);
 }
 
 void CTESSAROMDlg::OnClickList(const QPoint& viewportPos)
 {
-    if (m_fileButton)
-        m_fileButton->hide();
+    HideFileButton();
     if (m_session->mode() != kIconMode)
         return;
     int row = -1;
     int column = 0;
-    HitTestCell(m_list, viewportPos, row, column);
+    m_list->HitTestCell(viewportPos, row, column);
     m_session->SetClickCell(row, column);
-    if (m_fileButton)
-        m_fileButton->hide();
+    HideFileButton();
     m_preview->ShowPreview(m_session->cells().text(0, 0));
 }
 
 void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
 {
-    if (m_fileButton)
-        m_fileButton->hide();
+    HideFileButton();
     int row = -1;
     int column = 0;
-    const bool hit = HitTestCell(m_list, viewportPos, row, column);
+    const bool hit = m_list->HitTestCell(viewportPos, row, column);
     const int mode = m_session->mode();
     if (mode == kIconMode && hit && column == 0) {
         m_session->SetClickCell(row, 0);
-        if (m_fileButton)
-            m_fileButton->BeginEdit(row, 0);
+        m_list->OpenEditor(row, 0);
         return;
     }
     if (mode != kIconMode && hit && column != 1)
         return;
-    if (!hit || column > 255)
-        return;
-    if (QWidget* editor = CListCtrlMap::EditorFor(m_list, column))
-        CListCtrlEditBase::PostEditCell(editor, row, column);
+    if (hit && m_list->IsEditableCell(row, column))
+        m_list->PostEditCell(row, column);
 }
 
 void CTESSAROMDlg::OnKeyDownList(int key)
 {
     if (key != Qt::Key_Down && key != Qt::Key_Up)
         return;
-    const int mark = m_list->currentRow();
+    const int mark = m_list->currentIndex().row();
     if (m_session->mode() != kIconMode)
         return;
     m_session->ReloadRowPicture(key == Qt::Key_Down ? mark + 1 : (mark <= 0 ? 0 : mark - 1));

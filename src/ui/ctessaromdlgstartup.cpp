@@ -2,12 +2,14 @@
 #include "app/profilestore.h"
 #include "lcd/screentable.h"
 #include "session/editorsession.h"
+#include "ui/celltexteditor.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
 #include "ui/lcd/csetting.h"
 #include "ui/namelookup.h"
 #include "ui/qtuiprompter.h"
+#include "ui/recordview.h"
 #include "ui/uiprompter.h"
 
 #include <QCloseEvent>
@@ -99,6 +101,8 @@ void CTESSAROMDlg::OnScreenSet()
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
+    // What the user typed into an open cell is part of what is saved.
+    EndCellEditors();
     switch (m_session->SaveBeforeClose()) {
     case EditorSession::SaveOutcome::Saved:
     case EditorSession::SaveOutcome::Unchanged:
@@ -131,6 +135,9 @@ void CTESSAROMDlg::CloseWhenIdle()
 
 CTESSAROMDlg::~CTESSAROMDlg()
 {
+    // An open cell editor must not write into the cells when it loses the focus below.
+    if (m_list)
+        qDeleteAll(m_list->findChildren<CellTextEditor*>());
     // The controls die after this object's members: their last signals must not reach it.
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 namespace tessarom {
@@ -72,7 +73,10 @@ QPoint FlashMapView::centreOf(const MapBlock& block) const
 {
     if (block.rects.empty())
         return {};
-    const MapRect& r = block.rects.front();
+    // The widest of its rectangles: a small picture is a sliver in the whole-image grid.
+    const MapRect& r =
+        *std::max_element(block.rects.begin(), block.rects.end(),
+                          [](const MapRect& a, const MapRect& b) { return a.width < b.width; });
     const double s = scale();
     return QPointF((r.x + r.width / 2) * s, (r.y + r.height / 2) * s).toPoint();
 }

@@ -21,7 +21,7 @@ public:
 
     // The block shown at widget point pos, or nullptr.
     const MapBlock* blockAt(const QPoint& pos) const;
-    // Where the middle of a block's first rectangle lies in the widget.
+    // Where the middle of a block's widest rectangle lies in the widget.
     QPoint centreOf(const MapBlock& block) const;
 
     bool hasHeightForWidth() const override { return true; }

@@ -7,7 +7,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,18 +25,17 @@ FlashMapWindow::FlashMapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(IconSizeModel::kDescription,
+                                                      QHeaderView::Stretch);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("flashMapSummary"));
 
-    auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(m_view);
-    splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    // The map keeps its proportions; the table takes the rest of the height.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_view, 0);
+    layout->addWidget(m_table, 1);
 
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const int icon = m_model->iconAt(index.row()))
@@ -47,7 +45,7 @@ FlashMapWindow::FlashMapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             [this](const QModelIndex& current) {
                 m_view->setHighlight(m_model->iconAt(current.row()));
             });
-    resize(960, 900);
+    resize(900, 1000);
 }
 
 void FlashMapWindow::setReport(const BuildReport& report)

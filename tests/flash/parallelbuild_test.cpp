@@ -3,10 +3,14 @@
 // every observer call must see the same selection, view and buffers, and the image, the
 // report, the icons not stored and the messages must come out the same.
 #include "flash/flashbuild.h"
+#include "flash/picturedecodepool.h"
+#include "flash/selection.h"
 #include "flashfixture.h"
 #include "testproject.h"
 
 #include <QHash>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -277,6 +281,53 @@ TEST(BuildJobs, CountsAreBoundedAndParsed)
     EXPECT_EQ(jobs, 4);
     for (const char* bad : {"", "0", "-2", "two", "3x", "1.5"})
         EXPECT_FALSE(ParseBuildJobs(QString::fromLatin1(bad), &jobs)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+// The pool hands over each picture in order, decoded exactly as DecodeAhead decodes it, or
+// nothing (the pass then reads it itself), also when the pass gives up waiting at once.
+TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
+{
+    TestProject project;
+    LongProject(project);
+    std::vector<QString> paths;
+    for (int n = 1; n <= project.image().IconCount(); ++n)
+        paths.push_back(IconPictureFullPath(project.image(), project.root(), n));
+    DecodeScratch reference;
+    for (const auto patience : {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)}) {
+        SCOPED_TRACE(testing::Message() << "patience " << patience.count() << " ms");
+        int handed = 0;
+        PictureDecodePool pool(paths, 4, true, patience);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            // Decoding the reference first gives the workers time to get ahead.
+            const PictureAhead direct = DecodeAhead(paths[i], reference, true);
+            const PictureAhead* ahead = pool.take(i);
+            if (!ahead)
+                continue;
+            ++handed;
+            ASSERT_EQ(ahead->path, paths[i]);
+            EXPECT_EQ(ahead->read, direct.read);
+            EXPECT_EQ(ahead->result.status, direct.result.status);
+            EXPECT_EQ(ahead->result.reason, direct.result.reason);
+            EXPECT_EQ(ahead->result.pixelsWritten, direct.result.pixelsWritten);
+            EXPECT_EQ(ahead->messages, direct.messages);
+            EXPECT_EQ(ahead->trace.isEmpty(), direct.trace.isEmpty());
+            if (ahead->read && direct.read) {
+                EXPECT_EQ(std::memcmp(ahead->pixels, direct.pixels,
+                                      direct.result.pixelsWritten * sizeof(std::uint32_t)),
+                          0);
+                EXPECT_EQ(std::memcmp(ahead->words, direct.words,
+                                      direct.result.wordsWritten * sizeof(std::uint16_t)),
+                          0);
+            }
+        }
+        // How many came from the workers depends on the machine's load; each one that did
+        // was checked above.
+        RecordProperty("handedOver" + std::to_string(patience.count()), handed);
+    }
 }
 
 } // namespace

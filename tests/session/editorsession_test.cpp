@@ -121,6 +121,72 @@ INSTANTIATE_TEST_SUITE_P(
                     "icon 1 at 432,8 (10x6) is wholly outside the 128x64 screen\r\n"}),
     [](const ::testing::TestParamInfo<OutsideCase>& p) { return std::string(p.param.name); });
 
+struct UnshownCase
+{
+    const char* name;
+    const char* file;
+    const char* bytes;  // nullptr: the file is missing
+    const char* reason; // how the logged reason begins
+    bool bmpMessage;    // "Open file error bmp!" shown as well
+};
+
+class UnshownPictureTest : public ::testing::TestWithParam<UnshownCase>
+{
+protected:
+    QTemporaryDir m_config;
+    TestProject m_project;
+    RecordingPrompter m_prompter;
+    EditorSession m_session;
+};
+
+// A picture that cannot be drawn at a selection names its file and the reason in the log,
+// in icon mode and once per such icon of a message.
+TEST_P(UnshownPictureTest, SelectionLogsFileAndReason)
+{
+    const UnshownCase& c = GetParam();
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    m_project.icon(1, QString::fromLatin1(c.file), c.bytes ? QByteArray(c.bytes) : QByteArray());
+    m_project.icon(2, QStringLiteral("fine.bmp"), picgen::Bmp24(Pattern(4, 4)), 10, 10);
+    ParameterImage& image = m_project.image();
+    image.setMessageNumber(1, 1);
+    image.setMessageTotalIcons(1, 2);
+    image.setMessageIcon(1, 0, 1);
+    image.setMessageIcon(1, 1, 2);
+    image.setMessageCount(1);
+    const QString paramPath = m_project.save();
+    m_session.SetPrompter(&m_prompter);
+    m_session.OpenProfile(QStringLiteral("tessarom-session-unshown"));
+    m_session.ResolveRootDirectory(m_project.root(), m_project.root(), paramPath);
+    ASSERT_TRUE(m_session.LoadParameterFile());
+    m_session.StartAtFirstRecord();
+
+    const QString full = m_project.root() + QStringLiteral("/pics/") + QString::fromLatin1(c.file);
+    const QString prefix =
+        QStringLiteral("cannot show %1: %2").arg(full, QString::fromLatin1(c.reason));
+    m_session.OnSelChangeRecordList(0);
+    const QString iconLog = m_session.log().text();
+    EXPECT_TRUE(iconLog.startsWith(prefix)) << iconLog.toStdString();
+    EXPECT_TRUE(iconLog.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(iconLog.count(QStringLiteral("\r\n")), 1);
+    EXPECT_EQ(m_prompter.messages.contains(QStringLiteral("Open file error bmp!")), c.bmpMessage);
+
+    m_session.OnSelChangeRecordList(1); // a picture that loads: nothing logged
+    EXPECT_EQ(m_session.log().text(), iconLog);
+
+    m_session.OnMsgMode(kMessageMode);
+    m_session.OnSelChangeRecordList(0);
+    EXPECT_EQ(m_session.log().text().mid(iconLog.size()), iconLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, UnshownPictureTest,
+    ::testing::Values(UnshownCase{"missing_bmp", "gone.bmp", nullptr, "cannot open: ", true},
+                      UnshownCase{"missing_png", "gone.png", nullptr, "cannot open: ", false},
+                      UnshownCase{"missing_jpeg", "gone.jpg", nullptr, "cannot open: ", false},
+                      UnshownCase{"undecodable_png", "bad.png", "not a png at all", "", false},
+                      UnshownCase{"undecodable_jpeg", "bad.jpg", "not a jpeg either", "", false}),
+    [](const ::testing::TestParamInfo<UnshownCase>& p) { return std::string(p.param.name); });
+
 TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
 {
     m_session.OnMsgMode(kMessageMode);

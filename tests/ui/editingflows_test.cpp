@@ -4,12 +4,11 @@
 #include "mainwindowfixture.h"
 #include "pictures/lcdviewstate.h"
 #include "project/recordediting.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
 #include "ui/previewwidget.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 
@@ -95,6 +94,8 @@ private slots:
     void iconPositionEdit();
     void messageCellEdit_data();
     void messageCellEdit();
+    void cellEditIsOneStep_data();
+    void cellEditIsOneStep();
     void pictureChosen_data();
     void pictureChosen();
     void headerRecordIsNeverEdited();
@@ -393,7 +394,7 @@ void EditingFlowsTest::messageCellEdit()
 
     s.doubleClickCell(row, 1);
     QVERIFY(s.textEditor()->isVisible());
-    QCOMPARE(s.textEditor()->m_row, row);
+    QCOMPARE(s.textEditor()->row(), row);
     s.textEditor()->clear();
     s.type(typed);
 
@@ -412,6 +413,75 @@ void EditingFlowsTest::messageCellEdit()
         break;
     }
     QVERIFY(SameBytes(s.dlg->session().paramImage(), expected));
+}
+
+void EditingFlowsTest::cellEditIsOneStep_data()
+{
+    // The editor opens on (row, column); "77" is typed and key ends the edit. kept: the record
+    // took the text as one step of the history.
+    QTest::addColumn<bool>("messageMode");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("icon XS, Escape") << false << 0 << 1 << int(Qt::Key_Escape) << false;
+    QTest::newRow("icon YS, Escape") << false << 0 << 2 << int(Qt::Key_Escape) << false;
+    QTest::newRow("icon XS, Enter") << false << 0 << 1 << int(Qt::Key_Return) << true;
+    QTest::newRow("icon YS, Tab") << false << 0 << 2 << int(Qt::Key_Tab) << true;
+    QTest::newRow("message timer, Escape") << true << 23 << 1 << int(Qt::Key_Escape) << false;
+    QTest::newRow("message timer, Enter") << true << 23 << 1 << int(Qt::Key_Return) << true;
+}
+
+void EditingFlowsTest::cellEditIsOneStep()
+{
+    QFETCH(bool, messageMode);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, key);
+    QFETCH(bool, kept);
+    TestProject project;
+    project.icon(1, QStringLiteral("logo"),
+                 project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
+    project.message(1, QStringLiteral("first"), {1}, 7);
+    project.save();
+    Session s(project, Profile("step"));
+    QVERIFY(s.ready());
+    if (messageMode)
+        s.toggleMessageMode();
+    s.pick(0);
+    EditorSession& session = s.dlg->session();
+    const ParameterImage before = session.paramImage();
+    const QString shown = s.cell(row, column);
+    const int steps = session.edits().count();
+
+    s.doubleClickCell(row, column);
+    QVERIFY(s.textEditor()->isVisible());
+    QTest::keyClicks(s.textEditor(), QStringLiteral("77"));
+    QTest::keyClick(s.textEditor(), Qt::Key(key));
+    Flush();
+    if (kept) {
+        // Enter and Tab move on: the next cell's editor is an opening of its own, and leaving
+        // it untouched adds nothing.
+        QVERIFY(s.textEditor()->isVisible());
+        QVERIFY(s.textEditor()->row() != row || s.textEditor()->column() != column);
+        QTest::keyClick(s.textEditor(), Qt::Key_Escape);
+        Flush();
+    }
+    QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
+
+    if (!kept) {
+        QVERIFY(SameBytes(session.paramImage(), before));
+        QCOMPARE(s.cell(row, column), shown);
+        QCOMPARE(session.edits().count(), steps);
+        return;
+    }
+    QCOMPARE(s.cell(row, column), QStringLiteral("77"));
+    QVERIFY(!SameBytes(session.paramImage(), before));
+    QCOMPARE(session.edits().count(), steps + 1);
+    session.Undo();
+    Flush();
+    QVERIFY(SameBytes(session.paramImage(), before));
+    QCOMPARE(s.cell(row, column), shown);
 }
 
 void EditingFlowsTest::pictureChosen_data()
@@ -459,7 +529,7 @@ void EditingFlowsTest::pictureChosen()
     const QString previewBefore = s.preview()->path();
 
     s.doubleClickCell(0, 0);
-    CListCtrlButton* button = s.fileButton();
+    QPointer<QPushButton> button = s.fileButton();
     QVERIFY(button->isVisible());
     QVERIFY(button->width() == 25);
     s.prompter.openAnswers.push_back(full);
@@ -474,7 +544,7 @@ void EditingFlowsTest::pictureChosen()
         return;
     }
     QVERIFY(s.prompter.messages.isEmpty());
-    QVERIFY(!button->isVisible());
+    QVERIFY(!button || !button->isVisible());
     QCOMPARE(image.iconPicturePath(1), stored);
     if (chosen.isEmpty()) {
         // Cancel changes nothing: the record, the cells and the preview stay as they were.
@@ -544,13 +614,14 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QVERIFY(s.ready());
     s.pick(0);
     s.doubleClickCell(0, 3);
-    CListCtrlEdit* editor = s.textEditor();
+    CellTextEditor* editor = s.textEditor();
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->selectedText(), QStringLiteral("64"));
     s.type(QStringLiteral("99"));
+    editor = s.textEditor();
     QCOMPARE(s.cell(0, 3), QStringLiteral("99"));
     QVERIFY(editor->isVisible());
-    QCOMPARE(editor->m_column, 4); // Enter moved on to the next column
+    QCOMPARE(editor->column(), 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));
     // PictureWidth and PictureHeight change only through a picture choice.
     QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The in-place editors, the record editor dialog and the preview on plain widgets.
 #include "app/postedmessage.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
-#include "ui/clistctrlmap.h"
+#include "session/editorsession.h"
+#include "ui/celltextdelegate.h"
+#include "ui/celltexteditor.h"
 #include "ui/controlids.h"
+#include "ui/iconrowmodel.h"
+#include "ui/messagerowsmodel.h"
+#include "ui/picturefiledelegate.h"
 #include "ui/previewwidget.h"
 #include "ui/recordlisteditor.h"
+#include "ui/recordview.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>
@@ -16,7 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
@@ -63,13 +68,14 @@ enum class Layout
     Message, // 25 rows x 3 columns: text editor in column 1 only
 };
 
-// A list view in report style with both editors wired as the main window wires them.
+// A list view in report style over a plain model, with both delegates wired as the main
+// window wires them.
 struct Rig
 {
     explicit Rig(Layout layout, int listWidth = 760)
     {
         host.resize(800, 420);
-        list = new QTableWidget(&host);
+        list = new RecordView(&host);
         list->setGeometry(0, 0, listWidth, 400);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setShowGrid(true);
@@ -79,33 +85,40 @@ struct Rig
         const int rows = layout == Layout::Icon ? 1 : 25;
         const QList<int> widths = layout == Layout::Icon ? QList<int>{270, 60, 60, 60, 60, 60}
                                                          : QList<int>{200, 200, 200};
-        list->setRowCount(rows);
-        list->setColumnCount(int(widths.size()));
+        model = new QStandardItemModel(rows, int(widths.size()), &host);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < widths.size(); ++c) {
+                auto* item = new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c));
+                item->setEditable(layout == Layout::Icon || c == 1);
+                model->setItem(r, c, item);
+            }
+        list->setModel(model);
         for (int c = 0; c < widths.size(); ++c)
             list->setColumnWidth(c, widths[c]);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < widths.size(); ++c)
-                list->setItem(r, c, new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
 
-        edit = new CListCtrlEdit(&host);
-        edit->Create(&host, list, &owner);
-        button = new CListCtrlButton;
-        button->Create(list, &owner, &prompter);
-        if (layout == Layout::Icon) {
-            button->RegisterColumnEditor(0);
-            for (int c = 1; c < 6; ++c)
-                edit->RegisterColumnEditor(c);
-        } else {
-            edit->RegisterColumnEditor(1);
-        }
+        text = new CellTextDelegate(*list, &owner, &host);
+        picture = new PictureFileDelegate(*list, &owner, &prompter, &host);
+        list->setItemDelegate(text);
+        if (layout == Layout::Icon)
+            list->setItemDelegateForColumn(0, picture);
         host.show();
         QApplication::setActiveWindow(&host);
     }
 
-    QString cell(int r, int c) const { return list->item(r, c)->text(); }
-    void post(QWidget* target, int row, int column)
+    QString cell(int r, int c) const { return model->index(r, c).data().toString(); }
+    // The open text editor, or null.
+    CellTextEditor* edit() const
     {
-        QCoreApplication::postEvent(target, new PostedMessageEvent(kWmEditCell, row, column));
+        for (CellTextEditor* editor : list->findChildren<CellTextEditor*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+    QPushButton* button() const { return picture->button(); }
+    bool buttonShown() const { return button() && button()->isVisible(); }
+    void post(int row, int column)
+    {
+        QCoreApplication::postEvent(list, new PostedMessageEvent(kWmEditCell, row, column));
         flush();
     }
     static void flush()
@@ -124,9 +137,10 @@ struct Rig
     }
 
     QWidget host;
-    QTableWidget* list = nullptr;
-    CListCtrlEdit* edit = nullptr;
-    CListCtrlButton* button = nullptr;
+    RecordView* list = nullptr;
+    QStandardItemModel* model = nullptr;
+    CellTextDelegate* text = nullptr;
+    PictureFileDelegate* picture = nullptr;
     Owner owner;
     ScriptedUiPrompter prompter;
 };
@@ -147,7 +161,9 @@ private slots:
     void cellEditedOnlyForInput();
     void buttonChoosesFile_data();
     void buttonChoosesFile();
-    void mapSlotsAndRemoval();
+    void editableCells_data();
+    void editableCells();
+    void modelsMarkTheEditableColumns();
     void hitTestCell_data();
     void hitTestCell();
     void recordEditorShowsNumber();
@@ -190,8 +206,8 @@ void EditorsTest::keyboardMovement_data()
         typed, e, 0, 2);
     row("icon Up in row 0 reopens", Layout::Icon, 0, 3, Qt::Key_Up, none, kept, e, 0, 3);
     row("icon Down on the only row reopens", Layout::Icon, 0, 4, Qt::Key_Down, none, kept, e, 0, 4);
-    row("icon Escape hides, focus loss writes", Layout::Icon, 0, 3, Qt::Key_Escape, none, typed, n,
-        -1, -1);
+    row("icon Escape hides and abandons", Layout::Icon, 0, 3, Qt::Key_Escape, none, kept, n, -1,
+        -1);
     row("icon loss of focus writes", Layout::Icon, 0, 2, 0, none, typed, n, -1, -1);
     row("message Tab moves down", Layout::Message, 3, 1, Qt::Key_Tab, none, typed, e, 4, 1);
     row("message Enter moves down", Layout::Message, 5, 1, Qt::Key_Enter, none, typed, e, 6, 1);
@@ -209,6 +225,8 @@ void EditorsTest::keyboardMovement_data()
     row("message Down in last row reopens", Layout::Message, 24, 1, Qt::Key_Down, none, kept, e, 24,
         1);
     row("message Up in row 0 reopens", Layout::Message, 0, 1, Qt::Key_Up, none, kept, e, 0, 1);
+    row("message Escape hides and abandons", Layout::Message, 7, 1, Qt::Key_Escape, none, kept, n,
+        -1, -1);
 }
 
 void EditorsTest::keyboardMovement()
@@ -226,33 +244,43 @@ void EditorsTest::keyboardMovement()
     Rig rig(layout);
     QVERIFY(QTest::qWaitForWindowActive(&rig.host));
     const QString original = rig.cell(row, column);
-    rig.post(rig.edit, row, column);
-    QVERIFY(rig.edit->isVisible());
-    QCOMPARE(rig.edit->selectedText(), original);
-    QTest::keyClicks(rig.edit, QStringLiteral("77"));
+    QSignalSpy opened(rig.text, &CellTextDelegate::editorOpened);
+    QSignalSpy closed(rig.text, &CellTextDelegate::editorClosed);
+    rig.post(row, column);
+    QVERIFY(rig.edit());
+    QCOMPARE(rig.edit()->selectedText(), original);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0], (QVariantList{row, column}));
+    QTest::keyClicks(rig.edit(), QStringLiteral("77"));
 
     if (key == 0)
         rig.list->setFocus();
     else
-        QTest::keyClick(rig.edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(rig.edit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     Rig::flush();
 
     QCOMPARE(rig.cell(row, column),
              startCellAfter == QLatin1String("typed") ? QStringLiteral("77") : original);
+    // Every opening closes once; only Escape abandons its edit.
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed[0][0].toBool(), key != Qt::Key_Escape);
     if (target == QLatin1String("edit")) {
-        QVERIFY(rig.edit->isVisible());
-        QCOMPARE(rig.edit->m_row, toRow);
-        QCOMPARE(rig.edit->m_column, toColumn);
-        QCOMPARE(rig.edit->text(), rig.cell(toRow, toColumn));
-        QVERIFY(rig.edit->hasFocus());
+        QVERIFY(rig.edit());
+        QCOMPARE(rig.edit()->row(), toRow);
+        QCOMPARE(rig.edit()->column(), toColumn);
+        QCOMPARE(rig.edit()->text(), rig.cell(toRow, toColumn));
+        QVERIFY(rig.edit()->hasFocus());
+        QCOMPARE(opened.size(), 2);
     } else if (target == QLatin1String("button")) {
-        QVERIFY(!rig.edit->isVisible());
-        QVERIFY(rig.button->isVisible());
-        QCOMPARE(rig.button->geometry(), rig.buttonRect(toRow, toColumn));
-        QVERIFY(rig.button->hasFocus());
+        QVERIFY(!rig.edit());
+        QVERIFY(rig.buttonShown());
+        QCOMPARE(rig.button()->geometry(), rig.buttonRect(toRow, toColumn));
+        QVERIFY(rig.button()->hasFocus());
+        QCOMPARE(opened.size(), 1);
     } else {
-        QVERIFY(!rig.edit->isVisible());
-        QCOMPARE(rig.button->geometry().width(), 0); // never placed
+        QVERIFY(!rig.edit());
+        QVERIFY(!rig.buttonShown());
+        QCOMPARE(opened.size(), 1);
     }
 }
 
@@ -279,19 +307,19 @@ void EditorsTest::editRequests()
     QFETCH(bool, opens);
     Rig rig(Layout::Icon);
     rig.list->setColumnWidth(3, width);
-    rig.post(rig.edit, row, column);
-    QCOMPARE(rig.edit->isVisible(), opens);
+    QSignalSpy opened(rig.text, &CellTextDelegate::editorOpened);
+    rig.post(row, column);
+    QCOMPARE(rig.edit() != nullptr, opens);
+    QCOMPARE(opened.size(), opens ? 1 : 0);
     if (opens) {
-        QCOMPARE(rig.edit->m_row, row);
-        QCOMPARE(rig.edit->m_column, column);
+        QCOMPARE(rig.edit()->row(), row);
+        QCOMPARE(rig.edit()->column(), column);
         // One pixel in from the cell's left edge, the column's width, the row's height.
         const QPoint cell(rig.list->columnViewportPosition(column),
                           rig.list->rowViewportPosition(row));
-        const QPoint topLeft = rig.list->viewport()->mapTo(&rig.host, cell + QPoint(1, 0));
-        QCOMPARE(rig.edit->geometry(), QRect(topLeft, QSize(width, rig.list->rowHeight(row))));
-    } else {
-        QCOMPARE(rig.edit->m_row, -1);
-        QCOMPARE(rig.edit->m_column, -1);
+        const QPoint topLeft =
+            rig.list->viewport()->mapTo(rig.edit()->parentWidget(), cell + QPoint(1, 0));
+        QCOMPARE(rig.edit()->geometry(), QRect(topLeft, QSize(width, rig.list->rowHeight(row))));
     }
 }
 
@@ -299,14 +327,15 @@ void EditorsTest::editorOverScrolledCell()
 {
     Rig rig(Layout::Icon, 300);
     QVERIFY(QTest::qWaitForWindowExposed(&rig.host));
-    rig.post(rig.edit, 0, 5);
-    QVERIFY(rig.edit->isVisible());
+    rig.post(0, 5);
+    QVERIFY(rig.edit());
     QVERIFY(rig.list->horizontalScrollBar()->value() > 0);
+    QWidget* parent = rig.edit()->parentWidget();
     const int cellLeft = rig.list->columnViewportPosition(5);
-    const QPoint topLeft = rig.list->viewport()->mapTo(&rig.host, QPoint(cellLeft + 1, 0));
-    QCOMPARE(rig.edit->geometry().topLeft(), topLeft);
-    QVERIFY(rig.edit->geometry().right() <=
-            rig.list->viewport()->mapTo(&rig.host, QPoint(rig.list->viewport()->width(), 0)).x());
+    const QPoint topLeft = rig.list->viewport()->mapTo(parent, QPoint(cellLeft + 1, 0));
+    QCOMPARE(rig.edit()->geometry().topLeft(), topLeft);
+    QVERIFY(rig.edit()->geometry().right() <=
+            rig.list->viewport()->mapTo(parent, QPoint(rig.list->viewport()->width(), 0)).x());
 }
 
 enum class Input
@@ -337,31 +366,34 @@ void EditorsTest::cellEditedOnlyForInput()
     QFETCH(int, posted);
     Rig rig(Layout::Icon);
     QVERIFY(QTest::qWaitForWindowActive(&rig.host));
-    rig.post(rig.edit, 0, 2);
+    rig.post(0, 2);
+    CellTextEditor* edit = rig.edit();
+    QVERIFY(edit);
     rig.owner.messages.clear();
     switch (input) {
     case Input::KeyClick:
-        QTest::keyClick(rig.edit, Qt::Key_5);
+        QTest::keyClick(edit, Qt::Key_5);
         break;
     case Input::MouseClick:
-        QTest::mouseClick(rig.edit, Qt::LeftButton);
+        QTest::mouseClick(edit, Qt::LeftButton);
         break;
     case Input::MouseMove: {
-        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), rig.edit->mapToGlobal(QPointF(3, 3)),
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), edit->mapToGlobal(QPointF(3, 3)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(rig.edit, &move);
+        QCoreApplication::sendEvent(edit, &move);
         break;
     }
     case Input::Paint:
-        rig.edit->repaint();
+        edit->repaint();
         break;
     case Input::Timer: {
         QTimerEvent timer(12345);
-        QCoreApplication::sendEvent(rig.edit, &timer);
+        QCoreApplication::sendEvent(edit, &timer);
         break;
     }
     case Input::EditRequest:
-        rig.post(rig.edit, 0, 3);
+        rig.post(0, 3);
+        QCOMPARE(rig.edit()->column(), 3);
         break;
     }
     Rig::flush();
@@ -387,16 +419,25 @@ void EditorsTest::buttonChoosesFile()
     QFETCH(int, wParam);
     Rig rig(Layout::Icon);
     QVERIFY(QTest::qWaitForWindowExposed(&rig.host));
-    QVERIFY(rig.button->isVisible());
-    QCOMPARE(rig.button->geometry(), QRect()); // visible with an empty rectangle at start
-    rig.button->m_pathName = QStringLiteral("stale");
-    rig.post(rig.button, 0, 0);
-    QCOMPARE(rig.button->geometry(), rig.buttonRect(0, 0));
-    QCOMPARE(rig.button->text(), QStringLiteral("..."));
-    QCOMPARE(rig.button->m_row, -1); // the main window keeps the button's cell
+    QVERIFY(!rig.buttonShown()); // shown only over the cell it edits
+    QSignalSpy opened(rig.text, &CellTextDelegate::editorOpened);
+    rig.post(0, 0);
+    QVERIFY(rig.buttonShown());
+    QCOMPARE(rig.button()->geometry(), rig.buttonRect(0, 0));
+    QCOMPARE(rig.button()->text(), QStringLiteral("..."));
+    QVERIFY(rig.button()->hasFocus());
+    QVERIFY(!rig.edit());
+    QCOMPARE(opened.size(), 0); // the button is no text editor
 
+    // A first choice leaves a path behind; the second click starts from nothing.
+    rig.prompter.openAnswers.push_back(QStringLiteral("/stale.bmp"));
     rig.prompter.openAnswers.push_back(answer);
-    QTest::mouseClick(rig.button, Qt::LeftButton);
+    QTest::mouseClick(rig.button(), Qt::LeftButton);
+    Rig::flush();
+    QCOMPARE(rig.picture->GetChosenPath(), QStringLiteral("/stale.bmp"));
+    rig.owner.messages.clear();
+    rig.prompter.calls.clear();
+    QTest::mouseClick(rig.button(), Qt::LeftButton);
     Rig::flush();
     QCOMPARE(
         rig.prompter.calls,
@@ -406,31 +447,103 @@ void EditorsTest::buttonChoosesFile()
     QCOMPARE(rig.owner.messages[0].type, kWmPictureChosen);
     QCOMPARE(rig.owner.messages[0].wParam, qintptr(wParam));
     QCOMPARE(rig.owner.messages[0].lParam, qintptr(0));
-    QCOMPARE(rig.button->GetChosenPath(), answer);
+    QCOMPARE(rig.picture->GetChosenPath(), answer);
+    // The button's cell keeps its text: only the window's handler of the choice writes it.
+    QCOMPARE(rig.cell(0, 0), QStringLiteral("r0c0"));
+
+    rig.picture->HideButton();
+    Rig::flush();
+    QVERIFY(!rig.buttonShown());
 }
 
-void EditorsTest::mapSlotsAndRemoval()
+void EditorsTest::editableCells_data()
 {
-    auto rig = std::make_unique<Rig>(Layout::Icon);
-    QTableWidget* list = rig->list;
-    QCOMPARE(CListCtrlMap::EditorFor(list, 0), static_cast<QWidget*>(rig->button));
-    QCOMPARE(CListCtrlMap::EditorFor(list, 5), static_cast<QWidget*>(rig->edit));
-    QCOMPARE(CListCtrlMap::EditorFor(list, 6), nullptr);
-    rig->edit->RegisterColumnEditor(256); // ignored: no slot above 255
-    QCOMPARE(CListCtrlMap::EditorFor(list, 256), nullptr);
-    rig->edit->UnregisterColumnEditor(5);
-    QCOMPARE(CListCtrlMap::EditorFor(list, 5), nullptr);
+    // A model of `columns` columns, every cell editable except those of column `readOnly`.
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("readOnly");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("an editable column") << 6 << -1 << 5 << true;
+    QTest::newRow("past the last column") << 6 << -1 << 6 << false;
+    QTest::newRow("negative column") << 6 << -1 << -1 << false;
+    QTest::newRow("a read-only column") << 3 << 2 << 2 << false;
+    QTest::newRow("column 255") << 300 << -1 << 255 << true;
+    QTest::newRow("column 256 never") << 300 << -1 << 256 << false;
+}
 
-    // Destroying one editor removes the list's table; the other then finds none.
-    delete rig->edit;
-    rig->edit = nullptr;
-    QCOMPARE(CListCtrlMap::FindTable(list), nullptr);
-    rig->button->UnregisterColumnEditor(0);
-    QCOMPARE(CListCtrlMap::EditorFor(list, 0), nullptr);
-    rig->button->RegisterColumnEditor(0); // a new table, at the front
-    QCOMPARE(CListCtrlMap::EditorFor(list, 0), static_cast<QWidget*>(rig->button));
-    rig.reset();
-    QCOMPARE(CListCtrlMap::FindTable(list), nullptr);
+void EditorsTest::editableCells()
+{
+    QFETCH(int, columns);
+    QFETCH(int, readOnly);
+    QFETCH(int, column);
+    QFETCH(bool, editable);
+    QWidget host;
+    host.resize(800, 200);
+    auto* list = new RecordView(&host);
+    list->setGeometry(0, 0, 760, 180);
+    QStandardItemModel model(2, columns);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < columns; ++c) {
+            auto* item = new QStandardItem(QStringLiteral("%1").arg(c));
+            item->setEditable(c != readOnly);
+            model.setItem(r, c, item);
+        }
+    list->setModel(&model);
+    for (int c = 0; c < columns; ++c)
+        list->setColumnWidth(c, 20);
+    CellTextDelegate text(*list, nullptr);
+    list->setItemDelegate(&text);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(list->IsEditableCell(0, column), editable);
+
+    // An edit request opens exactly the editable cells; Tab never stops past column 255.
+    QCoreApplication::postEvent(list, new PostedMessageEvent(kWmEditCell, 0, column));
+    Rig::flush();
+    const QList<CellTextEditor*> editors = list->findChildren<CellTextEditor*>();
+    QCOMPARE(editors.size(), editable ? 1 : 0);
+    if (editable && column == 255) {
+        QTest::keyClick(editors[0], Qt::Key_Tab);
+        Rig::flush();
+        CellTextEditor* next = nullptr;
+        for (CellTextEditor* editor : list->findChildren<CellTextEditor*>())
+            next = editor->isVisible() ? editor : next;
+        QVERIFY(next);
+        QCOMPARE(next->row(), 1);
+        QCOMPARE(next->column(), 0);
+    }
+}
+
+void EditorsTest::modelsMarkTheEditableColumns()
+{
+    EditorSession session;
+    const IconRowModel icons(session);
+    const MessageRowsModel messages(session);
+    QCOMPARE(icons.rowCount(), 1);
+    QCOMPARE(messages.rowCount(), 25);
+    const QStringList iconHeadings{QStringLiteral("Picture file location"),
+                                   QStringLiteral("XS(2)"),
+                                   QStringLiteral("YS(2)"),
+                                   QStringLiteral("Height(2)"),
+                                   QStringLiteral("Width(2)"),
+                                   QStringLiteral("TYPE(1)")};
+    QCOMPARE(icons.columnCount(), int(iconHeadings.size()));
+    for (int c = 0; c < icons.columnCount(); ++c) {
+        QCOMPARE(icons.headerData(c, Qt::Horizontal).toString(), iconHeadings[c]);
+        QVERIFY(icons.flags(icons.index(0, c)).testFlag(Qt::ItemIsEditable));
+    }
+    const QStringList messageHeadings{QStringLiteral("Byte Index"), QStringLiteral("Value"),
+                                      QStringLiteral("Mark")};
+    QCOMPARE(messages.columnCount(), int(messageHeadings.size()));
+    for (int r = 0; r < messages.rowCount(); ++r)
+        for (int c = 0; c < messages.columnCount(); ++c) {
+            QCOMPARE(messages.headerData(c, Qt::Horizontal).toString(), messageHeadings[c]);
+            QCOMPARE(messages.flags(messages.index(r, c)).testFlag(Qt::ItemIsEditable), c == 1);
+        }
+    // A read-only cell takes no text.
+    auto& writable = const_cast<MessageRowsModel&>(messages);
+    QVERIFY(!writable.setData(writable.index(3, 0), QStringLiteral("9")));
+    QVERIFY(!writable.setData(writable.index(3, 2), QStringLiteral("9")));
 }
 
 void EditorsTest::hitTestCell_data()
@@ -470,21 +583,23 @@ void EditorsTest::hitTestCell()
     rig.list->setFixedHeight(200); // a page of a few rows
     QVERIFY(QTest::qWaitForWindowExposed(&rig.host));
     if (scrollTo > 0)
-        rig.list->scrollToItem(rig.list->item(scrollTo, 0), QAbstractItemView::PositionAtTop);
+        rig.list->scrollTo(rig.model->index(scrollTo, 0), QAbstractItemView::PositionAtTop);
     const int top = rig.list->rowAt(0);
     QCOMPARE(top, scrollTo);
-    const int y =
-        rowInView < 0
-            ? rig.list->rowViewportPosition(rig.list->rowCount() - 1) + rig.list->rowHeight(0) + 2
-            : rig.list->rowViewportPosition(top + rowInView) + rig.list->rowHeight(0) / 2;
+    const int lastRow = rig.model->rowCount() - 1;
+    const int y = rowInView < 0
+                      ? rig.list->rowViewportPosition(lastRow) + rig.list->rowHeight(0) + 2
+                      : rig.list->rowViewportPosition(top + rowInView) + rig.list->rowHeight(0) / 2;
     int gotRow = -7;
     int gotColumn = -7;
-    QCOMPARE(HitTestCell(rig.list, QPoint(x, y), gotRow, gotColumn), hit);
+    QCOMPARE(rig.list->HitTestCell(QPoint(x, y), gotRow, gotColumn), hit);
     if (hit) {
         QCOMPARE(gotRow, row);
         QCOMPARE(gotColumn, column);
     }
-    QVERIFY(!HitTestCell(nullptr, QPoint(x, y), gotRow, gotColumn));
+    // A view without cells has nothing to hit.
+    RecordView empty;
+    QVERIFY(!empty.HitTestCell(QPoint(x, y), gotRow, gotColumn));
 }
 
 namespace {

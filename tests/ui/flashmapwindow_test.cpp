@@ -24,15 +24,34 @@
 using namespace tessarom;
 using namespace tessarom::test;
 
-class FlashMapWindowTest : public QObject
+// Settings of their own for every test: a config folder and one profile name per call.
+class ProfiledTest : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit ProfiledTest(const char* prefix) : m_prefix(QString::fromLatin1(prefix))
+    {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+
+protected:
+    QString profile() { return QStringLiteral("%1-%2").arg(m_prefix).arg(++m_profiles); }
+
 private:
     QTemporaryDir m_config;
+    QString m_prefix;
     int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-flashmap-%1").arg(++m_profiles); }
+};
 
+class FlashMapWindowTest : public ProfiledTest
+{
+    Q_OBJECT
+
+public:
+    FlashMapWindowTest() : ProfiledTest("tessarom-flashmap") {}
+
+private:
     // Sizes 10,000 (icon 1), 400 (icon 3) and 7,200 (icon 5); icon 2 has no picture and
     // icon 4's file is missing.
     static void project(TestProject& p)
@@ -67,8 +86,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void reportBoxOffersTheMapAndKeepsItsLine()
     {
         TestProject p;
@@ -183,17 +200,14 @@ private slots:
 };
 
 // The virtual LCD as the RGB565 panel shows it.
-class DeviceColoursTest : public QObject
+class DeviceColoursTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-devicecolours-%1").arg(++m_profiles); }
+public:
+    DeviceColoursTest() : ProfiledTest("tessarom-devicecolours") {}
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
 
     // A grey ramp 0..15 on the surface: four green steps and two red and blue ones with the
     // check on, the source colours with it off; the readout keeps the source values.

@@ -9,8 +9,6 @@
 #include "mainwindowfixture.h"
 #include "pictures/picturebuffers.h"
 #include "ui/caboutdlg.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
 #include "ui/namelookup.h"
@@ -25,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTableWidget>
 #include <QTest>
 #include <cstdio>
 #include <unistd.h>
@@ -118,13 +115,12 @@ private slots:
         QCOMPARE(dlg.recordList()->currentRow(), 0);
         QVERIFY(dlg.recordList()->item(0)->isSelected());
         QCOMPARE(dlg.session().currentNumber(), 1);
-        QCOMPARE(dlg.listView()->rowCount(), 1);
-        QCOMPARE(dlg.listView()->columnCount(), 6);
+        QCOMPARE(w.rows(), 1);
+        QCOMPARE(w.columns(), 6);
         for (int c = 0; c < 6; ++c)
             QVERIFY(w.cell(0, c).isEmpty());
-        QCOMPARE(dlg.listView()->horizontalHeaderItem(0)->text(),
-                 QStringLiteral("Picture file location"));
-        QCOMPARE(dlg.listView()->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE(1)"));
+        QCOMPARE(w.heading(0), QStringLiteral("Picture file location"));
+        QCOMPARE(w.heading(5), QStringLiteral("TYPE(1)"));
         auto* root = w.control<QLineEdit>(ids::kRootEdit);
         QCOMPARE(root->text(), p.root());
         QVERIFY(root->isReadOnly());
@@ -185,7 +181,7 @@ private slots:
         // An icon without picture: one empty row, no preview request.
         w.select(1);
         QCOMPARE(dlg.session().currentNumber(), 2);
-        QCOMPARE(dlg.listView()->rowCount(), 1);
+        QCOMPARE(w.rows(), 1);
         for (int c = 0; c < 6; ++c)
             QVERIFY(w.cell(0, c).isEmpty());
         QCOMPARE(dlg.findChild<PreviewWidget*>(QStringLiteral("preview"))->path(), full);
@@ -218,8 +214,8 @@ private slots:
                  (QStringList{QStringLiteral("     1-home"), QStringLiteral("     2-alert")}));
         QVERIFY(dlg.recordList()->selectedItems().isEmpty());
         QCOMPARE(dlg.session().currentNumber(), 0);
-        QCOMPARE(dlg.listView()->columnCount(), 3);
-        QCOMPARE(dlg.listView()->rowCount(), 25);
+        QCOMPARE(w.columns(), 3);
+        QCOMPARE(w.rows(), 25);
         // Record 0 is the table's header: its Number is the message count.
         QCOMPARE(w.cell(0, 1), QStringLiteral("2"));
 
@@ -227,7 +223,7 @@ private slots:
         QCOMPARE(dlg.session().mode(), 0);
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.entries().size(), 3);
-        QCOMPARE(dlg.listView()->columnCount(), 6);
+        QCOMPARE(w.columns(), 6);
     }
 
     void messageSelection()
@@ -359,14 +355,15 @@ private slots:
         if (messageMode)
             w.check(ids::kMsgMode)->click();
         w.select(0);
-        QTableWidget* list = w.dlg->listView();
+        RecordView* list = w.dlg->listView();
         const QRect cell = list->visualRect(list->model()->index(row, column));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCoreApplication::sendPostedEvents();
-        auto* text = reinterpret_cast<QWidget*>(w.textEditor());
-        auto* button = reinterpret_cast<QWidget*>(w.fileButton());
-        QCOMPARE(text->isVisible(), opens == QLatin1String("text"));
-        QCOMPARE(button->isVisible(), opens == QLatin1String("button"));
+        // An editor that never opened was never made.
+        const QWidget* text = w.textEditor();
+        const QWidget* button = w.fileButton();
+        QCOMPARE(text && text->isVisible(), opens == QLatin1String("text"));
+        QCOMPARE(button && button->isVisible(), opens == QLatin1String("button"));
     }
 
     void clickPreviewsTheRowsPath()
@@ -378,7 +375,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
         w.select(2);
         w.preview()->ShowPreview(QStringLiteral("/elsewhere.png"));
-        QTableWidget* list = w.dlg->listView();
+        RecordView* list = w.dlg->listView();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 3)).center());
         QCOMPARE(w.preview()->path(), w.cell(0, 0));
@@ -396,9 +393,9 @@ private slots:
         w.select(0);
         std::uint32_t* frame = w.buffers().FrameBuffer.get();
         frame[0] = 0;
-        QTableWidget* list = w.dlg->listView();
+        RecordView* list = w.dlg->listView();
         list->setFocus();
-        list->setCurrentCell(0, 1);
+        list->setCurrentIndex(list->model()->index(0, 1));
         QTest::keyClick(list, Qt::Key_Down); // no row 1: nothing
         QCOMPARE(frame[0], 0u);
         QTest::keyClick(list, Qt::Key_Up);

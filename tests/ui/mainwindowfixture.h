@@ -8,11 +8,11 @@
 #include "project/parameterfile.h"
 #include "project/parameterimage.h"
 #include "session/editorsession.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
+#include "ui/celltexteditor.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/previewwidget.h"
+#include "ui/recordview.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -161,8 +161,21 @@ struct TestWindow
     {
         return dlg->findChild<PreviewWidget*>(QStringLiteral("preview"));
     }
-    CListCtrlEdit* textEditor() const { return dlg->findChild<CListCtrlEdit*>(); }
-    CListCtrlButton* fileButton() const { return dlg->findChild<CListCtrlButton*>(); }
+    // The open text editor (the last one made while none is open), or null.
+    CellTextEditor* textEditor() const
+    {
+        return Latest<CellTextEditor>(QStringLiteral("cellEditor"));
+    }
+    // The "..." button (the last one made while none shows), or null.
+    QPushButton* fileButton() const { return Latest<QPushButton>(QStringLiteral("pictureButton")); }
+    template <typename T> T* Latest(const QString& name) const
+    {
+        const QList<T*> all = dlg->findChildren<T*>(name);
+        for (T* editor : all)
+            if (editor->isVisible())
+                return editor;
+        return all.isEmpty() ? nullptr : all.last();
+    }
     QPushButton* button(int id) const { return control<QPushButton>(id); }
     QCheckBox* check(int id) const { return control<QCheckBox>(id); }
     // Selects record list entry i as a click would, also the entry already highlighted.
@@ -183,8 +196,14 @@ struct TestWindow
     }
     QString cell(int row, int column) const
     {
-        const QTableWidgetItem* item = dlg->listView()->item(row, column);
-        return item ? item->text() : QString();
+        const QAbstractItemModel* model = dlg->listView()->model();
+        return model->index(row, column).data().toString();
+    }
+    int rows() const { return dlg->listView()->model()->rowCount(); }
+    int columns() const { return dlg->listView()->model()->columnCount(); }
+    QString heading(int column) const
+    {
+        return dlg->listView()->model()->headerData(column, Qt::Horizontal).toString();
     }
 };
 
@@ -206,7 +225,7 @@ struct ShownWindow : TestWindow
         QApplication::setActiveWindow(dlg.get());
     }
     bool ready() { return QTest::qWaitForWindowActive(dlg.get()); }
-    QTableWidget* list() const { return dlg->listView(); }
+    RecordView* list() const { return dlg->listView(); }
 
     // Clicks record list entry i (the selection operation runs even for the entry selected).
     void pick(int i)

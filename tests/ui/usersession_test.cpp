@@ -7,8 +7,6 @@
 #include "lcd/lcdsurface.h"
 #include "mainwindowfixture.h"
 #include "pictures/picturebuffers.h"
-#include "ui/clistctrlbutton.h"
-#include "ui/clistctrledit.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
 
@@ -16,6 +14,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
@@ -80,8 +79,11 @@ struct User : ShownWindow
     std::uint32_t lcd(int x, int y) const { return SurfacePixel(view(), buffers(), x, y); }
     Qt::Alignment alignment(int row, int column) const
     {
-        const QTableWidgetItem* item = list()->item(row, column);
-        return item ? Qt::Alignment(item->textAlignment()) : Qt::Alignment();
+        return list()
+            ->model()
+            ->index(row, column)
+            .data(Qt::TextAlignmentRole)
+            .value<Qt::Alignment>();
     }
 
     int m_editorWidth = 0;
@@ -179,13 +181,13 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     QVERIFY(u.button(ids::kShowLcd)->isEnabled());
 
     u.doubleClickCell(0, 0);
-    CListCtrlButton* fileButton = u.fileButton();
+    QPointer<QPushButton> fileButton = u.fileButton();
     QVERIFY(fileButton->isVisible());
     u.prompter.openAnswers.push_back(chosen);
     QTest::mouseClick(fileButton, Qt::LeftButton);
     Flush();
     QVERIFY(u.prompter.messages.isEmpty());
-    QVERIFY(!fileButton->isVisible());
+    QVERIFY(!fileButton || !fileButton->isVisible());
     // The focus stays in the list, not in the root folder's box.
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.list()));
     QCOMPARE(u.dlg->session().paramImage().iconPicturePath(3), QStringLiteral("/pics/extra.bmp"));
@@ -199,9 +201,9 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     u.doubleClickCell(0, 1);
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.textEditor()));
     u.type(QString::number(kNewX));
-    QCOMPARE(u.textEditor()->m_column, 2);
+    QCOMPARE(u.textEditor()->column(), 2);
     u.type(QString::number(kNewY));
-    QCOMPARE(u.textEditor()->m_column, 3);
+    QCOMPARE(u.textEditor()->column(), 3);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
     Flush();
     QVERIFY(!u.textEditor()->isVisible());
@@ -239,7 +241,7 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.textEditor()));
     for (const char* value : {"3", "1", "3", "2"})
         u.type(QString::fromLatin1(value));
-    QCOMPARE(u.textEditor()->m_row, 5);
+    QCOMPARE(u.textEditor()->row(), 5);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
     Flush();
     const ParameterImage& image = u.dlg->session().paramImage();

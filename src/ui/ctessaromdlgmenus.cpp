@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "app/editstack.h"
+#include "session/editorsession.h"
+#include "ui/controlids.h"
+#include "ui/ctessaromdlg.h"
+#include "ui/previewwidget.h"
+#include "ui/recordview.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+
+namespace tessarom {
+
+namespace {
+
+// A menu command that does what clicking its button does, when the button is enabled; like
+// the click that takes the focus, it first runs before (which ends an open cell edit).
+QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& keys,
+                       QAbstractButton* button, const std::function<void()>& before)
+{
+    QAction* action = menu->addAction(text);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, button, [button, before] {
+        if (!button->isEnabled())
+            return;
+        before();
+        button->click();
+    });
+    QObject::connect(menu, &QMenu::aboutToShow, action, [action, button] {
+        action->setEnabled(button->isEnabled());
+        if (action->isCheckable())
+            action->setChecked(button->isChecked());
+    });
+    return action;
+}
+
+QString WithKeys(const QString& tip, const QKeySequence& keys)
+{
+    return tip + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+}
+
+} // namespace
+
+void CTESSAROMDlg::BuildMenus()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setNativeMenuBar(false);
+
+    m_fileMenu = m_menuBar->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    QAction* save = m_fileMenu->addAction(QStringLiteral("&Save"));
+    save->setObjectName(QStringLiteral("saveCommand"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, [this] {
+        EndCellEditors(); // what is typed into an open cell is saved too
+        m_session->Save();
+    });
+    m_fileMenu->addSeparator();
+    QAction* close = m_fileMenu->addAction(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("closeCommand"));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // As the close box: the project is saved first.
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    BuildEditMenu();
+    m_menuBar->addMenu(BuildCommandMenu());
+
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
+    QAction* about = help->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
+    about->setObjectName(QStringLiteral("aboutCommand"));
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
+    for (QAction* action : {save, close, about})
+        action->setShortcutContext(Qt::WindowShortcut);
+    layout()->setMenuBar(m_menuBar);
+
+    // Delete anywhere in the window, unless a text field takes the key first.
+    auto* remove = new QAction(this);
+    remove->setObjectName(QStringLiteral("deleteCommand"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WindowShortcut);
+    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
+    addAction(remove);
+}
+
+void CTESSAROMDlg::BuildEditMenu()
+{
+    QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
+    m_undoAction->setObjectName(QStringLiteral("undoCommand"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->Undo(); });
+    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
+    m_redoAction->setObjectName(QStringLiteral("redoCommand"));
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->Redo(); });
+    const auto updateEdit = [this] {
+        const EditStack& edits = m_session->edits();
+        m_undoAction->setEnabled(edits.canUndo());
+        m_undoAction->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoText())
+                                              : QStringLiteral("&Undo"));
+        m_redoAction->setEnabled(edits.canRedo());
+        m_redoAction->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoText())
+                                              : QStringLiteral("&Redo"));
+    };
+    connect(&m_session->edits(), &EditStack::indexChanged, this, updateEdit);
+    updateEdit();
+}
+
+QMenu* CTESSAROMDlg::BuildCommandMenu()
+{
+    auto* menu = new QMenu(QStringLiteral("&Commands"), this);
+    struct Command
+    {
+        const char* text;
+        QKeySequence keys;
+        QAbstractButton* button;
+        const char* objectName;
+    };
+    const Command commands[] = {
+        {"&New Icon", QKeySequence(Qt::CTRL | Qt::Key_N), m_newButton, "newIconCommand"},
+        {"&GET BIN", QKeySequence(Qt::CTRL | Qt::Key_B), m_getBinButton, "getBinCommand"},
+        {"Show&LCD", QKeySequence(Qt::CTRL | Qt::Key_L), m_showLcdButton, "showLcdCommand"},
+        {"MSG &MODE", QKeySequence(Qt::CTRL | Qt::Key_M), m_msgModeCheck, "msgModeCommand"},
+        {"Screen&Set...", QKeySequence(), m_screenSetButton, "screenSetCommand"},
+    };
+    for (const Command& c : commands) {
+        QAction* action = ButtonCommand(menu, QString::fromLatin1(c.text), c.keys, c.button,
+                                        [this] { EndCellEditors(); });
+        action->setObjectName(QString::fromLatin1(c.objectName));
+        action->setCheckable(c.button->isCheckable());
+    }
+    return menu;
+}
+
+void CTESSAROMDlg::AddToolTips()
+{
+    const QKeySequence none;
+    const struct
+    {
+        QWidget* widget;
+        const char* tip;
+        QKeySequence keys;
+    } tips[] = {
+        {m_showLcdButton, "Show the virtual LCD", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {m_getBinButton, "Build the flash image and save it (message mode)",
+         QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {m_screenSetButton, "Choose the screen resolution of the virtual LCD", none},
+        {m_newButton, "Add an icon, or a message in message mode",
+         QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {m_deleteButton, "Delete the selected record", none},
+        {m_msgModeCheck, "Switch between the icons and the messages",
+         QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {m_syncCheck, "Send each selection to the connected device", none},
+        {m_recordList, "The records: select one to show it", none},
+        {m_list, "The selected record's fields: double-click a cell to edit it", none},
+        {m_rootEdit, "The folder the picture paths are relative to", none},
+        {m_browseButton, "Choose the root directory", none},
+        {m_logPane, "What the tool did", none},
+        {m_preview, "The selected icon's picture", none},
+    };
+    for (const auto& t : tips) {
+        const QString tip = QString::fromLatin1(t.tip);
+        t.widget->setToolTip(t.keys.isEmpty() ? tip : WithKeys(tip, t.keys));
+    }
+}
+
+} // namespace tessarom

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// The main window's keyboard shortcuts, menus, mnemonics and tooltips.
+#include "mainwindowfixture.h"
+#include "ui/lcd/cimagedialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+class ShortcutsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+    int m_profiles = 0;
+    QString profile() { return QStringLiteral("tessarom-keys-%1").arg(++m_profiles); }
+
+    // A project of one icon with a picture and one message, the window shown.
+    struct Shown
+    {
+        TestProject project;
+        std::unique_ptr<TestWindow> w;
+        explicit Shown(const QString& name)
+        {
+            project.icon(1, QStringLiteral("one"),
+                         project.picture(QStringLiteral("one.bmp"), 8, 8, {0, 0, 255, 255}), 0, 0,
+                         8, 8);
+            project.message(1, QStringLiteral("m"), {1});
+            project.save();
+            w = std::make_unique<TestWindow>(project, name);
+            w->dlg->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w->dlg.get()));
+            w->dlg->activateWindow();
+        }
+    };
+
+    static void Press(QWidget* window, QKeyCombination keys)
+    {
+        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+    }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
+
+    void menusShowTheShortcuts()
+    {
+        Shown s(profile());
+        QMenuBar* bar = s.w->dlg->menuBar();
+        QStringList menus;
+        for (QAction* a : bar->actions())
+            menus << a->text();
+        QCOMPARE(menus, QStringList({QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                     QStringLiteral("&Commands"), QStringLiteral("&Help")}));
+        const struct
+        {
+            const char* name;
+            QKeySequence keys;
+        } expected[] = {
+            {"closeCommand", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"newIconCommand", QKeySequence(Qt::CTRL | Qt::Key_N)},
+            {"getBinCommand", QKeySequence(Qt::CTRL | Qt::Key_B)},
+            {"showLcdCommand", QKeySequence(Qt::CTRL | Qt::Key_L)},
+            {"msgModeCommand", QKeySequence(Qt::CTRL | Qt::Key_M)},
+            {"aboutCommand", QKeySequence(Qt::Key_F1)},
+        };
+        for (const auto& e : expected) {
+            auto* action = s.w->dlg->findChild<QAction*>(QString::fromLatin1(e.name));
+            QVERIFY2(action, e.name);
+            QCOMPARE(action->shortcut(), e.keys);
+        }
+    }
+
+    void everyControlHasATooltip()
+    {
+        Shown s(profile());
+        for (int id : {ids::kShowLcd, ids::kGetBin, ids::kScreenSet, ids::kNewRecord,
+                       ids::kDeleteRecord, ids::kMsgMode, ids::kSync, ids::kRecordList,
+                       ids::kListView, ids::kRootEdit, ids::kBrowseRoot, ids::kLogPane})
+            QVERIFY2(!s.w->control<QWidget>(id)->toolTip().isEmpty(),
+                     qPrintable(QString::number(id)));
+        for (const auto& [id, keys] :
+             {std::pair{ids::kShowLcd, "Ctrl+L"}, std::pair{ids::kGetBin, "Ctrl+B"},
+              std::pair{ids::kNewRecord, "Ctrl+N"}, std::pair{ids::kMsgMode, "Ctrl+M"}})
+            QVERIFY(s.w->control<QWidget>(id)->toolTip().contains(QLatin1String(keys)));
+        // Mnemonics: the captions read as before, with an accelerator letter.
+        QCOMPARE(s.w->button(ids::kShowLcd)->text(), QStringLiteral("Show&LCD"));
+        QCOMPARE(s.w->button(ids::kGetBin)->text(), QStringLiteral("&GET BIN"));
+        QCOMPARE(s.w->check(ids::kMsgMode)->text(), QStringLiteral("MSG &MODE"));
+        QCOMPARE(s.w->control<QLabel>(ids::kRootLabel)->buddy(),
+                 s.w->control<QWidget>(ids::kRootEdit));
+    }
+
+    void shortcutsRunTheirCommands()
+    {
+        Shown s(profile());
+        QWidget* window = s.w->dlg.get();
+        // Ctrl+L waits for the first selection, as "ShowLCD" does.
+        Press(window, Qt::CTRL | Qt::Key_L);
+        QVERIFY(!s.w->dlg->lcdDialog()->isVisible());
+        s.w->select(0);
+        Press(window, Qt::CTRL | Qt::Key_L);
+        QVERIFY(s.w->dlg->lcdDialog()->isVisible());
+        s.w->dlg->lcdDialog()->hide();
+        s.w->dlg->activateWindow();
+
+        // Ctrl+B only in message mode.
+        Press(window, Qt::CTRL | Qt::Key_B);
+        QVERIFY(!s.w->prompter.calls.join(QLatin1Char('\n')).contains(QLatin1String("save|")));
+        Press(window, Qt::CTRL | Qt::Key_M);
+        QVERIFY(s.w->check(ids::kMsgMode)->isChecked());
+        QVERIFY(s.w->button(ids::kGetBin)->isEnabled());
+        Press(window, Qt::CTRL | Qt::Key_B); // the save dialog, cancelled
+        QVERIFY(s.w->prompter.calls.join(QLatin1Char('\n')).contains(QLatin1String("save|")));
+        Press(window, Qt::CTRL | Qt::Key_M);
+        QVERIFY(!s.w->check(ids::kMsgMode)->isChecked());
+
+        // Ctrl+N: the record editor; F1: the About box.
+        s.w->prompter.dialogScripts.push_back([](QDialog& d) {
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        Press(window, Qt::CTRL | Qt::Key_N);
+        QCOMPARE(s.w->prompter.calls.last(), QStringLiteral("dialog|Message List Edit"));
+        s.w->prompter.dialogScripts.push_back([](QDialog& d) {
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        Press(window, Qt::Key_F1);
+        QCOMPARE(s.w->prompter.calls.last(), QString::fromUtf8("dialog|关于 TESSAROM"));
+
+        // Ctrl+Q closes as the close box does: saved, and the window ends.
+        QSignalSpy finished(s.w->dlg.get(), &QDialog::finished);
+        Press(window, Qt::CTRL | Qt::Key_Q);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!s.w->dlg->isVisible());
+    }
+};
+
+QTEST_MAIN(ShortcutsTest)
+#include "shortcuts_test.moc"
