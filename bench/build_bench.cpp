@@ -162,6 +162,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    for (const char* name : {"mixed", "large", "tiny"})
+        Load(QString::fromLatin1(name)); // written before any timing
     benchmark::RunSpecifiedBenchmarks();
     std::printf("build / yardstick, medians of interleaved rounds (goals as whole processes, "
                 "see vs_floor.sh: --jobs 1 <= 1.1x mixed, <= 1.2x large; default <= 0.6x mixed)\n");

@@ -11,7 +11,11 @@
 extern "C" {
 #endif
 
-enum { kFloorImageSize = 0x800000, kFloorTableSize = 0x10000 };
+enum
+{
+    kFloorImageSize = 0x800000,
+    kFloorTableSize = 0x10000
+};
 
 /* Decodes paths[0..count-1] as icons 1..count into image (kFloorImageSize bytes) and returns
  * the end of the data placed, counted from the data area. */

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The GUI's costs: repainting a 1920 x 1080 LCD surface, and GET BIN through the main window
-// against the core's RunFlashBuild on the same 1023-icon project.
+// against the build as tessarom-cli runs it, on the mixed 1023-icon benchmark project.
+#include "corpus.h"
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
 #include "flash/pictureworkspace.h"
-#include "picgen.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
 #include "ui/controlids.h"
@@ -16,14 +16,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace tessarom;
 
 namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class NoHid : public HidBackend
 {
@@ -35,7 +46,8 @@ public:
     void close(HidHandle) override {}
 };
 
-// 1023 icons over eight 48 x 32 pictures of different colours.
+// The mixed benchmark project (1023 icons of every kind the readers take, 16 px up to
+// 480 x 272, about 7.9 MB of flash data), written once.
 struct BigProject
 {
     QTemporaryDir dir;
@@ -43,24 +55,12 @@ struct BigProject
 
     BigProject()
     {
-        QDir(dir.path()).mkpath(QStringLiteral("Tessarom/pics"));
-        for (int k = 0; k < 8; ++k) {
-            const picgen::Picture picture(
-                48, 32, {std::uint8_t(30 * k), 80, std::uint8_t(255 - 30 * k), 255});
-            picgen::WritePictureFile(root() + QStringLiteral("/pics/p%1.bmp").arg(k),
-                                     picgen::Bmp24(picture));
-        }
-        for (int n = 1; n <= 1023; ++n) {
-            image.setIconNumber(n, std::uint16_t(n));
-            image.setIconPicturePath(n, QStringLiteral("/pics/p%1.bmp").arg(n % 8));
-            image.setIconXS(n, std::uint16_t(n % 400));
-            image.setIconYS(n, std::uint16_t(n % 200));
-        }
-        image.setIconCount(1023);
         QString error;
-        WriteParameterImage(dir.path() + QStringLiteral("/varnholt.pa"), image, &error);
+        if (!bench::WriteCorpus(QStringLiteral("mixed"), dir.path(), nullptr, &error) ||
+            !ReadParameterImage(bench::CorpusProject(dir.path()), image, &error))
+            std::fprintf(stderr, "bench_gui: %s\n", qPrintable(error));
     }
-    QString root() const { return dir.path() + QStringLiteral("/Tessarom"); }
+    QString root() const { return bench::CorpusRoot(dir.path()); }
 };
 
 BigProject& Project()
@@ -68,6 +68,53 @@ BigProject& Project()
     static BigProject project;
     return project;
 }
+
+// tessarom-cli build's work in this process: a headless workspace, the pass, the file.
+struct CliLikeBuild
+{
+    PictureWorkspace w;
+    void run()
+    {
+        BigProject& p = Project();
+        const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image, p.root());
+        QString error;
+        WriteFlashOutput(*w.flash, result.finalAddr, p.dir.path() + QStringLiteral("/cli.bin"),
+                         &error);
+    }
+};
+
+// The main window's GET BIN, answers scripted.
+struct GuiGetBin
+{
+    ScriptedUiPrompter prompter;
+    std::unique_ptr<CTESSAROMDlg> window;
+    QCheckBox* msgMode = nullptr;
+    QPushButton* getBin = nullptr;
+
+    GuiGetBin()
+    {
+        BigProject& p = Project();
+        MainWindowOptions options;
+        options.projectPath = bench::CorpusProject(p.dir.path());
+        options.rootDir = p.root();
+        options.applicationName = QStringLiteral("tessarom-bench");
+        options.executableDir = p.dir.path();
+        options.prompter = &prompter;
+        options.hidBackend = std::make_unique<NoHid>();
+        options.deviceEvents = false;
+        options.nameLookup = false;
+        window = std::make_unique<CTESSAROMDlg>(std::move(options));
+        msgMode = window->findChild<QCheckBox*>(ControlName(ids::kMsgMode));
+        getBin = window->findChild<QPushButton*>(ControlName(ids::kGetBin));
+    }
+    void run()
+    {
+        msgMode->click();
+        prompter.saveAnswers.push_back(
+            {Project().dir.path() + QStringLiteral("/gui.bin"), kFileTypeBin});
+        getBin->click();
+    }
+};
 
 void BM_RepaintFullHdSurface(benchmark::State& state)
 {
@@ -82,47 +129,53 @@ void BM_RepaintFullHdSurface(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintFullHdSurface)->Unit(benchmark::kMillisecond);
 
-void BM_RunFlashBuild1023(benchmark::State& state)
+void BM_CliLikeBuild1023(benchmark::State& state)
 {
-    BigProject& p = Project();
-    PictureWorkspace w;
-    w.view.frameWidth = 480;
-    w.view.frameHeight = 272;
-    RecordingPrompter prompter;
-    w.ctx.prompter = &prompter;
-    const QString out = p.dir.path() + QStringLiteral("/core.bin");
-    for (auto _ : state) {
-        const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image, p.root());
-        QString error;
-        WriteFlashOutput(*w.flash, result.finalAddr, out, &error);
-    }
+    CliLikeBuild build;
+    for (auto _ : state)
+        build.run();
 }
-BENCHMARK(BM_RunFlashBuild1023)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliLikeBuild1023)->Unit(benchmark::kMillisecond);
 
 void BM_GuiGetBin1023(benchmark::State& state)
 {
-    BigProject& p = Project();
-    ScriptedUiPrompter prompter;
-    MainWindowOptions options;
-    options.projectPath = p.dir.path() + QStringLiteral("/varnholt.pa");
-    options.rootDir = p.root();
-    options.applicationName = QStringLiteral("tessarom-bench");
-    options.executableDir = p.dir.path();
-    options.prompter = &prompter;
-    options.hidBackend = std::make_unique<NoHid>();
-    options.deviceEvents = false;
-    options.nameLookup = false;
-    CTESSAROMDlg window(std::move(options));
-    auto* msgMode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode));
-    auto* getBin = window.findChild<QPushButton*>(ControlName(ids::kGetBin));
-    const QString out = p.dir.path() + QStringLiteral("/gui.bin");
-    for (auto _ : state) {
-        msgMode->click();
-        prompter.saveAnswers.push_back({out, kFileTypeBin});
-        getBin->click();
-    }
+    GuiGetBin gui;
+    for (auto _ : state)
+        gui.run();
 }
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
+
+template <typename F> double Seconds(F f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Medians of interleaved rounds, so that both sides see the same machine load.
+void CompareGetBin(int rounds)
+{
+    CliLikeBuild cli;
+    GuiGetBin gui;
+    std::vector<double> core;
+    std::vector<double> window;
+    for (int round = 0; round < rounds; ++round) {
+        core.push_back(Seconds([&] { cli.run(); }));
+        window.push_back(Seconds([&] { gui.run(); }));
+    }
+    const bool same = ReadAll(Project().dir.path() + QStringLiteral("/cli.bin")) ==
+                      ReadAll(Project().dir.path() + QStringLiteral("/gui.bin"));
+    std::printf("mixed corpus, 1023 icons: build as tessarom-cli does it %.1f ms, GET BIN %.1f ms, "
+                "ratio %.2f (goal <= 1.2); images %s\n",
+                Median(core) * 1e3, Median(window) * 1e3, Median(window) / Median(core),
+                same ? "identical" : "DIFFER");
+}
 
 } // namespace
 
@@ -134,7 +187,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    Project(); // written before any timing
     benchmark::RunSpecifiedBenchmarks();
+    CompareGetBin(11);
     benchmark::Shutdown();
     return 0;
 }

@@ -112,7 +112,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 
     QString error;
     if (!WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error)) {
-        io.diagnostic(error);
+        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(error));
         return kFailure;
     }
     const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);

@@ -142,7 +142,7 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         ApplyDeviceColours(surface.get(), pixels);
     QString error;
     if (!WritePngRgb(output, surface.get(), screen->width, screen->height, &error)) {
-        io.diagnostic(error);
+        io.diagnostic(QStringLiteral("tessarom-cli render: %1").arg(error));
         return kFailure;
     }
     return kSuccess;

@@ -192,9 +192,11 @@ void DeviceLink::closeLink()
         m_writer->finish();
     if (m_reader)
         m_reader->stop();
-    if (m_writer && (wasOpen ? m_writer->waitUntil(deadline) : m_writer->finished()))
+    if (m_writer &&
+        (wasOpen ? m_writer->thread().waitUntil(deadline) : m_writer->thread().finished()))
         m_writer.reset();
-    if (m_reader && (wasOpen ? m_reader->waitUntil(deadline) : m_reader->finished()))
+    if (m_reader &&
+        (wasOpen ? m_reader->thread().waitUntil(deadline) : m_reader->thread().finished()))
         m_reader.reset();
     // A thread stuck in the device ends on its own; it is looked at until then.
     if (threadsLeft() && !m_retireTimer.isActive())
@@ -207,9 +209,9 @@ void DeviceLink::retireEndedThreads()
         m_retireTimer.stop();
         return;
     }
-    if (m_reader && m_reader->finished())
+    if (m_reader && m_reader->thread().finished())
         m_reader.reset();
-    if (m_writer && m_writer->finished())
+    if (m_writer && m_writer->thread().finished())
         m_writer.reset();
     if (threadsLeft())
         return;

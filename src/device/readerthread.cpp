@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 
@@ -21,7 +22,6 @@ struct ReaderThread::State
 
     std::mutex mutex;
     std::condition_variable changed;
-    bool done = false;
 
     // Sleeps for one slice, or less when the run flag is cleared meanwhile.
     void pause()
@@ -34,23 +34,22 @@ struct ReaderThread::State
 ReaderThread::ReaderThread(std::shared_ptr<HidBackend> backend, HidHandle readHandle,
                            std::shared_ptr<StatusPoster> poster,
                            std::shared_ptr<ReceivedData> received)
-    : m_state(std::make_shared<State>())
+    : m_state(MakeState(std::move(backend), readHandle, std::move(poster), std::move(received))),
+      m_thread([state = m_state] { Run(state); })
 {
-    m_state->backend = std::move(backend);
-    m_state->readHandle = readHandle;
-    m_state->poster = std::move(poster);
-    m_state->received = std::move(received);
-    // The thread holds the state itself: it may outlive this object.
-    m_thread = std::thread([state = m_state] { Run(state); });
 }
 
-ReaderThread::~ReaderThread()
+std::shared_ptr<ReaderThread::State> ReaderThread::MakeState(std::shared_ptr<HidBackend> backend,
+                                                             HidHandle readHandle,
+                                                             std::shared_ptr<StatusPoster> poster,
+                                                             std::shared_ptr<ReceivedData> received)
 {
-    stop();
-    if (finished())
-        m_thread.join();
-    else
-        m_thread.detach();
+    auto state = std::make_shared<State>();
+    state->backend = std::move(backend);
+    state->readHandle = readHandle;
+    state->poster = std::move(poster);
+    state->received = std::move(received);
+    return state;
 }
 
 void ReaderThread::stop()
@@ -60,18 +59,6 @@ void ReaderThread::stop()
         m_state->run = false;
     }
     m_state->changed.notify_all();
-}
-
-bool ReaderThread::waitUntil(std::chrono::steady_clock::time_point deadline)
-{
-    std::unique_lock lock(m_state->mutex);
-    return m_state->changed.wait_until(lock, deadline, [&] { return m_state->done; });
-}
-
-bool ReaderThread::finished() const
-{
-    const std::lock_guard lock(m_state->mutex);
-    return m_state->done;
 }
 
 void ReaderThread::Run(const std::shared_ptr<State>& state)
@@ -93,11 +80,6 @@ void ReaderThread::Run(const std::shared_ptr<State>& state)
     }
     if (state->readHandle)
         state->backend->close(state->readHandle);
-    {
-        const std::lock_guard lock(state->mutex);
-        state->done = true;
-    }
-    state->changed.notify_all();
 }
 
 int ReaderThread::ReadInputReport(State& state)

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "device/devicethread.h"
 #include "device/hidbackend.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace tessarom {
 
@@ -43,23 +42,26 @@ public:
     ReaderThread(std::shared_ptr<HidBackend> backend, HidHandle readHandle,
                  std::shared_ptr<StatusPoster> poster, std::shared_ptr<ReceivedData> received);
     // Stops the thread; one stuck in the device is left to end (and close its handle) alone.
-    ~ReaderThread();
+    ~ReaderThread() { stop(); }
     ReaderThread(const ReaderThread&) = delete;
     ReaderThread& operator=(const ReaderThread&) = delete;
 
     // Clears the run flag; the thread sees it within one read slice.
     void stop();
-    // Waits until the thread has ended or the deadline passed; true when it has ended.
-    bool waitUntil(std::chrono::steady_clock::time_point deadline);
-    bool finished() const;
+    // Whether the thread has ended, and a bounded wait for it.
+    DeviceThread& thread() { return m_thread; }
 
 private:
     struct State;
+    static std::shared_ptr<State> MakeState(std::shared_ptr<HidBackend> backend,
+                                            HidHandle readHandle,
+                                            std::shared_ptr<StatusPoster> poster,
+                                            std::shared_ptr<ReceivedData> received);
     static void Run(const std::shared_ptr<State>& state);
     static int ReadInputReport(State& state);
 
     std::shared_ptr<State> m_state;
-    std::thread m_thread;
+    DeviceThread m_thread;
 };
 
 } // namespace tessarom

@@ -19,27 +19,24 @@ struct ReportWriter::State
     std::condition_variable changed;
     std::deque<Report> queue;
     bool ending = false;
-    bool done = false;
 };
 
 ReportWriter::ReportWriter(std::shared_ptr<HidBackend> backend, HidHandle writeHandle,
                            std::shared_ptr<StatusPoster> poster)
-    : m_state(std::make_shared<State>())
+    : m_state(MakeState(std::move(backend), writeHandle, std::move(poster))),
+      m_thread([state = m_state] { Run(state); })
 {
-    m_state->backend = std::move(backend);
-    m_state->writeHandle = writeHandle;
-    m_state->poster = std::move(poster);
-    // The thread holds the state itself: it may outlive this object.
-    m_thread = std::thread([state = m_state] { Run(state); });
 }
 
-ReportWriter::~ReportWriter()
+std::shared_ptr<ReportWriter::State> ReportWriter::MakeState(std::shared_ptr<HidBackend> backend,
+                                                             HidHandle writeHandle,
+                                                             std::shared_ptr<StatusPoster> poster)
 {
-    finish();
-    if (finished())
-        m_thread.join();
-    else
-        m_thread.detach();
+    auto state = std::make_shared<State>();
+    state->backend = std::move(backend);
+    state->writeHandle = writeHandle;
+    state->poster = std::move(poster);
+    return state;
 }
 
 void ReportWriter::queue(const Report& report)
@@ -63,18 +60,6 @@ void ReportWriter::finish()
     m_state->changed.notify_all();
 }
 
-bool ReportWriter::waitUntil(std::chrono::steady_clock::time_point deadline)
-{
-    std::unique_lock lock(m_state->mutex);
-    return m_state->changed.wait_until(lock, deadline, [&] { return m_state->done; });
-}
-
-bool ReportWriter::finished() const
-{
-    const std::lock_guard lock(m_state->mutex);
-    return m_state->done;
-}
-
 void ReportWriter::Run(const std::shared_ptr<State>& state)
 {
     std::unique_lock lock(state->mutex);
@@ -93,10 +78,6 @@ void ReportWriter::Run(const std::shared_ptr<State>& state)
     lock.unlock();
     if (state->writeHandle)
         state->backend->close(state->writeHandle);
-    lock.lock();
-    state->done = true;
-    lock.unlock();
-    state->changed.notify_all();
 }
 
 } // namespace tessarom

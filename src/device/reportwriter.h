@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "device/devicethread.h"
 #include "device/hidbackend.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 namespace tessarom {
 
@@ -25,7 +24,7 @@ public:
     ReportWriter(std::shared_ptr<HidBackend> backend, HidHandle writeHandle,
                  std::shared_ptr<StatusPoster> poster);
     // Ends the queue; a thread stuck in the device is left to end (and close its handle) alone.
-    ~ReportWriter();
+    ~ReportWriter() { finish(); }
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 
@@ -34,16 +33,18 @@ public:
     // Ends the queue: reports not yet begun are dropped, the write in progress completes,
     // then the thread closes the handle.
     void finish();
-    // Waits until the thread has ended or the deadline passed; true when it has ended.
-    bool waitUntil(std::chrono::steady_clock::time_point deadline);
-    bool finished() const;
+    // Whether the thread has ended, and a bounded wait for it.
+    DeviceThread& thread() { return m_thread; }
 
 private:
     struct State;
+    static std::shared_ptr<State> MakeState(std::shared_ptr<HidBackend> backend,
+                                            HidHandle writeHandle,
+                                            std::shared_ptr<StatusPoster> poster);
     static void Run(const std::shared_ptr<State>& state);
 
     std::shared_ptr<State> m_state;
-    std::thread m_thread;
+    DeviceThread m_thread;
 };
 
 } // namespace tessarom

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,6 +50,11 @@ void CTESSAROMDlg::OnInitDialog()
     m_lcdType = m_session->profile().readLcdTypeAtStartup();
     CreateLcdWindow();
     m_session->StartDeviceLink(std::move(m_options.hidBackend), m_options.deviceEvents, this);
+    // Which project this window edits, after the device's line.
+    AppendLog(QStringLiteral("project file %1, root directory %2\r\n")
+                  .arg(QDir::toNativeSeparators(m_session->paramPath()),
+                       QDir::toNativeSeparators(m_session->rootDir()))
+                  .toUtf8());
 }
 
 CImageViewr* CTESSAROMDlg::lcdSurface() const

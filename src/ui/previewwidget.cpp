@@ -1,11 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "ui/previewwidget.h"
 
+#include "app/inputfile.h"
+#include "pictures/readerchecks.h"
+
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 
 namespace tessarom {
+
+namespace {
+
+// The largest picture file the readers take, in any format.
+constexpr qint64 kMaxPreviewFileSize = kMaxJpegFileSize;
+
+} // namespace
 
 PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
 {
@@ -26,9 +38,18 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::white);
     if (m_path.isEmpty())
         return;
-    QImageReader reader(m_path);
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    // Read as the picture readers read: a FIFO or a device named as the picture would block
+    // the paint, or never end it.
+    QByteArray bytes;
+    QImage image;
+    if (ReadInputFile(m_path, kMaxPreviewFileSize, QStringLiteral("a previewed picture"), bytes,
+                      nullptr)) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, QFileInfo(m_path).suffix().toLatin1());
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(false);
+        image = reader.read();
+    }
     if (!image.isNull()) {
         painter.drawImage(rect(), image);
         return;

@@ -47,7 +47,8 @@ struct Scene
     {
         for (int n = 1; n <= 4; ++n)
             project.icon(n, QStringLiteral("p%1.bmp").arg(n),
-                         picgen::Bmp24(test::Pattern(10 + n, 8)), 4 * n, 2 * n);
+                         picgen::Bmp24(test::Pattern(10 + n, 8)), static_cast<std::uint16_t>(4 * n),
+                         static_cast<std::uint16_t>(2 * n));
         project.icon(5, QStringLiteral("p5.png"),
                      picgen::Png(test::Pattern(6, 6), {picgen::PngColour::Rgb, 8}));
         ParameterImage& image = project.image();

@@ -139,8 +139,6 @@ TEST_P(ReaderFileAccess, RefusesWithoutReadingOrTouching)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReaderFileAccess, testing::ValuesIn(AccessCases()),
-                         [](const testing::TestParamInfo<AccessCase>& info) {
-                             return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<AccessCase>& p) { return p.param.name; });
 
 } // namespace

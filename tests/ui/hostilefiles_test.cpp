@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -117,6 +118,10 @@ private slots:
         w.select(0);
         Flush();
         QCOMPARE(w.prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
+        // The preview paints the same file: it must not wait for a writer either.
+        QVERIFY(w.preview());
+        const QImage shown = w.preview()->grab().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
         w.select(1);
         Flush();
         QCOMPARE(w.view().pictureWidth, std::uint16_t{4});

@@ -323,6 +323,7 @@ private slots:
         p.save();
         const QString name = profile();
         TestWindow w(p, name);
+        const QString started = w.dlg->session().log().text();
         QPointer<CIMageDialog> old(w.dlg->lcdDialog());
         w.prompter.dialogScripts.push_back([&](QDialog& d) {
             auto* combo = d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo));
@@ -337,7 +338,7 @@ private slots:
         w.button(ids::kScreenSet)->click();
         QCOMPARE(w.dlg->lcdType(), 11);
         QVERIFY(!ProfileStore(name).lcdTypeSetting());
-        QVERIFY(w.dlg->session().log().text().isEmpty());
+        QCOMPARE(w.dlg->session().log().text(), started);
         QVERIFY(!old.isNull());
     }
 

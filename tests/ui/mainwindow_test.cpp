@@ -430,14 +430,17 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile(), false);
         QVERIFY(!w.dlg->session().deviceLink()->isOpen());
-        QVERIFY(w.dlg->session().log().text().isEmpty());
+        // Only the start-up's project line.
+        const QString started = w.dlg->session().log().text();
+        QVERIFY(started.startsWith(QStringLiteral("project file ")));
+        QCOMPARE(started.count(QStringLiteral("\r\n")), 1);
         w.hid->present = true;
         emit w.dlg->session().deviceNotifier()->deviceChange(
             kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
         QTRY_VERIFY(w.dlg->session().deviceLink()->isOpen());
-        QCOMPARE(w.dlg->session().log().text(), QStringLiteral("hardware connected!\r\n"));
+        QCOMPARE(w.dlg->session().log().text(), started + QStringLiteral("hardware connected!\r\n"));
         QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),
-                 QStringLiteral("hardware connected!\n"));
+                 QString(started).remove(QLatin1Char('\r')) + QStringLiteral("hardware connected!\n"));
     }
 
     void nameLookupFailureIsOneTraceLine()

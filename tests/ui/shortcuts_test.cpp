@@ -99,6 +99,16 @@ private slots:
                  s.w->control<QWidget>(ids::kRootEdit));
     }
 
+    void startUpNamesTheProjectFileAndRootDirectory()
+    {
+        Shown s(profile());
+        const QString expected = QStringLiteral("project file %1, root directory %2\r\n")
+                                     .arg(QDir::toNativeSeparators(s.project.paramPath()),
+                                          QDir::toNativeSeparators(s.project.root()));
+        QCOMPARE(s.w->session().log().text(), expected);
+        QVERIFY(s.w->dlg->windowTitle().contains(QStringLiteral("varnholt.pa")));
+    }
+
     void shortcutsRunTheirCommands()
     {
         Shown s(profile());

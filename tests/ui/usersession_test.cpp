@@ -213,7 +213,9 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     QCOMPARE(int(image.iconYS(3)), kNewY);
     QCOMPARE(int(image.iconPictureWidth(3)), 40);
     QCOMPARE(int(image.iconPictureHeight(3)), 20);
-    QVERIFY(u.dlg->session().log().text().isEmpty());
+    // Nothing logged but the start-up's project line.
+    QVERIFY(u.dlg->session().log().text().startsWith(QStringLiteral("project file ")));
+    QCOMPARE(u.dlg->session().log().text().count(QStringLiteral("\r\n")), 1);
 
     u.click(ids::kShowLcd);
     QVERIFY(u.dlg->lcdDialog()->isVisible());

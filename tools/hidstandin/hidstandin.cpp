@@ -174,15 +174,8 @@ public:
         Handle* h = handle(device, "read");
         if (!h)
             return -1;
-        if (m_readStall > 0) {
-            const int stall = std::exchange(m_readStall, 0);
-            log("read handle=%lu stalls %d ms", id(device), stall);
-            lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
-            lock.lock();
-            log("read handle=%lu stall over", id(device));
+        if (stall(lock, m_readStall, "read", device))
             return 0;
-        }
         m_changed.wait_for(lock, std::chrono::milliseconds(ms),
                            [&] { return m_reports > 0 || !present(h->node); });
         if (!present(h->node))
@@ -203,13 +196,7 @@ public:
         Handle* h = handle(device, "write");
         if (!h)
             return -1;
-        if (m_writeStall > 0) {
-            const int stall = std::exchange(m_writeStall, 0);
-            log("write handle=%lu stalls %d ms", id(device), stall);
-            lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
-            lock.lock();
-        }
+        stall(lock, m_writeStall, "write", device);
         if (!present(h->node)) {
             log("write handle=%lu failed: gone", id(device));
             errno = ENODEV;
@@ -240,6 +227,21 @@ public:
     }
 
 private:
+    // A pending stall is taken by the call that comes first; it blocks, as a device that
+    // stopped answering would, without holding the stand-in's lock.
+    bool stall(std::unique_lock<std::mutex>& lock, int& pending, const char* what,
+               hid_device* device)
+    {
+        const int ms = std::exchange(pending, 0);
+        if (ms <= 0)
+            return false;
+        log("%s handle=%lu stalls %d ms", what, id(device), ms);
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        lock.lock();
+        log("%s handle=%lu stall over", what, id(device));
+        return true;
+    }
     static unsigned long id(hid_device* device) { return reinterpret_cast<std::uintptr_t>(device); }
     bool present(const std::string& node) const
     {
