@@ -96,6 +96,8 @@ private slots:
     void messageCellEdit();
     void cellEditIsOneStep_data();
     void cellEditIsOneStep();
+    void commandKeyEndsTheCellEdit();
+    void closingSavesTheOpenCell();
     void pictureChosen_data();
     void pictureChosen();
     void headerRecordIsNeverEdited();
@@ -482,6 +484,48 @@ void EditingFlowsTest::cellEditIsOneStep()
     Flush();
     QVERIFY(SameBytes(session.paramImage(), before));
     QCOMPARE(s.cell(row, column), shown);
+}
+
+void EditingFlowsTest::commandKeyEndsTheCellEdit()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a"), QString(), 0, 0);
+    project.message(1, QStringLiteral("first"), {1}, 7);
+    project.save();
+    Session s(project, Profile("command"));
+    QVERIFY(s.ready());
+    s.toggleMessageMode();
+    s.pick(0);
+    EditorSession& session = s.dlg->session();
+    const int steps = session.edits().count();
+    s.doubleClickCell(23, 1);
+    QVERIFY(s.textEditor()->isVisible());
+    QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
+    // The mode switch's key: the typed timer reaches the record first, as one step.
+    QTest::keyClick(s.textEditor(), Qt::Key_M, Qt::ControlModifier);
+    Flush();
+    QCOMPARE(session.mode(), kIconMode);
+    QCOMPARE(int(session.paramImage().messageTimerDuration(1)), 42);
+    QCOMPARE(session.edits().count(), steps + 1);
+    QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
+}
+
+void EditingFlowsTest::closingSavesTheOpenCell()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a"), QString(), 0, 0);
+    project.message(1, QStringLiteral("first"), {1}, 7);
+    project.save();
+    Session s(project, Profile("closing"));
+    QVERIFY(s.ready());
+    s.toggleMessageMode();
+    s.pick(0);
+    s.doubleClickCell(23, 1);
+    QVERIFY(s.textEditor()->isVisible());
+    QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
+    QVERIFY(s.dlg->close());
+    Flush();
+    QCOMPARE(int(OnDisk(project).messageTimerDuration(1)), 42);
 }
 
 void EditingFlowsTest::pictureChosen_data()
