@@ -17,10 +17,11 @@ fi
 export XDG_DATA_HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CURRENT_DESKTOP=X-Generic
 mkdir -p "$work/data/mime" "$work/data/applications" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
-# Without the entry the file is only bytes, which shows the type below is ours.
+# Without the entry the file is only bytes, which shows the type below is ours (unless
+# the package is installed on this system, which gives the type already).
 before=$(XDG_DATA_DIRS=/usr/share xdg-mime query filetype "$file")
-if [ "$before" = "$type" ]; then
-    echo "FAIL: $file is $type before the entry is installed: the system has one already" >&2
+if [ "$before" = "$type" ] && [ ! -e /usr/share/mime/packages/tessarom.xml ]; then
+    echo "FAIL: $file is $type before the entry is installed: another entry gives it" >&2
     exit 1
 fi
 
