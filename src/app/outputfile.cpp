@@ -83,7 +83,7 @@ int WriteAll(int fd, const char* data, qint64 size)
 // QFileDevice leaves the text at "Unknown error" for failures it did not see itself.
 QString ReasonOf(const QFileDevice& file, int savedErrno)
 {
-    const QString text = file.errorString();
+    QString text = file.errorString();
     if (text.isEmpty() || text == QLatin1String("Unknown error"))
         return savedErrno != 0 ? SystemReason(savedErrno) : QStringLiteral("write failed");
     return text;
