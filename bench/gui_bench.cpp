@@ -9,6 +9,7 @@
 #include "flash/selection.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
+#include "timing.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/lcd/cimagedialog.h"
@@ -149,6 +150,9 @@ void BM_GuiGetBin1023(benchmark::State& state)
 }
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
 
+using bench::Median;
+using bench::Seconds;
+
 MainWindowOptions BenchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
 {
     BigProject& p = Project();
@@ -200,19 +204,6 @@ void BM_ThumbnailsInView1023(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThumbnailsInView1023)->Unit(benchmark::kMillisecond);
-
-template <typename F> double Seconds(F f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Medians of interleaved rounds, so that both sides see the same machine load.
 void CompareGetBin(int rounds)
