@@ -3,26 +3,32 @@
 #   ./test.sh            default build
 #   ./test.sh --asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./test.sh --tsan     the device tests under ThreadSanitizer
+#   ./test.sh --lint     the style gates: clang-format, the strict-warnings build, clang-tidy
 #   ./test.sh --package  also build the Debian packages (preset package, in build-package/),
 #                        check them with lintian and check that two clones build them alike
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=default
 package=0
+lint=0
+targets=()
 ctest_args=()
 for arg in "$@"; do
     case "$arg" in
         --asan) preset=asan ;;
-        --tsan) preset=tsan; ctest_args+=(-L device) ;;
+        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli) ;;
+        --lint) lint=1 ;;
         --package) package=1 ;;
-        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
         *) ctest_args+=("$arg") ;;
     esac
 done
 [ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file lintian git xdg-utils libfile-mimeinfo-perl"
+[ "$lint" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="clang-format clang-tidy"
 source scripts/deps.sh
 tessarom_install_missing
-tessarom_build "$preset"
+[ "$lint" -eq 1 ] && exec scripts/lint.sh
+tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 if [ "$package" -eq 1 ]; then

@@ -10,6 +10,7 @@
 #include "lcd/screentable.h"
 #include "project/parameterfile.h"
 #include "project/parameterimage.h"
+#include "timing.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -123,18 +124,8 @@ BENCHMARK_CAPTURE(BM_Build, mixed_lcd_default, "mixed", 0, kFallbackLcdType)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Yardstick, mixed, "mixed")->Unit(benchmark::kMillisecond);
 
-template <typename F> double Seconds(F f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
+using bench::Seconds;
 
 // Medians of interleaved rounds, so that every side sees the same machine load.
 void Compare(const char* corpus, int rounds)

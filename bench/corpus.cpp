@@ -143,7 +143,7 @@ private:
 
 std::uint64_t Colour(int w, int h)
 {
-    return std::uint64_t(w) * h * 2;
+    return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 2;
 }
 
 void Mixed(Writer& out)
@@ -158,9 +158,10 @@ void Mixed(Writer& out)
             w = 480;
             h = 272;
         }
-        const std::uint64_t size = kind == 5 ? std::uint64_t(w) * h / 8 : Colour(w, h);
+        const std::uint64_t area = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+        const std::uint64_t size = kind == 5 ? area / 8 : Colour(w, h);
         out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(KindEnding(kind))),
-                 EncodeKind(kind, Drawing(w, h, n)), size, std::uint64_t(w) * h);
+                 EncodeKind(kind, Drawing(w, h, n)), size, area);
     }
 }
 
@@ -186,7 +187,7 @@ void Tiny(Writer& out)
 
 QByteArray Cut(QByteArray bytes, double share)
 {
-    bytes.truncate(static_cast<qsizetype>(bytes.size() * share));
+    bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
     return bytes;
 }
 

@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The GUI's costs: repainting a 1920 x 1080 LCD surface, and GET BIN through the main window
-// against the build as tessarom-cli runs it, on the mixed 1023-icon benchmark project.
+// The GUI's costs: repainting a 1920 x 1080 LCD surface, GET BIN through the main window
+// against the build as tessarom-cli runs it, on the mixed 1023-icon benchmark project, and the
+// window's start-up with and without the icon list's thumbnails.
 #include "corpus.h"
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
 #include "flash/pictureworkspace.h"
+#include "flash/selection.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
+#include "timing.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
+#include "ui/recordthumbnails.h"
 #include "ui/scriptedprompter.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -145,18 +150,60 @@ void BM_GuiGetBin1023(benchmark::State& state)
 }
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
 
-template <typename F> double Seconds(F f)
+using bench::Median;
+using bench::Seconds;
+
+MainWindowOptions BenchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
 {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    BigProject& p = Project();
+    MainWindowOptions options;
+    options.projectPath = bench::CorpusProject(p.dir.path());
+    options.rootDir = p.root();
+    options.applicationName = QStringLiteral("tessarom-bench");
+    options.executableDir = p.dir.path();
+    options.prompter = &prompter;
+    options.hidBackend = std::make_unique<NoHid>();
+    options.deviceEvents = false;
+    options.nameLookup = false;
+    options.thumbnails = thumbnails;
+    return options;
 }
 
-double Median(std::vector<double> v)
+// Start-up of the main window on the 1023-icon project until it has painted once, with and
+// without thumbnails (argument 1 / 0); the rows in view get theirs later, one per event-loop
+// turn. The second benchmark is that later work: the thumbnails of all rows in view.
+void BM_StartUp1023(benchmark::State& state)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    for (auto _ : state) {
+        ScriptedUiPrompter prompter;
+        CTESSAROMDlg window(BenchWindowOptions(prompter, state.range(0) != 0));
+        window.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window.recordList()->count());
+        state.PauseTiming();
+        window.hide();
+        state.ResumeTiming();
+    }
 }
+BENCHMARK(BM_StartUp1023)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbnailsInView1023(benchmark::State& state)
+{
+    BigProject& p = Project();
+    ScriptedUiPrompter prompter;
+    CTESSAROMDlg window(BenchWindowOptions(prompter, false));
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        // A fresh cache each time: the files are decoded again.
+        RecordThumbnails fresh(window.recordList(),
+                               [&](int n) { return IconPictureFullPath(p.image, p.root(), n); });
+        fresh.setEnabled(true);
+        fresh.finish();
+        benchmark::DoNotOptimize(fresh.decodedFiles());
+    }
+}
+BENCHMARK(BM_ThumbnailsInView1023)->Unit(benchmark::kMillisecond);
 
 // Medians of interleaved rounds, so that both sides see the same machine load.
 void CompareGetBin(int rounds)

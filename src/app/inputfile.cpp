@@ -15,24 +15,9 @@ namespace tessarom {
 
 namespace {
 
-QString KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("is a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("is a FIFO");
-    if (S_ISCHR(mode))
-        return QStringLiteral("is a character device");
-    if (S_ISBLK(mode))
-        return QStringLiteral("is a block device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("is a socket");
-    return QStringLiteral("is a special file");
-}
-
 QString NotRegular(mode_t mode)
 {
-    return KindOf(mode) + QStringLiteral(", not a regular file");
+    return QStringLiteral("is %1, not a regular file").arg(FileKindName(mode));
 }
 
 QString TooLarge(qint64 size, qint64 maxSize, const QString& what)

@@ -40,11 +40,7 @@ QString KindRefusal(mode_t mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("is a folder, not a file");
-    if (S_ISBLK(mode))
-        return QStringLiteral("is a block device; not written");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("is a socket; not written");
-    return QStringLiteral("is not a regular file; not written");
+    return QStringLiteral("is %1; not written").arg(FileKindName(mode));
 }
 
 // Writes everything or returns the errno of the failure. A pipe whose reader has gone
@@ -87,7 +83,7 @@ int WriteAll(int fd, const char* data, qint64 size)
 // QFileDevice leaves the text at "Unknown error" for failures it did not see itself.
 QString ReasonOf(const QFileDevice& file, int savedErrno)
 {
-    const QString text = file.errorString();
+    QString text = file.errorString();
     if (text.isEmpty() || text == QLatin1String("Unknown error"))
         return savedErrno != 0 ? SystemReason(savedErrno) : QStringLiteral("write failed");
     return text;
@@ -98,6 +94,23 @@ QString ReasonOf(const QFileDevice& file, int savedErrno)
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString FileKindName(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    return S_ISREG(mode) ? QStringLiteral("a regular file") : QStringLiteral("a special file");
 }
 
 OutputFile::OutputFile(const QString& path) : OutputFile(path, Options{}) {}

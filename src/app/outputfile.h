@@ -85,5 +85,7 @@ bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* erro
 
 // The system's text for an errno value, e.g. "No space left on device".
 QString SystemReason(int error);
+// What a file of this st_mode is, for messages: "a folder", "a FIFO", "a character device".
+QString FileKindName(unsigned mode);
 
 } // namespace tessarom

@@ -78,7 +78,7 @@ void ProfileStore::sync()
 
 QString ResolveRootDir(const ProfileStore& profile, const QString& executableDir)
 {
-    const QString stored = profile.rootDirSetting();
+    QString stored = profile.rootDirSetting();
     if (!stored.isEmpty())
         return stored;
     QString dir = executableDir;

@@ -19,7 +19,7 @@ QString Resolved(const QString& path)
 QString Canonical(const QString& path)
 {
     const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
+    QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
         return canonical;
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
@@ -29,25 +29,35 @@ QString Canonical(const QString& path)
 
 } // namespace
 
-bool IsSameFile(const QString& a, const QString& b)
+SameFileTest::SameFileTest(const QString& path) : m_path(path.isEmpty() ? path : Resolved(path))
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QString first = Resolved(a);
-    const QString second = Resolved(b);
-    struct stat sa
+    struct stat st
     {
     };
+    m_exists = !m_path.isEmpty() && ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+}
+
+bool SameFileTest::matches(const QString& other) const
+{
+    if (m_path.isEmpty() || other.isEmpty())
+        return false;
+    const QString second = Resolved(other);
     struct stat sb
     {
     };
-    const bool hasA = ::stat(QFile::encodeName(first).constData(), &sa) == 0;
     const bool hasB = ::stat(QFile::encodeName(second).constData(), &sb) == 0;
-    if (hasA && hasB)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    if (hasA != hasB)
+    if (m_exists && hasB)
+        return m_device == sb.st_dev && m_inode == sb.st_ino;
+    if (m_exists != hasB)
         return false;
-    return Canonical(first) == Canonical(second);
+    return Canonical(m_path) == Canonical(second);
+}
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    return SameFileTest(a).matches(b);
 }
 
 } // namespace tessarom

@@ -132,8 +132,9 @@ QCommandLineOption OutputOption(const QString& description, const QString& value
 int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
                           const CliIo& io)
 {
+    const SameFileTest outputFile(output);
     for (const QString& input : inputs) {
-        if (!IsSameFile(output, input))
+        if (!outputFile.matches(input))
             continue;
         io.diagnostic(
             QStringLiteral("tessarom-cli %1: %2: is the input %3; refusing to write "

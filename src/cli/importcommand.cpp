@@ -37,7 +37,7 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     QString path;
     if (!RequireOption(parser, QStringLiteral("project"), io, path))
         return kUsage;
-    const QString jsonPath = positional.at(0);
+    const QString& jsonPath = positional.at(0);
     if (const int status = RefuseOutputOverInput(QStringLiteral("import"), path, {jsonPath}, io);
         status != kSuccess)
         return status;

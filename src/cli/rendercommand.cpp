@@ -135,7 +135,8 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     }
 
     // ComposeSurface writes every pixel: no clear of its own.
-    const std::size_t pixels = static_cast<std::size_t>(screen->width) * screen->height;
+    const std::size_t pixels =
+        static_cast<std::size_t>(screen->width) * static_cast<std::size_t>(screen->height);
     const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
     ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.get());
     if (parser.isSet(QStringLiteral("device-colours")))

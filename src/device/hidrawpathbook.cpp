@@ -11,12 +11,9 @@ QString HidrawPathBook::added(const QString& syspath, const QString& path)
 
 QString HidrawPathBook::removed(const QString& syspath, const QString& devnode)
 {
-    const auto it = m_pathBySyspath.constFind(syspath);
-    if (it == m_pathBySyspath.constEnd())
+    if (!m_pathBySyspath.contains(syspath))
         return devnode;
-    const QString path = *it;
-    m_pathBySyspath.erase(it);
-    return path;
+    return m_pathBySyspath.take(syspath);
 }
 
 } // namespace tessarom

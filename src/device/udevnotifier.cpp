@@ -69,7 +69,7 @@ QString UdevNotifier::pathOf(udev_device* device) const
         udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
     udev_device* usbInterface =
         udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface");
-    const QString devnode = Text(udev_device_get_devnode(device));
+    QString devnode = Text(udev_device_get_devnode(device));
     if (!usbDevice || !usbInterface)
         return devnode;
     return InterfacePath(devnode, HexAttribute(usbDevice, "idVendor"),

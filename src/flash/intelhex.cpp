@@ -50,7 +50,8 @@ QByteArray EncodeIntelHex(const std::uint8_t* data, std::size_t size)
     constexpr std::size_t kSegment = 0x10000;
     QByteArray out;
     // 16 data bytes take 44 characters; one 04 record (16 characters) per 64 KiB.
-    out.reserve(static_cast<qsizetype>(size / kRecord * 44 + 44 + (size / kSegment + 1) * 16 + 12));
+    const std::size_t length = size / kRecord * 44 + 44 + (size / kSegment + 1) * 16 + 12;
+    out.reserve(static_cast<qsizetype>(length));
     RecordWriter writer(out);
     for (std::size_t at = 0; at < size; at += kRecord) {
         if (at % kSegment == 0) {

@@ -15,7 +15,7 @@ struct PictureContext : PictureCanvas
     PictureContext(PictureBuffers& buffers_, LcdViewState& view_, FlashImage& flash_,
                    BuildPassState& pass_, RepaintSink* repaint_ = nullptr,
                    Prompter* prompter_ = nullptr, std::FILE* pngTrace_ = nullptr)
-        : PictureCanvas{buffers_, view_, repaint_, prompter_, pngTrace_}, flash(flash_), pass(pass_)
+        : PictureCanvas(buffers_, view_, repaint_, prompter_, pngTrace_), flash(flash_), pass(pass_)
     {
     }
 

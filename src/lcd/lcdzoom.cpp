@@ -77,9 +77,8 @@ LcdZoom ZoomOut(LcdZoom zoom, double fitScale)
     for (auto it = kFixed.rbegin(); it != kFixed.rend(); ++it) {
         if (ZoomFactor(*it) >= scale)
             continue;
-        return zoom != LcdZoom::Fit && fitScale < scale && fitScale > ZoomFactor(*it)
-                   ? LcdZoom::Fit
-                   : *it;
+        return zoom != LcdZoom::Fit && fitScale < scale && fitScale > ZoomFactor(*it) ? LcdZoom::Fit
+                                                                                      : *it;
     }
     // Below 1:1 only Fit is left, when it is smaller still.
     return zoom != LcdZoom::Fit && fitScale < scale ? LcdZoom::Fit : zoom;

@@ -184,35 +184,24 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeT
 DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter)
 {
     InputFile file(path);
-    if (!file.open(kMaxBmpFileSize, QStringLiteral("a BMP picture of 1920x1080 pixels"))) {
-        if (file.size() >= 0) // opened, but larger than any picture that fits
-            return Refused(DecodeStatus::NotDecoded, file.reason());
-        if (prompter)
+    DecodeResult refusal;
+    if (!OpenPicture(file, kMaxBmpFileSize, "BMP", refusal)) {
+        if (refusal.status == DecodeStatus::NotOpened && prompter)
             prompter->message(QStringLiteral("Open file error bmp!"));
-        return Refused(DecodeStatus::NotOpened,
-                       QStringLiteral("cannot open: %1").arg(file.reason()));
+        return refusal;
     }
     // The header first: a file whose header is refused is read no further.
-    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(file.size(), kFieldsEnd)),
-                     Qt::Uninitialized);
-    if (file.read(bytes.data(), bytes.size()) != bytes.size())
-        return Refused(DecodeStatus::NotDecoded,
-                       QStringLiteral("cannot read: %1").arg(file.reason()));
+    QByteArray bytes;
+    if (!ReadMore(file, bytes, std::min<qint64>(file.size(), kFieldsEnd), refusal))
+        return refusal;
     const auto* head = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const BmpHeader header = ParseHeader(head, static_cast<std::size_t>(bytes.size()));
     if (!header.accepted)
         return NotedIfNotBmp(header.refusal, head, static_cast<std::size_t>(bytes.size()));
     // Then no more of the body than the picture needs.
     const qint64 want = std::min<qint64>(file.size(), static_cast<qint64>(header.end));
-    const qsizetype have = bytes.size();
-    if (want > have) {
-        bytes.resize(want);
-        const qint64 got = file.read(bytes.data() + have, want - have);
-        if (got < 0)
-            return Refused(DecodeStatus::NotDecoded,
-                           QStringLiteral("cannot read: %1").arg(file.reason()));
-        bytes.resize(have + got);
-    }
+    if (want > bytes.size() && !ReadMore(file, bytes, want - bytes.size(), refusal))
+        return refusal;
     return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                      static_cast<std::size_t>(bytes.size()), target);
 }

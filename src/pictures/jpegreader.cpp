@@ -204,12 +204,9 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const Decode
 DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target)
 {
     InputFile input(path);
-    if (!input.open(kMaxJpegFileSize, QStringLiteral("a JPEG picture of 1920x1080 pixels"))) {
-        if (input.size() >= 0) // opened, but larger than any picture that fits
-            return Refused(DecodeStatus::NotDecoded, input.reason());
-        return Refused(DecodeStatus::NotOpened,
-                       QStringLiteral("cannot open: %1").arg(input.reason()));
-    }
+    DecodeResult refusal;
+    if (!OpenPicture(input, kMaxJpegFileSize, "JPEG", refusal))
+        return refusal;
     std::FILE* file = input.releaseToStdio();
     if (!file)
         return Refused(DecodeStatus::NotOpened,

@@ -16,6 +16,13 @@ struct PictureBuffers;
 // repaint request, the BMP reader's prompt and the PNG trace lines go.
 struct PictureCanvas
 {
+    PictureCanvas(PictureBuffers& buffers_, LcdViewState& view_, RepaintSink* repaint_ = nullptr,
+                  Prompter* prompter_ = nullptr, std::FILE* pngTrace_ = nullptr)
+        : buffers(buffers_), view(view_), repaint(repaint_), prompter(prompter_),
+          pngTrace(pngTrace_)
+    {
+    }
+
     PictureBuffers& buffers;
     LcdViewState& view;
     RepaintSink* repaint = nullptr;

@@ -289,32 +289,25 @@ DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE*
 {
     Trace(trace, "enter here %s \r\n", path.toUtf8().constData());
     InputFile file(path);
-    const bool opened =
-        file.open(kMaxPngFileSize, QStringLiteral("a PNG picture of 1920x1080 pixels"));
+    DecodeResult refusal;
+    const bool opened = OpenPicture(file, kMaxPngFileSize, "PNG", refusal);
     Trace(trace, "open ok\r\n");
     if (!opened) {
-        if (file.size() >= 0) // opened, but larger than any picture that fits
-            return Refused(DecodeStatus::NotDecoded, file.reason());
-        Trace(trace, "file open error\r\n");
-        return Refused(DecodeStatus::NotOpened,
-                       QStringLiteral("cannot open: %1").arg(file.reason()));
+        if (refusal.status == DecodeStatus::NotOpened)
+            Trace(trace, "file open error\r\n");
+        return refusal;
     }
     // The header first: a file whose header is refused is read no further.
-    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(file.size(), kHeaderBytes)),
-                     Qt::Uninitialized);
-    if (file.read(bytes.data(), bytes.size()) != bytes.size())
-        return Refused(DecodeStatus::NotDecoded,
-                       QStringLiteral("cannot read: %1").arg(file.reason()));
+    QByteArray bytes;
+    if (!ReadMore(file, bytes, std::min<qint64>(file.size(), kHeaderBytes), refusal))
+        return refusal;
     PngRun head{};
     head.data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     head.size = static_cast<std::size_t>(bytes.size());
-    if (const PngRefusal refusal = CheckHeader(&head); refusal != PngRefusal::None)
-        return ToResult(refusal, head);
-    QByteArray rest;
-    if (!file.readAll(rest))
-        return Refused(DecodeStatus::NotDecoded,
-                       QStringLiteral("cannot read: %1").arg(file.reason()));
-    bytes += rest;
+    if (const PngRefusal headerRefusal = CheckHeader(&head); headerRefusal != PngRefusal::None)
+        return ToResult(headerRefusal, head);
+    if (!ReadMore(file, bytes, file.size() - bytes.size(), refusal))
+        return refusal;
     return DecodePngTraced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                            static_cast<std::size_t>(bytes.size()), target, trace);
 }

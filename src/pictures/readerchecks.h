@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/inputfile.h"
 #include "pictures/decoderesult.h"
 #include "pictures/picturebuffers.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -54,6 +56,37 @@ inline DecodeResult DecodedPicture(std::uint32_t width, std::uint32_t height, st
     result.height = height;
     result.type = type;
     return result;
+}
+
+// Opens a picture file for a reader, without blocking and capped at maxSize. False with the
+// refusal when it cannot be read: NotOpened ("cannot open: is a FIFO, ..."), or NotDecoded
+// for a file larger than any picture of the format that fits the frame.
+inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, DecodeResult& refusal)
+{
+    if (file.open(maxSize,
+                  QStringLiteral("a %1 picture of 1920x1080 pixels").arg(QLatin1String(format))))
+        return true;
+    refusal = file.size() >= 0 // opened, but too large
+                  ? Refused(DecodeStatus::NotDecoded, file.reason())
+                  : Refused(DecodeStatus::NotOpened,
+                            QStringLiteral("cannot open: %1").arg(file.reason()));
+    return false;
+}
+
+// Appends up to count more bytes of the file (fewer at its end); false with the refusal
+// after a read error.
+inline bool ReadMore(InputFile& file, QByteArray& bytes, qint64 count, DecodeResult& refusal)
+{
+    const qsizetype have = bytes.size();
+    bytes.resize(have + static_cast<qsizetype>(count));
+    const qint64 got = file.read(bytes.data() + have, count);
+    if (got < 0) {
+        refusal =
+            Refused(DecodeStatus::NotDecoded, QStringLiteral("cannot read: %1").arg(file.reason()));
+        return false;
+    }
+    bytes.resize(have + static_cast<qsizetype>(got));
+    return true;
 }
 
 } // namespace tessarom

@@ -417,8 +417,7 @@ void EditorSession::LogUnshownPicture(const UnshownPicture& picture)
     const QString reason = picture.result.reason.isEmpty()
                                ? QStringLiteral("not a picture the readers can decode")
                                : picture.result.reason;
-    m_log.AppendLog(
-        QStringLiteral("cannot show %1: %2\r\n").arg(picture.path, reason).toUtf8());
+    m_log.AppendLog(QStringLiteral("cannot show %1: %2\r\n").arg(picture.path, reason).toUtf8());
 }
 
 void EditorSession::FillMessageRows(int m)
@@ -688,13 +687,12 @@ void EditorSession::ShowBuiltIcon(int n, const IconSelection& selection)
 FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
 {
     m_building = true;
-    const FlashBuildResult result =
-        RunFlashBuild(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir,
-                      [&](int n, const IconSelection& selection) {
-                          ShowBuiltIcon(n, selection);
-                          if (shown)
-                              shown(n, selection);
-                      });
+    FlashBuildResult result = RunFlashBuild(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir,
+                                            [&](int n, const IconSelection& selection) {
+                                                ShowBuiltIcon(n, selection);
+                                                if (shown)
+                                                    shown(n, selection);
+                                            });
     m_building = false;
     ReplayDeviceChanges();
     return result;

@@ -12,7 +12,8 @@ QIcon BuiltInIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        const QString png = QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QLatin1String(kDesktopId));
+        const QString png =
+            QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QLatin1String(kDesktopId));
         if (QFile::exists(png))
             icon.addFile(png, QSize(size, size));
     }

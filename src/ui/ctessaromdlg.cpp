@@ -2,6 +2,7 @@
 #include "ui/ctessaromdlg.h"
 
 #include "app/postedmessage.h"
+#include "flash/selection.h"
 #include "session/editorsession.h"
 #include "ui/caboutdlg.h"
 #include "ui/controlids.h"
@@ -10,6 +11,7 @@
 #include "ui/previewwidget.h"
 #include "ui/qtuiprompter.h"
 #include "ui/recordlisteditor.h"
+#include "ui/recordthumbnails.h"
 #include "ui/recordview.h"
 
 #include <QAction>
@@ -172,6 +174,9 @@ QWidget* CTESSAROMDlg::BuildRecordArea()
     m_recordList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_recordList->setMinimumWidth(220);
     m_recordList->viewport()->installEventFilter(this);
+    m_thumbnails = new RecordThumbnails(m_recordList, [this](int n) {
+        return IconPictureFullPath(m_session->paramImage(), m_session->rootDir(), n);
+    });
     layout->addWidget(m_recordList, 1);
     layout->addWidget(BuildButtonColumn());
     return area;

@@ -31,6 +31,7 @@ class PictureFileDelegate;
 class PreviewWidget;
 class QtUiPrompter;
 class RecordListEditor;
+class RecordThumbnails;
 class RecordView;
 class UiPrompter;
 
@@ -45,6 +46,7 @@ struct MainWindowOptions
     std::unique_ptr<HidBackend> hidBackend; // null: the hidraw backend
     bool deviceEvents = true;               // watch udev for arrivals and removals
     bool nameLookup = true;                 // the start-up name lookup
+    bool thumbnails = true;                 // pictures before the icon list's entries
     EditorSession* session = nullptr;       // the open project; null: the window makes one
 };
 
@@ -62,6 +64,7 @@ public:
     UiPrompter& prompter() { return *m_prompter; }
     RecordView* listView() const { return m_list; }
     QListWidget* recordList() const { return m_recordList; }
+    RecordThumbnails* thumbnails() const { return m_thumbnails; }
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
@@ -167,6 +170,7 @@ private:
     PreviewWidget* m_preview = nullptr;
     RecordView* m_list = nullptr;
     QListWidget* m_recordList = nullptr;
+    RecordThumbnails* m_thumbnails = nullptr;
     QPlainTextEdit* m_logPane = nullptr;
     QLineEdit* m_rootEdit = nullptr;
     QPushButton* m_showLcdButton = nullptr;

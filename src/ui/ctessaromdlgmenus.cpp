@@ -47,8 +47,7 @@ QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& key
 
 QString WithKeys(const QString& tip, const QKeySequence& keys)
 {
-    return tip + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
-           QLatin1Char(')');
+    return tip + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
 } // namespace

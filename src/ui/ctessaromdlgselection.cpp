@@ -8,6 +8,7 @@
 #include "ui/messagerowsmodel.h"
 #include "ui/picturefiledelegate.h"
 #include "ui/previewwidget.h"
+#include "ui/recordthumbnails.h"
 #include "ui/recordview.h"
 
 #include <QCheckBox>
@@ -115,6 +116,7 @@ void CTESSAROMDlg::FillRecordList()
     m_recordList->sortItems();
     m_recordList->setCurrentRow(-1);
     m_recordList->clearSelection();
+    m_thumbnails->setEnabled(m_options.thumbnails && m_session->mode() == kIconMode);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 namespace tessarom {
 
@@ -51,8 +52,9 @@ double FlashMapView::scale() const
 
 int FlashMapView::heightForWidth(int width) const
 {
-    return m_layout.width > 0 ? static_cast<int>(m_layout.height * width / m_layout.width + 0.5)
-                              : 0;
+    return m_layout.width > 0
+               ? static_cast<int>(std::lround(m_layout.height * width / m_layout.width))
+               : 0;
 }
 
 QSize FlashMapView::sizeHint() const

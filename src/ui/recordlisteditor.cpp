@@ -2,9 +2,9 @@
 #include "ui/recordlisteditor.h"
 
 #include "app/prompter.h"
-#include "ui/lcd/dialogunits.h"
 #include "project/recordediting.h"
 #include "ui/controlids.h"
+#include "ui/lcd/dialogunits.h"
 #include "ui/uiprompter.h"
 
 #include <QFontMetrics>

@@ -208,7 +208,7 @@ TEST(OutputFile, NoFollowRefusesSpecialFilesAndReplacesRegularOnes)
     const OutputFile::Options noFollow{.noFollow = true};
     QString error;
     EXPECT_FALSE(WriteOutputFile(fifo, "x", &error, noFollow));
-    EXPECT_EQ(error, fifo + QStringLiteral(": is not a regular file; not written"));
+    EXPECT_EQ(error, fifo + QStringLiteral(": is a FIFO; not written"));
     EXPECT_FALSE(WriteOutputFile(QStringLiteral("/dev/null"), "x", &error, noFollow));
     EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
     EXPECT_FALSE(WriteOutputFile(dir.path(), "x", &error, noFollow));

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillRow{"beyondAHundred", false, false, "100.5", 2},
                       FillRow{"nan", false, false, "nan", 2},
                       FillRow{"infinity", false, false, "inf", 2}),
-    [](const ::testing::TestParamInfo<FillRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FillRow>& p) { return std::string(p.param.name); });
 
 TEST(CliBuildFill, EmptyBuildIsNeverOver)
 {
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {
                                    QStringLiteral("--map="),
                                }}),
-    [](const ::testing::TestParamInfo<ClashRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClashRow>& p) { return std::string(p.param.name); });
 
 // The same SVG for the same build, and no output file left behind when one cannot be written.
 TEST(CliBuildOutputs, MapIsDeterministicAndAFailedWriteSaysWhy)

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{"typeHex", "image", "hex", "image.hex", true},
                       NameRow{"hexKept", "image.hex", "bin", "image.hex", true},
                       NameRow{"upperBin", "image.BIN", nullptr, "image.BIN.bin", false}),
-    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NameRow>& p) { return std::string(p.param.name); });
 
 TEST(CliBuild, ExistingOutputIsOverwritten)
 {
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureRow{"zeroJobs", 2}, FailureRow{"jobsNotANumber", 2},
                       FailureRow{"shortProject", 1}, FailureRow{"missingProject", 1},
                       FailureRow{"outputFolderMissing", 1}),
-    [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureRow>& p) { return std::string(p.param.name); });
 
 // Any job count, from --jobs or TESSAROM_JOBS, gives the same image, report and diagnostics.
 TEST(CliBuild, JobCountsGiveTheSameImage)

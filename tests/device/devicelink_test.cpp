@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherChange{"PathWithoutKey", kDbtDeviceArrival, "/dev/hidraw3"},
                       OtherChange{"RemovePending", 0x8003, "/dev/hidraw3?VID_0712&PID_00A0&MI_01"},
                       OtherChange{"NodesChanged", 0x0007, "/dev/hidraw3?VID_0712&PID_00A0&MI_01"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DeviceLinkTest, LowerCasePathMatches)
 {
@@ -215,9 +215,7 @@ INSTANTIATE_TEST_SUITE_P(DeviceLink, SyncReportTest,
                          ::testing::Values(std::pair{1, 0x01}, std::pair{0, 0x00},
                                            std::pair{255, 0xFF}, std::pair{256, 0x00},
                                            std::pair{300, 0x2C}, std::pair{65535, 0xFF}),
-                         [](const auto& info) {
-                             return "Record" + std::to_string(info.param.first);
-                         });
+                         [](const auto& p) { return "Record" + std::to_string(p.param.first); });
 
 TEST_F(DeviceLinkTest, SyncOffOrNoDeviceSendsAndPostsNothing)
 {
@@ -263,7 +261,7 @@ TEST_F(DeviceLinkTest, FullReadIsCopiedAndAnnounced)
     ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
     EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
     std::array<std::uint8_t, 272> expected{};
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         expected[i] = static_cast<std::uint8_t>(i + 1);
     EXPECT_EQ(link->receivedData(), expected);
 }
@@ -295,10 +293,9 @@ INSTANTIATE_TEST_SUITE_P(DeviceLink, OddReadTest,
                                            std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8},
                                            std::vector<std::uint8_t>(64, 0xAB),
                                            std::vector<std::uint8_t>{}), // a read error
-                         [](const auto& info) {
-                             return info.param.empty()
-                                        ? std::string("ReadError")
-                                        : std::to_string(info.param.size()) + "Bytes";
+                         [](const auto& p) {
+                             return p.param.empty() ? std::string("ReadError")
+                                                    : std::to_string(p.param.size()) + "Bytes";
                          });
 
 TEST_F(DeviceLinkTest, CloseDuringAPendingReadReturnsPromptly)

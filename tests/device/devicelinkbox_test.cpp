@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(DeviceLink, RemovalInTheBoxTest,
                          ::testing::Values(RemovalCase{"TheOneInUse", kSecondProgrammer,
                                                        kProgrammer},
                                            RemovalCase{"TheOther", kProgrammer, kSecondProgrammer}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DeviceLinkTest, RemovingBothWhileTheBoxShowsLeavesTheLinkClosed)
 {
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       2,
                       "/dev/hidraw3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Random plugging and pulling of three programmers, some of it while a box is up: once
 // things settle, the link holds the last programmer present, or nothing when none is, and
@@ -247,7 +247,7 @@ TEST_P(PlugStormTest, LinkEndsUpWithWhatIsPluggedIn)
 {
     prompter.whileShowing = [&](int) {
         m_inBox = true;
-        for (unsigned n = m_random() % 3; n > 0; --n)
+        for (auto n = m_random() % 3; n > 0; --n)
             toggleOne();
         QTest::qWait(static_cast<int>(m_random() % 300));
         m_inBox = false;
@@ -273,6 +273,6 @@ TEST_P(PlugStormTest, LinkEndsUpWithWhatIsPluggedIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceLink, PlugStormTest, ::testing::Values(1u, 7u, 42u),
-                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+                         [](const auto& p) { return "Seed" + std::to_string(p.param); });
 
 } // namespace

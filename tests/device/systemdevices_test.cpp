@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathRow{"Padded", 0x1, 0xabcd, 0x1f, "/dev/hidraw3?VID_0001&PID_ABCD&MI_1F"},
         PathRow{"NoInterfaceNumber", 0x0712, 0x00A0, -1, "/dev/hidraw3"},
         PathRow{"NotUsb", -1, -1, 1, "/dev/hidraw3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // At removal sysfs is gone, so the path noted at arrival is what names the node.
 TEST(HidrawPathBook, RemovalGetsThePathNotedAtArrival)

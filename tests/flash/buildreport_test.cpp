@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, IconMacroNameRows,
                                            NameRow{"empty", "", ""},
                                            NameRow{"nonAscii", "\xc3\xa9t\xc3\xa9", ""},
                                            NameRow{"nonAsciiInside", "caf\xc3\xa9", "CAF_"}),
-                         [](const ::testing::TestParamInfo<NameRow>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<NameRow>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(FlashHeader, DuplicateNamesAreNumbered)

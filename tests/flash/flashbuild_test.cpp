@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportRow{10000, "Final Addr:2710,Memory used 0.12%"},
                       ReportRow{0xABCDE, "Final Addr:ABCDE,Memory used 8.39%"},
                       ReportRow{8323072, "Final Addr:7F0000,Memory used 99.22%"}),
-    [](const auto& info) { return "FinalAddr" + std::to_string(info.param.finalAddr); });
+    [](const auto& p) { return "FinalAddr" + std::to_string(p.param.finalAddr); });
 
 struct ExtensionRow
 {
@@ -109,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExtensionRule,
                                            ExtensionRow{"image", 0, "image"},
                                            ExtensionRow{"image", 3, "image"},
                                            ExtensionRow{"a.bin.txt", 1, "a.bin.txt.bin"}),
-                         [](const auto& info) {
+                         [](const auto& p) {
                              // "image.BIN", type 1 -> image_BIN_type1
-                             std::string name = info.param.path;
+                             std::string name = p.param.path;
                              for (char& c : name)
                                  if (c == '.')
                                      c = '_';
-                             return name + "_type" + std::to_string(info.param.type);
+                             return name + "_type" + std::to_string(p.param.type);
                          });
 
 TEST(RecordListCount, LimitsTheList)

@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoadPictureEndings,
                                            EndingRow{"carriageReturn", "a.bmp", "a.b\rmp\r", true},
                                            EndingRow{"folderOnly", "a.bmp", "", false},
                                            EndingRow{"zero", "a.bmp", "0", false}),
-                         [](const ::testing::TestParamInfo<EndingRow>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<EndingRow>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(LoadPicture, ZeroPathChangesNothing)

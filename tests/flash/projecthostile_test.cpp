@@ -330,8 +330,8 @@ TEST_P(HostileProject, ExportHoldsOnlyTheTablesRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileProject, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ProjectCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ProjectCase>& p) {
+                             return std::string(p.param.name);
                          });
 
 // Rows print as their name.

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalRow{"chainFitsExactly", false, 0, 5, kData - 400, false},
                       RefusalRow{"chainOver", false, 0, 5, kData - 399, true},
                       RefusalRow{"chainOffsetWraps", false, 0, 5, 0xFFFFFFFFu, true}),
-    [](const ::testing::TestParamInfo<RefusalRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusalRow>& p) { return std::string(p.param.name); });
 
 TEST(StorePicture, RefusedIconLeavesPassEndForTheNext)
 {

@@ -140,6 +140,6 @@ TEST_P(Golden, MatchesTheKeptFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Golden, ::testing::ValuesIn(Rows()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::uint32_t> Compose(const CanvasRig& rig, int w, int h)
 {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     ComposeSurface(rig.view, *rig.buffers, w, h, out.data());
     return out;
 }
@@ -24,7 +24,7 @@ void ExpectSurfacePixelAgrees(const CanvasRig& rig, const std::vector<std::uint3
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             ASSERT_EQ(SurfacePixel(rig.view, *rig.buffers, x, y),
-                      out[static_cast<std::size_t>(y) * w + x])
+                      out[static_cast<std::size_t>(y * w + x)])
                 << x << "," << y;
 }
 
@@ -47,7 +47,7 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
             const std::uint32_t expected =
                 inside ? 0xFF030200u | static_cast<std::uint32_t>((y - 7) * 10 + (x - 5))
                        : 0xFFFFFFFFu;
-            ASSERT_EQ(out[static_cast<std::size_t>(y) * 32 + x], expected) << x << "," << y;
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 32 + x)], expected) << x << "," << y;
         }
     }
     ExpectSurfacePixelAgrees(rig, out, 32, 24);
@@ -112,22 +112,20 @@ TEST_P(DeviceColours, AsTheRgb565PanelShowsThem)
     EXPECT_EQ(DeviceColour(0xFF000000u | GetParam().source), 0xFF000000u | GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DeviceColours,
-                         ::testing::Values(DeviceColourRow{"black", 0x000000, 0x000000},
-                                           DeviceColourRow{"white", 0xFFFFFF, 0xFFFFFF},
-                                           DeviceColourRow{"top565Values", 0xF8FCF8, 0xFFFFFF},
-                                           DeviceColourRow{"justBelowTheFirstStep", 0x070307,
-                                                           0x000000},
-                                           DeviceColourRow{"firstStep", 0x080408, 0x080408},
-                                           DeviceColourRow{"halfway", 0x808080, 0x848284},
-                                           DeviceColourRow{"justBelowHalf", 0x7F7F7F, 0x7B7D7B},
-                                           DeviceColourRow{"pureRed", 0xFF0000, 0xFF0000},
-                                           DeviceColourRow{"pureGreen", 0x00FF00, 0x00FF00},
-                                           DeviceColourRow{"pureBlue", 0x0000FF, 0x0000FF},
-                                           DeviceColourRow{"oddChannels", 0x123456, 0x103452}),
-                         [](const ::testing::TestParamInfo<DeviceColourRow>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DeviceColours,
+    ::testing::Values(DeviceColourRow{"black", 0x000000, 0x000000},
+                      DeviceColourRow{"white", 0xFFFFFF, 0xFFFFFF},
+                      DeviceColourRow{"top565Values", 0xF8FCF8, 0xFFFFFF},
+                      DeviceColourRow{"justBelowTheFirstStep", 0x070307, 0x000000},
+                      DeviceColourRow{"firstStep", 0x080408, 0x080408},
+                      DeviceColourRow{"halfway", 0x808080, 0x848284},
+                      DeviceColourRow{"justBelowHalf", 0x7F7F7F, 0x7B7D7B},
+                      DeviceColourRow{"pureRed", 0xFF0000, 0xFF0000},
+                      DeviceColourRow{"pureGreen", 0x00FF00, 0x00FF00},
+                      DeviceColourRow{"pureBlue", 0x0000FF, 0x0000FF},
+                      DeviceColourRow{"oddChannels", 0x123456, 0x103452}),
+    [](const ::testing::TestParamInfo<DeviceColourRow>& p) { return std::string(p.param.name); });
 
 // A grey ramp 0..15 comes back from the panel in four green steps and two red and blue ones.
 TEST(DeviceColours, GreyRampOfSixteen)

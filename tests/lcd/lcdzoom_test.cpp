@@ -16,7 +16,8 @@ struct FitCase
 };
 
 class FitScaleTest : public testing::TestWithParam<FitCase>
-{};
+{
+};
 
 TEST_P(FitScaleTest, LargestScaleThatFits)
 {
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"fraction_when_too_big", {1920, 1080}, {1350, 700}, 700.0 / 1080},
                     FitCase{"width_decides_fraction", {1920, 1080}, {960, 1000}, 0.5},
                     FitCase{"empty_room", {96, 64}, {0, 0}, 1.0}),
-    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FitCase>& p) { return std::string(p.param.name); });
 
 struct StepCase
 {
@@ -49,7 +50,8 @@ struct StepCase
 };
 
 class ZoomStepTest : public testing::TestWithParam<StepCase>
-{};
+{
+};
 
 TEST_P(ZoomStepTest, NextLevelUpAndDown)
 {
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"eight_fit_one", LcdZoom::X8, 1.0, LcdZoom::X8, LcdZoom::X4},
                     StepCase{"eight_fit_twelve", LcdZoom::X8, 12.0, LcdZoom::Fit, LcdZoom::X4},
                     StepCase{"fit_twelve", LcdZoom::Fit, 12.0, LcdZoom::Fit, LcdZoom::X8}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StepCase>& p) { return std::string(p.param.name); });
 
 TEST(LcdPixelAt, WholeFactorsCoverEachPixelEvenly)
 {

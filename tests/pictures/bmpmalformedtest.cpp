@@ -125,8 +125,8 @@ TEST_P(BmpMalformedTest, RefusesOrStaysWithinThePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpMalformedTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<MalformedCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<MalformedCase>& p) {
+                             return p.param.name;
                          });
 
 } // namespace

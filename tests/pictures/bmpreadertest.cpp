@@ -37,12 +37,12 @@ protected:
     {
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * p.width() + x;
+                const std::size_t i = static_cast<std::size_t>(y * p.width() + x);
                 const Rgba c = p.at(x, y);
                 EXPECT_EQ(pixel(i), Bgra(c.b, c.g, c.r, 255)) << x << "," << y;
                 EXPECT_EQ(word(i), PackRgb565(c.r, c.g, c.b)) << x << "," << y;
             }
-        const std::size_t count = static_cast<std::size_t>(p.width()) * p.height();
+        const std::size_t count = static_cast<std::size_t>(p.width() * p.height());
         EXPECT_TRUE(untouchedFrom(count, count));
     }
 };
@@ -85,8 +85,8 @@ TEST_F(BmpReaderTest, MonochromeWordsTakeTheLastFileRowFirst)
     const std::uint32_t blue = Bgra(255, 0, 0, 255);
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 2; ++y) {
-            const bool set = rows[static_cast<std::size_t>(y) * 2 + x / 8] & (0x80 >> (x % 8));
-            EXPECT_EQ(pixel(static_cast<std::size_t>(y) * 16 + x), set ? red : blue)
+            const bool set = rows[static_cast<std::size_t>(y * 2 + x / 8)] & (0x80 >> (x % 8));
+            EXPECT_EQ(pixel(static_cast<std::size_t>(y * 16 + x)), set ? red : blue)
                 << x << "," << y;
         }
     EXPECT_TRUE(untouchedFrom(32, 4));

@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DemoPicturesTest,
                                          DemoPicture{"badge.png", 48, 48, 24},
                                          DemoPicture{"photo.jpg", 160, 120, 24},
                                          DemoPicture{"palette.png", 64, 32, 24}),
-                         [](const testing::TestParamInfo<DemoPicture>& info) {
-                             std::string name = info.param.file;
+                         [](const testing::TestParamInfo<DemoPicture>& p) {
+                             std::string name = p.param.file;
                              name[name.find('.')] = '_';
                              return name;
                          });

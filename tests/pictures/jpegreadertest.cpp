@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlatCase{
             "CmykFullKeepsSamples", JpegColour::Cmyk, false, {200, 100, 50, 255}, 200, 100, 50},
         FlatCase{"CmykZeroIsBlack", JpegColour::Cmyk, false, {200, 100, 50, 0}, 0, 0, 0}),
-    [](const testing::TestParamInfo<FlatCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FlatCase>& p) { return p.param.name; });
 
 TEST_F(JpegReaderTest, GreyPixelsHaveEqualChannels)
 {
@@ -116,7 +116,7 @@ TEST_F(JpegReaderTest, RowsLandTopFirst)
 
 QByteArray WithFrameSize(QByteArray file, int width, int height)
 {
-    const int sof = file.indexOf("\xFF\xC0");
+    const qsizetype sof = file.indexOf("\xFF\xC0");
     file[sof + 5] = static_cast<char>(height >> 8);
     file[sof + 6] = static_cast<char>(height);
     file[sof + 7] = static_cast<char>(width >> 8);
@@ -153,9 +153,7 @@ std::vector<BrokenCase> BrokenCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegBrokenTest, testing::ValuesIn(BrokenCases()),
-                         [](const testing::TestParamInfo<BrokenCase>& info) {
-                             return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
 
 // libjpeg fills a picture whose scan data ends early and warns; the reader keeps that
 // picture (its rows are already written by then).

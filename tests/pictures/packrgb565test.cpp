@@ -34,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, PackRgb565Test,
                                          PackCase{255, 0, 0, 0xF800}, PackCase{0, 255, 0, 0x07E0},
                                          PackCase{0, 0, 255, 0x001F}, PackCase{8, 4, 8, 0x0821},
                                          PackCase{7, 3, 7, 0x0000}),
-                         [](const testing::TestParamInfo<PackCase>& info) {
-                             const PackCase& c = info.param;
+                         [](const testing::TestParamInfo<PackCase>& p) {
+                             const PackCase& c = p.param;
                              return "r" + std::to_string(c.red) + "g" + std::to_string(c.green) +
                                     "b" + std::to_string(c.blue);
                          });

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeRow{"blendOrigin", true, 0, 0}, EdgeRow{"blendInset", true, 50, 30},
                       EdgeRow{"placeOffScreen", false, 96, 64},
                       EdgeRow{"blendOffScreen", true, 200, 10}),
-    [](const ::testing::TestParamInfo<EdgeRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EdgeRow>& p) { return std::string(p.param.name); });
 
 TEST(PlacePicture, CopiesAlphaToo)
 {
@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlendRow{128, 200, 0, 100, 128}, BlendRow{128, 255, 0, 128, 128},
                       BlendRow{255, 77, 200, 77, 255}, BlendRow{0, 77, 200, 200, 9},
                       BlendRow{128, 200, 100, 150, 128}, BlendRow{1, 255, 0, 1, 1}),
-    [](const auto& info) {
+    [](const auto& p) {
         // alpha 128, source 200 over 0 -> Alpha128_200over0
-        const BlendRow& r = info.param;
+        const BlendRow& r = p.param;
         return "Alpha" + std::to_string(r.alpha) + "_" + std::to_string(r.source) + "over" +
                std::to_string(r.destination);
     });
@@ -162,15 +162,13 @@ TEST_P(ClearFrameSizes, FillsBothBuffersClampedToTheBuffer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ClearFrameSizes,
-                         ::testing::Values(ClearRow{96, 64, 96 * 64},
-                                           ClearRow{1920, 1080, kFramePixels},
-                                           ClearRow{5000, 5000, kFramePixels},
-                                           ClearRow{65536, 65536, kFramePixels}),
-                         [](const auto& info) {
-                             return "Screen" + std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClearFrameSizes,
+    ::testing::Values(ClearRow{96, 64, 96 * 64}, ClearRow{1920, 1080, kFramePixels},
+                      ClearRow{5000, 5000, kFramePixels}, ClearRow{65536, 65536, kFramePixels}),
+    [](const auto& p) {
+        return "Screen" + std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+    });
 
 // A second clear restores every pixel written since the last one, whoever wrote it: a
 // decode, a placement, or code that says so with MarkWritten.

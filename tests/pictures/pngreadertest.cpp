@@ -64,10 +64,10 @@ void PrintTo(const FormatCase& c, std::ostream* os)
     *os << "colour type " << static_cast<int>(c.colour) << ", " << c.depth << " bits";
 }
 
-std::string FormatName(const testing::TestParamInfo<FormatCase>& info)
+std::string FormatName(const testing::TestParamInfo<FormatCase>& p)
 {
     static const char* const names[] = {"Grey", "", "Rgb", "Palette", "GreyAlpha", "", "Rgba"};
-    const FormatCase& c = info.param;
+    const FormatCase& c = p.param;
     return std::string(names[static_cast<int>(c.colour)]) + std::to_string(c.depth) +
            (c.transparency ? "Trns" : "") + (c.interlaced ? "Interlaced" : "");
 }
@@ -94,7 +94,7 @@ TEST_P(PngFormatTest, DecodesColourAndRefusesGrey)
     EXPECT_EQ(r.type, 24);
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * p.width() + x;
+            const std::size_t i = static_cast<std::size_t>(y * p.width() + x);
             const Rgba e = p.at(x, y);
             EXPECT_EQ(pixel(i), Bgra(e.b, e.g, e.r, c.alphaCarried ? e.a : 255)) << x << "," << y;
             EXPECT_EQ(word(i), PackRgb565(e.r, e.g, e.b)) << x << "," << y;
@@ -236,9 +236,7 @@ std::vector<BrokenCase> BrokenCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PngBrokenTest, testing::ValuesIn(BrokenCases()),
-                         [](const testing::TestParamInfo<BrokenCase>& info) {
-                             return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
 
 } // namespace
 } // namespace tessarom

@@ -139,7 +139,7 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
          [&](const QString& bak) { QFile::link(outside + QStringLiteral(".new"), bak); },
          "is a symbolic link; not written through it"},
         {"FIFO", [](const QString& bak) { ::mkfifo(QFile::encodeName(bak).constData(), 0600); },
-         "is not a regular file; not written"},
+         "is a FIFO; not written"},
         {"link to a device",
          [](const QString& bak) { QFile::link(QStringLiteral("/dev/null"), bak); },
          "is a symbolic link; not written through it"},

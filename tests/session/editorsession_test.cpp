@@ -89,7 +89,8 @@ struct OutsideCase
 };
 
 class OutsideScreenTest : public SessionTest, public ::testing::WithParamInterface<OutsideCase>
-{};
+{
+};
 
 // On a 128 x 64 screen the 10 x 6 picture of icon 1 is stored wherever 1920 x 1080 allows;
 // a position past the screen adds a line saying so.
@@ -118,13 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "icon 1 at 0,60 (10x6) is partly outside the 128x64 screen\r\n"},
         OutsideCase{"wholly", "432", "8",
                     "icon 1 at 432,8 (10x6) is wholly outside the 128x64 screen\r\n"}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OutsideCase>& p) { return std::string(p.param.name); });
 
 struct UnshownCase
 {
     const char* name;
     const char* file;
-    const char* bytes; // nullptr: the file is missing
+    const char* bytes;  // nullptr: the file is missing
     const char* reason; // how the logged reason begins
     bool bmpMessage;    // "Open file error bmp!" shown as well
 };
@@ -160,7 +161,8 @@ TEST_P(UnshownPictureTest, SelectionLogsFileAndReason)
     m_session.StartAtFirstRecord();
 
     const QString full = m_project.root() + QStringLiteral("/pics/") + QString::fromLatin1(c.file);
-    const QString prefix = QStringLiteral("cannot show %1: %2").arg(full, QString::fromLatin1(c.reason));
+    const QString prefix =
+        QStringLiteral("cannot show %1: %2").arg(full, QString::fromLatin1(c.reason));
     m_session.OnSelChangeRecordList(0);
     const QString iconLog = m_session.log().text();
     EXPECT_TRUE(iconLog.startsWith(prefix)) << iconLog.toStdString();
@@ -183,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnshownCase{"missing_jpeg", "gone.jpg", nullptr, "cannot open: ", false},
                       UnshownCase{"undecodable_png", "bad.png", "not a png at all", "", false},
                       UnshownCase{"undecodable_jpeg", "bad.jpg", "not a jpeg either", "", false}),
-    [](const ::testing::TestParamInfo<UnshownCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UnshownCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
 {

@@ -64,7 +64,7 @@ QByteArray Bmp24WithSize(std::int32_t width, std::int32_t height)
 
 QByteArray MonoBmp(int width, int height)
 {
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>((width + 7) / 8) * height, 0xA5);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>((width + 7) / 8 * height), 0xA5);
     return picgen::Bmp1(width, height, rows, {0, 0, 0}, {255, 0, 0});
 }
 
@@ -113,7 +113,7 @@ QByteArray PngChunk(const char* type, const QByteArray& data)
     c += QByteArray(type, 4) + data;
     const std::uint32_t crc = Crc(c, 4, static_cast<int>(data.size()) + 4);
     c += QByteArray(4, '\0');
-    PutBe32(c, c.size() - 4, crc);
+    PutBe32(c, static_cast<int>(c.size()) - 4, crc);
     return c;
 }
 
@@ -327,8 +327,8 @@ std::vector<PictureCase> PngCases()
         b[29] = static_cast<char>(b[29] ^ 0xFF);
         c.push_back(Refused("header_crc_wrong", F, b));
         b = good;
-        const int idat = b.indexOf("IDAT");
-        for (int i = idat + 6; i < idat + 14 && i < b.size(); ++i)
+        const qsizetype idat = b.indexOf("IDAT");
+        for (qsizetype i = idat + 6; i < idat + 14 && i < b.size(); ++i)
             b[i] = static_cast<char>(0x5A);
         c.push_back(Refused("image_data_corrupt", F, b));
         b = good;

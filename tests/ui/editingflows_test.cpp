@@ -96,6 +96,8 @@ private slots:
     void messageCellEdit();
     void cellEditIsOneStep_data();
     void cellEditIsOneStep();
+    void commandKeyEndsTheCellEdit();
+    void closingSavesTheOpenCell();
     void pictureChosen_data();
     void pictureChosen();
     void headerRecordIsNeverEdited();
@@ -120,12 +122,16 @@ void EditingFlowsTest::newRecord_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("stored");
     QTest::newRow("icon") << 0 << QStringLiteral("logo") << QStringLiteral("logo");
-    QTest::newRow("icon, 8 characters") << 0 << QStringLiteral("ABCDEFGH") << QStringLiteral("ABCDEFGH");
+    QTest::newRow("icon, 8 characters")
+        << 0 << QStringLiteral("ABCDEFGH") << QStringLiteral("ABCDEFGH");
     // The description field takes no ninth character: the typed text is kept, not refused.
-    QTest::newRow("icon, 9 typed") << 0 << QStringLiteral("ABCDEFGHI") << QStringLiteral("ABCDEFGH");
+    QTest::newRow("icon, 9 typed")
+        << 0 << QStringLiteral("ABCDEFGHI") << QStringLiteral("ABCDEFGH");
     QTest::newRow("message") << 1 << QStringLiteral("logo") << QStringLiteral("logo");
-    QTest::newRow("message, 8 characters") << 1 << QStringLiteral("12345678") << QStringLiteral("12345678");
-    QTest::newRow("message, 9 typed") << 1 << QStringLiteral("123456789") << QStringLiteral("12345678");
+    QTest::newRow("message, 8 characters")
+        << 1 << QStringLiteral("12345678") << QStringLiteral("12345678");
+    QTest::newRow("message, 9 typed")
+        << 1 << QStringLiteral("123456789") << QStringLiteral("12345678");
 }
 
 void EditingFlowsTest::newRecord()
@@ -323,8 +329,9 @@ void EditingFlowsTest::iconPositionEdit()
     }
     if (xs + 64 > 480) {
         // Stored, and the log says it is off the 480x272 screen.
-        const QString line = QStringLiteral(
-            "icon 1 at %1,20 (64x32) is wholly outside the 480x272 screen\r\n").arg(xs);
+        const QString line =
+            QStringLiteral("icon 1 at %1,20 (64x32) is wholly outside the 480x272 screen\r\n")
+                .arg(xs);
         QVERIFY(!added.isEmpty());
         QCOMPARE(added, line.repeated(added.size() / line.size()));
     } else {
@@ -479,6 +486,48 @@ void EditingFlowsTest::cellEditIsOneStep()
     QCOMPARE(s.cell(row, column), shown);
 }
 
+void EditingFlowsTest::commandKeyEndsTheCellEdit()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a"), QString(), 0, 0);
+    project.message(1, QStringLiteral("first"), {1}, 7);
+    project.save();
+    Session s(project, Profile("command"));
+    QVERIFY(s.ready());
+    s.toggleMessageMode();
+    s.pick(0);
+    EditorSession& session = s.dlg->session();
+    const int steps = session.edits().count();
+    s.doubleClickCell(23, 1);
+    QVERIFY(s.textEditor()->isVisible());
+    QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
+    // The mode switch's key: the typed timer reaches the record first, as one step.
+    QTest::keyClick(s.textEditor(), Qt::Key_M, Qt::ControlModifier);
+    Flush();
+    QCOMPARE(session.mode(), kIconMode);
+    QCOMPARE(int(session.paramImage().messageTimerDuration(1)), 42);
+    QCOMPARE(session.edits().count(), steps + 1);
+    QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
+}
+
+void EditingFlowsTest::closingSavesTheOpenCell()
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a"), QString(), 0, 0);
+    project.message(1, QStringLiteral("first"), {1}, 7);
+    project.save();
+    Session s(project, Profile("closing"));
+    QVERIFY(s.ready());
+    s.toggleMessageMode();
+    s.pick(0);
+    s.doubleClickCell(23, 1);
+    QVERIFY(s.textEditor()->isVisible());
+    QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
+    QVERIFY(s.dlg->close());
+    Flush();
+    QCOMPARE(int(OnDisk(project).messageTimerDuration(1)), 42);
+}
+
 void EditingFlowsTest::pictureChosen_data()
 {
     // chosen: a path under the project folder ("" cancels); stored: the PicturePath after,
@@ -553,7 +602,7 @@ void EditingFlowsTest::pictureChosen()
     // No trace of the longer old path after the new one's terminator.
     const std::size_t field = ParameterImage::iconOffset(1) + layout::kIconPicturePath;
     QVERIFY(RecordIsZero(image, field + 2 * std::size_t(stored.size()),
-                         2 * (layout::kIconPicturePathUnits - stored.size())));
+                         2 * (layout::kIconPicturePathUnits - std::size_t(stored.size()))));
     // Position from the last selection, size from the new picture.
     QCOMPARE(int(image.iconXS(1)), 10);
     QCOMPARE(int(image.iconYS(1)), 20);

@@ -17,19 +17,6 @@ using namespace tessarom::test;
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 bool AnyContains(const QStringList& texts, const QString& part)
 {
     return std::any_of(texts.cbegin(), texts.cend(),
@@ -49,22 +36,22 @@ private slots:
     {
         TestProject project;
         const QByteArray old(1000, 'p');
-        Write(project.paramPath(), old);
+        WriteBytes(project.paramPath(), old);
         const QString precious = project.path(QStringLiteral("bashrc"));
-        Write(precious, "alias ls='ls --color'\n");
+        WriteBytes(precious, "alias ls='ls --color'\n");
         QVERIFY(QFile::link(precious, project.paramPath() + QStringLiteral(".bak")));
 
         TestWindow w(project, QStringLiteral("hostile-bak"));
         QVERIFY(AnyContains(w.prompter.messages, QStringLiteral("is a symbolic link; not written "
                                                                 "through it")));
-        QCOMPARE(Read(precious), QByteArray("alias ls='ls --color'\n"));
-        QCOMPARE(Read(project.paramPath()), old);
+        QCOMPARE(ReadAll(precious), QByteArray("alias ls='ls --color'\n"));
+        QCOMPARE(ReadAll(project.paramPath()), old);
         QVERIFY(QFileInfo(project.paramPath() + QStringLiteral(".bak")).isSymLink());
 
         w.dlg->close();
         QCoreApplication::processEvents();
-        QCOMPARE(Read(project.paramPath()), old);
-        QCOMPARE(Read(precious), QByteArray("alias ls='ls --color'\n"));
+        QCOMPARE(ReadAll(project.paramPath()), old);
+        QCOMPARE(ReadAll(precious), QByteArray("alias ls='ls --color'\n"));
     }
 
     // Re-initialising on a full disk: no empty copy, the project keeps its bytes, and the
@@ -77,7 +64,7 @@ private slots:
         TestProject project;
         const QString param = disk.path(QStringLiteral("varnholt.pa"));
         const QByteArray old(1000, 'p');
-        Write(param, old);
+        WriteBytes(param, old);
         QVERIFY(disk.fill());
 
         ScriptedUiPrompter prompter;
@@ -92,11 +79,29 @@ private slots:
         options.nameLookup = false;
         auto dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
         QVERIFY(AnyContains(prompter.messages, QStringLiteral("No space left on device")));
-        QCOMPARE(Read(param), old);
+        QCOMPARE(ReadAll(param), old);
         QVERIFY(!QFileInfo::exists(param + QStringLiteral(".bak")));
         dlg->close();
         QCoreApplication::processEvents();
-        QCOMPARE(Read(param), old);
+        QCOMPARE(ReadAll(param), old);
+    }
+
+    // A FIFO in the lock file's place would block the look at its holder: no lock then, and
+    // the project opens.
+    void fifoAsLockFileDoesNotHangTheStart()
+    {
+        TestProject project;
+        project.icon(1, QStringLiteral("red"),
+                     project.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);
+        project.save();
+        const QString lock = project.paramPath() + QStringLiteral(".lock");
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+        TestWindow w(project, QStringLiteral("hostile-lock"));
+        QCOMPARE(w.entries().size(), 1);
+        struct stat st
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(lock).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     // Selecting an icon whose picture is a FIFO returns at once with the reader's message;

@@ -99,7 +99,7 @@ private slots:
         QVERIFY(lcd.pane(2)->sizeHint().width() >= screen->width / 5);
         // Creation fills the screen area with the idle colour, alpha kept.
         const std::uint32_t last =
-            ws.buffers->FrameBuffer[std::size_t(screen->width) * screen->height - 1];
+            ws.buffers->FrameBuffer[std::size_t(screen->width * screen->height - 1)];
         QCOMPARE(last & 0x00FFFFFFu, 0x000F2F3Fu);
         QVERIFY(!lcd.isVisible());
     }
@@ -273,8 +273,8 @@ private slots:
     void screenSetShowsTheSelectionAgain()
     {
         TestProject p;
-        p.icon(1, QStringLiteral("red"), p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}),
-               3, 2, 8, 4);
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}), 3, 2, 8, 4);
         p.save();
         TestWindow w(p, profile());
         w.select(0);

@@ -438,9 +438,11 @@ private slots:
         emit w.dlg->session().deviceNotifier()->deviceChange(
             kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
         QTRY_VERIFY(w.dlg->session().deviceLink()->isOpen());
-        QCOMPARE(w.dlg->session().log().text(), started + QStringLiteral("hardware connected!\r\n"));
+        QCOMPARE(w.dlg->session().log().text(),
+                 started + QStringLiteral("hardware connected!\r\n"));
         QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),
-                 QString(started).remove(QLatin1Char('\r')) + QStringLiteral("hardware connected!\n"));
+                 QString(started).remove(QLatin1Char('\r')) +
+                     QStringLiteral("hardware connected!\n"));
     }
 
     void nameLookupFailureIsOneTraceLine()

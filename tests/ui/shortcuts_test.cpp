@@ -86,10 +86,9 @@ private slots:
                        ids::kListView, ids::kRootEdit, ids::kBrowseRoot, ids::kLogPane})
             QVERIFY2(!s.w->control<QWidget>(id)->toolTip().isEmpty(),
                      qPrintable(QString::number(id)));
-        for (const auto& [id, keys] : {std::pair{ids::kShowLcd, "Ctrl+L"},
-                                       std::pair{ids::kGetBin, "Ctrl+B"},
-                                       std::pair{ids::kNewRecord, "Ctrl+N"},
-                                       std::pair{ids::kMsgMode, "Ctrl+M"}})
+        for (const auto& [id, keys] :
+             {std::pair{ids::kShowLcd, "Ctrl+L"}, std::pair{ids::kGetBin, "Ctrl+B"},
+              std::pair{ids::kNewRecord, "Ctrl+N"}, std::pair{ids::kMsgMode, "Ctrl+M"}})
             QVERIFY(s.w->control<QWidget>(id)->toolTip().contains(QLatin1String(keys)));
         // Mnemonics: the captions read as before, with an accelerator letter.
         QCOMPARE(s.w->button(ids::kShowLcd)->text(), QStringLiteral("Show&LCD"));

@@ -86,7 +86,7 @@ QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rg
         QByteArray row(stride, '\0');
         const int y = topDown ? r : height - 1 - r;
         for (int k = 0; k < rowBytes; ++k) {
-            const std::size_t i = static_cast<std::size_t>(y) * rowBytes + k;
+            const auto i = static_cast<std::size_t>(y * rowBytes + k);
             row[k] = static_cast<char>(i < rows.size() ? rows[i] : 0);
         }
         bytes += row;
@@ -97,12 +97,12 @@ QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rg
 QByteArray Bmp1(const Picture& picture, Rgba colour0, Rgba colour1)
 {
     const int rowBytes = (picture.width() + 7) / 8;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(rowBytes) * picture.height(), 0);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(rowBytes * picture.height()), 0);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const Rgba c = picture.at(x, y);
             if (c.r + c.g + c.b > 3 * 128)
-                rows[static_cast<std::size_t>(y) * rowBytes + x / 8] |=
+                rows[static_cast<std::size_t>(y * rowBytes + x / 8)] |=
                     static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
     return Bmp1(picture.width(), picture.height(), rows, colour0, colour1);

@@ -56,7 +56,8 @@ bool RunJpegWrite(JpegWriteJob* job)
     if (job->progressive)
         jpeg_simple_progression(&job->cinfo);
     jpeg_start_compress(&job->cinfo, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(job->width) * job->components;
+    const std::size_t stride =
+        static_cast<std::size_t>(job->width) * static_cast<std::size_t>(job->components);
     while (job->cinfo.next_scanline < job->cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPLE*>(job->samples + job->cinfo.next_scanline * stride);
         jpeg_write_scanlines(&job->cinfo, &row, 1);

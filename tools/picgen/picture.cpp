@@ -62,14 +62,15 @@ Rgba MixColour(Rgba a, Rgba b, int i, int n)
 } // namespace
 
 Picture::Picture(int width, int height, Rgba fill)
-    : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width) * height, fill)
+    : m_width(width), m_height(height),
+      m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
 {
 }
 
 void Picture::set(int x, int y, Rgba colour)
 {
     if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-        m_pixels[static_cast<std::size_t>(y) * m_width + x] = colour;
+        m_pixels[index(x, y)] = colour;
 }
 
 void Picture::fillRect(int x, int y, int w, int h, Rgba colour)

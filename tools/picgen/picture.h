@@ -20,7 +20,7 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    Rgba at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
+    Rgba at(int x, int y) const { return m_pixels[index(x, y)]; }
     void set(int x, int y, Rgba colour);
 
     // Drawing helpers for recognisable test and demo pictures; all clip to the picture.
@@ -32,6 +32,11 @@ public:
     void drawText(int x, int y, const char* text, int scale, Rgba colour);
 
 private:
+    std::size_t index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+               static_cast<std::size_t>(x);
+    }
     int m_width;
     int m_height;
     std::vector<Rgba> m_pixels;

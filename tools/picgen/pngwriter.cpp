@@ -153,9 +153,10 @@ std::vector<png_byte> PackRow(const std::vector<int>& samples, int bitDepth)
         return row;
     }
     const int perByte = 8 / bitDepth;
-    row.assign((samples.size() + perByte - 1) / perByte, 0);
+    const auto perByteSize = static_cast<std::size_t>(perByte);
+    row.assign((samples.size() + perByteSize - 1) / perByteSize, 0);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        row[i / perByte] |= static_cast<png_byte>(
+        row[i / perByteSize] |= static_cast<png_byte>(
             samples[i] << (8 - bitDepth * (1 + static_cast<int>(i) % perByte)));
     return row;
 }

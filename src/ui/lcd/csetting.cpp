@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/lcd/csetting.h"
 
-#include "ui/lcd/dialogunits.h"
 #include "lcd/screentable.h"
 #include "ui/controlids.h"
+#include "ui/lcd/dialogunits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,8 +39,8 @@ CSETTING::CSETTING(QWidget* parent) : QDialog(parent)
     // The resource's layout in dialog units of the dialog's font; texts may run wider.
     const DialogUnits du(fontMetrics());
     const QRect labelRect = du.rect(37, 14, 90, 17);
-    label->setGeometry(labelRect.adjusted(
-        0, 0, std::max(0, label->sizeHint().width() - labelRect.width()), 0));
+    label->setGeometry(
+        labelRect.adjusted(0, 0, std::max(0, label->sizeHint().width() - labelRect.width()), 0));
     QRect comboRect = du.rect(143, 14, 139, 12);
     comboRect.setLeft(std::max(comboRect.left(), label->geometry().right() + du.x(4)));
     comboRect.setHeight(m_combo->sizeHint().height());

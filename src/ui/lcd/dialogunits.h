@@ -14,7 +14,8 @@ class DialogUnits
 public:
     explicit DialogUnits(const QFontMetrics& metrics)
         : m_baseX(AverageLetterWidth(metrics)), m_baseY(metrics.height())
-    {}
+    {
+    }
 
     int x(int units) const { return (units * m_baseX + 2) / 4; }
     int y(int units) const { return (units * m_baseY + 4) / 8; }
@@ -26,7 +27,8 @@ public:
 private:
     static int AverageLetterWidth(const QFontMetrics& metrics)
     {
-        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const QString letters =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         return (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
     }
 

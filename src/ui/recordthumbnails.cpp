@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "ui/recordthumbnails.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+
+namespace tessarom {
+
+namespace {
+
+// Set on an entry once its thumbnail was looked for.
+constexpr int kThumbnailDone = Qt::UserRole + 1;
+
+// The icon number of a "%6d-name" entry.
+int EntryNumber(const QListWidgetItem* item)
+{
+    return item->text().left(6).trimmed().toInt();
+}
+
+} // namespace
+
+RecordThumbnails::RecordThumbnails(QListWidget* list, std::function<QString(int n)> path)
+    : QObject(list), m_list(list), m_path(std::move(path))
+{
+    QPixmap blank(kSize);
+    blank.fill(Qt::transparent);
+    m_blank = QIcon(blank);
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &RecordThumbnails::DecodeNext);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &RecordThumbnails::QueueVisibleRows);
+    m_list->viewport()->installEventFilter(this);
+}
+
+void RecordThumbnails::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    m_list->setIconSize(enabled ? kSize : QSize());
+    refresh();
+}
+
+void RecordThumbnails::refresh()
+{
+    m_queue.clear();
+    m_timer.stop();
+    if (!m_enabled)
+        return;
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->item(row)->setIcon(m_blank);
+    QueueVisibleRows();
+}
+
+void RecordThumbnails::finish()
+{
+    while (!m_queue.isEmpty())
+        DecodeNext();
+}
+
+bool RecordThumbnails::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_list->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        QueueVisibleRows();
+    return QObject::eventFilter(watched, e);
+}
+
+void RecordThumbnails::QueueVisibleRows()
+{
+    if (!m_enabled || m_list->count() == 0)
+        return;
+    const QRect area = m_list->viewport()->rect();
+    const QListWidgetItem* top = m_list->itemAt(area.topLeft());
+    const QListWidgetItem* bottom = m_list->itemAt(area.bottomLeft());
+    const int first = top ? m_list->row(top) : 0;
+    const int last = bottom ? m_list->row(bottom) : m_list->count() - 1;
+    for (int row = first; row <= last && row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        if (!item->data(kThumbnailDone).toBool() && !m_queue.contains(item))
+            m_queue.append(item);
+    }
+    if (!m_queue.isEmpty())
+        m_timer.start();
+}
+
+void RecordThumbnails::DecodeNext()
+{
+    if (m_queue.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    QListWidgetItem* item = m_queue.takeFirst();
+    item->setData(kThumbnailDone, true);
+    const QString path = m_path(EntryNumber(item));
+    if (!path.isEmpty())
+        item->setIcon(Thumbnail(path));
+    if (m_queue.isEmpty())
+        m_timer.stop();
+}
+
+QIcon RecordThumbnails::Thumbnail(const QString& path)
+{
+    const QFileInfo info(path);
+    const auto cached = m_cache.constFind(path);
+    if (cached != m_cache.constEnd() && cached->size == info.size() &&
+        cached->modified == info.lastModified())
+        return cached->icon;
+    QIcon icon = m_blank;
+    // Regular files of a sane size only: a FIFO or device named like a picture would block.
+    constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    if (!info.isFile() || info.size() > kMaxFileSize) {
+        m_cache.insert(path, {info.lastModified(), info.size(), icon});
+        return icon;
+    }
+    QImageReader reader(path);
+    // Decoded no larger than the thumbnail where the format allows (JPEG scales while decoding).
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > 0 && full.height() > 0) {
+        reader.setScaledSize(full.scaled(kSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            QPixmap framed(kSize);
+            framed.fill(Qt::transparent);
+            QPainter painter(&framed);
+            painter.drawImage((kSize.width() - image.width()) / 2,
+                              (kSize.height() - image.height()) / 2, image);
+            painter.end();
+            icon = QIcon(framed);
+            ++m_decoded;
+        }
+    }
+    m_cache.insert(path, {info.lastModified(), info.size(), icon});
+    return icon;
+}
+
+} // namespace tessarom

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QSize>
+#include <QTimer>
+#include <functional>
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace tessarom {
+
+// Small pictures before the icon list's entries. Only the rows in view are decoded, one per
+// turn of the event loop so the window stays responsive, and each file once while it keeps
+// its size and time; the entries' texts stay as they are.
+class RecordThumbnails : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{24, 16};
+
+    // path gives the full picture path of icon n, empty when it has none.
+    RecordThumbnails(QListWidget* list, std::function<QString(int n)> path);
+
+    // On: every entry gets room for a thumbnail and the rows in view are queued; off: the
+    // entries go without (message mode).
+    void setEnabled(bool enabled);
+    bool enabled() const { return m_enabled; }
+    // The list was refilled: its rows in view are queued again.
+    void refresh();
+    // Decodes every queued row now (tests and benchmarks).
+    void finish();
+    int decodedFiles() const { return m_decoded; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Cached
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        QIcon icon;
+    };
+
+    void QueueVisibleRows();
+    void DecodeNext();
+    QIcon Thumbnail(const QString& path);
+
+    QListWidget* m_list;
+    std::function<QString(int)> m_path;
+    QHash<QString, Cached> m_cache;
+    QList<QListWidgetItem*> m_queue;
+    QTimer m_timer;
+    QIcon m_blank;
+    bool m_enabled = false;
+    int m_decoded = 0;
+};
+
+} // namespace tessarom
