@@ -70,6 +70,7 @@ void CTESSAROMDlg::OnCellEditorClosed(bool keep)
     if (keep)
         m_session->OnCellEdited();
     m_session->EndCellEdit(keep);
+    m_session->RedrawMessage();
 }
 
 void CTESSAROMDlg::EndCellEditors()

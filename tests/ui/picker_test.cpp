@@ -2,6 +2,7 @@
 // The icon picker of a message's Icon[n] cells: completion from "number-name".
 #include "mainwindowfixture.h"
 #include "ui/celltexteditor.h"
+#include "ui/lcd/cimageviewr.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -67,6 +68,37 @@ private slots:
         editor = w.textEditor();
         QVERIFY(editor && editor->isVisible());
         QVERIFY(!editor->completer());
+    }
+
+    // A slot edit shows the message as its slots now are.
+    void slotEditRedrawsTheMessage()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0, 4, 4);
+        p.icon(2, QStringLiteral("green"),
+               p.picture(QStringLiteral("green.bmp"), 4, 4, {0, 255, 0, 255}), 20, 0, 4, 4);
+        p.message(1, QStringLiteral("home"), {1});
+        p.save();
+        ShownWindow w(p, QStringLiteral("tessarom-picker-redraw"));
+        QVERIFY(w.ready());
+        w.check(ids::kMsgMode)->click();
+        Flush();
+        w.pick(0);
+        QImage lcd = w.dlg->lcdSurface()->grab().toImage();
+        QCOMPARE(lcd.pixel(1, 1), qRgb(255, 0, 0));
+        QVERIFY(lcd.pixel(21, 1) != qRgb(0, 255, 0));
+
+        w.doubleClickCell(2, 1);
+        CellTextEditor* editor = w.textEditor();
+        QVERIFY(editor && editor->isVisible());
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("2"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Flush();
+        lcd = w.dlg->lcdSurface()->grab().toImage();
+        QCOMPARE(lcd.pixel(21, 1), qRgb(0, 255, 0));
+        QVERIFY(lcd.pixel(1, 1) != qRgb(255, 0, 0));
     }
 };
 
