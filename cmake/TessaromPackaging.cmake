@@ -59,6 +59,15 @@ set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS qt6-wayland)
 # Package time: the time of every file and of the archives, from the last commit.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/TessaromPackageTime.cmake)
 set(CPACK_TESSAROM_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+# The package build (preset package) runs every custom command (the resource compiler,
+# the icon rendering, gzip) with that time as well: rcc stores the time of each file it
+# builds into a program, and a fresh checkout's files have the time of the checkout.
+option(TESSAROM_PACKAGE_BUILD "Run the build's custom commands with SOURCE_DATE_EPOCH" OFF)
+if(TESSAROM_PACKAGE_BUILD)
+  include(${CMAKE_CURRENT_LIST_DIR}/TessaromPackageTime.cmake)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
+               "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
+endif()
 # Before the packages are made: drop the sections a program does not need to run.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TessaromPackageStrip.cmake)
 # Once they are made: the -dbgsym packages mended.

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a file under src/ includes a header of a layer that is not below its own:
+# Fails when a file under src/ includes a header of a layer that is not below its own, when
+# a folder's CMakeLists.txt links a library of a layer that is not below it, or when a core
+# layer (everything below cli and ui) links Qt Gui or Qt Widgets:
 #   app < project < pictures < flash < lcd, device < session < cli
 #                                                   session < ui < gui
 # Usage: scripts/check-layers.sh [source dir]   (default: the checkout this script is in)
@@ -42,5 +44,28 @@ while IFS= read -r -d '' file; do
     done < <(awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+/) {
                       t = substr($0, RSTART, RLENGTH); sub(/^[^<"]*[<"]/, "", t); print FNR ":" t }' "$file")
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%P\0' | sort -z)
-[ "$status" -eq 0 ] && echo "layers: every include points down"
+
+# The library names in a folder's CMakeLists.txt: tessarom_<layer>, tessarom_cli_lib.
+for dir in */; do
+    layer=${dir%/}
+    [ -f "$layer/CMakeLists.txt" ] && [ -n "${may[$layer]+set}" ] || continue
+    while read -r lib; do
+        to=${lib#tessarom_}
+        to=${to%_lib}
+        [ -z "${may[$to]+set}" ] && continue
+        case " ${may[$layer]} " in
+            *" $to "*) ;;
+            *) echo "src/$layer/CMakeLists.txt: $layer links $lib, but $to is not below $layer" >&2
+               status=1 ;;
+        esac
+    done < <(grep -v '^[[:space:]]*#' "$layer/CMakeLists.txt" | grep -oE '\btessarom_[a-z_]+\b' | sort -u)
+    case "$layer" in
+        cli|ui|gui) ;;
+        *) if grep -v '^[[:space:]]*#' "$layer/CMakeLists.txt" | grep -qE 'Qt6::(Gui|Widgets)'; then
+               echo "src/$layer/CMakeLists.txt: a core layer links Qt Gui or Qt Widgets" >&2
+               status=1
+           fi ;;
+    esac
+done
+[ "$status" -eq 0 ] && echo "layers: every include and every link points down"
 exit "$status"

@@ -5,6 +5,7 @@
 #   docs/screenshots/virtual-lcd.png  (message mode, a message composed on the LCD)
 #   docs/screenshots/lcd-fit.png      (the 1920x1080 screen at Fit on a 1366x768 desktop)
 #   docs/screenshots/lcd-zoom4.png    (the 96x64 screen at 4x)
+#   docs/screenshots/picker.png       (a message's Icon[4] cell completing "a" from the icons)
 # Usage: scripts/screenshots.sh [build-dir]   (default: build)
 set -euo pipefail
 
@@ -28,7 +29,9 @@ export XDG_CONFIG_HOME=$work/config
 
 # One run of the GUI: window-title-prefix output.png [options...]
 # SCREEN (default 1600x1000) sizes the desktop, LCD_TYPE (default 11) the virtual LCD, and
-# KEYS are pressed in the window before the shot (e.g. "ctrl+plus ctrl+plus").
+# KEYS are pressed in the window before the shot (e.g. "ctrl+plus ctrl+plus"). DCLICK "x y"
+# double-clicks that point of the window first and TYPE is typed after it; such shots take
+# the screen around the window, so that popups show.
 shoot() {
   local title=$1 png=$2
   shift 2
@@ -38,8 +41,8 @@ shoot() {
   printf '[Varnholt%%20Graphic]\nLCDType=%s\n' "${LCD_TYPE:-11}" >"$profile/tessarom.conf"
   xvfb-run -a -s "-screen 0 ${SCREEN:-1600x1000}x24" bash -c '
     set -euo pipefail
-    title=$1 png=$2 gui=$3 work=$4 demo=$5 keys=$6
-    shift 6
+    title=$1 png=$2 gui=$3 work=$4 demo=$5 keys=$6 dclick=$7 typed=$8
+    shift 8
     "$gui" --project "$work/varnholt.pa" --root "$demo/Tessarom" "$@" >"$work/gui.log" 2>&1 &
     pid=$!
     id=""
@@ -54,10 +57,22 @@ shoot() {
       xdotool key $keys
     fi
     sleep 1.5 # let the window finish painting
-    import -window "$id" "$png"
+    if [[ -n $dclick ]]; then
+      xdotool windowfocus --sync "$id"
+      xdotool mousemove --window "$id" $dclick click --repeat 2 --delay 80 1
+      sleep 0.5
+      xdotool key ctrl+a
+      xdotool type --delay 80 "$typed"
+      sleep 0.8
+      geometry=$(xwininfo -id "$id" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4}
+        /Width:/ {w=\$2} /Height:/ {h=\$2} END {print w \"x\" h \"+\" x \"+\" y}")
+      import -window root -crop "$geometry" +repage "$png"
+    else
+      import -window "$id" "$png"
+    fi
     kill $pid
     wait $pid 2>/dev/null || true
-  ' shoot "$title" "$png" "$gui" "$work" "$demo" "${KEYS:-}" "$@"
+  ' shoot "$title" "$png" "$gui" "$work" "$demo" "${KEYS:-}" "${DCLICK:-}" "${TYPE:-}" "$@"
   echo "wrote $png"
 }
 
@@ -65,3 +80,4 @@ shoot "TESSAROM V1.01" "$out/main-window.png" --select-icon 4
 shoot "VirtualLCD_" "$out/virtual-lcd.png" --select-message 1 --show-lcd
 LCD_TYPE=19 SCREEN=1366x768 shoot "VirtualLCD_" "$out/lcd-fit.png" --select-message 1 --show-lcd
 LCD_TYPE=0 KEYS="ctrl+plus ctrl+plus" shoot "VirtualLCD_" "$out/lcd-zoom4.png" --select-icon 1 --show-lcd
+DCLICK="384 523" TYPE=a shoot "TESSAROM V1.01" "$out/picker.png" --select-message 1

@@ -7,6 +7,19 @@
 
 namespace tessarom {
 
+namespace {
+
+// No picture of its own: the single-picture view shows nothing, not the cleared frame in the
+// shape of the picture shown before.
+void ForgetPicture(PictureContext& ctx)
+{
+    ctx.view.pictureWidth = 0;
+    ctx.view.pictureHeight = 0;
+    RequestRepaint(ctx);
+}
+
+} // namespace
+
 QString IconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n)
 {
     const QString path = image.iconPicturePath(n);
@@ -23,6 +36,7 @@ IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descript
     const QString path = image.iconPicturePath(n);
     if (path.isEmpty()) {
         ClearFrame(ctx);
+        ForgetPicture(ctx);
         return selection;
     }
     selection.hasPicture = true;
@@ -31,6 +45,9 @@ IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descript
     descriptor.number = static_cast<std::uint16_t>(n);
     selection.result = LoadPicture(ctx, selection.fullPath, descriptor, ahead);
     selection.stored = selection.result.stored;
+    if (selection.result.status == DecodeStatus::NotOpened ||
+        selection.result.status == DecodeStatus::NotDecoded)
+        ForgetPicture(ctx);
     return selection;
 }
 

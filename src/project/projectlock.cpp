@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "project/projectlock.h"
 
+#include "app/outputfile.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace tessarom {
 
@@ -13,6 +17,16 @@ QString ProjectLock::LockPathFor(const QString& projectPath)
 ProjectLock::ProjectLock(const QString& projectPath)
     : m_lockPath(LockPathFor(projectPath)), m_lock(std::make_unique<QLockFile>(m_lockPath))
 {
+    // QLockFile reads an existing lock file to see whether its holder lives: a FIFO planted
+    // in its place would block that read for good, a link would be read through.
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(m_lockPath).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        m_reason =
+            QStringLiteral("%1: is %2, not a lock file").arg(m_lockPath, FileKindName(st.st_mode));
+        return;
+    }
     // Only a dead holder makes a lock stale: a window may stay open for days.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {

@@ -444,6 +444,14 @@ void EditorSession::FillMessageRows(int m)
     emit cellsReset();
 }
 
+void EditorSession::RedrawMessage()
+{
+    if (m_msgMode != kMessageMode)
+        return;
+    m_workspace.view.composite = 1;
+    ComposeMessage(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, m_currentNumber);
+}
+
 void EditorSession::SelectMessageRecord(int m)
 {
     FillMessageRows(m);

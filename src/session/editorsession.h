@@ -142,6 +142,9 @@ public:
     void OnMsgMode(int mode);
     // Writes the cells back into the current record (1 always).
     int OnCellEdited();
+    // Message mode: the current message composed again on the LCD from its slots as they are
+    // now (after an edit of its cells); the cells themselves are left alone.
+    void RedrawMessage();
     // chosen false: the file dialog was cancelled. 1 when the tail ran, 0 when refused.
     int OnPictureChosen(bool chosen, const QString& path);
     // The number "New Icon" offers, or 0 after the no-mode message.

@@ -4,6 +4,7 @@
 #include "ui/celltexteditor.h"
 #include "ui/recordview.h"
 
+#include <QCompleter>
 #include <algorithm>
 
 namespace tessarom {
@@ -19,6 +20,21 @@ QWidget* CellTextDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* editor =
         new CellTextEditor(const_cast<CellTextDelegate&>(*this), m_view, m_owner, index, parent);
     editor->setFont(m_view.font());
+    if (const QStringList choices =
+            m_completions ? m_completions(index.row(), index.column()) : QStringList();
+        !choices.isEmpty()) {
+        auto* completer = new QCompleter(choices, editor);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        editor->setCompleter(completer);
+        // Queued: after the editor's own handling, which puts the whole text in.
+        connect(
+            completer, qOverload<const QString&>(&QCompleter::activated), editor,
+            [editor](const QString& text) {
+                editor->setText(text.section(QLatin1Char('-'), 0, 0));
+            },
+            Qt::QueuedConnection);
+    }
     emit editorOpened(index.row(), index.column());
     return editor;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QStringList>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace tessarom {
 
@@ -25,6 +27,11 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // Texts the editor of a cell offers to complete what is typed (none: an empty list).
+    // A chosen "number-name" text leaves the number in the editor.
+    using Completions = std::function<QStringList(int row, int column)>;
+    void setCompletions(Completions completions) { m_completions = std::move(completions); }
+
     // Ends the edit of editor, writing its text into the cell first when write is set;
     // keep is false when the edit was abandoned (Escape).
     void EndEdit(QWidget* editor, bool write, bool keep);
@@ -41,6 +48,7 @@ protected:
 private:
     RecordView& m_view;
     QObject* m_owner;
+    Completions m_completions;
 };
 
 } // namespace tessarom

@@ -113,6 +113,9 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
 void CellTextEditor::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // The completion list keeps the edit open.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
     // A loss of focus writes the text into the cell (after Escape the edit has already ended).
     EndEdit(true, true);
 }

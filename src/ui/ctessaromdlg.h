@@ -104,6 +104,7 @@ private:
     QWidget* BuildLogPane();
     void BuildMenus();
     void BuildEditMenu();
+    QStringList IconChoices() const;
     QMenu* BuildCommandMenu();
     void AddToolTips();
     void UpdateTitle();

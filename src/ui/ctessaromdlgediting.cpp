@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window's in-place editors, record editing commands and root folder choice.
 #include "app/postedmessage.h"
+#include "project/parameterimage.h"
+#include "project/recordediting.h"
 #include "session/editorsession.h"
 #include "ui/celltextdelegate.h"
 #include "ui/celltexteditor.h"
@@ -19,6 +21,11 @@
 
 namespace tessarom {
 
+namespace {
+// Rows 2 to 21 of a message: its Icon[0] to Icon[19] slots.
+constexpr int kFirstIconSlotRow = 2;
+} // namespace
+
 void CTESSAROMDlg::CreateCellEditors()
 {
     if (!m_iconModel) {
@@ -31,9 +38,25 @@ void CTESSAROMDlg::CreateCellEditors()
                 [this] { m_session->BeginCellEdit(); });
         connect(m_textDelegate, &CellTextDelegate::editorClosed, this,
                 &CTESSAROMDlg::OnCellEditorClosed);
+        m_textDelegate->setCompletions([this](int row, int column) {
+            return m_session->mode() == kMessageMode && column == 1 && row >= kFirstIconSlotRow &&
+                           row < kFirstIconSlotRow + static_cast<int>(layout::kMsgSlots)
+                       ? IconChoices()
+                       : QStringList();
+        });
     }
     if (!m_recordEditor)
         m_recordEditor = new RecordListEditor(this);
+}
+
+QStringList CTESSAROMDlg::IconChoices() const
+{
+    // "number-name" of every icon; the editor keeps only the number of the one chosen.
+    const ParameterImage& image = m_session->paramImage();
+    QStringList choices;
+    for (int n = 1; n <= image.IconCount(); ++n)
+        choices.append(QStringLiteral("%1-%2").arg(n).arg(image.iconDescription(n)));
+    return choices;
 }
 
 void CTESSAROMDlg::OnCellEditorClosed(bool keep)
@@ -47,6 +70,7 @@ void CTESSAROMDlg::OnCellEditorClosed(bool keep)
     if (keep)
         m_session->OnCellEdited();
     m_session->EndCellEdit(keep);
+    m_session->RedrawMessage();
 }
 
 void CTESSAROMDlg::EndCellEditors()

@@ -441,6 +441,16 @@ std::vector<Row> InputRows()
                                 s.project.root()};
          },
          1, "is a folder, not a regular file"},
+        {"import_with_a_fifo_as_its_lock_file",
+         [](Scene& s) {
+             MakeFifo(s.path(QStringLiteral("new.pa.lock")));
+             return QStringList{QStringLiteral("import"),
+                                QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"),
+                                QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
+         },
+         0,
+         nullptr,
+         {QStringLiteral("new.pa")}},
         {"import_from_dev_zero",
          [](Scene& s) {
              return QStringList{QStringLiteral("import"), QStringLiteral("/dev/zero"),

@@ -86,6 +86,24 @@ private slots:
         QCOMPARE(ReadAll(param), old);
     }
 
+    // A FIFO in the lock file's place would block the look at its holder: no lock then, and
+    // the project opens.
+    void fifoAsLockFileDoesNotHangTheStart()
+    {
+        TestProject project;
+        project.icon(1, QStringLiteral("red"),
+                     project.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);
+        project.save();
+        const QString lock = project.paramPath() + QStringLiteral(".lock");
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+        TestWindow w(project, QStringLiteral("hostile-lock"));
+        QCOMPARE(w.entries().size(), 1);
+        struct stat st
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(lock).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
     // Selecting an icon whose picture is a FIFO returns at once with the reader's message;
     // the window goes on working and closes.
     void fifoPictureDoesNotFreezeTheSelection()

@@ -293,6 +293,42 @@ private slots:
         QCOMPARE(shot.pixel(100, 50), qRgb(255, 255, 255));
     }
 
+    void recordWithoutPictureLeavesNoOldBlock_data()
+    {
+        QTest::addColumn<bool>("newIcon");
+        QTest::newRow("icon without picture selected") << false;
+        QTest::newRow("New Icon") << true;
+    }
+    // The icon shown before leaves no block of the cleared frame in its shape behind.
+    void recordWithoutPictureLeavesNoOldBlock()
+    {
+        QFETCH(bool, newIcon);
+        TestProject p;
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}), 3, 2, 8, 4);
+        p.icon(2, QStringLiteral("none"), QString(), 0, 0);
+        p.save();
+        TestWindow w(p, profile());
+        w.select(0);
+        const QImage before = w.dlg->lcdSurface()->grab().toImage();
+        QCOMPARE(before.pixel(3, 2), qRgb(255, 0, 0));
+        if (newIcon) {
+            w.prompter.dialogScripts.push_back([](QDialog& d) {
+                d.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit))
+                    ->setText(QStringLiteral("n"));
+                d.accept();
+                return int(QDialog::Accepted);
+            });
+            w.button(ids::kNewRecord)->click();
+            QCOMPARE(int(w.dlg->session().currentNumber()), 3);
+        } else {
+            w.select(1);
+        }
+        const QImage after = w.dlg->lcdSurface()->grab().toImage();
+        for (const QPoint& pt : {QPoint(3, 2), QPoint(10, 5), QPoint(0, 0)})
+            QCOMPARE(after.pixel(pt), qRgb(255, 255, 255));
+    }
+
     void screenSetWithoutChangeStillLogs()
     {
         TestProject p;

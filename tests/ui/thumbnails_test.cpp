@@ -31,8 +31,8 @@ private slots:
     void visibleRowsGetTheirPictures()
     {
         TestProject p;
-        p.icon(1, QStringLiteral("red"), p.picture(QStringLiteral("red.bmp"), 40, 20, {255, 0, 0, 255}),
-               0, 0);
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 40, 20, {255, 0, 0, 255}), 0, 0);
         p.icon(2, QStringLiteral("gone"), QStringLiteral("/pics/gone.bmp"), 0, 0);
         p.icon(3, QStringLiteral("none"), QString(), 0, 0);
         p.icon(4, QStringLiteral("red2"), QStringLiteral("/pics/red.bmp"), 5, 5);

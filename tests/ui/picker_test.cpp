@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// The icon picker of a message's Icon[n] cells: completion from "number-name".
+#include "mainwindowfixture.h"
+#include "ui/celltexteditor.h"
+#include "ui/lcd/cimageviewr.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QTest>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+class PickerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
+
+    void iconSlotsCompleteFromTheIcons()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("logo"), QString(), 0, 0);
+        p.icon(2, QStringLiteral("battery"), QString(), 0, 0);
+        p.icon(3, QStringLiteral("badge"), QString(), 0, 0);
+        p.message(1, QStringLiteral("home"), {1, 1});
+        p.save();
+        ShownWindow w(p, QStringLiteral("tessarom-picker"));
+        QVERIFY(w.ready());
+        w.check(ids::kMsgMode)->click();
+        Flush();
+        w.pick(0);
+
+        // Icon[0]: typing part of a name offers the icons that match.
+        w.doubleClickCell(2, 1);
+        CellTextEditor* editor = w.textEditor();
+        QVERIFY(editor && editor->isVisible());
+        QCompleter* completer = editor->completer();
+        QVERIFY(completer);
+        QCOMPARE(completer->model()->rowCount(), 3);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("BA"));
+        QCOMPARE(completer->completionCount(), 2); // battery, badge
+        QCOMPARE(completer->currentCompletion(), QStringLiteral("2-battery"));
+        QVERIFY(editor->isVisible()); // the list does not end the edit
+        emit completer->activated(QStringLiteral("3-badge"));
+        QTRY_COMPARE(editor->text(), QStringLiteral("3"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Flush();
+        QCOMPARE(int(w.session().paramImage().messageIcon(1, 0)), 3);
+
+        // Icon[1]: a typed number still works as before.
+        w.doubleClickCell(3, 1);
+        editor = w.textEditor();
+        QVERIFY(editor && editor->isVisible());
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("2"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Flush();
+        QCOMPARE(int(w.session().paramImage().messageIcon(1, 1)), 2);
+
+        // Other rows offer nothing: the timer.
+        w.doubleClickCell(23, 1);
+        editor = w.textEditor();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(!editor->completer());
+    }
+
+    // A slot edit shows the message as its slots now are.
+    void slotEditRedrawsTheMessage()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0, 4, 4);
+        p.icon(2, QStringLiteral("green"),
+               p.picture(QStringLiteral("green.bmp"), 4, 4, {0, 255, 0, 255}), 20, 0, 4, 4);
+        p.message(1, QStringLiteral("home"), {1});
+        p.save();
+        ShownWindow w(p, QStringLiteral("tessarom-picker-redraw"));
+        QVERIFY(w.ready());
+        w.check(ids::kMsgMode)->click();
+        Flush();
+        w.pick(0);
+        QImage lcd = w.dlg->lcdSurface()->grab().toImage();
+        QCOMPARE(lcd.pixel(1, 1), qRgb(255, 0, 0));
+        QVERIFY(lcd.pixel(21, 1) != qRgb(0, 255, 0));
+
+        w.doubleClickCell(2, 1);
+        CellTextEditor* editor = w.textEditor();
+        QVERIFY(editor && editor->isVisible());
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("2"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Flush();
+        lcd = w.dlg->lcdSurface()->grab().toImage();
+        QCOMPARE(lcd.pixel(21, 1), qRgb(0, 255, 0));
+        QVERIFY(lcd.pixel(1, 1) != qRgb(255, 0, 0));
+    }
+};
+
+QTEST_MAIN(PickerTest)
+#include "picker_test.moc"
