@@ -185,19 +185,6 @@ void Tiny(Writer& out)
     }
 }
 
-QByteArray Cut(QByteArray bytes, double share)
-{
-    bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
-    return bytes;
-}
-
-QByteArray Spoilt(QByteArray bytes, qsizetype from)
-{
-    for (qsizetype i = from; i < bytes.size() && i < from + 64; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-    return bytes;
-}
-
 // Every way a load can end, between pictures that are stored, so that what one picture
 // leaves in the buffers is there for the next one to show through.
 void Tricky(Writer& out)
@@ -213,14 +200,14 @@ void Tricky(Writer& out)
     out.icon(++n, QStringLiteral("missing.bmp"), {});
     out.icon(++n, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(100, 50, 8));
     out.icon(++n, QStringLiteral("grey.png"), picgen::Png(mid, {PngColour::Grey, 8}));
-    out.icon(++n, QStringLiteral("cut.jpg"), Cut(picgen::Jpeg(Drawing(160, 120, 4), {}), 0.5),
-             Colour(160, 120));
+    out.icon(++n, QStringLiteral("cut.jpg"),
+             picgen::Truncated(picgen::Jpeg(Drawing(160, 120, 4), {}), 0.5), Colour(160, 120));
     out.icon(++n, QStringLiteral("odd.bmp"),
              picgen::Bmp1(Drawing(20, 10, 1), {0, 0, 0}, {255, 0, 0}));
     out.icon(++n, QStringLiteral("mono.bmp"),
              picgen::Bmp1(Drawing(32, 16, 2), {0, 0, 0}, {255, 255, 255}), 32 * 16 / 8);
     out.icon(++n, QStringLiteral("spoilt.png"),
-             Spoilt(picgen::Png(Drawing(96, 64, 6), {PngColour::Rgb, 8}), 60));
+             picgen::Scrambled(picgen::Png(Drawing(96, 64, 6), {PngColour::Rgb, 8}), 60, 64));
     out.icon(++n, QStringLiteral("0"), {});
     out.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(mid, {}));
     out.mkdir(QStringLiteral("folder.png"));
@@ -229,13 +216,14 @@ void Tricky(Writer& out)
              Colour(160, 120));
     out.icon(++n, QStringLiteral("first.png"), {}, Colour(64, 48));
     out.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
-    out.icon(++n, QStringLiteral("cutmid.jpg"),
-             Cut(picgen::Jpeg(Drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
-             Colour(200, 100));
+    out.icon(
+        ++n, QStringLiteral("cutmid.jpg"),
+        picgen::Truncated(picgen::Jpeg(Drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
+        Colour(200, 100));
     out.icon(++n, QStringLiteral("hd.bmp"), picgen::Bmp24(Drawing(1920, 1080, 2)),
              Colour(1920, 1080));
-    out.icon(++n, QStringLiteral("spoilt.jpg"), Spoilt(picgen::Jpeg(Drawing(300, 200, 5), {}), 900),
-             Colour(300, 200));
+    out.icon(++n, QStringLiteral("spoilt.jpg"),
+             picgen::Scrambled(picgen::Jpeg(Drawing(300, 200, 5), {}), 900, 64), Colour(300, 200));
     out.icon(++n, QStringLiteral("hd.png"),
              picgen::Png(Drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
     out.icon(++n, QStringLiteral("after.png"), picgen::Png(Drawing(40, 40, 9), {PngColour::Rgb, 8}),
@@ -250,10 +238,12 @@ void Tricky(Writer& out)
              picgen::Png(Drawing(33, 17, 1), {PngColour::Palette, 8, true, true}), Colour(33, 17));
     out.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Drawing(30, 20, 3), true),
              Colour(30, 20));
-    out.icon(++n, QStringLiteral("short.bmp"), Cut(picgen::Bmp24(Drawing(30, 20, 3)), 0.7));
+    out.icon(++n, QStringLiteral("short.bmp"),
+             picgen::Truncated(picgen::Bmp24(Drawing(30, 20, 3)), 0.7));
     out.icon(++n, QStringLiteral("small.png"),
              picgen::Png(Drawing(16, 16, 2), {PngColour::Rgba, 8}), Colour(16, 16));
-    out.icon(++n, QStringLiteral("short.png"), Cut(picgen::Png(mid, {PngColour::Rgba, 8}), 0.8));
+    out.icon(++n, QStringLiteral("short.png"),
+             picgen::Truncated(picgen::Png(mid, {PngColour::Rgba, 8}), 0.8));
     out.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Drawing(24, 24, 8)), Colour(24, 24));
 }
 

@@ -88,6 +88,22 @@ struct CliLikeBuild
     }
 };
 
+MainWindowOptions BenchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
+{
+    BigProject& p = Project();
+    MainWindowOptions options;
+    options.projectPath = bench::CorpusProject(p.dir.path());
+    options.rootDir = p.root();
+    options.applicationName = QStringLiteral("tessarom-bench");
+    options.executableDir = p.dir.path();
+    options.prompter = &prompter;
+    options.hidBackend = std::make_unique<NoHid>();
+    options.deviceEvents = false;
+    options.nameLookup = false;
+    options.thumbnails = thumbnails;
+    return options;
+}
+
 // The main window's GET BIN, answers scripted.
 struct GuiGetBin
 {
@@ -98,16 +114,7 @@ struct GuiGetBin
 
     GuiGetBin()
     {
-        BigProject& p = Project();
-        MainWindowOptions options;
-        options.projectPath = bench::CorpusProject(p.dir.path());
-        options.rootDir = p.root();
-        options.applicationName = QStringLiteral("tessarom-bench");
-        options.executableDir = p.dir.path();
-        options.prompter = &prompter;
-        options.hidBackend = std::make_unique<NoHid>();
-        options.deviceEvents = false;
-        options.nameLookup = false;
+        MainWindowOptions options = BenchWindowOptions(prompter, true); // as a user has it
         window = std::make_unique<CTESSAROMDlg>(std::move(options));
         msgMode = window->findChild<QCheckBox*>(ControlName(ids::kMsgMode));
         getBin = window->findChild<QPushButton*>(ControlName(ids::kGetBin));
@@ -152,22 +159,6 @@ BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
 
 using bench::Median;
 using bench::Seconds;
-
-MainWindowOptions BenchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
-{
-    BigProject& p = Project();
-    MainWindowOptions options;
-    options.projectPath = bench::CorpusProject(p.dir.path());
-    options.rootDir = p.root();
-    options.applicationName = QStringLiteral("tessarom-bench");
-    options.executableDir = p.dir.path();
-    options.prompter = &prompter;
-    options.hidBackend = std::make_unique<NoHid>();
-    options.deviceEvents = false;
-    options.nameLookup = false;
-    options.thumbnails = thumbnails;
-    return options;
-}
 
 // Start-up of the main window on the 1023-icon project until it has painted once, with and
 // without thumbnails (argument 1 / 0); the rows in view get theirs later, one per event-loop

@@ -128,8 +128,10 @@ DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, 
     const DecodeResult& r = ahead.result;
     const std::size_t pixels = std::min(r.pixelsWritten, kFramePixels);
     const std::size_t words = std::min(r.wordsWritten, kPictureWordCount);
-    std::memcpy(target.pixels, ahead.pixels, pixels * sizeof(std::uint32_t));
-    std::memcpy(target.words, ahead.words, words * sizeof(std::uint16_t));
+    if (pixels > 0)
+        std::memcpy(target.pixels, ahead.pixels, pixels * sizeof(std::uint32_t));
+    if (words > 0)
+        std::memcpy(target.words, ahead.words, words * sizeof(std::uint16_t));
     const std::size_t inUse = std::min(target.wordsInUse, kPictureWordCount);
     if (r.wordsCleared && inUse > words)
         std::memset(target.words + words, 0, (inUse - words) * sizeof(std::uint16_t));

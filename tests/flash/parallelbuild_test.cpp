@@ -2,6 +2,7 @@
 // The build pass with pictures decoded ahead on worker threads against the one-job pass:
 // every observer call must see the same selection, view and buffers, and the image, the
 // report, the icons not stored and the messages must come out the same.
+#include "damage.h"
 #include "flash/flashbuild.h"
 #include "flash/picturedecodepool.h"
 #include "flash/selection.h"
@@ -23,19 +24,6 @@ namespace {
 
 using picgen::JpegColour;
 using picgen::PngColour;
-
-QByteArray Cut(QByteArray bytes, double share)
-{
-    bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
-    return bytes;
-}
-
-QByteArray Spoilt(QByteArray bytes, qsizetype from)
-{
-    for (qsizetype i = from; i < bytes.size() && i < from + 48; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-    return bytes;
-}
 
 // What one observer call saw.
 struct Seen
@@ -158,17 +146,19 @@ void EveryOutcome(TestProject& p)
     p.icon(++n, QStringLiteral("big.jpg"), picgen::Jpeg(Pattern(300, 200), {}), 5, 7);
     p.icon(++n, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(320, 240, 8), 9, 9);
     p.icon(++n, QStringLiteral("grey.png"), picgen::Png(Pattern(40, 40), {PngColour::Grey, 8}));
-    p.icon(++n, QStringLiteral("cut.jpg"), Cut(picgen::Jpeg(Pattern(160, 120), {}), 0.5));
+    p.icon(++n, QStringLiteral("cut.jpg"),
+           picgen::Truncated(picgen::Jpeg(Pattern(160, 120), {}), 0.5));
     p.icon(++n, QStringLiteral("odd.bmp"), picgen::Bmp1(Pattern(20, 10), {0, 0, 0}, {255, 0, 0}));
     p.icon(++n, QStringLiteral("mono.bmp"),
            picgen::Bmp1(Pattern(32, 16), {0, 0, 0}, {255, 255, 255}));
     p.icon(++n, QStringLiteral("spoilt.png"),
-           Spoilt(picgen::Png(Pattern(96, 64), {PngColour::Rgb, 8}), 60));
+           picgen::Scrambled(picgen::Png(Pattern(96, 64), {PngColour::Rgb, 8}), 60, 48));
     p.icon(++n, QStringLiteral("0"), {});
     p.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(Pattern(8, 8), {}));
     p.icon(++n, QStringLiteral("cutmid.jpg"),
-           Cut(picgen::Jpeg(Pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
-    p.icon(++n, QStringLiteral("spoilt.jpg"), Spoilt(picgen::Jpeg(Pattern(120, 80), {}), 700));
+           picgen::Truncated(picgen::Jpeg(Pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
+    p.icon(++n, QStringLiteral("spoilt.jpg"),
+           picgen::Scrambled(picgen::Jpeg(Pattern(120, 80), {}), 700, 48));
     p.icon(++n, QStringLiteral("first.png"), {}, 3, 4);
     p.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
     p.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Grey, 80}));
@@ -177,8 +167,10 @@ void EveryOutcome(TestProject& p)
     p.icon(++n, QStringLiteral("laced.png"),
            picgen::Png(Pattern(33, 17), {PngColour::Palette, 8, true, true}));
     p.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Pattern(30, 20), true));
-    p.icon(++n, QStringLiteral("short.bmp"), Cut(picgen::Bmp24(Pattern(30, 20)), 0.7));
-    p.icon(++n, QStringLiteral("short.png"), Cut(picgen::Png(Pattern(64, 48), {}), 0.8));
+    p.icon(++n, QStringLiteral("short.bmp"),
+           picgen::Truncated(picgen::Bmp24(Pattern(30, 20)), 0.7));
+    p.icon(++n, QStringLiteral("short.png"),
+           picgen::Truncated(picgen::Png(Pattern(64, 48), {}), 0.8));
     p.icon(++n, QStringLiteral("small.png"), picgen::Png(Pattern(16, 16), {PngColour::Rgba, 8}));
     p.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Pattern(24, 24)));
 }

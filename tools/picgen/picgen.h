@@ -3,6 +3,7 @@
 
 // Test picture writers for tests, benchmarks, fuzz seeds and the demo project; never the product.
 #include "bmpwriter.h"
+#include "damage.h"
 #include "jpegwriter.h"
 #include "picture.h"
 #include "picturefile.h"

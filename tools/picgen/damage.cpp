@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "damage.h"
+
+namespace tessarom::picgen {
+
+QByteArray Truncated(QByteArray bytes, double share)
+{
+    bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
+    return bytes;
+}
+
+QByteArray Scrambled(QByteArray bytes, qsizetype from, qsizetype count)
+{
+    for (qsizetype i = from; i < bytes.size() && i < from + count; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    return bytes;
+}
+
+} // namespace tessarom::picgen
