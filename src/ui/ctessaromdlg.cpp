@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -98,7 +99,11 @@ void CTESSAROMDlg::BuildControls()
     grid->setColumnStretch(1, 2);
     BuildMenus();
     AddToolTips();
-    resize(1180, 620);
+    // Its usual size, as far as the screen has room (1366 x 768 at scale 1.25 has less).
+    QSize wanted(1180, 620);
+    if (const QScreen* shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size() - QSize(16, 48));
+    resize(wanted.expandedTo(minimumSizeHint()));
     // The list view's column widths come from its width when a view is set up.
     grid->activate();
 }
@@ -113,8 +118,6 @@ QWidget* CTESSAROMDlg::BuildPreviewArea()
     m_preview = new PreviewWidget(frame);
     m_preview->setObjectName(QStringLiteral("preview"));
     layout->addWidget(m_preview);
-    frame->setFixedSize(m_preview->size() +
-                        QSize(2 * frame->frameWidth() + 2, 2 * frame->frameWidth() + 2));
     return frame;
 }
 
@@ -306,7 +309,9 @@ void CTESSAROMDlg::reject() {}
 
 bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_list->viewport()) {
+    if (watched == m_list->viewport() && e->type() == QEvent::Resize) {
+        FitColumns(); // the viewport has its new width here, unlike the view's own resize
+    } else if (watched == m_list->viewport()) {
         if (e->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             OnClickList(static_cast<QMouseEvent*>(e)->position().toPoint());

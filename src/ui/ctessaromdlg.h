@@ -104,6 +104,7 @@ private:
     QWidget* BuildLogPane();
     void BuildMenus();
     void BuildEditMenu();
+    void FitColumns();
     QStringList IconChoices() const;
     QMenu* BuildCommandMenu();
     void AddToolTips();

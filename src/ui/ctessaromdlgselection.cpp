@@ -142,10 +142,22 @@ void CTESSAROMDlg::ShowIconView()
         m_list->setModel(m_iconModel);
         m_list->setItemDelegateForColumn(0, m_pictureDelegate);
     }
-    const int w = ClientWidth(m_list, m_iconModel->rowCount());
-    const int widths[] = {w * 9 / 20, w / 10, w / 10, w / 10, w / 10, w / 10};
-    for (int i = 0; i < m_iconModel->columnCount(); ++i)
-        m_list->setColumnWidth(i, widths[i]);
+    FitColumns();
+}
+
+void CTESSAROMDlg::FitColumns()
+{
+    // The columns share the view's width: set up with each view and again on every resize.
+    if (m_list->model() == m_iconModel && m_iconModel) {
+        const int w = ClientWidth(m_list, m_iconModel->rowCount());
+        const int widths[] = {w * 9 / 20, w / 10, w / 10, w / 10, w / 10, w / 10};
+        for (int i = 0; i < m_iconModel->columnCount(); ++i)
+            m_list->setColumnWidth(i, widths[i]);
+    } else if (m_list->model() == m_messageModel && m_messageModel) {
+        const int w = ClientWidth(m_list, m_messageModel->rowCount());
+        for (int i = 0; i < m_messageModel->columnCount(); ++i)
+            m_list->setColumnWidth(i, w / 3);
+    }
 }
 
 void CTESSAROMDlg::ShowMessageView()
@@ -156,9 +168,7 @@ void CTESSAROMDlg::ShowMessageView()
         m_list->setItemDelegateForColumn(0, nullptr);
         m_list->setModel(m_messageModel);
     }
-    const int w = ClientWidth(m_list, m_messageModel->rowCount());
-    for (int i = 0; i < m_messageModel->columnCount(); ++i)
-        m_list->setColumnWidth(i, w / 3);
+    FitColumns();
 }
 
 void CTESSAROMDlg::OnClickList(const QPoint& viewportPos)

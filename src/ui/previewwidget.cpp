@@ -21,7 +21,8 @@ constexpr qint64 kMaxPreviewFileSize = kMaxJpegFileSize;
 
 PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(kWidth, kHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(kWidth, kHeight);
 }
 
 void PreviewWidget::ShowPreview(const QString& path)

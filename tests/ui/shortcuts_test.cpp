@@ -2,6 +2,7 @@
 // The main window's keyboard shortcuts, menus, mnemonics and tooltips.
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimagedialog.h"
+#include "ui/recordview.h"
 
 #include <QAction>
 #include <QLabel>
@@ -106,6 +107,30 @@ private slots:
                                           QDir::toNativeSeparators(s.project.root()));
         QCOMPARE(s.w->session().log().text(), expected);
         QVERIFY(s.w->dlg->windowTitle().contains(QStringLiteral("varnholt.pa")));
+    }
+
+    // 1366 x 768 at scale 1.25 leaves about 1092 x 614 logical pixels, frame and panel included.
+    void fitsASmallScreenAndColumnsFollowResizes()
+    {
+        Shown s(profile());
+        const QSize minimum = s.w->dlg->minimumSizeHint().expandedTo(s.w->dlg->minimumSize());
+        QVERIFY2(minimum.width() <= 1092 - 16 && minimum.height() <= 614 - 64,
+                 qPrintable(QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height())));
+        s.w->dlg->resize(minimum.expandedTo(QSize(900, 560)));
+        QCoreApplication::processEvents();
+        RecordView* list = s.w->dlg->listView();
+        const int narrow = list->columnWidth(0);
+        s.w->dlg->resize(1400, 700);
+        QCoreApplication::processEvents();
+        QVERIFY2(list->columnWidth(0) > narrow, qPrintable(QStringLiteral("%1 %2 %3")
+                                                               .arg(narrow)
+                                                               .arg(list->columnWidth(0))
+                                                               .arg(list->width())));
+        int total = 0;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            total += list->columnWidth(c);
+        QVERIFY(total <= list->viewport()->width());
+        QVERIFY(total > list->viewport()->width() * 9 / 10);
     }
 
     void shortcutsRunTheirCommands()
