@@ -182,6 +182,7 @@ private:
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_msgModeCheck = nullptr;
     QCheckBox* m_syncCheck = nullptr;
+    QString m_lastOutputDir; // where GET BIN's save dialog opens next
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;

@@ -96,10 +96,16 @@ void CTESSAROMDlg::SelectIconFromMap(int number)
 bool CTESSAROMDlg::RunBuildDialogs(QString* path)
 {
     int type = kFileTypeBin;
-    const QString chosen = prompter().getSaveFileName(QString::fromLatin1(kSaveFilter), &type);
+    // The folder of the last image written, at first the project's.
+    const QString directory = m_lastOutputDir.isEmpty()
+                                  ? QFileInfo(m_session->paramPath()).absolutePath()
+                                  : m_lastOutputDir;
+    const QString chosen =
+        prompter().getSaveFileName(QString::fromLatin1(kSaveFilter), directory, &type);
     if (chosen.isEmpty())
         return false;
     *path = ApplyExtensionRule(chosen, type);
+    m_lastOutputDir = QFileInfo(*path).absolutePath();
     if (QFileInfo::exists(*path) &&
         !prompter().question(QStringLiteral("%1 Already Exsits, Overwrite it?").arg(*path),
                              QStringLiteral("File over write")))

@@ -15,6 +15,8 @@
 #include "ui/recordview.h"
 #include "ui/uiprompter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringList>
@@ -38,6 +40,12 @@ void CTESSAROMDlg::CreateCellEditors()
                 [this] { m_session->BeginCellEdit(); });
         connect(m_textDelegate, &CellTextDelegate::editorClosed, this,
                 &CTESSAROMDlg::OnCellEditorClosed);
+        m_pictureDelegate->setStartDirectory([this](const QString& current) {
+            // The folder of the icon's picture when it has one that exists, else the root.
+            const QFileInfo picture(current);
+            return !current.trimmed().isEmpty() && picture.dir().exists() ? picture.absolutePath()
+                                                                          : m_session->rootDir();
+        });
         m_textDelegate->setCompletions([this](int row, int column) {
             return m_session->mode() == kMessageMode && column == 1 && row >= kFirstIconSlotRow &&
                            row < kFirstIconSlotRow + static_cast<int>(layout::kMsgSlots)

@@ -13,8 +13,8 @@ namespace tessarom {
 
 const QString& PictureFileDelegate::kFilter()
 {
-    static const QString filter =
-        QStringLiteral("Bitmap file(*.bmp);;Jpeg file(*.jpg);;PNG file(*.png);;ParaFile(*.none)");
+    static const QString filter = QStringLiteral(
+        "Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG file(*.png);; ParaFile(*.none)");
     return filter;
 }
 
@@ -31,8 +31,9 @@ PictureFileDelegate::PictureFileDelegate(RecordView& view, QObject* owner, UiPro
 }
 
 QWidget* PictureFileDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                           const QModelIndex&) const
+                                           const QModelIndex& index) const
 {
+    m_editedIndex = index;
     auto* button = new QPushButton(QStringLiteral("..."), parent);
     button->setObjectName(QStringLiteral("pictureButton"));
     button->setFont(m_view.font());
@@ -81,8 +82,11 @@ bool PictureFileDelegate::eventFilter(QObject*, QEvent*)
 void PictureFileDelegate::OnClicked()
 {
     m_pathName.clear();
+    const QString directory = m_startDirectory
+                                  ? m_startDirectory(m_editedIndex.data(Qt::EditRole).toString())
+                                  : QString();
     const QString chosen =
-        m_prompter ? m_prompter->getOpenFileName(kFilter(), kInitialName()) : QString();
+        m_prompter ? m_prompter->getOpenFileName(kFilter(), directory, kInitialName()) : QString();
     m_pathName = chosen;
     if (m_owner)
         QCoreApplication::postEvent(

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace tessarom {
 
@@ -35,6 +37,13 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // The folder the file dialog opens in, from the cell's current path.
+    using StartDirectory = std::function<QString(const QString& currentPath)>;
+    void setStartDirectory(StartDirectory startDirectory)
+    {
+        m_startDirectory = std::move(startDirectory);
+    }
+
     const QString& GetChosenPath() const { return m_pathName; }
     QPushButton* button() const { return m_button; }
     // Hides the button; the focus it had goes back to the list.
@@ -51,6 +60,8 @@ private:
     UiPrompter* m_prompter;
     QString m_pathName;
     mutable QPointer<QPushButton> m_button;
+    mutable QPersistentModelIndex m_editedIndex;
+    StartDirectory m_startDirectory;
 };
 
 } // namespace tessarom

@@ -51,9 +51,10 @@ bool QtUiPrompter::confirm(const QString& text, const QString& caption, const QS
     return box.clickedButton() == accept;
 }
 
-QString QtUiPrompter::getSaveFileName(const QString& filter, int* selectedType)
+QString QtUiPrompter::getSaveFileName(const QString& filter, const QString& directory,
+                                      int* selectedType)
 {
-    QFileDialog dialog(nullptr, QString(), QString(), filter);
+    QFileDialog dialog(nullptr, QString(), directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -65,9 +66,10 @@ QString QtUiPrompter::getSaveFileName(const QString& filter, int* selectedType)
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtUiPrompter::getOpenFileName(const QString& filter, const QString& initialName)
+QString QtUiPrompter::getOpenFileName(const QString& filter, const QString& directory,
+                                      const QString& initialName)
 {
-    QFileDialog dialog(nullptr, QString(), QString(), filter);
+    QFileDialog dialog(nullptr, QString(), directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!initialName.isEmpty())

@@ -20,8 +20,10 @@ public:
     void message(const QString& text) override;
     bool question(const QString& text, const QString& caption) override;
     bool messageWithAction(const QString& text, const QString& action) override;
-    QString getSaveFileName(const QString& filter, int* selectedType) override;
-    QString getOpenFileName(const QString& filter, const QString& initialName) override;
+    QString getSaveFileName(const QString& filter, const QString& directory,
+                            int* selectedType) override;
+    QString getOpenFileName(const QString& filter, const QString& directory,
+                            const QString& initialName) override;
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
     bool confirm(const QString& text, const QString& caption, const QString& acceptLabel) override;

@@ -36,18 +36,22 @@ bool ScriptedUiPrompter::question(const QString& text, const QString& caption)
     return takeFront(questionAnswers, defaultAnswer);
 }
 
-QString ScriptedUiPrompter::getSaveFileName(const QString& filter, int* selectedType)
+QString ScriptedUiPrompter::getSaveFileName(const QString& filter, const QString& directory,
+                                            int* selectedType)
 {
     calls.append(QStringLiteral("save|") + filter);
+    fileDialogDirectories.append(directory);
     const SaveAnswer answer = takeFront(saveAnswers, SaveAnswer{});
     if (selectedType && !answer.path.isEmpty())
         *selectedType = answer.type;
     return answer.path;
 }
 
-QString ScriptedUiPrompter::getOpenFileName(const QString& filter, const QString& initialName)
+QString ScriptedUiPrompter::getOpenFileName(const QString& filter, const QString& directory,
+                                            const QString& initialName)
 {
     calls.append(QStringLiteral("open|") + filter + QLatin1Char('|') + initialName);
+    fileDialogDirectories.append(directory);
     return takeFront(openAnswers, QString());
 }
 

@@ -29,8 +29,10 @@ public:
     bool question(const QString& text, const QString& caption) override;
     // Recorded as a message; answered from actionAnswers (empty: OK).
     bool messageWithAction(const QString& text, const QString& action) override;
-    QString getSaveFileName(const QString& filter, int* selectedType) override;
-    QString getOpenFileName(const QString& filter, const QString& initialName) override;
+    QString getSaveFileName(const QString& filter, const QString& directory,
+                            int* selectedType) override;
+    QString getOpenFileName(const QString& filter, const QString& directory,
+                            const QString& initialName) override;
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
 
@@ -46,6 +48,7 @@ public:
     QStringList questions; // "caption|text"
     QStringList actions;   // the action buttons offered with messages
     QStringList calls;     // every call in order: "message|..", "question|..", "save|filter", ...
+    QStringList fileDialogDirectories; // the directory each save or open dialog opened in
 };
 
 } // namespace tessarom

@@ -14,11 +14,15 @@ namespace tessarom {
 class UiPrompter : public Prompter
 {
 public:
-    // A save dialog with a Qt filter ("Binary(*.bin);;Inter Hex(*.hex)"). Returns the full
-    // path, empty on Cancel; *selectedType receives the 1-based index of the chosen filter.
-    virtual QString getSaveFileName(const QString& filter, int* selectedType) = 0;
-    // An open dialog; initialName pre-fills the name field (e.g. "*.bmp"). Empty on Cancel.
-    virtual QString getOpenFileName(const QString& filter, const QString& initialName) = 0;
+    // A save dialog with a Qt filter ("Binary(*.bin);;Inter Hex(*.hex)"), opening in
+    // directory (empty: the platform's choice). Returns the full path, empty on Cancel;
+    // *selectedType receives the 1-based index of the chosen filter.
+    virtual QString getSaveFileName(const QString& filter, const QString& directory,
+                                    int* selectedType) = 0;
+    // An open dialog in directory; initialName pre-fills the name field (e.g. "*.bmp").
+    // Empty on Cancel.
+    virtual QString getOpenFileName(const QString& filter, const QString& directory,
+                                    const QString& initialName) = 0;
     // A folder browser; empty on Cancel.
     virtual QString getExistingDirectory(const QString& title) = 0;
     // Runs dialog modally; returns QDialog::Accepted or QDialog::Rejected.

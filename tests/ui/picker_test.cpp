@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tessarom;
@@ -99,6 +101,44 @@ private slots:
         lcd = w.dlg->lcdSurface()->grab().toImage();
         QCOMPARE(lcd.pixel(21, 1), qRgb(0, 255, 0));
         QVERIFY(lcd.pixel(1, 1) != qRgb(255, 0, 0));
+    }
+
+    // The picture dialog opens where the icon's picture is (else in the root directory); GET
+    // BIN's save dialog in the project's folder, then where the last image went.
+    void fileDialogsStartInTheirFolders()
+    {
+        TestProject p;
+        QDir(p.root()).mkpath(QStringLiteral("pics/sub"));
+        p.icon(1, QStringLiteral("deep"),
+               p.picture(QStringLiteral("sub/deep.bmp"), 4, 4, {0, 0, 255, 255}), 0, 0, 4, 4);
+        p.icon(2, QStringLiteral("none"), QString(), 0, 0);
+        p.message(1, QStringLiteral("m"), {1});
+        p.save();
+        ShownWindow w(p, QStringLiteral("tessarom-dialog-folders"));
+        QVERIFY(w.ready());
+        for (int entry : {0, 1}) {
+            w.pick(entry);
+            w.doubleClickCell(0, 0);
+            QVERIFY(w.fileButton() && w.fileButton()->isVisible());
+            QTest::mouseClick(w.fileButton(), Qt::LeftButton); // cancelled
+            Flush();
+        }
+        QCOMPARE(w.prompter.fileDialogDirectories,
+                 QStringList({p.root() + QStringLiteral("/pics/sub"), p.root()}));
+        QVERIFY(w.prompter.calls.contains(
+            QStringLiteral("open|Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG file(*.png);; "
+                           "ParaFile(*.none)|*.bmp")));
+
+        QTemporaryDir out;
+        w.prompter.fileDialogDirectories.clear();
+        w.check(ids::kMsgMode)->click();
+        Flush();
+        w.prompter.saveAnswers.push_back({out.filePath(QStringLiteral("first.bin")), 1});
+        w.click(ids::kGetBin);
+        w.check(ids::kMsgMode)->click();
+        Flush();
+        w.click(ids::kGetBin); // cancelled
+        QCOMPARE(w.prompter.fileDialogDirectories, QStringList({p.dir.path(), out.path()}));
     }
 };
 
