@@ -307,7 +307,7 @@ TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
             EXPECT_EQ(ahead->result.pixelsWritten, direct.result.pixelsWritten);
             EXPECT_EQ(ahead->messages, direct.messages);
             EXPECT_EQ(ahead->trace.isEmpty(), direct.trace.isEmpty());
-            if (ahead->read && direct.read) {
+            if (ahead->read && direct.read && direct.result.pixelsWritten > 0) {
                 EXPECT_EQ(std::memcmp(ahead->pixels, direct.pixels,
                                       direct.result.pixelsWritten * sizeof(std::uint32_t)),
                           0);
