@@ -160,6 +160,8 @@ QWidget* CTESSAROMDlg::BuildListView()
     m_list->setMinimumSize(500, 160);
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
+    // One stop in the Tab chain: Tab walks the cells only inside an open editor.
+    m_list->setTabKeyNavigation(false);
     return m_list;
 }
 

@@ -53,6 +53,19 @@ void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(target, &event);
 }
 
+// An LCD window of the type on a desktop of that area, shown.
+struct ShownLcd
+{
+    QObject main;
+    PictureWorkspace ws;
+    CIMageDialog dialog;
+    ShownLcd(int type, const QRect& desktop) : dialog(type, *ws.buffers, ws.view, &main)
+    {
+        dialog.setAvailableArea(desktop);
+        dialog.show();
+    }
+};
+
 } // namespace
 
 class LcdViewTest : public QObject
@@ -73,11 +86,8 @@ private slots:
         QFETCH(int, type);
         const ScreenResolution* screen = ScreenForType(type);
         const QSize lcd(screen->width, screen->height);
-        QObject main;
-        PictureWorkspace ws;
-        CIMageDialog dialog(type, *ws.buffers, ws.view, &main);
-        dialog.setAvailableArea(kLargeDesktop);
-        dialog.show();
+        ShownLcd shown(type, kLargeDesktop);
+        CIMageDialog& dialog = shown.dialog;
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.zoom(), LcdZoom::X1);
         const int bar = dialog.statusBar()->height();
@@ -105,12 +115,9 @@ private slots:
 
     void largeScreenOpensAtFit()
     {
-        QObject main;
-        PictureWorkspace ws;
-        CIMageDialog dialog(19, *ws.buffers, ws.view, &main); // 1920 x 1080
         const QRect desktop(0, 0, 1366, 768);
-        dialog.setAvailableArea(desktop);
-        dialog.show();
+        ShownLcd shown(19, desktop); // 1920 x 1080
+        CIMageDialog& dialog = shown.dialog;
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.zoom(), LcdZoom::Fit);
         const QSize outer = dialog.size() + CIMageDialog::kFrameAllowance;
@@ -201,11 +208,8 @@ private slots:
 
     void zoomByKeysWheelAndMenu()
     {
-        QObject main;
-        PictureWorkspace ws;
-        CIMageDialog dialog(2, *ws.buffers, ws.view, &main); // 128 x 64
-        dialog.setAvailableArea(kLargeDesktop);
-        dialog.show();
+        ShownLcd shown(2, kLargeDesktop); // 128 x 64
+        CIMageDialog& dialog = shown.dialog;
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::keyClick(&dialog, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(dialog.zoom(), LcdZoom::X2);
@@ -262,12 +266,9 @@ private slots:
 
     void zoomPastTheDesktopScrolls()
     {
-        QObject main;
-        PictureWorkspace ws;
-        CIMageDialog dialog(9, *ws.buffers, ws.view, &main); // 320 x 240
         const QRect desktop(0, 0, 1024, 700);
-        dialog.setAvailableArea(desktop);
-        dialog.show();
+        ShownLcd shown(9, desktop); // 320 x 240
+        CIMageDialog& dialog = shown.dialog;
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.setZoom(LcdZoom::X4);
         QCOMPARE(dialog.viewer()->size(), QSize(1280, 960));

@@ -13,6 +13,27 @@
 using namespace tessarom;
 using namespace tessarom::test;
 
+namespace {
+
+// The text editor of value cell (row, 1), opened by a double-click; null when none shows.
+CellTextEditor* OpenValueEditor(ShownWindow& w, int row)
+{
+    w.doubleClickCell(row, 1);
+    CellTextEditor* editor = w.textEditor();
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+// Replaces the editor's text by typing and ends the edit with Enter.
+void TypeAndEnter(CellTextEditor* editor, const QString& text)
+{
+    editor->clear();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Flush();
+}
+
+} // namespace
+
 class PickerTest : public QObject
 {
     Q_OBJECT
@@ -38,9 +59,8 @@ private slots:
         w.pick(0);
 
         // Icon[0]: typing part of a name offers the icons that match.
-        w.doubleClickCell(2, 1);
-        CellTextEditor* editor = w.textEditor();
-        QVERIFY(editor && editor->isVisible());
+        CellTextEditor* editor = OpenValueEditor(w, 2);
+        QVERIFY(editor);
         QCompleter* completer = editor->completer();
         QVERIFY(completer);
         QCOMPARE(completer->model()->rowCount(), 3);
@@ -56,19 +76,14 @@ private slots:
         QCOMPARE(int(w.session().paramImage().messageIcon(1, 0)), 3);
 
         // Icon[1]: a typed number still works as before.
-        w.doubleClickCell(3, 1);
-        editor = w.textEditor();
-        QVERIFY(editor && editor->isVisible());
-        editor->clear();
-        QTest::keyClicks(editor, QStringLiteral("2"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        Flush();
+        editor = OpenValueEditor(w, 3);
+        QVERIFY(editor);
+        TypeAndEnter(editor, QStringLiteral("2"));
         QCOMPARE(int(w.session().paramImage().messageIcon(1, 1)), 2);
 
         // Other rows offer nothing: the timer.
-        w.doubleClickCell(23, 1);
-        editor = w.textEditor();
-        QVERIFY(editor && editor->isVisible());
+        editor = OpenValueEditor(w, 23);
+        QVERIFY(editor);
         QVERIFY(!editor->completer());
     }
 
@@ -91,13 +106,9 @@ private slots:
         QCOMPARE(lcd.pixel(1, 1), qRgb(255, 0, 0));
         QVERIFY(lcd.pixel(21, 1) != qRgb(0, 255, 0));
 
-        w.doubleClickCell(2, 1);
-        CellTextEditor* editor = w.textEditor();
-        QVERIFY(editor && editor->isVisible());
-        editor->clear();
-        QTest::keyClicks(editor, QStringLiteral("2"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        Flush();
+        CellTextEditor* editor = OpenValueEditor(w, 2);
+        QVERIFY(editor);
+        TypeAndEnter(editor, QStringLiteral("2"));
         lcd = w.dlg->lcdSurface()->grab().toImage();
         QCOMPARE(lcd.pixel(21, 1), qRgb(0, 255, 0));
         QVERIFY(lcd.pixel(1, 1) != qRgb(255, 0, 0));

@@ -133,6 +133,24 @@ private slots:
         QVERIFY(total > list->viewport()->width() * 9 / 10);
     }
 
+    // Tab leaves each table at once: the list view and the record list are one stop each.
+    void tablesAreOneTabStopEach()
+    {
+        Shown s(profile());
+        s.w->select(0);
+        QWidget* table = s.w->dlg->listView();
+        QWidget* records = s.w->dlg->recordList();
+        for (QWidget* start : {table, records}) {
+            start->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), start);
+            QTest::keyClick(start, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != start);
+            QApplication::focusWidget()->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), start);
+        }
+    }
+
     void shortcutsRunTheirCommands()
     {
         Shown s(profile());
