@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The project's history, its saves and the file shared with other programs, without a window.
 #include "filehelpers.h"
+#include "opensession.h"
 #include "project/parameterfile.h"
 #include "project/recordediting.h"
 #include "session/editorsession.h"
@@ -62,11 +63,8 @@ protected:
 
     void open(EditorSession& session, RecordingPrompter& prompter)
     {
-        session.SetPrompter(&prompter);
-        session.OpenProfile(QStringLiteral("tessarom-history-test"));
-        session.ResolveRootDirectory(m_project.root(), m_project.root(), m_paramPath);
-        ASSERT_TRUE(session.LoadParameterFile());
-        session.StartAtFirstRecord();
+        ASSERT_TRUE(OpenSession(session, prompter, m_project.root(), m_paramPath,
+                                QStringLiteral("tessarom-history-test")));
     }
 
     QTemporaryDir m_config;

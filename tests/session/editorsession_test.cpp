@@ -2,6 +2,7 @@
 // The open project without a window: selection, cell edits, records and GET BIN.
 #include "filehelpers.h"
 #include "flash/flashoutput.h"
+#include "opensession.h"
 #include "project/recordediting.h"
 #include "session/editorsession.h"
 #include "testproject.h"
@@ -28,11 +29,8 @@ protected:
         m_project.icon(3, QStringLiteral("c.bmp"), picgen::Bmp24(Pattern(20, 4)), 40, 30);
         m_project.image().setIconDescription(1, QStringLiteral("A"));
         m_paramPath = m_project.save();
-        m_session.SetPrompter(&m_prompter);
-        m_session.OpenProfile(QStringLiteral("tessarom-session-test"));
-        m_session.ResolveRootDirectory(m_project.root(), m_project.root(), m_paramPath);
-        ASSERT_TRUE(m_session.LoadParameterFile());
-        m_session.StartAtFirstRecord();
+        ASSERT_TRUE(OpenSession(m_session, m_prompter, m_project.root(), m_paramPath,
+                                QStringLiteral("tessarom-session-test")));
     }
 
     QTemporaryDir m_config;

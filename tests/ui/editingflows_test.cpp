@@ -50,15 +50,6 @@ struct Session : ShownWindow
     }
 };
 
-ParameterImage OnDisk(const TestProject& project)
-{
-    ParameterImage image;
-    QString error;
-    if (!ReadParameterImage(project.paramPath(), image, &error))
-        qWarning("%s", qPrintable(error));
-    return image;
-}
-
 bool SameBytes(const ParameterImage& a, const ParameterImage& b)
 {
     return a.bytes() == b.bytes();

@@ -207,6 +207,16 @@ struct TestWindow
     }
 };
 
+// The project file as it is on disk now.
+inline ParameterImage OnDisk(const TestProject& project)
+{
+    ParameterImage image;
+    QString error;
+    if (!ReadParameterImage(project.paramPath(), image, &error))
+        qWarning("%s", qPrintable(error));
+    return image;
+}
+
 // Delivers posted messages; a handled message may post the next one (an edit request, a
 // cell notice).
 inline void Flush()

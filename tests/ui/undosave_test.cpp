@@ -18,15 +18,6 @@ namespace {
 
 constexpr picgen::Rgba kRed{255, 0, 0, 255};
 
-ParameterImage OnDisk(const TestProject& project)
-{
-    ParameterImage image;
-    QString error;
-    if (!ReadParameterImage(project.paramPath(), image, &error))
-        qWarning("%s", qPrintable(error));
-    return image;
-}
-
 std::vector<int> Slots(const ParameterImage& image, int m)
 {
     return {image.messageIcon(m, 0), image.messageIcon(m, 1), image.messageIcon(m, 2)};

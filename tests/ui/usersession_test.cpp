@@ -90,15 +90,6 @@ struct User : ShownWindow
     int m_editorCaptionWidth = 0;
 };
 
-ParameterImage OnDisk(const TestProject& project)
-{
-    ParameterImage image;
-    QString error;
-    if (!ReadParameterImage(project.paramPath(), image, &error))
-        qWarning("%s", qPrintable(error));
-    return image;
-}
-
 } // namespace
 
 class UserSessionTest : public QObject
