@@ -46,8 +46,8 @@ private slots:
     void droppedFilesBecomeIconsInOneStep()
     {
         TestProject p;
-        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("one.bmp"), 4, 4, {0, 0, 255, 255}),
-               5, 5);
+        p.icon(1, QStringLiteral("one"),
+               p.picture(QStringLiteral("one.bmp"), 4, 4, {0, 0, 255, 255}), 5, 5);
         p.save();
         const QStringList files{
             p.root() + p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}),
@@ -63,9 +63,9 @@ private slots:
         QVERIFY(Drop(list, files, QPoint(5, 5)));
         const ParameterImage& image = w.session().paramImage();
         QCOMPARE(int(image.IconCount()), 4);
-        QCOMPARE(w.entries(), QStringList({QStringLiteral("     1-one"), QStringLiteral("     2-red"),
-                                           QStringLiteral("     3-averyver"),
-                                           QStringLiteral("     4-third")}));
+        QCOMPARE(w.entries(),
+                 QStringList({QStringLiteral("     1-one"), QStringLiteral("     2-red"),
+                              QStringLiteral("     3-averyver"), QStringLiteral("     4-third")}));
         QCOMPARE(image.iconPicturePath(3), QStringLiteral("/pics/averyverylongname.bmp"));
         QCOMPARE(int(image.iconXS(4)), 0);
         QCOMPARE(int(image.iconYS(4)), 0);
