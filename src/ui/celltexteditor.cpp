@@ -33,7 +33,7 @@ bool IsInputEvent(QEvent::Type type)
 
 CellTextEditor::CellTextEditor(CellTextDelegate& delegate, RecordView& view, QObject* owner,
                                const QModelIndex& index, QWidget* parent)
-    : QLineEdit(parent), m_delegate(delegate), m_view(view), m_owner(owner), m_index(index)
+    : QLineEdit(parent), m_delegate(&delegate), m_view(view), m_owner(owner), m_index(index)
 {
     setObjectName(QStringLiteral("cellEditor"));
     setFrame(true);
@@ -125,7 +125,8 @@ void CellTextEditor::EndEdit(bool write, bool keep)
     if (m_ended)
         return;
     m_ended = true;
-    m_delegate.EndEdit(this, write, keep);
+    if (m_delegate)
+        m_delegate->EndEdit(this, write, keep);
 }
 
 } // namespace tessarom

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 namespace tessarom {
 
@@ -32,7 +33,8 @@ protected:
 private:
     bool HandleKey(const QKeyEvent* key);
 
-    CellTextDelegate& m_delegate;
+    // The delegate may go before its editors when a view is torn down.
+    QPointer<CellTextDelegate> m_delegate;
     RecordView& m_view;
     QObject* m_owner;
     QPersistentModelIndex m_index;

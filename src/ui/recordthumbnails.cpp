@@ -25,7 +25,7 @@ int EntryNumber(const QListWidgetItem* item)
 } // namespace
 
 RecordThumbnails::RecordThumbnails(QListWidget* list, std::function<QString(int n)> path)
-    : QObject(list), m_list(list), m_path(std::move(path))
+    : QObject(list), m_list(list), m_viewport(list->viewport()), m_path(std::move(path))
 {
     QPixmap blank(kSize);
     blank.fill(Qt::transparent);
@@ -34,7 +34,7 @@ RecordThumbnails::RecordThumbnails(QListWidget* list, std::function<QString(int 
     connect(&m_timer, &QTimer::timeout, this, &RecordThumbnails::DecodeNext);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &RecordThumbnails::QueueVisibleRows);
-    m_list->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void RecordThumbnails::setEnabled(bool enabled)
@@ -63,7 +63,8 @@ void RecordThumbnails::finish()
 
 bool RecordThumbnails::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_list->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+    // The list may be half destroyed when its viewport's last events arrive: compare only.
+    if (watched == m_viewport && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
         QueueVisibleRows();
     return QObject::eventFilter(watched, e);
 }

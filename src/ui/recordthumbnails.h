@@ -52,6 +52,7 @@ private:
     QIcon Thumbnail(const QString& path);
 
     QListWidget* m_list;
+    QObject* m_viewport; // the list's, filtered
     std::function<QString(int)> m_path;
     QHash<QString, Cached> m_cache;
     QList<QListWidgetItem*> m_queue;
