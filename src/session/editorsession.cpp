@@ -619,6 +619,51 @@ bool EditorSession::OnNewRecord(int number, const QString& description)
                     });
 }
 
+int EditorSession::AddDroppedPictures(const QStringList& paths)
+{
+    if (m_msgMode != kIconMode)
+        return 0;
+    std::vector<std::pair<QString, QString>> accepted; // description, PicturePath
+    for (const QString& path : paths) {
+        const PictureChoice choice = ChoosePicturePath(path, m_rootDir);
+        if (!choice.accepted) {
+            Message(choice.error);
+            continue;
+        }
+        accepted.emplace_back(
+            QFileInfo(path).completeBaseName().left(editing::kMaxDescriptionLength), choice.rel);
+    }
+    if (accepted.empty())
+        return 0;
+    int last = 0;
+    const QString name = accepted.size() == 1
+                             ? QStringLiteral("Drop a picture")
+                             : QStringLiteral("Drop %1 pictures").arg(accepted.size());
+    Recorded(name, [&] {
+        SaveParameterFile(); // as "New Icon": the file receives the image before the icons
+        for (const auto& [description, rel] : accepted) {
+            const int number = RecordListCount() + 1;
+            QString full;
+            if (!NewRecordFits(kIconMode, number, &full)) {
+                Message(full);
+                break;
+            }
+            const auto n = static_cast<std::uint16_t>(number);
+            m_paramImage.setIconNumber(n, n);
+            AddIconRecord(m_paramImage, number, description, number);
+            WriteIconPicturePath(m_paramImage, number, rel);
+            WriteIconPlacement(m_paramImage, number, 0, 0, 0, 0);
+            last = number;
+        }
+        if (last) {
+            m_currentNumber = static_cast<std::uint16_t>(last);
+            emit recordListChanged();
+        }
+        return true;
+    });
+    return last;
+}
+
 bool EditorSession::OnDeleteRecord()
 {
     // With no entry selected (number 0) there is nothing to delete: the header stays.

@@ -151,6 +151,10 @@ public:
     int NewRecordNumber();
     // "New Icon" after the record editor's OK; true when the record was added.
     bool OnNewRecord(int number, const QString& description);
+    // Picture files dropped on the icon list: each becomes a new icon at 0, 0 named after
+    // its file (cut to 8 characters), its path stored as a chosen picture's; one step of the
+    // history for all. Icon mode only. Returns the number of the last icon added, 0 if none.
+    int AddDroppedPictures(const QStringList& paths);
     // "Delete"; true when a record went.
     bool OnDeleteRecord();
     // The root directory chosen with "...": kept for the run and written to the profile.

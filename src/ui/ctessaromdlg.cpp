@@ -179,6 +179,9 @@ QWidget* CTESSAROMDlg::BuildRecordArea()
     m_recordList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_recordList->setMinimumWidth(220);
     m_recordList->viewport()->installEventFilter(this);
+    // Picture files dropped here become new icons; one dropped on the picture cell, its picture.
+    m_recordList->viewport()->setAcceptDrops(true);
+    m_list->viewport()->setAcceptDrops(true);
     m_thumbnails = new RecordThumbnails(m_recordList, [this](int n) {
         return IconPictureFullPath(m_session->paramImage(), m_session->rootDir(), n);
     });
@@ -311,6 +314,10 @@ void CTESSAROMDlg::reject() {}
 
 bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
 {
+    if ((watched == m_recordList->viewport() || watched == m_list->viewport()) &&
+        (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
+         e->type() == QEvent::Drop))
+        return OnPictureDrag(watched == m_recordList->viewport(), static_cast<QDropEvent*>(e));
     if (watched == m_list->viewport() && e->type() == QEvent::Resize) {
         FitColumns(); // the viewport has its new width here, unlike the view's own resize
     } else if (watched == m_list->viewport()) {

@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QDropEvent;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -105,6 +106,8 @@ private:
     void BuildMenus();
     void BuildEditMenu();
     void FitColumns();
+    // A drag or drop of picture files over the record list (onList) or the field table.
+    bool OnPictureDrag(bool onList, QDropEvent* event);
     QStringList IconChoices() const;
     QMenu* BuildCommandMenu();
     void AddToolTips();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's in-place editors, record editing commands and root folder choice.
 #include "app/postedmessage.h"
+#include "pictures/placement.h"
 #include "project/parameterimage.h"
 #include "project/recordediting.h"
 #include "session/editorsession.h"
@@ -16,10 +17,13 @@
 #include "ui/uiprompter.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QStringList>
+#include <QUrl>
 
 namespace tessarom {
 
@@ -120,6 +124,52 @@ void CTESSAROMDlg::OnPictureChosen(qintptr wParam)
     const QString path = wParam ? m_pictureDelegate->GetChosenPath() : QString();
     if (m_session->OnPictureChosen(wParam != 0, path) == 1)
         HideFileButton();
+}
+
+namespace {
+
+// The local picture files of a drag, in order; empty when it carries anything else.
+QStringList DraggedPictures(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || !HasPictureReader(path))
+            return {};
+        paths.append(path);
+    }
+    return paths;
+}
+
+} // namespace
+
+bool CTESSAROMDlg::OnPictureDrag(bool onList, QDropEvent* event)
+{
+    const QStringList paths = DraggedPictures(event->mimeData());
+    const bool iconMode = m_session->mode() == kIconMode && !m_session->building();
+    // The table takes one file, on the picture cell of an icon.
+    const QModelIndex cell = m_list->indexAt(event->position().toPoint());
+    const bool onPictureCell = !onList && cell.isValid() && cell.column() == 0 &&
+                               m_session->currentNumber() > 0 && paths.size() == 1;
+    if (paths.isEmpty() || !iconMode || (!onList && !onPictureCell)) {
+        event->ignore();
+        return true;
+    }
+    event->acceptProposedAction();
+    if (event->type() != QEvent::Drop)
+        return true;
+    if (onList) {
+        if (const int last = m_session->AddDroppedPictures(paths); last > 0) {
+            SetRecordListRow(last - 1);
+            OnSelChangeRecordList();
+        }
+    } else {
+        m_session->SetClickCell(cell.row(), 0);
+        m_session->OnPictureChosen(true, paths.constFirst());
+    }
+    return true;
 }
 
 void CTESSAROMDlg::OnBrowseRootDir()

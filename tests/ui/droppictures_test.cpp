@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Picture files dropped on the icon list and on the picture cell.
+#include "app/editstack.h"
+#include "mainwindowfixture.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+// Drags paths over target and drops them at pos; true when the drag was taken.
+bool Drop(QWidget* target, const QStringList& paths, QPoint pos)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    Flush();
+    return drop.isAccepted();
+}
+
+} // namespace
+
+class DropPicturesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
+
+    void droppedFilesBecomeIconsInOneStep()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("one"),
+               p.picture(QStringLiteral("one.bmp"), 4, 4, {0, 0, 255, 255}), 5, 5);
+        p.save();
+        const QStringList files{
+            p.root() + p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}),
+            p.root() + p.picture(QStringLiteral("averyverylongname.bmp"), 4, 4, {0, 255, 0, 255}),
+            p.root() + p.picture(QStringLiteral("third.bmp"), 6, 2, {9, 9, 9, 255})};
+        ShownWindow w(p, QStringLiteral("tessarom-drop"));
+        QVERIFY(w.ready());
+        QWidget* list = w.dlg->recordList()->viewport();
+
+        // Anything but picture files is refused.
+        QVERIFY(!Drop(list, {p.path(QStringLiteral("varnholt.pa"))}, QPoint(5, 5)));
+
+        QVERIFY(Drop(list, files, QPoint(5, 5)));
+        const ParameterImage& image = w.session().paramImage();
+        QCOMPARE(int(image.IconCount()), 4);
+        QCOMPARE(w.entries(),
+                 QStringList({QStringLiteral("     1-one"), QStringLiteral("     2-red"),
+                              QStringLiteral("     3-averyver"), QStringLiteral("     4-third")}));
+        QCOMPARE(image.iconPicturePath(3), QStringLiteral("/pics/averyverylongname.bmp"));
+        QCOMPARE(int(image.iconXS(4)), 0);
+        QCOMPARE(int(image.iconYS(4)), 0);
+        QCOMPARE(int(w.session().currentNumber()), 4); // the last one, shown
+        QCOMPARE(w.dlg->recordList()->currentRow(), 3);
+
+        // One step of the history takes all three back.
+        QVERIFY(w.session().edits().canUndo());
+        w.session().Undo();
+        Flush();
+        QCOMPARE(int(w.session().paramImage().IconCount()), 1);
+
+        // One file on the picture cell of the selected icon becomes its picture.
+        w.pick(0);
+        RecordView* table = w.list();
+        const QPoint cell(table->columnViewportPosition(0) + 5, table->rowViewportPosition(0) + 5);
+        QVERIFY(!Drop(table->viewport(), files.mid(0, 2), cell)); // two are refused
+        QVERIFY(Drop(table->viewport(), {files.at(2)}, cell));
+        QCOMPARE(w.session().paramImage().iconPicturePath(1), QStringLiteral("/pics/third.bmp"));
+    }
+};
+
+QTEST_MAIN(DropPicturesTest)
+#include "droppictures_test.moc"
