@@ -19,9 +19,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kStall = 3s;
-// A turn of the event loop this long means the UI thread waited on the device. Far above
-// the link's own bound of 100 ms, so a loaded machine does not fail the test, and far below
-// the stall, which is what a wait on the device would show.
+// A turn of the event loop, a close or a shutdown this long means the UI thread waited on the
+// device. Far above the link's own bound of 100 ms, so a loaded machine does not fail the
+// test, and far below the stall, which is what a wait on the device would show. The measured
+// figures are printed.
 constexpr qint64 kFreezeMs = 1000;
 
 // The longest gap between two ticks of a 5 ms timer: how long the event loop stood still.
@@ -85,7 +86,9 @@ TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
 
     hid->unplug(kProgrammer.path);
     const qint64 removal = MillisecondsOf([&] { deliver(kDbtDeviceRemoveComplete, kProgrammer); });
-    EXPECT_LE(removal, 2 * DeviceLink::kCloseWaitMs) << "the close waits 100 ms at most";
+    std::cout << "stalled read: removal took " << removal << " ms\n";
+    EXPECT_LT(removal, kFreezeMs) << "the close waits " << DeviceLink::kCloseWaitMs
+                                  << " ms at most";
     EXPECT_FALSE(link->isOpen());
     EXPECT_EQ(hid->openHandles(), 1) << "only the stuck reader's own handle is left";
 
@@ -114,7 +117,7 @@ TEST_F(DeviceLinkStallTest, StalledReadDoesNotHoldUpShutdown)
     LoopGapMeter gap;
     const qint64 shutdown = MillisecondsOf([&] { link.reset(); });
     std::cout << "stalled read: shutdown took " << shutdown << " ms\n";
-    EXPECT_LE(shutdown, 200);
+    EXPECT_LT(shutdown, kFreezeMs);
     gap.report("stalled read, shutdown");
     EXPECT_EQ(hid->openHandles(), 1) << "the stuck reader closes its handle when it returns";
     hid->releaseStalls();
@@ -130,7 +133,7 @@ TEST_F(DeviceLinkStallTest, StalledWriteKeepsTheQueueInOrder)
         for (std::uint16_t n = 0; n < 5; ++n)
             link->SendSyncReport(true, n);
     });
-    EXPECT_LT(sending, 50);
+    EXPECT_LT(sending, kFreezeMs);
     QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
     gap.report("stalled write, five reports queued");
     EXPECT_LT(gap.longestMs(), kFreezeMs);
@@ -147,11 +150,11 @@ TEST_F(DeviceLinkStallTest, StalledWriteHoldsUpNeitherCloseNorShutdown)
     link->SendSyncReport(true, 2); // queued behind the stuck one
     LoopGapMeter gap;
     const qint64 close = MillisecondsOf([&] { link->CloseDevice(); });
-    EXPECT_LE(close, 2 * DeviceLink::kCloseWaitMs);
+    EXPECT_LT(close, kFreezeMs);
     EXPECT_EQ(hid->openHandles(), 1) << "the writer closes its handle after the stuck write";
     const qint64 shutdown = MillisecondsOf([&] { link.reset(); });
     std::cout << "stalled write: close took " << close << " ms, shutdown " << shutdown << " ms\n";
-    EXPECT_LE(close + shutdown, 200);
+    EXPECT_LT(close + shutdown, kFreezeMs);
     gap.report("stalled write, close and shutdown");
 
     hid->releaseStalls();
