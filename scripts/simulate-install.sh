@@ -28,8 +28,8 @@ SOURCES
         awk -v RS= '/\nPriority: required/ || /\nEssential: yes/ {
             match($0, /^Package: [^\n]+/); print substr($0, 10, RLENGTH - 9) }' | sort -u)
     apt-get "${apt_opts[@]}" -s install "${base[@]}" apt | installs >"$root/base.list"
-    while read -r spec; do
-        apt-cache "${apt_opts[@]}" show "$spec" | awk -v RS= 'NR == 1' |
+    while read -r pkg; do
+        apt-cache "${apt_opts[@]}" show "$pkg" | awk -v RS= 'NR == 1' |
             sed '/^Package:/a Status: install ok installed'
         echo
     done <"$root/base.list" >"$root/status.new"
@@ -40,8 +40,8 @@ fi
 out=$(apt-get "${apt_opts[@]}" -s install "$@")
 mapfile -t inst < <(installs <<<"$out")
 size=0
-for spec in "${inst[@]}"; do
-    kib=$( (apt-cache "${apt_opts[@]}" show "$spec" 2>/dev/null || true) |
+for pkg in "${inst[@]}"; do
+    kib=$( (apt-cache "${apt_opts[@]}" show "$pkg" 2>/dev/null || true) |
         awk '/^Installed-Size:/{ print $2; exit }')
     size=$((size + ${kib:-0}))
 done
