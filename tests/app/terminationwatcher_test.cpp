@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/terminationwatcher.h"
+#include "eventloopapp.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -10,10 +11,7 @@ using namespace tessarom;
 
 TEST(TerminationWatcher, SignalsArriveOnTheEventLoop)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    const test::EventLoopApp app;
     {
         TerminationWatcher watcher;
         ASSERT_TRUE(watcher.active());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "eventloopapp.h"
 #include "project/filestamp.h"
 #include "project/projectfileguard.h"
 #include "project/projectlock.h"
@@ -92,10 +93,7 @@ TEST(ProjectLock, UnwritableFolderSaysWhy)
 
 TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    const test::EventLoopApp app;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
     Write(path, QByteArray(32, 'a'));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The project's history, its saves and the file shared with other programs, without a window.
+#include "eventloopapp.h"
 #include "filehelpers.h"
 #include "opensession.h"
 #include "project/parameterfile.h"
@@ -256,10 +257,7 @@ TEST_F(HistoryTest, ASecondSessionOnTheProjectIsReadOnly)
 
 TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    const EventLoopApp app;
     m_open.reset(); // one made after the application, so that its file watch runs
     EditorSession session;
     RecordingPrompter prompter;
