@@ -145,10 +145,8 @@ EditorSession::SaveOutcome EditorSession::Save()
 {
     // A file that is gone is not overwritten either: the save says it cannot find it.
     if (!m_guard.readOnly() && m_guard.changedElsewhere() && QFileInfo::exists(m_paramPath) &&
-        !(m_prompter ? *m_prompter : m_noPrompter)
-             .question(QStringLiteral("The project file has been changed by another program. "
-                                      "Overwrite it with the project in this window?"),
-                       QStringLiteral("TESSAROM")))
+        !Ask(QStringLiteral("The project file has been changed by another program. Overwrite it "
+                            "with the project in this window?")))
         return SaveOutcome::Declined;
     return WriteFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
@@ -283,7 +281,7 @@ void EditorSession::ResolveRootDirectory(const QString& executableDir, const QSt
 
 bool EditorSession::LoadParameterFile()
 {
-    m_paramFile = std::make_unique<ParameterFile>(m_prompter ? *m_prompter : m_noPrompter, &m_log);
+    m_paramFile = std::make_unique<ParameterFile>(Prompts(), &m_log);
     const bool loaded = m_paramFile->LoadParameterFile(m_paramPath, m_paramImage);
     m_guard.open(m_paramPath);
     m_edits.clear();
@@ -552,9 +550,7 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
     }
     return Recorded(QStringLiteral("Choose picture of icon %1").arg(k), [&] {
         if (!choice.suggestedRoot.isEmpty() &&
-            (m_prompter ? *m_prompter : m_noPrompter)
-                .question(PictureNotUnderRootQuestion(m_rootDir, choice.suggestedRoot),
-                          QStringLiteral("TESSAROM")))
+            Ask(PictureNotUnderRootQuestion(m_rootDir, choice.suggestedRoot)))
             SetRootDir(choice.suggestedRoot);
         WriteIconPicturePath(m_paramImage, k, choice.rel);
 

@@ -210,6 +210,12 @@ private:
     void ShowBuiltIcon(int n, const IconSelection& selection);
     void ReplayDeviceChanges();
     void Message(const QString& text) const;
+    // The prompter messages and questions go to: the stand-in while none is set.
+    Prompter& Prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
+    bool Ask(const QString& question)
+    {
+        return Prompts().question(question, QStringLiteral("TESSAROM"));
+    }
 
     Prompter* m_prompter = nullptr;
     RecordingPrompter m_noPrompter; // stands in for a missing prompter
