@@ -89,6 +89,7 @@ bool InputFile::open(qint64 maxSize, const QString& what, bool dashIsStdin)
     if (!S_ISREG(st.st_mode))
         return fail(NotRegular(st.st_mode));
     m_size = st.st_size;
+    m_identity = {st.st_dev, st.st_ino};
     if (m_size > maxSize)
         return fail(TooLarge(m_size, maxSize, what));
     return true;
@@ -148,22 +149,6 @@ bool InputFile::readAll(QByteArray& bytes)
         if (got < want)
             return true;
     }
-}
-
-std::FILE* InputFile::releaseToStdio()
-{
-    if (m_fd < 0)
-        return nullptr;
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* stream = ::fdopen(m_fd, "rb");
-    if (!stream) {
-        fail(SystemReason(errno));
-        return nullptr;
-    }
-    m_fd = -1;
-    return stream;
 }
 
 bool ReadInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/samefile.h"
+
 #include <QByteArray>
 #include <QString>
-#include <cstdio>
 
 namespace tessarom {
 
@@ -25,13 +26,13 @@ public:
     bool open(qint64 maxSize, const QString& what, bool dashIsStdin = false);
     // Size of the regular file (-1 for standard input).
     qint64 size() const { return m_size; }
+    // The file opened (none for standard input).
+    const FileIdentity& identity() const { return m_identity; }
     // Reads up to count bytes from the current position; fewer only at the end of the file.
     // Returns the count read, or -1 (see reason()).
     qint64 read(char* data, qint64 count);
     // Reads the rest of the input, never more than the cap.
     bool readAll(QByteArray& bytes);
-    // Hands the open file over to a stdio stream (for libjpeg); the caller closes it.
-    std::FILE* releaseToStdio();
 
     // Why the last step failed, without the file name ("is a FIFO, not a regular file").
     const QString& reason() const { return m_reason; }
@@ -46,6 +47,7 @@ private:
     bool m_ownFd = false;
     bool m_stdin = false;
     qint64 m_size = -1;
+    FileIdentity m_identity;
     qint64 m_maxSize = 0;
     qint64 m_read = 0;
     QString m_what;

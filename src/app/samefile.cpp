@@ -35,8 +35,8 @@ SameFileTest::SameFileTest(const QString& path) : m_path(path.isEmpty() ? path :
     {
     };
     m_exists = !m_path.isEmpty() && ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
+    if (m_exists)
+        m_file = {st.st_dev, st.st_ino};
 }
 
 bool SameFileTest::matches(const QString& other) const
@@ -49,10 +49,15 @@ bool SameFileTest::matches(const QString& other) const
     };
     const bool hasB = ::stat(QFile::encodeName(second).constData(), &sb) == 0;
     if (m_exists && hasB)
-        return m_device == sb.st_dev && m_inode == sb.st_ino;
+        return m_file == FileIdentity{sb.st_dev, sb.st_ino};
     if (m_exists != hasB)
         return false;
     return Canonical(m_path) == Canonical(second);
+}
+
+bool SameFileTest::matches(const FileIdentity& other) const
+{
+    return m_exists && other.known() && m_file == other;
 }
 
 bool IsSameFile(const QString& a, const QString& b)

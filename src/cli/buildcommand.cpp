@@ -101,7 +101,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
         return status;
     if (const int status =
-            RefuseOutputOverInput(QStringLiteral("build"), path, input.inputFiles(), io);
+            RefuseOutputOverInput(QStringLiteral("build"), path, {input.projectFile()}, io);
         status != kSuccess)
         return status;
 
@@ -109,6 +109,11 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     PictureSession session(io);
     const FlashBuildResult result =
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
+    // The pictures are checked from the files the readers opened: looking each one up
+    // again beforehand took a tenth of a build of a thousand small icons.
+    if (const int status = RefuseOutputOverInput(QStringLiteral("build"), path, result.inputs, io);
+        status != kSuccess)
+        return status;
 
     QString error;
     if (!WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error)) {

@@ -129,18 +129,38 @@ QCommandLineOption OutputOption(const QString& description, const QString& value
                               valueName);
 }
 
+namespace {
+
+int RefuseOutputOverFile(const QString& command, const QString& output, const QString& input,
+                         const CliIo& io)
+{
+    io.diagnostic(
+        QStringLiteral("tessarom-cli %1: %2: is the input %3; refusing to write "
+                       "over it")
+            .arg(command, QDir::toNativeSeparators(output), QDir::toNativeSeparators(input)));
+    return kUsage;
+}
+
+} // namespace
+
 int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
                           const CliIo& io)
 {
     const SameFileTest outputFile(output);
     for (const QString& input : inputs) {
-        if (!outputFile.matches(input))
-            continue;
-        io.diagnostic(
-            QStringLiteral("tessarom-cli %1: %2: is the input %3; refusing to write "
-                           "over it")
-                .arg(command, QDir::toNativeSeparators(output), QDir::toNativeSeparators(input)));
-        return kUsage;
+        if (outputFile.matches(input))
+            return RefuseOutputOverFile(command, output, input, io);
+    }
+    return kSuccess;
+}
+
+int RefuseOutputOverInput(const QString& command, const QString& output,
+                          const std::vector<BuildInput>& inputs, const CliIo& io)
+{
+    const SameFileTest outputFile(output);
+    for (const BuildInput& input : inputs) {
+        if (input.file.known() ? outputFile.matches(input.file) : outputFile.matches(input.path))
+            return RefuseOutputOverFile(command, output, input.path, io);
     }
     return kSuccess;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "flash/flashbuild.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,10 @@ QCommandLineOption OutputOption(const QString& description, const QString& value
 // when it names none. "-" stands for the file behind standard output.
 int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
                           const CliIo& io);
+// The same for the pictures of a build, before its output is written: a picture its reader
+// opened is compared by the file opened, any other by its name.
+int RefuseOutputOverInput(const QString& command, const QString& output,
+                          const std::vector<BuildInput>& inputs, const CliIo& io);
 
 // Ends a run: flushes standard output and checks every write to it. A failure is reported
 // on stderr and turns the status into 1 (a usage error keeps its 2).

@@ -26,6 +26,7 @@ public:
 
     const ParameterImage& image() const { return *m_image; }
     const QString& rootDir() const { return m_rootDir; }
+    const QString& projectFile() const { return m_project; }
     // The files the project reads: the parameter file and every icon's picture.
     QStringList inputFiles() const;
 

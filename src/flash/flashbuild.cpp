@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace tessarom {
 
@@ -108,10 +109,19 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
 {
     FlashBuild build(ctx.flash, ctx.pass);
     build.prepare();
+    // The readers keep their memory from one picture to the next for the length of the pass.
+    ReaderMemory memory;
+    const struct MemoryInUse
+    {
+        PictureContext& ctx;
+        ReaderMemory* outside;
+        ~MemoryInUse() { ctx.readerMemory = outside; }
+    } inUse{ctx, std::exchange(ctx.readerMemory, &memory)};
     const int n = RecordListCount(image);
-    const int threads = std::min(BuildJobs(jobs), n);
+    // The pass decodes too, whatever no worker has started: one thread fewer.
+    const int threads = std::min(BuildJobs(jobs), n) - 1;
     std::unique_ptr<PictureDecodePool> pool;
-    if (threads > 1) {
+    if (threads > 0) {
         std::vector<QString> paths;
         paths.reserve(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i)
@@ -125,16 +135,19 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
     if (observer)
         observer(0, modeSwitch);
     build.beginPass();
+    std::vector<BuildInput> inputs;
     for (int i = 0; i < n; ++i) {
         const PictureAhead* ahead = pool ? pool->take(static_cast<std::size_t>(i)) : nullptr;
         const IconSelection selection =
             SelectIconPicture(ctx, descriptor, image, rootDir, i + 1, ahead);
         build.noteIcon(i + 1, selection);
+        if (selection.hasPicture)
+            inputs.push_back({i + 1, selection.fullPath, selection.result.source});
         if (observer)
             observer(i + 1, selection);
     }
     build.endPass();
-    return {build.finalAddr(), build.report(), build.notStored()};
+    return {build.finalAddr(), build.report(), build.notStored(), std::move(inputs)};
 }
 
 } // namespace tessarom

@@ -58,11 +58,21 @@ private:
 // Entries of the icon record list: IconCount when at most 2048, else 2047.
 int RecordListCount(const ParameterImage& image);
 
+// A picture the pass looked for, and the file its reader opened there (none: nothing was
+// opened, or the path has no reader).
+struct BuildInput
+{
+    int number = 0;
+    QString path;
+    FileIdentity file;
+};
+
 struct FlashBuildResult
 {
     std::uint32_t finalAddr = 0;
     QString report;
     std::vector<IconNotStored> notStored;
+    std::vector<BuildInput> inputs; // every icon with a picture, in order
 };
 
 // Told about every selection of a build in order: n = 0 for the mode switch before the pass,

@@ -2,6 +2,7 @@
 #include "flash/picturedecodepool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -16,6 +17,9 @@ constexpr std::size_t kMaxAhead = 2048;
 // A scratch keeps what pictures wrote into it; beyond this many pixels it is given back
 // before the next one, so that scratches that met one huge picture do not all stay huge.
 constexpr std::size_t kKeptScratchPixels = 512 * 1024;
+
+// Above this much, handing the scratch on is cheaper than copying out of it.
+constexpr std::size_t kLargestCopy = std::size_t{4096} << 6;
 
 void TrimScratch(DecodeScratch& scratch)
 {
@@ -52,6 +56,52 @@ PictureDecodePool::~PictureDecodePool()
     m_roomMade.notify_all();
     for (std::thread& t : m_threads)
         t.join();
+}
+
+std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
+                                         std::unique_ptr<DecodeScratch>& scratch)
+{
+    const std::size_t pixels = std::min(ahead.result.pixelsWritten, kFramePixels);
+    const std::size_t words = std::min(ahead.result.wordsWritten, kPictureWordCount);
+    const std::size_t bytes = pixels * sizeof(std::uint32_t) + words * sizeof(std::uint16_t);
+    if (!ahead.read || bytes == 0) {
+        ahead.pixels = nullptr;
+        ahead.words = nullptr;
+        return 0;
+    }
+    if (bytes > kLargestCopy) {
+        // The scratch itself goes with the picture and comes back when the pass is done.
+        ahead.storage =
+            std::shared_ptr<const DecodeScratch>(scratch.release(), [this](DecodeScratch* done) {
+                const std::lock_guard lock(m_spareMutex);
+                m_spare.emplace_back(done);
+            });
+        return bytes;
+    }
+    std::size_t k = 0;
+    while ((std::size_t{4096} << k) < bytes)
+        ++k;
+    std::unique_ptr<std::uint8_t[]> block;
+    {
+        const std::lock_guard lock(m_spareMutex);
+        if (!m_spareBlocks[k].empty()) {
+            block = std::move(m_spareBlocks[k].back());
+            m_spareBlocks[k].pop_back();
+        }
+    }
+    if (!block)
+        block = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{4096} << k);
+    std::uint8_t* at = block.get();
+    std::memcpy(at, ahead.pixels, pixels * sizeof(std::uint32_t));
+    std::memcpy(at + pixels * sizeof(std::uint32_t), ahead.words, words * sizeof(std::uint16_t));
+    ahead.pixels = reinterpret_cast<const std::uint32_t*>(at);
+    ahead.words = reinterpret_cast<const std::uint16_t*>(at + pixels * sizeof(std::uint32_t));
+    ahead.storage =
+        std::shared_ptr<const std::uint8_t>(block.release(), [this, k](std::uint8_t* done) {
+            const std::lock_guard lock(m_spareMutex);
+            m_spareBlocks[k].emplace_back(done);
+        });
+    return std::size_t{4096} << k;
 }
 
 std::unique_ptr<DecodeScratch> PictureDecodePool::spareScratch()
@@ -113,10 +163,7 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
 void PictureDecodePool::work()
 {
     std::unique_ptr<DecodeScratch> scratch;
-    const auto recycle = [this](DecodeScratch* done) {
-        const std::lock_guard lock(m_spareMutex);
-        m_spare.emplace_back(done);
-    };
+    ReaderMemory memory;
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_stopping && m_nextClaim < m_paths.size() && !roomToClaim()) {
@@ -142,10 +189,10 @@ void PictureDecodePool::work()
                 if (!scratch)
                     scratch = spareScratch();
                 TrimScratch(*scratch);
-                ahead = DecodeAhead(m_paths[i], *scratch, m_traced);
+                ahead = DecodeAhead(m_paths[i], *scratch, memory, m_traced);
                 scratch->touchedPixels =
                     std::max(scratch->touchedPixels, ahead.result.pixelsWritten);
-                bytes = KeepApart(ahead, scratch, recycle);
+                bytes = keepApart(ahead, scratch);
             } catch (const std::bad_alloc&) {
                 decoded = false;
                 ahead = PictureAhead();

@@ -4,9 +4,11 @@
 #include "pictures/pictureahead.h"
 
 #include <QString>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,7 +19,9 @@ namespace tessarom {
 // Decodes the pictures of a build on worker threads while the pass takes them strictly in
 // order. Each worker decodes into a scratch of its own and keeps what the reader wrote
 // apart (PictureAhead::storage) until the pass is done with it; the pictures held ahead of
-// the pass are bounded in number and, roughly, in memory.
+// the pass are bounded in number and, roughly, in memory. Nothing the workers use is
+// allocated afresh for each picture: scratches, reader memory and copies are reused, so
+// the threads do not queue for the kernel's memory map.
 class PictureDecodePool
 {
 public:
@@ -47,19 +51,24 @@ private:
         bool ready = false;
         bool failed = false;
     };
+    // Copies of small pictures live in blocks of 4 KiB << k bytes, k < kBlockClasses.
+    static constexpr std::size_t kBlockClasses = 7;
 
     void work();
     bool roomToClaim() const;
+    std::size_t keepApart(PictureAhead& ahead, std::unique_ptr<DecodeScratch>& scratch);
     std::unique_ptr<DecodeScratch> spareScratch();
     Slot& slotOf(std::size_t i) { return m_slots[i % m_slots.size()]; }
 
     const std::vector<QString> m_paths;
     const bool m_traced;
     const std::chrono::milliseconds m_patience;
-    // Scratches that held a large picture come back here when the pass is done with it,
-    // their pages still mapped and warm. Declared before the slots, which give them back.
+    // What the pass is done with comes back here, its pages still mapped and warm: scratches
+    // that held a large picture, and the blocks that held a small one's copy. Declared
+    // before the slots, which give them back.
     std::mutex m_spareMutex;
     std::vector<std::unique_ptr<DecodeScratch>> m_spare;
+    std::array<std::vector<std::unique_ptr<std::uint8_t[]>>, kBlockClasses> m_spareBlocks;
     std::vector<Slot> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_readyChanged;

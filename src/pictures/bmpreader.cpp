@@ -5,7 +5,6 @@
 #include "pictures/readerchecks.h"
 #include "pictures/readers.h"
 
-#include <QByteArray>
 #include <QStringList> // app/prompter.h uses QStringList without including it
 #include <algorithm>
 #include <cstdint>
@@ -181,7 +180,30 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeT
     return NotedIfNotBmp(result, data, size);
 }
 
-DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter)
+namespace {
+
+DecodeResult ReadOpenBmp(InputFile& file, const DecodeTarget& target, ReaderMemory* memory)
+{
+    DecodeResult refusal;
+    // The header first: a large file whose header is refused is read no further.
+    FileBytes bytes(file, memory);
+    if (!bytes.readHead(kFieldsEnd, refusal))
+        return refusal;
+    const BmpHeader header = ParseHeader(bytes.data(), bytes.size());
+    if (!header.accepted)
+        return NotedIfNotBmp(header.refusal, bytes.data(), bytes.size());
+    // Then no more of the body than the picture needs.
+    if (!bytes.readTo(
+            static_cast<std::size_t>(std::min<std::uint64_t>(header.end, bytes.fileSize())),
+            refusal))
+        return refusal;
+    return DecodeBmp(bytes.data(), bytes.size(), target);
+}
+
+} // namespace
+
+DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter,
+                     ReaderMemory* memory)
 {
     InputFile file(path);
     DecodeResult refusal;
@@ -190,20 +212,7 @@ DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* 
             prompter->message(QStringLiteral("Open file error bmp!"));
         return refusal;
     }
-    // The header first: a file whose header is refused is read no further.
-    QByteArray bytes;
-    if (!ReadMore(file, bytes, std::min<qint64>(file.size(), kFieldsEnd), refusal))
-        return refusal;
-    const auto* head = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const BmpHeader header = ParseHeader(head, static_cast<std::size_t>(bytes.size()));
-    if (!header.accepted)
-        return NotedIfNotBmp(header.refusal, head, static_cast<std::size_t>(bytes.size()));
-    // Then no more of the body than the picture needs.
-    const qint64 want = std::min<qint64>(file.size(), static_cast<qint64>(header.end));
-    if (want > bytes.size() && !ReadMore(file, bytes, want - bytes.size(), refusal))
-        return refusal;
-    return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                     static_cast<std::size_t>(bytes.size()), target);
+    return FromFile(file, ReadOpenBmp(file, target, memory));
 }
 
 } // namespace tessarom

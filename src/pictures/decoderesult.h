@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/samefile.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,7 @@ struct DecodeResult
     std::size_t pixelsWritten = 0;
     std::size_t wordsWritten = 0;
     bool wordsCleared = false;
+    FileIdentity source; // the file the reader opened, if it opened one
 };
 
 // Where a reader writes: the 32-bit pixels (FrameBuffer or StagingBuffer, kFramePixels
@@ -41,6 +44,9 @@ struct DecodeTarget
     // Words from this one on are known to be 0 already, so the PNG reader's clear of
     // PictureWords stops here; unknown (the default) clears them all.
     std::size_t wordsInUse = std::numeric_limits<std::size_t>::max();
+    // Nothing of the target but what the reader reports written is read afterwards, so a
+    // reader may decode straight into it even when the picture later turns out unreadable.
+    bool scratch = false;
 };
 
 } // namespace tessarom

@@ -106,9 +106,8 @@ void Fail(JpegOutcome* outcome, JpegRefusal refusal)
 }
 
 // Everything between setjmp and the last libjpeg call lives here, with plain locals only.
-// The source is the open file when given, else the bytes in memory.
-void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
-             const DecodeTarget* target, JpegOutcome* outcome)
+void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* target,
+             JpegOutcome* outcome)
 {
     jpeg_decompress_struct& cinfo = outcome->cinfo;
     cinfo.err = jpeg_std_error(&outcome->trap.manager);
@@ -127,10 +126,8 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
     jpeg_create_decompress(&cinfo);
     outcome->progress.progress_monitor = LimitScans;
     cinfo.progress = &outcome->progress;
-    if (file)
-        jpeg_stdio_src(&cinfo, file);
-    else
-        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    // An empty file is refused here, with libjpeg's "Empty input file".
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     outcome->colourSpace = cinfo.out_color_space;
     if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_CMYK &&
@@ -153,7 +150,7 @@ void RunJpeg(std::FILE* file, const std::uint8_t* data, std::size_t size,
     while (cinfo.output_scanline < height) {
         const std::size_t start = std::size_t{cinfo.output_scanline} * width;
         if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
-            break; // a suspending source never stalls here: stdio and memory sources fake an end
+            break; // a suspending source never stalls here: the memory source fakes an end
         WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start,
                       target->words + start);
         outcome->pixelsWritten = start + width;
@@ -195,26 +192,24 @@ DecodeResult ToResult(const JpegOutcome& outcome)
 DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
 {
     if (size == 0)
-        return NotDecodedBecause("empty file"); // jpeg_mem_src refuses an empty buffer fatally
+        return NotDecodedBecause("empty file");
     JpegOutcome outcome{};
-    RunJpeg(nullptr, data, size, &target, &outcome);
+    RunJpeg(data, size, &target, &outcome);
     return ToResult(outcome);
 }
 
-DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target)
+DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target, ReaderMemory* memory)
 {
     InputFile input(path);
     DecodeResult refusal;
     if (!OpenPicture(input, kMaxJpegFileSize, "JPEG", refusal))
         return refusal;
-    std::FILE* file = input.releaseToStdio();
-    if (!file)
-        return Refused(DecodeStatus::NotOpened,
-                       QStringLiteral("cannot open: %1").arg(input.reason()));
+    FileBytes bytes(input, memory);
+    if (!bytes.readTo(bytes.fileSize(), refusal))
+        return FromFile(input, refusal);
     JpegOutcome outcome{};
-    RunJpeg(file, nullptr, 0, &target, &outcome);
-    std::fclose(file);
-    return ToResult(outcome);
+    RunJpeg(bytes.data(), bytes.size(), &target, &outcome);
+    return FromFile(input, ToResult(outcome));
 }
 
 } // namespace tessarom

@@ -23,22 +23,23 @@ PictureReader ReaderForPath(const QString& path)
 }
 
 DecodeResult ReadPicture(PictureReader reader, const QString& path, const DecodeTarget& target,
-                         Prompter* prompter, std::FILE* pngTrace)
+                         Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory)
 {
     switch (reader) {
     case PictureReader::Jpeg:
-        return ReadJpeg(path, target);
+        return ReadJpeg(path, target, memory);
     case PictureReader::Png:
-        return ReadPng(path, target, pngTrace);
+        return ReadPng(path, target, pngTrace, memory);
     case PictureReader::Bmp:
-        return ReadBmp(path, target, prompter);
+        return ReadBmp(path, target, prompter, memory);
     case PictureReader::None:
         break;
     }
     return {};
 }
 
-PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, bool traced)
+PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+                         bool traced)
 {
     PictureAhead ahead;
     ahead.path = path;
@@ -51,13 +52,14 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, bool trace
         return ahead;
     ahead.read = true;
     // Nothing of the scratch but what the reader writes is ever looked at, so its own PNG
-    // clear can be skipped: ReplayAhead clears the real buffer.
-    const DecodeTarget target{scratch.pixels.get(), scratch.words.get(), 0};
+    // clear can be skipped (ReplayAhead clears the real buffer), and the reader may decode
+    // straight into it.
+    const DecodeTarget target{scratch.pixels.get(), scratch.words.get(), 0, true};
     RecordingPrompter prompter;
     char* text = nullptr;
     std::size_t length = 0;
     std::FILE* trace = traced ? open_memstream(&text, &length) : nullptr;
-    ahead.result = ReadPicture(reader, file, target, &prompter, trace);
+    ahead.result = ReadPicture(reader, file, target, &prompter, trace, &memory);
     if (trace) {
         std::fclose(trace);
         ahead.trace = QByteArray(text, static_cast<qsizetype>(length));
@@ -67,51 +69,6 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, bool trace
     ahead.pixels = scratch.pixels.get();
     ahead.words = scratch.words.get();
     return ahead;
-}
-
-namespace {
-
-// Above this much, handing the scratch on is cheaper than copying out of it.
-constexpr std::size_t kLargestCopy = 256 * 1024;
-
-struct PictureCopy
-{
-    explicit PictureCopy(std::size_t pixelCount, std::size_t wordCount)
-        : pixels(std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount)),
-          words(std::make_unique_for_overwrite<std::uint16_t[]>(wordCount))
-    {
-    }
-    std::unique_ptr<std::uint32_t[]> pixels;
-    std::unique_ptr<std::uint16_t[]> words;
-};
-
-} // namespace
-
-std::size_t KeepApart(PictureAhead& ahead, std::unique_ptr<DecodeScratch>& scratch,
-                      const std::function<void(DecodeScratch*)>& recycle)
-{
-    const std::size_t pixels = std::min(ahead.result.pixelsWritten, kFramePixels);
-    const std::size_t words = std::min(ahead.result.wordsWritten, kPictureWordCount);
-    const std::size_t bytes = pixels * sizeof(std::uint32_t) + words * sizeof(std::uint16_t);
-    if (!ahead.read || bytes == 0) {
-        ahead.pixels = nullptr;
-        ahead.words = nullptr;
-        return 0;
-    }
-    if (bytes > kLargestCopy) {
-        if (recycle)
-            ahead.storage = std::shared_ptr<const DecodeScratch>(scratch.release(), recycle);
-        else
-            ahead.storage = std::shared_ptr<const DecodeScratch>(std::move(scratch));
-        return bytes;
-    }
-    auto copy = std::make_shared<PictureCopy>(pixels, words);
-    std::memcpy(copy->pixels.get(), ahead.pixels, pixels * sizeof(std::uint32_t));
-    std::memcpy(copy->words.get(), ahead.words, words * sizeof(std::uint16_t));
-    ahead.pixels = copy->pixels.get();
-    ahead.words = copy->words.get();
-    ahead.storage = std::move(copy);
-    return bytes;
 }
 
 DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,

@@ -3,12 +3,12 @@
 
 #include "pictures/decoderesult.h"
 #include "pictures/picturebuffers.h"
+#include "pictures/readers.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace tessarom {
@@ -27,9 +27,9 @@ enum class PictureReader
 // compared exactly, so ".JPG" is not a JPEG here.
 PictureReader ReaderForPath(const QString& path);
 
-// Runs `reader` on `path` into `target`.
+// Runs `reader` on `path` into `target`, in `memory` when given.
 DecodeResult ReadPicture(PictureReader reader, const QString& path, const DecodeTarget& target,
-                         Prompter* prompter, std::FILE* pngTrace);
+                         Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory = nullptr);
 
 // Buffers of their own for a picture decoded ahead of its load. Zero pages until written.
 struct DecodeScratch
@@ -48,21 +48,15 @@ struct PictureAhead
     DecodeResult result;
     const std::uint32_t* pixels = nullptr; // what the reader wrote, from the first element
     const std::uint16_t* words = nullptr;
-    std::shared_ptr<const void> storage; // owns pixels and words once KeepApart ran
+    std::shared_ptr<const void> storage; // owns pixels and words, once they were kept apart
     QStringList messages;
     QByteArray trace;
 };
 
-// Gives `ahead` storage of its own for what the reader wrote, so that its scratch can take
-// the next picture: a copy of just that much, or, for a large picture, the scratch itself
-// (then `scratch` is left empty, and `recycle` receives it once the storage goes; it
-// deletes it when not given). Returns the bytes the storage holds in use.
-std::size_t KeepApart(PictureAhead& ahead, std::unique_ptr<DecodeScratch>& scratch,
-                      const std::function<void(DecodeScratch*)>& recycle = {});
-
-// What LoadPicture(path) would read, read into `scratch`. Touches nothing else, so any thread
-// may run it; `traced` keeps the PNG trace lines.
-PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, bool traced);
+// What LoadPicture(path) would read, read into `scratch` with the reader working in `memory`.
+// Touches nothing else, so any thread may run it; `traced` keeps the PNG trace lines.
+PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+                         bool traced);
 
 // Leaves `target` (with its wordsInUse) as the reader would have left it, had it run there:
 // copies what it wrote, clears what it cleared, gives its messages to the prompter and its

@@ -44,6 +44,14 @@ constexpr std::uint16_t PackRgb565(std::uint8_t red, std::uint8_t green, std::ui
     return static_cast<std::uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
 }
 
+// PackRgb565 of a 32-bit pixel's red, green and blue.
+constexpr std::uint16_t Rgb565Of(std::uint32_t pixel)
+{
+    return static_cast<std::uint16_t>(((pixel >> 8) & 0xF800) | ((pixel >> 5) & 0x07E0) |
+                                      ((pixel >> 3) & 0x001F));
+}
+static_assert(Rgb565Of(Bgra(0x13, 0xA7, 0xF9, 0x40)) == PackRgb565(0xF9, 0xA7, 0x13));
+
 // Anonymous pages straight from the kernel: they read as zero and take memory only where
 // written, so a build of small icons never touches most of a screen-sized buffer. (calloc
 // may hand out a reused block and clear all of it.)

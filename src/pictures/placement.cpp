@@ -20,8 +20,9 @@ DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& 
         ctx.view.composite != 0 ? buffers.StagingBuffer.get() : buffers.FrameBuffer.get();
     target.words = buffers.PictureWords.get();
     target.wordsInUse = buffers.wordsInUse;
-    DecodeResult result = ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
-                                : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace);
+    DecodeResult result =
+        ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
+              : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
     if (result.wordsCleared)
         buffers.wordsInUse = std::min(result.wordsWritten, kPictureWordCount);
     else

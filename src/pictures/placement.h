@@ -11,6 +11,7 @@ namespace tessarom {
 class Prompter;
 struct PictureAhead;
 struct PictureBuffers;
+struct ReaderMemory;
 
 // What decoding and placement work on: the picture buffers, the LCD view, and where a
 // repaint request, the BMP reader's prompt and the PNG trace lines go.
@@ -28,6 +29,8 @@ struct PictureCanvas
     RepaintSink* repaint = nullptr;
     Prompter* prompter = nullptr; // "Open file error bmp!"
     std::FILE* pngTrace = nullptr;
+    // Where the readers work, when set (for the length of a build); else they allocate.
+    ReaderMemory* readerMemory = nullptr;
 };
 
 // Picks the reader by the path's ending (case matters) and decodes into FrameBuffer (single

@@ -4,13 +4,13 @@
 #include "pictures/readerchecks.h"
 #include "pictures/readers.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <png.h>
 
 namespace tessarom {
@@ -35,8 +35,12 @@ struct PngRun
     const std::uint8_t* data;
     std::size_t size;
     std::FILE* trace;
-    png_bytepp rows; // owned by the info structure
+    std::uint8_t** rows;    // row pointers, of the caller's memory; set once the info is read
+    std::uint8_t** rowSlot; // where the row pointers go, run->height of them
+    std::uint8_t* rowBlock; // where the rows go: 4 bytes a pixel
     int lastPass;
+    int channels; // as the picture itself has them, before the filler byte
+    bool rowsUnfit;
     bool rowsComplete;
     DecodeStatus status;
     PngRefusal refusal;
@@ -75,29 +79,12 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-template <bool Rgba>
-void WriteRows(png_bytepp rows, std::uint32_t width, std::uint32_t height,
-               const DecodeTarget* target)
+// The pixels are in place as blue, green, red, alpha bytes: the words follow from them.
+void WriteWords(const std::uint32_t* __restrict pixels, std::size_t count,
+                std::uint16_t* __restrict words)
 {
-    constexpr std::uint32_t kStep = Rgba ? 4 : 3;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const png_byte* __restrict s = rows[y];
-        std::uint32_t* __restrict out = target->pixels + std::size_t{y} * width;
-        std::uint16_t* __restrict words = target->words + std::size_t{y} * width;
-        for (std::uint32_t x = 0; x < width; ++x, s += kStep) {
-            out[x] = Bgra(s[2], s[1], s[0], Rgba ? s[3] : 255);
-            words[x] = PackRgb565(s[0], s[1], s[2]);
-        }
-    }
-}
-
-void WritePixels(png_bytepp rows, std::uint32_t width, std::uint32_t height, bool rgba,
-                 const DecodeTarget* target)
-{
-    if (rgba)
-        WriteRows<true>(rows, width, height, target);
-    else
-        WriteRows<false>(rows, width, height, target);
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] = Rgb565Of(pixels[i]);
 }
 
 // The signature and the IHDR chunk, which must come first: the size is checked here,
@@ -115,27 +102,34 @@ PngRefusal CheckHeader(PngRun* run)
     return PngRefusal::None;
 }
 
-// The transforms of png_read_png with PNG_TRANSFORM_EXPAND (and STRIP_16), then the rows,
-// which belong to the info structure and are freed with it on every way out.
+// The transforms of png_read_png with PNG_TRANSFORM_EXPAND (and STRIP_16). Colour rows
+// are asked for in the 32-bit pixels' own byte order, blue, green, red, alpha (255 where the
+// picture has none), so they need no conversion; grey rows come as they are, to be refused
+// once the file has been read. The rows go into the block the caller set aside.
 void InfoReady(png_structp png, png_infop info)
 {
     auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
     if (png_get_bit_depth(png, info) == 16)
         png_set_strip_16(png);
     png_set_expand(png);
+    const bool colour = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0;
+    if (colour) {
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
     run->lastPass = png_set_interlace_handling(png) - 1;
     png_read_update_info(png, info);
+    const bool filled = colour && (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0;
+    run->channels = png_get_channels(png, info) - (filled ? 1 : 0);
     const png_uint_32 height = png_get_image_height(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    auto rows = static_cast<png_bytepp>(png_malloc(png, height * sizeof(png_bytep)));
-    std::memset(rows, 0, height * sizeof(png_bytep));
-    png_set_rows(png, info, rows);
-    png_data_freer(png, info, PNG_DESTROY_WILL_FREE_DATA, PNG_FREE_ROWS);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = static_cast<png_bytep>(png_malloc(png, rowBytes));
-        std::memset(rows[y], 0, rowBytes);
+    if (!run->rowSlot || height != run->height || rowBytes > std::size_t{run->width} * 4) {
+        run->rowsUnfit = true; // no transform above makes rows any wider
+        return;
     }
-    run->rows = rows;
+    for (png_uint_32 y = 0; y < height; ++y)
+        run->rowSlot[y] = run->rowBlock + std::size_t{y} * rowBytes;
+    run->rows = run->rowSlot;
 }
 
 void RowReady(png_structp png, png_bytep row, png_uint_32 number, int pass)
@@ -180,32 +174,30 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     Trace(run->trace, "start to read file\r\n");
     Trace(run->trace, "reading...\r\n");
     ReadRows(png, info, run);
-    if (!run->rowsComplete) {
+    if (!run->rowsComplete && !run->rowsUnfit) {
         Refuse(run, PngRefusal::Truncated);
         return;
     }
     Trace(run->trace, "png data ready\r\n");
 
-    const int channels = png_get_channels(png, info);
     const int depth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
-    png_bytepp rows = png_get_rows(png, info);
     const std::uint32_t width = png_get_image_width(png, info);
     const std::uint32_t height = png_get_image_height(png, info);
     Trace(run->trace,
           "row_pointers:%d,png_width:%d,png_height:%d,channels:%d,color depth:%d,color type:%d\r\n",
-          static_cast<int>(reinterpret_cast<std::intptr_t>(rows)), static_cast<int>(width),
-          static_cast<int>(height), channels, depth, colourType);
+          static_cast<int>(reinterpret_cast<std::intptr_t>(run->rows)), static_cast<int>(width),
+          static_cast<int>(height), run->channels, depth, colourType);
 
-    const bool rgba = channels == 4 || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
-    const bool rgb = !rgba && (channels == 3 || colourType == PNG_COLOR_TYPE_RGB);
+    const bool rgba = run->channels == 4 || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+    const bool rgb = !rgba && (run->channels == 3 || colourType == PNG_COLOR_TYPE_RGB);
     if (!rgba && !rgb) {
         Refuse(run, PngRefusal::Grey);
         return;
     }
-    // Guards the pixel loop against anything the header check did not foresee.
-    if (depth != 8 || !rows || width != run->width || height != run->height ||
-        png_get_rowbytes(png, info) < std::size_t{width} * (rgba ? 4 : 3)) {
+    // Guards the pixel copy against anything the header check did not foresee.
+    if (depth != 8 || run->rowsUnfit || width != run->width || height != run->height ||
+        png_get_rowbytes(png, info) != std::size_t{width} * 4) {
         Refuse(run, PngRefusal::Layout);
         return;
     }
@@ -215,7 +207,9 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     if (inUse > pictureWords)
         std::memset(target->words + pictureWords, 0,
                     (inUse - pictureWords) * sizeof(std::uint16_t));
-    WritePixels(rows, width, height, rgba, target);
+    if (run->rowBlock != reinterpret_cast<std::uint8_t*>(target->pixels))
+        std::memcpy(target->pixels, run->rowBlock, pictureWords * sizeof(std::uint32_t));
+    WriteWords(target->pixels, pictureWords, target->words);
     Trace(run->trace, "end 1\r\n");
     run->status = DecodeStatus::Decoded;
 }
@@ -248,13 +242,33 @@ DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
     return NotDecodedBecause("unexpected PNG row layout");
 }
 
+// The rows' memory, set aside before libpng runs (its callbacks must not throw): the
+// target's own pixels when the target may be written on the way, else the reader memory.
+bool SetAsideRows(PngRun* run, const DecodeTarget& target, ReaderMemory& memory)
+{
+    const std::size_t pixels = std::size_t{run->width} * run->height;
+    try {
+        run->rowSlot = memory.rowStart.get(run->height);
+        run->rowBlock = reinterpret_cast<std::uint8_t*>(target.scratch ? target.pixels
+                                                                       : memory.pixels.get(pixels));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target,
-                             std::FILE* trace)
+                             std::FILE* trace, ReaderMemory* memory)
 {
     PngRun run{};
     run.data = data;
     run.size = size;
     run.trace = trace;
+    // The size is known before libpng starts: refusals of the header come from RunPng.
+    ReaderMemory own;
+    if (CheckHeader(&run) == PngRefusal::None && run.width > 0 && run.height > 0 &&
+        !SetAsideRows(&run, target, memory ? *memory : own))
+        return NotDecodedBecause("not enough memory for the picture's rows");
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, PngError, PngWarning);
     if (!png)
         return NotDecodedBecause("libpng: cannot create the read structure");
@@ -282,10 +296,33 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
 
 DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
 {
-    return DecodePngTraced(data, size, target, nullptr);
+    return DecodePngTraced(data, size, target, nullptr, nullptr);
 }
 
-DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace)
+namespace {
+
+DecodeResult ReadOpenPng(InputFile& file, const DecodeTarget& target, std::FILE* trace,
+                         ReaderMemory* memory)
+{
+    DecodeResult refusal;
+    // The header first: a large file whose header is refused is read no further.
+    FileBytes bytes(file, memory);
+    if (!bytes.readHead(kHeaderBytes, refusal))
+        return refusal;
+    PngRun head{};
+    head.data = bytes.data();
+    head.size = std::min(bytes.size(), kHeaderBytes);
+    if (const PngRefusal headerRefusal = CheckHeader(&head); headerRefusal != PngRefusal::None)
+        return ToResult(headerRefusal, head);
+    if (!bytes.readTo(bytes.fileSize(), refusal))
+        return refusal;
+    return DecodePngTraced(bytes.data(), bytes.size(), target, trace, memory);
+}
+
+} // namespace
+
+DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace,
+                     ReaderMemory* memory)
 {
     Trace(trace, "enter here %s \r\n", path.toUtf8().constData());
     InputFile file(path);
@@ -297,19 +334,7 @@ DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE*
             Trace(trace, "file open error\r\n");
         return refusal;
     }
-    // The header first: a file whose header is refused is read no further.
-    QByteArray bytes;
-    if (!ReadMore(file, bytes, std::min<qint64>(file.size(), kHeaderBytes), refusal))
-        return refusal;
-    PngRun head{};
-    head.data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    head.size = static_cast<std::size_t>(bytes.size());
-    if (const PngRefusal headerRefusal = CheckHeader(&head); headerRefusal != PngRefusal::None)
-        return ToResult(headerRefusal, head);
-    if (!ReadMore(file, bytes, file.size() - bytes.size(), refusal))
-        return refusal;
-    return DecodePngTraced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                           static_cast<std::size_t>(bytes.size()), target, trace);
+    return FromFile(file, ReadOpenPng(file, target, trace, memory));
 }
 
 } // namespace tessarom

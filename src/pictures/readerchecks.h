@@ -4,9 +4,10 @@
 #include "app/inputfile.h"
 #include "pictures/decoderesult.h"
 #include "pictures/picturebuffers.h"
+#include "pictures/readers.h"
 
-#include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 namespace tessarom {
@@ -66,27 +67,71 @@ inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, Dec
     if (file.open(maxSize,
                   QStringLiteral("a %1 picture of 1920x1080 pixels").arg(QLatin1String(format))))
         return true;
-    refusal = file.size() >= 0 // opened, but too large
-                  ? Refused(DecodeStatus::NotDecoded, file.reason())
-                  : Refused(DecodeStatus::NotOpened,
-                            QStringLiteral("cannot open: %1").arg(file.reason()));
+    if (file.size() >= 0) { // opened, but too large
+        refusal = Refused(DecodeStatus::NotDecoded, file.reason());
+        refusal.source = file.identity();
+    } else {
+        refusal =
+            Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.reason()));
+    }
     return false;
 }
 
-// Appends up to count more bytes of the file (fewer at its end); false with the refusal
-// after a read error.
-inline bool ReadMore(InputFile& file, QByteArray& bytes, qint64 count, DecodeResult& refusal)
+// `result` of a reader that opened `file`, which it names as its source.
+inline DecodeResult FromFile(const InputFile& file, DecodeResult result)
 {
-    const qsizetype have = bytes.size();
-    bytes.resize(have + static_cast<qsizetype>(count));
-    const qint64 got = file.read(bytes.data() + have, count);
-    if (got < 0) {
-        refusal =
-            Refused(DecodeStatus::NotDecoded, QStringLiteral("cannot read: %1").arg(file.reason()));
-        return false;
-    }
-    bytes.resize(have + static_cast<qsizetype>(got));
-    return true;
+    result.source = file.identity();
+    return result;
 }
+
+// The bytes of an open picture file, from its start: first its head, then, once the head is
+// accepted, as much more as the picture needs. Never more than the file's size at the open,
+// which the cap allowed. They live in the reader memory when given.
+class FileBytes
+{
+public:
+    FileBytes(InputFile& file, ReaderMemory* memory)
+        : m_file(file), m_capacity(static_cast<std::size_t>(std::max<qint64>(file.size(), 0))),
+          m_data((memory ? memory->file : m_own).get(m_capacity))
+    {
+    }
+
+    // The first headBytes bytes, or the whole file when it is small: one read costs less
+    // than two, and a small file's refusal reads little anyway.
+    bool readHead(qint64 headBytes, DecodeResult& refusal)
+    {
+        constexpr std::size_t kWholeBelow = 256 * 1024;
+        return readTo(m_capacity <= kWholeBelow ? m_capacity : static_cast<std::size_t>(headBytes),
+                      refusal);
+    }
+    // The first count bytes (fewer at the file's end); false with the refusal after a read
+    // error.
+    bool readTo(std::size_t count, DecodeResult& refusal)
+    {
+        count = std::min(count, m_capacity);
+        if (count <= m_size)
+            return true;
+        const qint64 got = m_file.read(reinterpret_cast<char*>(m_data) + m_size,
+                                       static_cast<qint64>(count - m_size));
+        if (got < 0) {
+            refusal = Refused(DecodeStatus::NotDecoded,
+                              QStringLiteral("cannot read: %1").arg(m_file.reason()));
+            return false;
+        }
+        m_size += static_cast<std::size_t>(got);
+        return true;
+    }
+
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    std::size_t fileSize() const { return m_capacity; }
+
+private:
+    InputFile& m_file;
+    ReusedBlock<std::uint8_t> m_own;
+    std::size_t m_capacity;
+    std::uint8_t* m_data;
+    std::size_t m_size = 0;
+};
 
 } // namespace tessarom

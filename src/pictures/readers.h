@@ -3,20 +3,52 @@
 
 #include "pictures/decoderesult.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace tessarom {
 
 class Prompter;
 
+// A block that only grows and keeps whatever was last written into it.
+template <typename T> class ReusedBlock
+{
+public:
+    // At least n elements, of undefined value.
+    T* get(std::size_t n)
+    {
+        if (n > m_size) {
+            m_size = std::max(n, m_size + m_size / 2);
+            m_data = std::make_unique_for_overwrite<T[]>(m_size);
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    std::size_t m_size = 0;
+};
+
+// Memory the readers keep from one picture to the next, so that a build does not allocate
+// (and fault in) fresh pages for every file it reads. One thread at a time uses one.
+struct ReaderMemory
+{
+    ReusedBlock<std::uint8_t> file;      // the file's bytes
+    ReusedBlock<std::uint32_t> pixels;   // decoded PNG rows, before they are known whole
+    ReusedBlock<std::uint8_t*> rowStart; // libpng's row pointers
+};
+
 // Readers of one picture file. Pictures of more than kFramePixels pixels are refused
-// (NotDecoded); no reader reads past the file's bytes or writes past the buffers.
+// (NotDecoded); no reader reads past the file's bytes or writes past the buffers. `memory`,
+// when given, is where they work; else they allocate their own for the one picture.
 
 // BMP (own parser). A file that cannot be opened shows "Open file error bmp!" through the
 // prompter (when given) and returns NotOpened.
-DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter);
+DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter,
+                     ReaderMemory* memory = nullptr);
 DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 
 // JPEG through libjpeg-turbo. Fails silently. RGB, CMYK and grey output are written (grey
@@ -24,14 +56,16 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeT
 // progressive and multi-scan files wholly before the first row and treats data that ends
 // early as a warning (the rest is filled in); a fatal error while single-scan rows are being
 // written still gives NotDecoded but keeps the rows written so far.
-DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target);
+DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target,
+                      ReaderMemory* memory = nullptr);
 DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 
 // PNG through libpng with PNG_TRANSFORM_EXPAND (and PNG_TRANSFORM_STRIP_16 for 16-bit
 // files). Grey and grey+alpha are NotDecoded. Writes its trace lines to `trace` (stdout in
 // the GUI; nullptr for none). The size is checked from the IHDR chunk before libpng
 // allocates its rows, and pixels are written only after the whole file decoded.
-DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace);
+DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace,
+                     ReaderMemory* memory = nullptr);
 DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 
 } // namespace tessarom

@@ -289,13 +289,14 @@ TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
     for (int n = 1; n <= project.image().IconCount(); ++n)
         paths.push_back(IconPictureFullPath(project.image(), project.root(), n));
     DecodeScratch reference;
+    ReaderMemory memory;
     for (const auto patience : {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)}) {
         SCOPED_TRACE(testing::Message() << "patience " << patience.count() << " ms");
         int handed = 0;
         PictureDecodePool pool(paths, 4, true, patience);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             // Decoding the reference first gives the workers time to get ahead.
-            const PictureAhead direct = DecodeAhead(paths[i], reference, true);
+            const PictureAhead direct = DecodeAhead(paths[i], reference, memory, true);
             const PictureAhead* ahead = pool.take(i);
             if (!ahead)
                 continue;
