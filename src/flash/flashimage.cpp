@@ -34,7 +34,9 @@ std::uint32_t EntryDataSize(const PictureEntry& e)
     return e.flags == flash::kFlagMono ? pixels / 8 : pixels * 2;
 }
 
-FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize)) {}
+// Nearly all of the image is written in a large build: huge pages spare a fault for every
+// 4 KiB of it.
+FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize, true)) {}
 
 void FlashImage::writePendingFill(std::size_t dataEnd) const
 {

@@ -137,7 +137,9 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
         }
     }
     m_held = i;
-    if (m_idleWorkers > 0 && roomToClaim())
+    // Workers that found no room wait until half the budget is free again, so that the pass
+    // wakes them a few times a build rather than once a picture.
+    if (m_idleWorkers > 0 && m_bytesAhead <= kBudgetBytes / 2 && roomToClaim())
         m_roomMade.notify_all();
     if (m_nextClaim == i) {
         // No worker has started it: reading it here is quicker than waiting for one.

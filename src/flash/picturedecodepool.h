@@ -28,7 +28,7 @@ public:
     // How long the pass waits for a picture a worker is decoding before it reads it itself.
     static constexpr std::chrono::milliseconds kPatience{3};
     // Workers stop taking up pictures while the ones ahead hold this much.
-    static constexpr std::size_t kBudgetBytes = 24u << 20;
+    static constexpr std::size_t kBudgetBytes = 8u << 20;
 
     // paths[i] is what pass step i loads (empty: nothing). `traced` keeps PNG trace lines.
     PictureDecodePool(std::vector<QString> paths, int threads, bool traced,

@@ -6,8 +6,28 @@
 
 namespace tessarom {
 
-void* MapZeroedPages(std::size_t bytes)
+void* MapZeroedPages(std::size_t bytes, bool huge)
 {
+    if (huge) {
+        // Aligned to the huge page size, so that the kernel can back it with a few large
+        // pages: one fault each rather than one for every 4 KiB written.
+        constexpr std::size_t kHuge = std::size_t{2} << 20;
+        const std::size_t span = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* p = ::mmap(nullptr, span + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* start = static_cast<char*>(p);
+        auto* aligned = reinterpret_cast<char*>(
+            (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) / kHuge * kHuge);
+        if (aligned > start)
+            ::munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t tail = static_cast<std::size_t>(start + span + kHuge - (aligned + span));
+        if (tail > 0)
+            ::munmap(aligned + span, tail);
+        ::madvise(aligned, span, MADV_HUGEPAGE);
+        return aligned;
+    }
     void* p = ::mmap(nullptr, std::max<std::size_t>(bytes, 1), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)

@@ -55,7 +55,8 @@ static_assert(Rgb565Of(Bgra(0x13, 0xA7, 0xF9, 0x40)) == PackRgb565(0xF9, 0xA7, 0
 // Anonymous pages straight from the kernel: they read as zero and take memory only where
 // written, so a build of small icons never touches most of a screen-sized buffer. (calloc
 // may hand out a reused block and clear all of it.)
-void* MapZeroedPages(std::size_t bytes); // throws std::bad_alloc
+// With `huge`, backed by huge pages where the kernel allows them on request.
+void* MapZeroedPages(std::size_t bytes, bool huge = false); // throws std::bad_alloc
 void UnmapPages(void* pages, std::size_t bytes);
 // Bytes [from, to) of a mapping read as zero again and give their memory back.
 void DropPages(void* pages, std::size_t from, std::size_t to);
@@ -67,10 +68,10 @@ struct PageDeleter
 };
 template <typename T> using ZeroedArray = std::unique_ptr<T[], PageDeleter>;
 
-template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n)
+template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n, bool huge = false)
 {
     const std::size_t bytes = n * sizeof(T);
-    return ZeroedArray<T>(static_cast<T*>(MapZeroedPages(bytes)), PageDeleter{bytes});
+    return ZeroedArray<T>(static_cast<T*>(MapZeroedPages(bytes, huge)), PageDeleter{bytes});
 }
 
 // The three picture buffers, allocated once for the largest screen and never resized.
