@@ -12,7 +12,8 @@ namespace tessarom::cli {
 // only: every picture not stored is named with its reason anyway.
 struct PictureSession : PictureWorkspace
 {
-    explicit PictureSession(const CliIo& io) : prompter(io)
+    explicit PictureSession(const CliIo& io, bool hugePages = false)
+        : PictureWorkspace(hugePages), prompter(io)
     {
         ctx.prompter = io.verbose ? &prompter : nullptr;
         ctx.pngTrace = io.verbose ? io.err : nullptr;

@@ -123,7 +123,8 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         status != kSuccess)
         return status;
 
-    PictureSession session(io);
+    // Huge pages: a full-screen render writes every buffer from end to end.
+    PictureSession session(io, true);
     // The state of a fresh LCD window of the type.
     LayOutFrame(session.view, *session.buffers, screen->width, screen->height);
     if (icon) {
@@ -134,15 +135,16 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
 
-    // ComposeSurface writes every pixel: no clear of its own.
-    const std::size_t pixels =
-        static_cast<std::size_t>(screen->width) * static_cast<std::size_t>(screen->height);
-    const auto surface = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
-    ComposeSurface(session.view, *session.buffers, screen->width, screen->height, surface.get());
-    if (parser.isSet(QStringLiteral("device-colours")))
-        ApplyDeviceColours(surface.get(), pixels);
+    // The surface is composed a row at a time as the PNG is written.
+    const bool deviceColours = parser.isSet(QStringLiteral("device-colours"));
+    const auto composeRow = [&](int y, std::uint32_t* row) {
+        ComposeSurfaceRows(session.view, *session.buffers, screen->width, screen->height, y, 1,
+                           row);
+        if (deviceColours)
+            ApplyDeviceColours(row, static_cast<std::size_t>(screen->width));
+    };
     QString error;
-    if (!WritePngRgb(output, surface.get(), screen->width, screen->height, &error)) {
+    if (!WritePngRgb(output, screen->width, screen->height, composeRow, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli render: %1").arg(error));
         return kFailure;
     }

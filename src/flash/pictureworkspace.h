@@ -16,11 +16,15 @@ namespace tessarom {
 // context's repaint sink, prompter and PNG trace.
 struct PictureWorkspace
 {
-    PictureWorkspace() : ctx{*buffers, view, *flash, pass} {}
+    // hugePages: the picture buffers are backed by huge pages, for work that fills them.
+    explicit PictureWorkspace(bool hugePages = false)
+        : buffers(std::make_unique<PictureBuffers>(hugePages)), ctx{*buffers, view, *flash, pass}
+    {
+    }
     PictureWorkspace(const PictureWorkspace&) = delete;
     PictureWorkspace& operator=(const PictureWorkspace&) = delete;
 
-    std::unique_ptr<PictureBuffers> buffers = std::make_unique<PictureBuffers>();
+    std::unique_ptr<PictureBuffers> buffers;
     std::unique_ptr<FlashImage> flash = std::make_unique<FlashImage>();
     LcdViewState view;
     BuildPassState pass;

@@ -48,10 +48,19 @@ std::uint32_t SurfacePixel(const LcdViewState& view, const PictureBuffers& buffe
 void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
                     std::uint32_t* out)
 {
-    if (!out || width <= 0 || height <= 0)
+    ComposeSurfaceRows(view, buffers, width, height, 0, height, out);
+}
+
+void ComposeSurfaceRows(const LcdViewState& view, const PictureBuffers& buffers, int width,
+                        int height, int firstRow, int rowCount, std::uint32_t* out)
+{
+    if (!out || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow >= height)
         return;
+    rowCount = std::min(rowCount, height - firstRow);
     const std::size_t w = static_cast<std::size_t>(width);
-    std::fill_n(out, w * static_cast<std::size_t>(height), kSurfaceBackground);
+    const std::size_t first = static_cast<std::size_t>(firstRow);
+    const std::size_t end = first + static_cast<std::size_t>(rowCount);
+    std::fill_n(out, w * static_cast<std::size_t>(rowCount), kSurfaceBackground);
     const bool single = view.composite == 0;
     const std::size_t left = single ? view.posX : 0;
     const std::size_t top = single ? view.posY : 0;
@@ -62,12 +71,15 @@ void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int
     const std::size_t shownCols = std::min(cols, w - left);
     const std::size_t shownRows = std::min(rows, static_cast<std::size_t>(height) - top);
     const std::uint32_t* frame = buffers.FrameBuffer.get();
-    for (std::size_t y = 0; y < shownRows; ++y) {
+    // Picture row y lands on surface row top + y; only those in [first, end) are wanted.
+    const std::size_t fromY = first > top ? first - top : 0;
+    const std::size_t toY = std::min(shownRows, end > top ? end - top : 0);
+    for (std::size_t y = fromY; y < toY; ++y) {
         const std::size_t s = y * cols;
         if (s >= kFramePixels)
             break;
         const std::size_t n = std::min(shownCols, kFramePixels - s);
-        std::uint32_t* dst = out + (top + y) * w + left;
+        std::uint32_t* dst = out + (top + y - first) * w + left;
         for (std::size_t x = 0; x < n; ++x)
             dst[x] = Painted(frame[s + x]);
     }

@@ -26,6 +26,9 @@ void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int hei
 // The whole surface of width x height into out (width * height words, rows top first).
 void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
                     std::uint32_t* out);
+// Rows [firstRow, firstRow + rowCount) of that surface into out (width * rowCount words).
+void ComposeSurfaceRows(const LcdViewState& view, const PictureBuffers& buffers, int width,
+                        int height, int firstRow, int rowCount, std::uint32_t* out);
 
 // "Device colours": what an RGB565 panel shows for a 0xAARRGGBB pixel. The pixel is packed
 // with PackRgb565 and each channel expanded back to 8 bits by repeating its high bits

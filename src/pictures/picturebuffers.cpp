@@ -50,10 +50,10 @@ void DropPages(void* pages, std::size_t from, std::size_t to)
         ::madvise(static_cast<char*>(pages) + from, to - from, MADV_DONTNEED);
 }
 
-PictureBuffers::PictureBuffers()
-    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels)),
-      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels)),
-      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount))
+PictureBuffers::PictureBuffers(bool hugePages)
+    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages)),
+      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages)),
+      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount, hugePages))
 {
 }
 

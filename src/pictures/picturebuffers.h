@@ -79,7 +79,7 @@ template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n, bool huge = f
 // message is composed; PictureWords the last decoded picture in the LCD's own format.
 struct PictureBuffers
 {
-    PictureBuffers();
+    explicit PictureBuffers(bool hugePages = false);
     ZeroedArray<std::uint32_t> FrameBuffer;   // kFramePixels
     ZeroedArray<std::uint32_t> StagingBuffer; // kFramePixels
     ZeroedArray<std::uint16_t> PictureWords;  // kPictureWordCount

@@ -4,6 +4,7 @@
 #include "app/outputfile.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <csetjmp>
 #include <png.h>
 #include <vector>
@@ -32,9 +33,10 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
 
 void FlushNothing(png_structp) {}
 
-// Plain-data locals only: libpng returns here by longjmp on any error.
-bool EncodeRows(MemorySink* sink, const std::uint32_t* pixels, png_uint_32 w, png_uint_32 h,
-                png_bytep row)
+// Plain-data locals only: libpng returns here by longjmp on any error. `pixels` holds one
+// row, which `rows` fills before each is written.
+bool EncodeRows(MemorySink* sink, const PngRowSource* rows, std::uint32_t* pixels, png_uint_32 w,
+                png_uint_32 h, png_bytep row)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -58,7 +60,8 @@ bool EncodeRows(MemorySink* sink, const std::uint32_t* pixels, png_uint_32 w, pn
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     for (png_uint_32 y = 0; y < h; ++y) {
-        const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * w;
+        (*rows)(static_cast<int>(y), pixels);
+        const std::uint32_t* src = pixels;
         for (png_uint_32 x = 0; x < w; ++x) {
             row[3 * x] = static_cast<png_byte>(src[x] >> 16);
             row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
@@ -82,13 +85,28 @@ bool Fail(QString* error, const QString& text)
 
 bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error)
 {
-    if (!pixels || w <= 0 || h <= 0)
+    if (!pixels)
+        return Fail(error,
+                    QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
+    const auto width = static_cast<std::size_t>(std::max(w, 0));
+    return WritePngRgb(
+        path, w, h,
+        [&](int y, std::uint32_t* row) {
+            std::copy_n(pixels + static_cast<std::size_t>(y) * width, width, row);
+        },
+        error);
+}
+
+bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error)
+{
+    if (!rows || w <= 0 || h <= 0)
         return Fail(error,
                     QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
     MemorySink sink;
     std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
-    if (!EncodeRows(&sink, pixels, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
-                    row.data()))
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w));
+    if (!EncodeRows(&sink, &rows, pixels.data(), static_cast<png_uint_32>(w),
+                    static_cast<png_uint_32>(h), row.data()))
         return Fail(error, QStringLiteral("%1: PNG encoding failed").arg(path));
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(sink.bytes.data()),

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tessarom {
 
@@ -10,5 +11,11 @@ namespace tessarom {
 // PNG through OutputFile (atomically for a regular file; "-" is stdout). Returns false with a
 // message naming the path and the reason.
 bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error);
+
+// Fills one row of w pixels: row y of the picture, top first.
+using PngRowSource = std::function<void(int y, std::uint32_t* row)>;
+// The same with the rows made one at a time as they are written, so the picture never has
+// to exist whole.
+bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error);
 
 } // namespace tessarom

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pictures/decoderesult.h"
+#include "pictures/picturebuffers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +14,8 @@ namespace tessarom {
 
 class Prompter;
 
-// A block that only grows and keeps whatever was last written into it.
+// A block that only grows and keeps whatever was last written into it. Large ones are
+// mapped in huge pages: a full-screen picture would otherwise fault in 2,000 small ones.
 template <typename T> class ReusedBlock
 {
 public:
@@ -22,13 +24,20 @@ public:
     {
         if (n > m_size) {
             m_size = std::max(n, m_size + m_size / 2);
-            m_data = std::make_unique_for_overwrite<T[]>(m_size);
+            m_heap.reset();
+            m_pages.reset();
+            if (m_size * sizeof(T) >= kMappedFrom)
+                m_pages = AllocateZeroed<T>(m_size, true);
+            else
+                m_heap = std::make_unique_for_overwrite<T[]>(m_size);
         }
-        return m_data.get();
+        return m_pages ? m_pages.get() : m_heap.get();
     }
 
 private:
-    std::unique_ptr<T[]> m_data;
+    static constexpr std::size_t kMappedFrom = std::size_t{2} << 20;
+    std::unique_ptr<T[]> m_heap;
+    ZeroedArray<T> m_pages;
     std::size_t m_size = 0;
 };
 

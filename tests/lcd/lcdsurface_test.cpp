@@ -3,7 +3,9 @@
 #include "lcd/lcdsurface.h"
 #include "pictures/pngwriter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 using namespace tessarom;
@@ -51,6 +53,36 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
         }
     }
     ExpectSurfacePixelAgrees(rig, out, 32, 24);
+}
+
+// Rows composed a few at a time, as the render writes them, are the rows of the whole
+// surface, in both modes, for slices that start above, inside and below the picture.
+TEST(LcdSurface, RowsComposeLikeTheWholeSurface)
+{
+    for (const int composite : {0, 1}) {
+        CanvasRig rig;
+        rig.view.composite = composite;
+        rig.view.frameWidth = 20;
+        rig.view.frameHeight = 9;
+        rig.view.pictureWidth = 7;
+        rig.view.pictureHeight = 5;
+        rig.view.posX = 3;
+        rig.view.posY = 4;
+        for (std::uint32_t i = 0; i < 400; ++i)
+            rig.buffers->FrameBuffer[i] = Bgra(static_cast<std::uint8_t>(i), 9, 1, 0);
+        const int w = 16, h = 12;
+        const auto whole = Compose(rig, w, h);
+        for (const auto& [first, count] :
+             {std::pair{0, 1}, {0, 12}, {3, 2}, {4, 1}, {8, 3}, {9, 5}, {11, 1}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << composite << ", rows " << first << "+" << count);
+            const int shown = std::min(count, h - first);
+            std::vector<std::uint32_t> rows(static_cast<std::size_t>(w * shown), 0);
+            ComposeSurfaceRows(rig.view, *rig.buffers, w, h, first, count, rows.data());
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(),
+                                   whole.begin() + static_cast<std::ptrdiff_t>(first * w)));
+        }
+    }
 }
 
 TEST(LcdSurface, MessageModeShowsTheFrameFromTheOrigin)
