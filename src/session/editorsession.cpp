@@ -726,9 +726,6 @@ void EditorSession::ShowBuiltIcon(int n, const IconSelection& selection)
 {
     m_currentNumber = static_cast<std::uint16_t>(n);
     m_lastIconSelection = selection;
-    ShowIconRow(n);
-    if (selection.hasPicture)
-        emit previewRequested(selection.fullPath);
     if (m_device)
         m_device->SendSyncReport(m_sync != 0, m_currentNumber);
 }
@@ -736,12 +733,20 @@ void EditorSession::ShowBuiltIcon(int n, const IconSelection& selection)
 FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
 {
     m_building = true;
+    // The programmer hears of every icon as it goes by; the row's cells and the preview,
+    // which nobody sees change during the pass, show the last one once it has ended.
+    QString lastPicture;
     FlashBuildResult result = RunFlashBuild(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir,
                                             [&](int n, const IconSelection& selection) {
                                                 ShowBuiltIcon(n, selection);
+                                                if (selection.hasPicture)
+                                                    lastPicture = selection.fullPath;
                                                 if (shown)
                                                     shown(n, selection);
                                             });
+    ShowIconRow(m_currentNumber);
+    if (!lastPicture.isEmpty())
+        emit previewRequested(lastPicture);
     m_building = false;
     ReplayDeviceChanges();
     return result;

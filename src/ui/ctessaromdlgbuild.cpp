@@ -50,15 +50,23 @@ void CTESSAROMDlg::BuildFlashImage()
     // The lists show the last icon when the pass ends; nothing in between needs painting.
     m_list->setUpdatesEnabled(false);
     m_recordList->setUpdatesEnabled(false);
+    int lastRow = -2; // none visited
+    bool hadPicture = false;
     const FlashBuildResult result =
         m_session->BuildFlashImage([&](int n, const IconSelection& selection) {
-            m_showLcdButton->setEnabled(true);
-            SetRecordListRow(n - 1);
-            if (selection.hasPicture)
-                HideFileButton();
+            lastRow = n - 1;
+            hadPicture = hadPicture || selection.hasPicture;
             if (n > 0 && n % kProgressEvery == 0)
                 ShowBuildProgress(progress, clock.elapsed(), n, total);
         });
+    // Where the pass ended, set once: moving the selection through every row cost more
+    // than a tenth of a build.
+    if (lastRow > -2) {
+        m_showLcdButton->setEnabled(true);
+        SetRecordListRow(lastRow);
+    }
+    if (hadPicture)
+        HideFileButton();
     m_list->setUpdatesEnabled(true);
     m_recordList->setUpdatesEnabled(true);
     progress.reset();

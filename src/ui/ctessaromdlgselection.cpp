@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace tessarom {
 
@@ -113,7 +114,10 @@ void CTESSAROMDlg::FillRecordList()
     m_recordList->setSortingEnabled(false);
     m_recordList->addItems(entries);
     m_recordList->setSortingEnabled(true);
-    m_recordList->sortItems();
+    // The entries come in number order, which is their text order too: only a list that is
+    // not needs the list's own sort, item by item.
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        m_recordList->sortItems();
     m_recordList->setCurrentRow(-1);
     m_recordList->clearSelection();
     m_thumbnails->setEnabled(m_options.thumbnails && m_session->mode() == kIconMode);

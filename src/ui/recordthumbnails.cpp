@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace tessarom {
 
@@ -50,8 +51,14 @@ void RecordThumbnails::refresh()
     m_timer.stop();
     if (!m_enabled)
         return;
-    for (int row = 0; row < m_list->count(); ++row)
-        m_list->item(row)->setIcon(m_blank);
+    {
+        // One relayout for the whole list rather than a change signal for every row.
+        const QSignalBlocker quiet(m_list->model());
+        for (int row = 0; row < m_list->count(); ++row)
+            m_list->item(row)->setIcon(m_blank);
+    }
+    m_list->doItemsLayout();
+    m_list->viewport()->update();
     QueueVisibleRows();
 }
 
