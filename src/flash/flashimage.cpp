@@ -36,7 +36,7 @@ std::uint32_t EntryDataSize(const PictureEntry& e)
 
 // Nearly all of the image is written in a large build: huge pages spare a fault for every
 // 4 KiB of it.
-FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize, true)) {}
+FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize, 0)) {}
 
 void FlashImage::writePendingFill(std::size_t dataEnd) const
 {

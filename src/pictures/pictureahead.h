@@ -34,8 +34,9 @@ DecodeResult ReadPicture(PictureReader reader, const QString& path, const Decode
 // Buffers of their own for a picture decoded ahead of its load. Zero pages until written.
 struct DecodeScratch
 {
-    ZeroedArray<std::uint32_t> pixels = AllocateZeroed<std::uint32_t>(kFramePixels);
-    ZeroedArray<std::uint16_t> words = AllocateZeroed<std::uint16_t>(kPictureWordCount);
+    ZeroedArray<std::uint32_t> pixels = AllocateZeroed<std::uint32_t>(kFramePixels, kHugePageBytes);
+    ZeroedArray<std::uint16_t> words =
+        AllocateZeroed<std::uint16_t>(kPictureWordCount, kHugePageBytes);
     std::size_t touchedPixels = 0; // the most any picture wrote into it
 };
 

@@ -1,38 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/picturebuffers.h"
 
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace tessarom {
 
-void* MapZeroedPages(std::size_t bytes, bool huge)
+void* MapZeroedPages(std::size_t bytes, std::size_t hugeFrom)
 {
-    if (huge) {
-        // Aligned to the huge page size, so that the kernel can back it with a few large
-        // pages: one fault each rather than one for every 4 KiB written.
-        constexpr std::size_t kHuge = std::size_t{2} << 20;
-        const std::size_t span = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = ::mmap(nullptr, span + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // Exactly the pages UnmapPages gives back later.
+    const std::size_t span = (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
+    if (hugeFrom >= bytes) {
+        void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        auto* start = static_cast<char*>(p);
-        auto* aligned = reinterpret_cast<char*>(
-            (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) / kHuge * kHuge);
-        if (aligned > start)
-            ::munmap(start, static_cast<std::size_t>(aligned - start));
-        const std::size_t tail = static_cast<std::size_t>(start + span + kHuge - (aligned + span));
-        if (tail > 0)
-            ::munmap(aligned + span, tail);
-        ::madvise(aligned, span, MADV_HUGEPAGE);
-        return aligned;
+        return p;
     }
-    void* p = ::mmap(nullptr, std::max<std::size_t>(bytes, 1), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Aligned to the huge page size, so that the kernel can back it with huge pages: mapped
+    // with room to spare, then cut to the aligned span.
+    constexpr std::size_t kHuge = kHugePageBytes;
+    void* p =
+        ::mmap(nullptr, span + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    return p;
+    auto* start = static_cast<char*>(p);
+    auto* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) /
+                                            kHuge * kHuge);
+    if (aligned > start)
+        ::munmap(start, static_cast<std::size_t>(aligned - start));
+    char* const end = start + span + kHuge;
+    if (end > aligned + span)
+        ::munmap(aligned + span, static_cast<std::size_t>(end - (aligned + span)));
+    const std::size_t from = (hugeFrom + kHuge - 1) / kHuge * kHuge;
+    if (from < span)
+        ::madvise(aligned + from, span - from, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void UnmapPages(void* pages, std::size_t bytes)
@@ -51,9 +55,9 @@ void DropPages(void* pages, std::size_t from, std::size_t to)
 }
 
 PictureBuffers::PictureBuffers(bool hugePages)
-    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages)),
-      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages)),
-      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount, hugePages))
+    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages ? 0 : kHugePageBytes)),
+      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages ? 0 : kHugePageBytes)),
+      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount, hugePages ? 0 : kHugePageBytes))
 {
 }
 

@@ -55,8 +55,12 @@ static_assert(Rgb565Of(Bgra(0x13, 0xA7, 0xF9, 0x40)) == PackRgb565(0xF9, 0xA7, 0
 // Anonymous pages straight from the kernel: they read as zero and take memory only where
 // written, so a build of small icons never touches most of a screen-sized buffer. (calloc
 // may hand out a reused block and clear all of it.)
-// With `huge`, backed by huge pages where the kernel allows them on request.
-void* MapZeroedPages(std::size_t bytes, bool huge = false); // throws std::bad_alloc
+// Bytes from `hugeFrom` on are backed by huge pages where the kernel allows them on request:
+// one fault for 2 MiB written rather than 512. Below it, and with kNoHugePages, small pages
+// keep what is barely touched small.
+constexpr std::size_t kNoHugePages = static_cast<std::size_t>(-1);
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+void* MapZeroedPages(std::size_t bytes, std::size_t hugeFrom = kNoHugePages); // throws bad_alloc
 void UnmapPages(void* pages, std::size_t bytes);
 // Bytes [from, to) of a mapping read as zero again and give their memory back.
 void DropPages(void* pages, std::size_t from, std::size_t to);
@@ -68,10 +72,11 @@ struct PageDeleter
 };
 template <typename T> using ZeroedArray = std::unique_ptr<T[], PageDeleter>;
 
-template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n, bool huge = false)
+template <typename T>
+ZeroedArray<T> AllocateZeroed(std::size_t n, std::size_t hugeFrom = kNoHugePages)
 {
     const std::size_t bytes = n * sizeof(T);
-    return ZeroedArray<T>(static_cast<T*>(MapZeroedPages(bytes, huge)), PageDeleter{bytes});
+    return ZeroedArray<T>(static_cast<T*>(MapZeroedPages(bytes, hugeFrom)), PageDeleter{bytes});
 }
 
 // The three picture buffers, allocated once for the largest screen and never resized.
@@ -79,6 +84,8 @@ template <typename T> ZeroedArray<T> AllocateZeroed(std::size_t n, bool huge = f
 // message is composed; PictureWords the last decoded picture in the LCD's own format.
 struct PictureBuffers
 {
+    // Small pages for the first 2 MiB of each buffer, which small pictures do not leave;
+    // huge pages beyond, or throughout with `hugePages` (for work that fills them).
     explicit PictureBuffers(bool hugePages = false);
     ZeroedArray<std::uint32_t> FrameBuffer;   // kFramePixels
     ZeroedArray<std::uint32_t> StagingBuffer; // kFramePixels

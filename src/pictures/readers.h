@@ -27,7 +27,7 @@ public:
             m_heap.reset();
             m_pages.reset();
             if (m_size * sizeof(T) >= kMappedFrom)
-                m_pages = AllocateZeroed<T>(m_size, true);
+                m_pages = AllocateZeroed<T>(m_size, 0);
             else
                 m_heap = std::make_unique_for_overwrite<T[]>(m_size);
         }
