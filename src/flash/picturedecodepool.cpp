@@ -39,12 +39,29 @@ PictureDecodePool::PictureDecodePool(std::vector<QString> paths, int threads, bo
     : m_paths(std::move(paths)), m_traced(traced), m_patience(patience),
       m_slots(std::clamp<std::size_t>(m_paths.size(), 1, kMaxAhead))
 {
+    // A few workers to begin with; more join while the pass finds itself waiting, up to
+    // `threads`. Where the pass, not decoding, sets the pace, threads beyond that would only
+    // fault in memory of their own.
+    m_maxThreads = std::max(threads, 0);
+    const int first = std::min(m_maxThreads, kFirstWorkers);
+    for (int t = 0; t < first; ++t)
+        addWorker();
+}
+
+void PictureDecodePool::addWorker()
+{
     try {
-        for (int t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { work(); });
+        m_threads.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
         // Fewer threads than asked for; with none at all, take() reads nothing ahead.
+        m_maxThreads = static_cast<int>(m_threads.size());
     }
+}
+
+void PictureDecodePool::growWhileBehind()
+{
+    if (m_idleWorkers == 0 && static_cast<int>(m_threads.size()) < m_maxThreads)
+        addWorker();
 }
 
 PictureDecodePool::~PictureDecodePool()
@@ -144,11 +161,13 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
     if (m_nextClaim == i) {
         // No worker has started it: reading it here is quicker than waiting for one.
         ++m_nextClaim;
+        growWhileBehind();
         return nullptr;
     }
     Slot& slot = slotOf(i);
     const auto done = [&] { return slot.index == i && slot.ready; };
     if (!done()) {
+        growWhileBehind();
         m_waitingFor = i;
         const bool arrived = m_readyChanged.wait_for(lock, m_patience, done);
         m_waitingFor = kNone;

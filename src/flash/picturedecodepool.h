@@ -53,8 +53,11 @@ private:
     };
     // Copies of small pictures live in blocks of 4 KiB << k bytes, k < kBlockClasses.
     static constexpr std::size_t kBlockClasses = 7;
+    static constexpr int kFirstWorkers = 2;
 
     void work();
+    void addWorker();
+    void growWhileBehind(); // with m_mutex held
     bool roomToClaim() const;
     std::size_t keepApart(PictureAhead& ahead, std::unique_ptr<DecodeScratch>& scratch);
     std::unique_ptr<DecodeScratch> spareScratch();
@@ -80,7 +83,8 @@ private:
     std::size_t m_waitingFor = kNone; // the picture the pass waits for
     int m_idleWorkers = 0;            // workers waiting for room
     bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    int m_maxThreads = 0;
+    std::vector<std::thread> m_threads; // grown by the pass only
 };
 
 } // namespace tessarom

@@ -253,6 +253,33 @@ std::vector<Row> OutputRows()
                     QStringList{QStringLiteral("-o"), s.path(QStringLiteral("p2.bin"))};
          },
          2, "is the input"},
+        // The pictures are compared by the file their readers opened: another name for the
+        // same inode is the input too, as is a picture named like the output that does not
+        // exist yet, or one no reader opens.
+        {"build_over_a_picture_through_a_hard_link",
+         [](Scene& s) {
+             EXPECT_EQ(::link(QFile::encodeName(s.pic(QStringLiteral("p5.png"))).constData(),
+                              QFile::encodeName(s.path(QStringLiteral("p5.bin"))).constData()),
+                       0);
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("p5.bin"))};
+         },
+         2, "is the input"},
+        {"build_over_a_missing_picture",
+         [](Scene& s) {
+             s.setPicture(3, QStringLiteral("/out.bin"));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+         },
+         2, "is the input"},
+        {"build_over_a_picture_without_a_reader",
+         [](Scene& s) {
+             test::WriteBytes(s.pic(QStringLiteral("old.bin")), "old");
+             s.setPicture(4, QStringLiteral("/pics/old.bin"));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.pic(QStringLiteral("old.bin"))};
+         },
+         2, "is the input"},
         {"import_over_its_json",
          [](Scene& s) {
              const QString json = s.path(QStringLiteral("p.json"));
