@@ -26,8 +26,8 @@ void* MapZeroedPages(std::size_t bytes, std::size_t hugeFrom)
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     auto* start = static_cast<char*>(p);
-    auto* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) /
-                                            kHuge * kHuge);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % kHuge;
+    char* const aligned = start + (misalignment == 0 ? 0 : kHuge - misalignment);
     if (aligned > start)
         ::munmap(start, static_cast<std::size_t>(aligned - start));
     char* const end = start + span + kHuge;
