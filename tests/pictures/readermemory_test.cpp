@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "picturefiles.h"
+#include "pictures/pictureahead.h"
+#include "pictures/readers.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace tessarom {
+namespace {
+
+// What a reader left: its result and every element of both buffers it may have touched.
+struct Outcome
+{
+    DecodeResult result;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint16_t> words;
+};
+
+constexpr std::size_t kLooked = 300 * 200; // more than any picture below
+
+Outcome Decode(const QString& path, ReaderMemory* memory, bool scratch)
+{
+    PictureBuffers buffers;
+    std::fill_n(buffers.FrameBuffer.get(), kLooked, 0xA5A5A5A5u);
+    std::fill_n(buffers.PictureWords.get(), kLooked, std::uint16_t{0x5A5A});
+    DecodeTarget target{buffers.FrameBuffer.get(), buffers.PictureWords.get(), kLooked, scratch};
+    Outcome o;
+    o.result = ReadPicture(ReaderForPath(path), path, target, nullptr, nullptr, memory);
+    const std::size_t pixels = scratch ? o.result.pixelsWritten : kLooked;
+    const std::size_t words = scratch ? o.result.wordsWritten : kLooked;
+    o.pixels.assign(buffers.FrameBuffer.get(), buffers.FrameBuffer.get() + pixels);
+    o.words.assign(buffers.PictureWords.get(), buffers.PictureWords.get() + words);
+    return o;
+}
+
+// One reader memory serves a run of pictures of every kind and size, large after small and
+// small after large, broken ones among them, and each is read exactly as a reader with
+// memory of its own reads it. Into a scratch target (where a reader may decode in place),
+// what it reports written is the same too.
+TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
+{
+    test::PictureFolder folder;
+    using picgen::PngColour;
+    const picgen::Picture big = test::Pattern(300, 200, 90);
+    const picgen::Picture small = test::Pattern(7, 5);
+    const QByteArray rgba = picgen::Png(big, {PngColour::Rgba, 8});
+    const std::vector<QString> paths = {
+        folder.write(QStringLiteral("big.png"), rgba),
+        folder.write(QStringLiteral("small.png"), picgen::Png(small, {PngColour::Rgb, 8})),
+        folder.write(QStringLiteral("deep.png"), picgen::Png(big, {PngColour::Rgb, 16})),
+        folder.write(QStringLiteral("palette.png"),
+                     picgen::Png(small, {PngColour::Palette, 8, true})),
+        folder.write(QStringLiteral("laced.png"),
+                     picgen::Png(big, {PngColour::Rgba, 8, false, true})),
+        folder.write(QStringLiteral("grey.png"), picgen::Png(small, {PngColour::GreyAlpha, 8})),
+        folder.write(QStringLiteral("cut.png"), rgba.left(rgba.size() / 2)),
+        folder.write(QStringLiteral("photo.jpg"), picgen::Jpeg(big, {})),
+        folder.write(QStringLiteral("cut.jpg"), picgen::Jpeg(big, {}).left(900)),
+        folder.write(QStringLiteral("tiny.jpg"), picgen::Jpeg(small, {picgen::JpegColour::Grey})),
+        folder.write(QStringLiteral("big.bmp"), picgen::Bmp24(big)),
+        folder.write(QStringLiteral("small.bmp"), picgen::Bmp24(small)),
+        folder.write(QStringLiteral("empty.jpg"), QByteArray()),
+        folder.write(QStringLiteral("again.png"), rgba),
+    };
+    ReaderMemory shared;
+    for (const bool scratch : {false, true}) {
+        for (const QString& path : paths) {
+            SCOPED_TRACE(testing::Message() << path.toStdString() << (scratch ? ", scratch" : ""));
+            const Outcome alone = Decode(path, nullptr, scratch);
+            const Outcome reused = Decode(path, &shared, scratch);
+            EXPECT_EQ(reused.result.status, alone.result.status);
+            EXPECT_EQ(reused.result.reason, alone.result.reason);
+            EXPECT_EQ(reused.result.pixelsWritten, alone.result.pixelsWritten);
+            EXPECT_EQ(reused.pixels, alone.pixels);
+            EXPECT_EQ(reused.words, alone.words);
+            if (!scratch) {
+                const Outcome inPlace = Decode(path, &shared, true);
+                EXPECT_EQ(inPlace.result.status, alone.result.status);
+                EXPECT_EQ(inPlace.result.pixelsWritten, alone.result.pixelsWritten);
+                if (alone.result.status == DecodeStatus::Decoded) {
+                    EXPECT_TRUE(std::equal(inPlace.pixels.begin(), inPlace.pixels.end(),
+                                           alone.pixels.begin()));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tessarom
