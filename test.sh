@@ -2,7 +2,7 @@
 # Builds TESSAROM and runs every test with CTest.
 #   ./test.sh            default build
 #   ./test.sh --asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
-#   ./test.sh --tsan     the device tests under ThreadSanitizer
+#   ./test.sh --tsan     the device tests and the parallel build under ThreadSanitizer
 #   ./test.sh --lint     the style gates: clang-format, the strict-warnings build, clang-tidy
 #   ./test.sh --package  also build the Debian packages (preset package, in build-package/),
 #                        check them with lintian and check that two clones build them alike
@@ -16,7 +16,7 @@ ctest_args=()
 for arg in "$@"; do
     case "$arg" in
         --asan) preset=asan ;;
-        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli) ;;
+        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli test_flash) ;;
         --lint) lint=1 ;;
         --package) package=1 ;;
         -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
@@ -31,6 +31,8 @@ tessarom_install_missing
 tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
+# The decode threads of a build, which the device label does not cover.
+[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool'
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     status=0
