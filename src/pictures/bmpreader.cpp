@@ -41,13 +41,7 @@ void Decode24(const BmpLayout& bmp, const DecodeTarget& target)
     for (std::uint32_t r = 0; r < bmp.height; ++r) {
         const std::uint8_t* __restrict src = bmp.pixels + r * bmp.stride;
         const std::size_t start = std::size_t{bmp.pictureRow(r)} * bmp.width;
-        std::uint32_t* __restrict out = target.pixels + start;
-        std::uint16_t* __restrict words = target.words + start;
-        for (std::uint32_t c = 0; c < bmp.width; ++c) {
-            const std::uint8_t blue = src[3 * c], green = src[3 * c + 1], red = src[3 * c + 2];
-            out[c] = Bgra(blue, green, red, 255);
-            words[c] = PackRgb565(red, green, blue);
-        }
+        WriteThreeBytePixels<false>(src, bmp.width, target.pixels + start, target.words + start);
     }
 }
 

@@ -73,10 +73,7 @@ void WriteScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, s
 {
     switch (space) {
     case JCS_RGB:
-        for (std::uint32_t c = 0; c < width; ++c, s += 3) {
-            out[c] = Bgra(s[2], s[1], s[0], 255);
-            words[c] = PackRgb565(s[0], s[1], s[2]);
-        }
+        WriteThreeBytePixels<true>(s, width, out, words);
         break;
     case JCS_CMYK:
         for (std::uint32_t c = 0; c < width; ++c, s += 4) {

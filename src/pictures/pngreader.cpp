@@ -5,6 +5,7 @@
 #include "pictures/readers.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
@@ -79,12 +80,37 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// The pixels are in place as blue, green, red, alpha bytes: the words follow from them.
-void WriteWords(const std::uint32_t* __restrict pixels, std::size_t count,
-                std::uint16_t* __restrict words)
+// libpng's red, green, blue, alpha bytes, read as one word, as the 32-bit pixel's blue,
+// green, red, alpha: in a little-endian word red and blue change places.
+constexpr std::uint32_t FromRgba(std::uint32_t bytes)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        words[i] = Rgb565Of(pixels[i]);
+    const std::uint32_t rgba =
+        std::endian::native == std::endian::little ? bytes : __builtin_bswap32(bytes);
+    return (rgba & 0xFF00FF00u) | ((rgba >> 16) & 0xFFu) | ((rgba & 0xFFu) << 16);
+}
+static_assert(std::endian::native != std::endian::little ||
+              FromRgba(0x40F9A713u) == Bgra(0xF9, 0xA7, 0x13, 0x40));
+
+// The rows in place as pixels, and the words from them; plain word operations, so that
+// the compiler vectorises the loops.
+void WritePixels(const std::uint32_t* __restrict rows, std::size_t count,
+                 std::uint32_t* __restrict pixels, std::uint16_t* __restrict words)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = FromRgba(rows[i]);
+        pixels[i] = pixel;
+        words[i] = Rgb565Of(pixel);
+    }
+}
+
+void WritePixelsInPlace(std::uint32_t* __restrict pixels, std::size_t count,
+                        std::uint16_t* __restrict words)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = FromRgba(pixels[i]);
+        pixels[i] = pixel;
+        words[i] = Rgb565Of(pixel);
+    }
 }
 
 // The signature and the IHDR chunk, which must come first: the size is checked here,
@@ -103,9 +129,9 @@ PngRefusal CheckHeader(PngRun* run)
 }
 
 // The transforms of png_read_png with PNG_TRANSFORM_EXPAND (and STRIP_16). Colour rows
-// are asked for in the 32-bit pixels' own byte order, blue, green, red, alpha (255 where the
-// picture has none), so they need no conversion; grey rows come as they are, to be refused
-// once the file has been read. The rows go into the block the caller set aside.
+// come as red, green, blue, alpha, with 255 filled in where the picture has no alpha, four
+// bytes a pixel like the 32-bit pixels; grey rows come as they are, to be refused once the
+// file has been read. The rows go into the block the caller set aside.
 void InfoReady(png_structp png, png_infop info)
 {
     auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
@@ -113,10 +139,8 @@ void InfoReady(png_structp png, png_infop info)
         png_set_strip_16(png);
     png_set_expand(png);
     const bool colour = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0;
-    if (colour) {
-        png_set_bgr(png);
+    if (colour)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    }
     run->lastPass = png_set_interlace_handling(png) - 1;
     png_read_update_info(png, info);
     const bool filled = colour && (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0;
@@ -207,9 +231,11 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     if (inUse > pictureWords)
         std::memset(target->words + pictureWords, 0,
                     (inUse - pictureWords) * sizeof(std::uint16_t));
-    if (run->rowBlock != reinterpret_cast<std::uint8_t*>(target->pixels))
-        std::memcpy(target->pixels, run->rowBlock, pictureWords * sizeof(std::uint32_t));
-    WriteWords(target->pixels, pictureWords, target->words);
+    if (run->rowBlock == reinterpret_cast<std::uint8_t*>(target->pixels))
+        WritePixelsInPlace(target->pixels, pictureWords, target->words);
+    else
+        WritePixels(reinterpret_cast<const std::uint32_t*>(run->rowBlock), pictureWords,
+                    target->pixels, target->words);
     Trace(run->trace, "end 1\r\n");
     run->status = DecodeStatus::Decoded;
 }

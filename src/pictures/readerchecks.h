@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tessarom {
 
@@ -75,6 +77,38 @@ inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, Dec
             Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.reason()));
     }
     return false;
+}
+
+// Three bytes a pixel, blue first (BMP) or red first (libjpeg), as 32-bit pixels with alpha
+// 255 and their words. Four pixels are taken from three word loads at a time: byte by byte,
+// this loop was a good part of a build's own time.
+template <bool RedFirst>
+void WriteThreeBytePixels(const std::uint8_t* __restrict s, std::uint32_t n,
+                          std::uint32_t* __restrict out, std::uint16_t* __restrict words)
+{
+    constexpr auto ordered = [](std::uint32_t bgr) {
+        return RedFirst ? (bgr & 0x0000FF00u) | ((bgr >> 16) & 0xFFu) | ((bgr & 0xFFu) << 16) : bgr;
+    };
+    std::uint32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= n; x += 4, s += 12) {
+            std::uint32_t w[3];
+            std::memcpy(w, s, sizeof w);
+            const std::uint32_t p[4] = {w[0], (w[0] >> 24) | (w[1] << 8),
+                                        (w[1] >> 16) | (w[2] << 16), w[2] >> 8};
+            for (int k = 0; k < 4; ++k) {
+                const std::uint32_t pixel = ordered(p[k] & 0xFFFFFFu) | 0xFF000000u;
+                out[x + k] = pixel;
+                words[x + k] = Rgb565Of(pixel);
+            }
+        }
+    }
+    for (; x < n; ++x, s += 3) {
+        const std::uint32_t pixel =
+            RedFirst ? Bgra(s[2], s[1], s[0], 255) : Bgra(s[0], s[1], s[2], 255);
+        out[x] = pixel;
+        words[x] = Rgb565Of(pixel);
+    }
 }
 
 // `result` of a reader that opened `file`, which it names as its source.
