@@ -96,7 +96,7 @@ void WriteThreeBytePixels(const std::uint8_t* __restrict s, std::uint32_t n,
             std::memcpy(w, s, sizeof w);
             const std::uint32_t p[4] = {w[0], (w[0] >> 24) | (w[1] << 8),
                                         (w[1] >> 16) | (w[2] << 16), w[2] >> 8};
-            for (int k = 0; k < 4; ++k) {
+            for (std::uint32_t k = 0; k < 4; ++k) {
                 const std::uint32_t pixel = ordered(p[k] & 0xFFFFFFu) | 0xFF000000u;
                 out[x + k] = pixel;
                 words[x + k] = Rgb565Of(pixel);
