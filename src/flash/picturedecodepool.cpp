@@ -21,6 +21,18 @@ constexpr std::size_t kKeptScratchPixels = 512 * 1024;
 // Above this much, handing the scratch on is cheaper than copying out of it.
 constexpr std::size_t kLargestCopy = std::size_t{4096} << 6;
 
+// Puts `item` back on a spare list; when the list cannot grow, the item is freed instead.
+// Runs in a shared_ptr's deleter, which must not throw for want of memory.
+template <typename T> void GiveBack(std::mutex& mutex, std::vector<T>& spares, T item)
+{
+    const std::lock_guard lock(mutex);
+    try {
+        spares.push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+        // `item` goes out of scope and frees what it holds.
+    }
+}
+
 void TrimScratch(DecodeScratch& scratch)
 {
     if (scratch.touchedPixels <= kKeptScratchPixels)
@@ -90,8 +102,7 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         // The scratch itself goes with the picture and comes back when the pass is done.
         ahead.storage =
             std::shared_ptr<const DecodeScratch>(scratch.release(), [this](DecodeScratch* done) {
-                const std::lock_guard lock(m_spareMutex);
-                m_spare.emplace_back(done);
+                GiveBack(m_spareMutex, m_spare, std::unique_ptr<DecodeScratch>(done));
             });
         return bytes;
     }
@@ -115,8 +126,7 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
     ahead.words = reinterpret_cast<const std::uint16_t*>(at + pixels * sizeof(std::uint32_t));
     ahead.storage =
         std::shared_ptr<const std::uint8_t>(block.release(), [this, k](std::uint8_t* done) {
-            const std::lock_guard lock(m_spareMutex);
-            m_spareBlocks[k].emplace_back(done);
+            GiveBack(m_spareMutex, m_spareBlocks[k], std::unique_ptr<std::uint8_t[]>(done));
         });
     return std::size_t{4096} << k;
 }
