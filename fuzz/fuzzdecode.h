@@ -15,20 +15,17 @@ namespace tessarom::fuzz {
 
 // Elements of the buffers that carry a sentinel before each call: the first 64, then every
 // power of two, then the last one. Filling all 16 MiB per input would make fuzzing slow.
-inline const std::array<std::size_t, 96>& TripwireIndexes(std::size_t count)
+// By value: the pixels and the words have different counts.
+inline std::array<std::size_t, 96> TripwireIndexes(std::size_t count)
 {
-    static std::array<std::size_t, 96> idx{};
-    static std::size_t forCount = 0;
-    if (forCount != count) {
-        std::size_t n = 0;
-        for (; n < 64; ++n)
-            idx[n] = n;
-        for (std::size_t p = 64; p < count && n + 1 < idx.size(); p *= 2)
-            idx[n++] = p;
-        while (n < idx.size())
-            idx[n++] = count - 1;
-        forCount = count;
-    }
+    std::array<std::size_t, 96> idx{};
+    std::size_t n = 0;
+    for (; n < 64; ++n)
+        idx[n] = n;
+    for (std::size_t p = 64; p < count && n + 1 < idx.size(); p *= 2)
+        idx[n++] = p;
+    while (n < idx.size())
+        idx[n++] = count - 1;
     return idx;
 }
 
@@ -47,8 +44,8 @@ template <typename Decode>
 void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, bool wordsClearedWhole)
 {
     static PictureBuffers buffers;
-    const auto& px = TripwireIndexes(kFramePixels);
-    const auto& wd = TripwireIndexes(kPictureWordCount);
+    static const auto px = TripwireIndexes(kFramePixels);
+    static const auto wd = TripwireIndexes(kPictureWordCount);
     for (std::size_t i : px)
         buffers.FrameBuffer[i] = kPixelSentinel;
     for (std::size_t i : wd)
