@@ -38,7 +38,7 @@ run() { # cli outdir
         "$cli" "${args[@]}" --output "$out/$p.hex" >/dev/null 2>&1 || true
     done
     # The reports name the image they describe, which lies in this run's folder.
-    sed -i "s#$out/##g" "$out"/*.json
+    sed -i "s#$out/##g" "$out"/*.json 2>/dev/null || true
 }
 run "$old" "$work/old"
 run "$new" "$work/new"
