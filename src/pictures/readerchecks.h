@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace tessarom {
 
@@ -125,9 +126,13 @@ class FileBytes
 {
 public:
     FileBytes(InputFile& file, ReaderMemory* memory)
-        : m_file(file), m_capacity(static_cast<std::size_t>(std::max<qint64>(file.size(), 0))),
-          m_data((memory ? memory->file : m_own).get(m_capacity))
+        : m_file(file), m_capacity(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)))
     {
+        try {
+            m_data = (memory ? memory->file : m_own).get(m_capacity);
+        } catch (const std::bad_alloc&) {
+            m_data = nullptr; // every read says so
+        }
     }
 
     // The first headBytes bytes, or the whole file when it is small: one read costs less
@@ -145,6 +150,12 @@ public:
         count = std::min(count, m_capacity);
         if (count <= m_size)
             return true;
+        if (!m_data) {
+            refusal = Refused(
+                DecodeStatus::NotDecoded,
+                QStringLiteral("cannot read: not enough memory for its %1 bytes").arg(m_capacity));
+            return false;
+        }
         const qint64 got = m_file.read(reinterpret_cast<char*>(m_data) + m_size,
                                        static_cast<qint64>(count - m_size));
         if (got < 0) {
@@ -164,7 +175,7 @@ private:
     InputFile& m_file;
     ReusedBlock<std::uint8_t> m_own;
     std::size_t m_capacity;
-    std::uint8_t* m_data;
+    std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
 };
 
