@@ -18,8 +18,11 @@ constexpr std::size_t kMaxAhead = 2048;
 // before the next one, so that scratches that met one huge picture do not all stay huge.
 constexpr std::size_t kKeptScratchPixels = 512 * 1024;
 
-// Above this much, handing the scratch on is cheaper than copying out of it.
-constexpr std::size_t kLargestCopy = std::size_t{4096} << 6;
+// The bytes of a copy block of size class k.
+constexpr std::size_t BlockBytes(std::size_t k)
+{
+    return std::size_t{4096} << k;
+}
 
 // Puts `item` back on a spare list; when the list cannot grow, the item is freed instead.
 // Runs in a shared_ptr's deleter, which must not throw for want of memory.
@@ -98,7 +101,8 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         ahead.words = nullptr;
         return 0;
     }
-    if (bytes > kLargestCopy) {
+    // Above the largest block, handing the scratch on is cheaper than copying out of it.
+    if (bytes > BlockBytes(kBlockClasses - 1)) {
         // The scratch itself goes with the picture and comes back when the pass is done.
         ahead.storage =
             std::shared_ptr<const DecodeScratch>(scratch.release(), [this](DecodeScratch* done) {
@@ -107,7 +111,7 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         return bytes;
     }
     std::size_t k = 0;
-    while ((std::size_t{4096} << k) < bytes)
+    while (BlockBytes(k) < bytes)
         ++k;
     std::unique_ptr<std::uint8_t[]> block;
     {
@@ -118,7 +122,7 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         }
     }
     if (!block)
-        block = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{4096} << k);
+        block = std::make_unique_for_overwrite<std::uint8_t[]>(BlockBytes(k));
     std::uint8_t* at = block.get();
     std::memcpy(at, ahead.pixels, pixels * sizeof(std::uint32_t));
     std::memcpy(at + pixels * sizeof(std::uint32_t), ahead.words, words * sizeof(std::uint16_t));
@@ -128,7 +132,7 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         std::shared_ptr<const std::uint8_t>(block.release(), [this, k](std::uint8_t* done) {
             GiveBack(m_spareMutex, m_spareBlocks[k], std::unique_ptr<std::uint8_t[]>(done));
         });
-    return std::size_t{4096} << k;
+    return BlockBytes(k);
 }
 
 std::unique_ptr<DecodeScratch> PictureDecodePool::spareScratch()

@@ -51,7 +51,8 @@ private:
         bool ready = false;
         bool failed = false;
     };
-    // Copies of small pictures live in blocks of 4 KiB << k bytes, k < kBlockClasses.
+    // Copies of small pictures live in blocks of 4 KiB << k bytes, k < kBlockClasses; the
+    // scratch of a larger picture goes with it instead.
     static constexpr std::size_t kBlockClasses = 7;
     static constexpr int kFirstWorkers = 2;
 

@@ -195,18 +195,28 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const Decode
     return ToResult(outcome);
 }
 
-DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target, ReaderMemory* memory)
+namespace {
+
+DecodeResult ReadOpenJpeg(InputFile& file, const DecodeTarget& target, ReaderMemory* memory)
 {
-    InputFile input(path);
     DecodeResult refusal;
-    if (!OpenPicture(input, kMaxJpegFileSize, "JPEG", refusal))
-        return refusal;
-    FileBytes bytes(input, memory);
+    FileBytes bytes(file, memory);
     if (!bytes.readTo(bytes.fileSize(), refusal))
-        return FromFile(input, refusal);
+        return refusal;
     JpegOutcome outcome{};
     RunJpeg(bytes.data(), bytes.size(), &target, &outcome);
-    return FromFile(input, ToResult(outcome));
+    return ToResult(outcome);
+}
+
+} // namespace
+
+DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target, ReaderMemory* memory)
+{
+    InputFile file(path);
+    DecodeResult refusal;
+    if (!OpenPicture(file, kMaxJpegFileSize, "JPEG", refusal))
+        return refusal;
+    return FromFile(file, ReadOpenJpeg(file, target, memory));
 }
 
 } // namespace tessarom

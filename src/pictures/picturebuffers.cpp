@@ -54,10 +54,19 @@ void DropPages(void* pages, std::size_t from, std::size_t to)
         ::madvise(static_cast<char*>(pages) + from, to - from, MADV_DONTNEED);
 }
 
+namespace {
+
+std::size_t HugeFrom(bool hugePages)
+{
+    return hugePages ? 0 : kHugePageBytes;
+}
+
+} // namespace
+
 PictureBuffers::PictureBuffers(bool hugePages)
-    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages ? 0 : kHugePageBytes)),
-      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, hugePages ? 0 : kHugePageBytes)),
-      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount, hugePages ? 0 : kHugePageBytes))
+    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, HugeFrom(hugePages))),
+      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, HugeFrom(hugePages))),
+      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount, HugeFrom(hugePages)))
 {
 }
 

@@ -184,15 +184,12 @@ void Refuse(PngRun* run, PngRefusal refusal)
     run->refusal = refusal;
 }
 
-// libpng's part of the read, from the signature check to the last pixel; plain locals only.
+// libpng's part of the read of a picture whose header was accepted, up to the last pixel;
+// plain locals only.
 void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* target)
 {
     if (setjmp(png_jmpbuf(png))) {
         Refuse(run, PngRefusal::Library);
-        return;
-    }
-    if (const PngRefusal refusal = CheckHeader(run); refusal != PngRefusal::None) {
-        Refuse(run, refusal);
         return;
     }
     Trace(run->trace, "start to read file\r\n");
@@ -290,9 +287,10 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     run.data = data;
     run.size = size;
     run.trace = trace;
-    // The size is known before libpng starts: refusals of the header come from RunPng.
+    // The header gives the size before libpng starts, so the rows can be set aside.
+    const PngRefusal header = CheckHeader(&run);
     ReaderMemory own;
-    if (CheckHeader(&run) == PngRefusal::None && run.width > 0 && run.height > 0 &&
+    if (header == PngRefusal::None && run.width > 0 && run.height > 0 &&
         !SetAsideRows(&run, target, memory ? *memory : own))
         return NotDecodedBecause("not enough memory for the picture's rows");
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, PngError, PngWarning);
@@ -310,7 +308,10 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     // an eXIf, pCAL or sCAL chunk's claimed length (up to 2 GB) before reading it.
     static const png_byte kSkipped[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf\0pCAL\0sCAL";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 8);
-    RunPng(png, info, &run, &target);
+    if (header == PngRefusal::None)
+        RunPng(png, info, &run, &target);
+    else
+        Refuse(&run, header);
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (run.refusal == PngRefusal::None)

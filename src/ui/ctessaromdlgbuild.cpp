@@ -50,7 +50,7 @@ void CTESSAROMDlg::BuildFlashImage()
     // The lists show the last icon when the pass ends; nothing in between needs painting.
     m_list->setUpdatesEnabled(false);
     m_recordList->setUpdatesEnabled(false);
-    int lastRow = -2; // none visited
+    int lastRow = -1; // the pass always reports the mode switch, n = 0, first
     bool hadPicture = false;
     const FlashBuildResult result =
         m_session->BuildFlashImage([&](int n, const IconSelection& selection) {
@@ -61,10 +61,8 @@ void CTESSAROMDlg::BuildFlashImage()
         });
     // Where the pass ended, set once: moving the selection through every row cost more
     // than a tenth of a build.
-    if (lastRow > -2) {
-        m_showLcdButton->setEnabled(true);
-        SetRecordListRow(lastRow);
-    }
+    m_showLcdButton->setEnabled(true);
+    SetRecordListRow(lastRow);
     if (hadPicture)
         HideFileButton();
     m_list->setUpdatesEnabled(true);
