@@ -33,16 +33,14 @@ bool Drop(QWidget* target, const QStringList& paths, QPoint pos)
 
 } // namespace
 
-class DropPicturesTest : public QObject
+class DropPicturesTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
+public:
+    DropPicturesTest() : ProfiledTest("tessarom-drop") {}
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void droppedFilesBecomeIconsInOneStep()
     {
         TestProject p;

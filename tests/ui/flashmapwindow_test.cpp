@@ -25,24 +25,6 @@ using namespace tessarom;
 using namespace tessarom::test;
 
 // Settings of their own for every test: a config folder and one profile name per call.
-class ProfiledTest : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit ProfiledTest(const char* prefix) : m_prefix(QString::fromLatin1(prefix))
-    {
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    }
-
-protected:
-    QString profile() { return QStringLiteral("%1-%2").arg(m_prefix).arg(++m_profiles); }
-
-private:
-    QTemporaryDir m_config;
-    QString m_prefix;
-    int m_profiles = 0;
-};
 
 class FlashMapWindowTest : public ProfiledTest
 {
@@ -208,7 +190,6 @@ public:
     DeviceColoursTest() : ProfiledTest("tessarom-devicecolours") {}
 
 private slots:
-
     // A grey ramp 0..15 on the surface: four green steps and two red and blue ones with the
     // check on, the source colours with it off; the readout keeps the source values.
     void greyRampAndReadout()

@@ -49,15 +49,14 @@ QByteArray ReferenceBuild(const TestProject& p, const QString& path)
 
 } // namespace
 
-class GetBinTest : public QObject
+class GetBinTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-getbin-%1").arg(++m_profiles); }
+public:
+    GetBinTest() : ProfiledTest("tessarom-getbin") {}
 
+private:
     // Icon 1 100 x 50, icon 2 without picture, icon 3 a 20 x 10 picture, icon 4 a missing file.
     void project(TestProject& p)
     {
@@ -80,8 +79,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void buildWritesWhatTheCoreWrites()
     {
         TestProject p;

@@ -54,18 +54,14 @@ void PatternFrame(PictureBuffers& buffers, std::size_t pixels)
 
 } // namespace
 
-class LcdWindowTest : public QObject
+class LcdWindowTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-lcd-%1").arg(++m_profiles); }
+public:
+    LcdWindowTest() : ProfiledTest("tessarom-lcd") {}
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void geometry_data()
     {
         QTest::addColumn<int>("type");

@@ -72,15 +72,14 @@ private:
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-test-%1").arg(++m_profiles); }
+public:
+    MainWindowTest() : ProfiledTest("tessarom-test") {}
 
+private:
     // Three icons (icon 2 without picture) and two messages.
     void sampleProject(TestProject& p)
     {
@@ -95,8 +94,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void startUpState()
     {
         TestProject p;
@@ -129,9 +126,7 @@ private slots:
         QVERIFY(!dlg.lcdDialog()->isVisible());
         QCOMPARE(dlg.lcdType(), 11);
         // --root is for this run only.
-        QVERIFY(ProfileStore(QStringLiteral("tessarom-test-%1").arg(m_profiles))
-                    .rootDirSetting()
-                    .isEmpty());
+        QVERIFY(ProfileStore(lastProfile()).rootDirSetting().isEmpty());
     }
 
     void rootDirFromProfile()

@@ -262,4 +262,26 @@ struct ShownWindow : TestWindow
     }
 };
 
+// A GUI test case: settings in a folder of its own (XDG_CONFIG_HOME, set before any window
+// reads them), and a fresh profile name for each window, so that no window sees what
+// another saved.
+class ProfiledTest : public QObject
+{
+public:
+    explicit ProfiledTest(const char* prefix) : m_prefix(QString::fromLatin1(prefix))
+    {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+
+protected:
+    QString profile() { return QStringLiteral("%1-%2").arg(m_prefix).arg(++m_profiles); }
+    // The name profile() gave last.
+    QString lastProfile() const { return QStringLiteral("%1-%2").arg(m_prefix).arg(m_profiles); }
+
+private:
+    QTemporaryDir m_config;
+    QString m_prefix;
+    int m_profiles = 0;
+};
+
 } // namespace tessarom::test

@@ -34,16 +34,14 @@ void TypeAndEnter(CellTextEditor* editor, const QString& text)
 
 } // namespace
 
-class PickerTest : public QObject
+class PickerTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
+public:
+    PickerTest() : ProfiledTest("tessarom-picker") {}
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void iconSlotsCompleteFromTheIcons()
     {
         TestProject p;

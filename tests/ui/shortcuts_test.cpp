@@ -15,15 +15,14 @@
 using namespace tessarom;
 using namespace tessarom::test;
 
-class ShortcutsTest : public QObject
+class ShortcutsTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-keys-%1").arg(++m_profiles); }
+public:
+    ShortcutsTest() : ProfiledTest("tessarom-keys") {}
 
+private:
     // A project of one icon with a picture and one message, the window shown.
     struct Shown
     {
@@ -49,8 +48,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void menusShowTheShortcuts()
     {
         Shown s(profile());

@@ -10,15 +10,14 @@
 using namespace tessarom;
 using namespace tessarom::test;
 
-class ThumbnailsTest : public QObject
+class ThumbnailsTest : public ProfiledTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-thumbs-%1").arg(++m_profiles); }
+public:
+    ThumbnailsTest() : ProfiledTest("tessarom-thumbs") {}
 
+private:
     static QRgb Centre(const QListWidgetItem* item)
     {
         const QImage image = item->icon().pixmap(RecordThumbnails::kSize).toImage();
@@ -26,8 +25,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     void visibleRowsGetTheirPictures()
     {
         TestProject p;

@@ -41,17 +41,14 @@ QAction* Command(const TestWindow& w, const char* name)
 
 } // namespace
 
-class UndoSaveTest : public QObject
+class UndoSaveTest : public ProfiledTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_config;
-    int m_profiles = 0;
-    QString profile() { return QStringLiteral("tessarom-undosave-%1").arg(++m_profiles); }
+public:
+    UndoSaveTest() : ProfiledTest("tessarom-undosave") {}
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
-
     // The user's way: select icon 2, Delete, Return; Save; Undo; Save; close.
     void deleteAsksRenumbersAndUndoes()
     {
