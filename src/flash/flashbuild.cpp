@@ -129,6 +129,19 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
         pool =
             std::make_unique<PictureDecodePool>(std::move(paths), threads, ctx.pngTrace != nullptr);
     }
+    // With nobody looking at the buffers between pictures, a picture decoded ahead stays in
+    // its worker's storage, and only what the pass leaves visible is copied into them. The
+    // layers hold storage of the pool: they are settled before it goes.
+    const struct Deferral
+    {
+        PictureBuffers& buffers;
+        ~Deferral()
+        {
+            buffers.settleDeferred();
+            buffers.deferred.on = false;
+        }
+    } deferral{ctx.buffers};
+    ctx.buffers.deferred.on = pool && !observer && !ctx.repaint;
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;
     const IconSelection modeSwitch = SelectIconPicture(ctx, descriptor, image, rootDir, 0);

@@ -71,8 +71,7 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemo
     return ahead;
 }
 
-DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
-                         std::FILE* pngTrace)
+void ReplayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pngTrace)
 {
     if (prompter)
         for (const QString& text : ahead.messages)
@@ -82,6 +81,12 @@ DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, 
                     pngTrace);
         std::fflush(pngTrace);
     }
+}
+
+DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
+                         std::FILE* pngTrace)
+{
+    ReplayMessages(ahead, prompter, pngTrace);
     const DecodeResult& r = ahead.result;
     const std::size_t pixels = std::min(r.pixelsWritten, kFramePixels);
     const std::size_t words = std::min(r.wordsWritten, kPictureWordCount);

@@ -64,5 +64,7 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemo
 // trace to pngTrace. Returns its result.
 DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
                          std::FILE* pngTrace);
+// The messages and trace part of ReplayAhead alone.
+void ReplayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pngTrace);
 
 } // namespace tessarom

@@ -71,12 +71,16 @@ struct BuildRun
 };
 
 // Runs the builds of `projects` one after the other in one workspace, as a GUI session does.
+// `headless`: as the command line builds, with no observer and no repaint sink; the state is
+// then seen once after each build.
 BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
-                  std::uint32_t frameWidth, std::uint32_t frameHeight)
+                  std::uint32_t frameWidth, std::uint32_t frameHeight, bool headless = false)
 {
     PictureRig rig;
     rig.view.frameWidth = frameWidth;
     rig.view.frameHeight = frameHeight;
+    if (headless)
+        rig.ctx.repaint = nullptr;
     BuildRun run;
     const BuildIconObserver observer = [&](int n, const IconSelection& s) {
         Seen seen;
@@ -99,10 +103,13 @@ BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
         seen.repaints = rig.repaint.count;
         run.seen.push_back(seen);
     };
-    for (const TestProject* project : projects)
+    for (const TestProject* project : projects) {
         run.results.push_back(RunFlashBuild(rig.ctx, rig.descriptor,
                                             const_cast<TestProject*>(project)->image(),
-                                            project->root(), observer, jobs));
+                                            project->root(), headless ? nullptr : observer, jobs));
+        if (headless)
+            observer(-1, {});
+    }
     run.image = QByteArray(reinterpret_cast<const char*>(rig.flash->data()),
                            static_cast<qsizetype>(flash::kImageSize));
     run.messages = rig.prompter.messages;
@@ -241,6 +248,25 @@ TEST_P(ParallelBuild, MatchesTheOneJobPass)
     for (const int jobs : {2, 8}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
         ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight));
+    }
+}
+
+// Without an observer the pictures decoded ahead are copied into the buffers only as far as
+// they stay visible; the buffers after each build are still the one-job pass's.
+TEST_P(ParallelBuild, HeadlessEndsAsTheOneJobPass)
+{
+    const ParallelCase& c = GetParam();
+    std::vector<std::unique_ptr<TestProject>> projects;
+    std::vector<const TestProject*> order;
+    for (const auto& make : c.builds) {
+        projects.push_back(std::make_unique<TestProject>());
+        make(*projects.back());
+        order.push_back(projects.back().get());
+    }
+    const BuildRun sequential = BuildAll(order, 1, c.frameWidth, c.frameHeight, true);
+    for (const int jobs : {2, 8}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight, true));
     }
 }
 
