@@ -91,6 +91,25 @@ QString ReasonOf(const QFileDevice& file, int savedErrno)
 
 } // namespace
 
+int WriteAllAt(int fd, qint64 offset, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const auto chunk = static_cast<std::size_t>(std::min<qint64>(size, qint64{1} << 30));
+        const ssize_t n = ::pwrite(fd, data, chunk, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    return 0;
+}
+
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -239,6 +258,25 @@ bool OutputFile::write(const char* data, qint64 size)
         return true;
     }
     if (const int error = WriteAll(m_fd, data, size); error != 0)
+        return failErrno(error);
+    return true;
+}
+
+int OutputFile::fileHandle() const
+{
+    if (!m_open || m_failed || m_kind != Kind::File)
+        return -1;
+    return m_save ? m_save->handle() : m_fd;
+}
+
+bool OutputFile::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    if (m_failed)
+        return false;
+    const int fd = fileHandle();
+    if (fd < 0)
+        return fail(QStringLiteral("not open for writing at an offset"));
+    if (const int error = WriteAllAt(fd, offset, data, size); error != 0)
         return failErrno(error);
     return true;
 }

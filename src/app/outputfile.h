@@ -55,6 +55,14 @@ public:
     bool commit();
     void cancel();
 
+    // A regular file only: writes at `offset` of the temporary, wherever earlier writes
+    // ended. The file's descriptor, for writing at offsets from another thread, which then
+    // reports a failure through failWith; -1 for streams.
+    bool writeAt(qint64 offset, const char* data, qint64 size);
+    int fileHandle() const;
+    // Fails as a write with this errno would have.
+    bool failWith(int error) { return failErrno(error); }
+
     Kind kind() const { return m_kind; }
     // "FILE: reason" after a failure (FILE is "standard output" for "-").
     const QString& errorString() const { return m_error; }
@@ -82,6 +90,9 @@ private:
 bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error);
 bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error,
                      OutputFile::Options options);
+
+// pwrite in full, or the errno of the failure.
+int WriteAllAt(int fd, qint64 offset, const char* data, qint64 size);
 
 // The system's text for an errno value, e.g. "No space left on device".
 QString SystemReason(int error);

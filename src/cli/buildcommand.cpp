@@ -8,6 +8,7 @@
 #include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
+#include "flash/streamedbin.h"
 #include "pictures/picturebuffers.h"
 
 namespace tessarom::cli {
@@ -107,8 +108,13 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 
     // A fresh start: picture table all zero, as when the program has just started.
     PictureSession session(io);
+    // A ".bin" file is written while the pass runs; anything else once it has ended.
+    StreamedBinOutput streamed(path);
+    if (kind == FlashOutputKind::Bin && !stream)
+        streamed.start(*session.flash);
     const FlashBuildResult result =
-        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs);
+        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs,
+                      [&](std::uint32_t dataEnd) { streamed.reached(dataEnd); });
     // The pictures are checked from the files the readers opened: looking each one up
     // again beforehand took a tenth of a build of a thousand small icons.
     if (const int status = RefuseOutputOverInput(QStringLiteral("build"), path, result.inputs, io);
@@ -116,7 +122,9 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return status;
 
     QString error;
-    if (!WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error)) {
+    if (!(streamed.started()
+              ? streamed.finish(*session.flash, result.finalAddr, &error)
+              : WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error))) {
         io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(error));
         return kFailure;
     }

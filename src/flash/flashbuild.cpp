@@ -105,7 +105,8 @@ bool ParseBuildJobs(const QString& text, int* jobs)
 
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
-                               const BuildIconObserver& observer, int jobs)
+                               const BuildIconObserver& observer, int jobs,
+                               const std::function<void(std::uint32_t dataEnd)>& stored)
 {
     FlashBuild build(ctx.flash, ctx.pass);
     build.prepare();
@@ -158,6 +159,8 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
             inputs.push_back({i + 1, selection.fullPath, selection.result.source});
         if (observer)
             observer(i + 1, selection);
+        if (stored)
+            stored(ctx.pass.passEnd);
     }
     build.endPass();
     return {build.finalAddr(), build.report(), build.notStored(), std::move(inputs)};

@@ -93,8 +93,11 @@ bool ParseBuildJobs(const QString& text, int* jobs);
 // buffers of their own while the pass places, stores and reports them in icon order from
 // the state the one-job pass has: the image, the result, the observer's calls and the
 // buffers are the same whatever the count.
+// `stored`, when set, is told after every icon how far the data reaches
+// (BuildPassState::passEnd); unlike the observer it does not look at the picture buffers.
 FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
-                               const BuildIconObserver& observer = {}, int jobs = 0);
+                               const BuildIconObserver& observer = {}, int jobs = 0,
+                               const std::function<void(std::uint32_t dataEnd)>& stored = {});
 
 } // namespace tessarom

@@ -49,6 +49,9 @@ public:
     std::uint8_t* PictureData() { return data() + flash::kTableSize; }
     // Image bytes [0, count), up to date; the rest may still lack the pending fill.
     const std::uint8_t* bytes(std::size_t count) const;
+    // The image as memory holds it, the pending fill not written: for reading, from another
+    // thread, bytes the caller knows to be final (data a pass has stored).
+    const std::uint8_t* rawBytes() const { return m_bytes.get(); }
     // Where `size` data bytes at `offset` go; the caller writes every one of them.
     std::uint8_t* dataForWrite(std::size_t offset, std::size_t size);
 

@@ -715,6 +715,11 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     Scene scene;
+    // Data enough that the image is being written while its pass still runs.
+    TestProject large;
+    large.icon(1, QStringLiteral("large.bmp"), picgen::Bmp24(test::Pattern(800, 600)));
+    large.icon(2, QStringLiteral("after.bmp"), picgen::Bmp24(test::Pattern(640, 480)));
+    const QString largeFile = large.save();
     const QString old = QStringLiteral("the old file");
     const struct
     {
@@ -727,6 +732,10 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
         {"render", scene.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o"}),
          "r.png"},
         {"build", scene.common("build") + Args({"-o"}), "f.bin"},
+        {"build of a large image",
+         QStringList{QStringLiteral("build"), QStringLiteral("--project"), largeFile,
+                     QStringLiteral("--root"), large.root(), QStringLiteral("-o")},
+         "large.bin"},
         {"import", Args({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}),
          "v.pa"},
     };
