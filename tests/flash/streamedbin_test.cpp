@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The .bin image written while its pass runs against the one written whole afterwards.
+#include "flash/flashbuild.h"
+#include "flash/flashoutput.h"
+#include "flash/streamedbin.h"
+#include "flashfixture.h"
+#include "testproject.h"
+
+#include <QDir>
+#include <sys/stat.h>
+
+using namespace tessarom;
+using tessarom::test::Pattern;
+using tessarom::test::PictureRig;
+using tessarom::test::ReadAll;
+using tessarom::test::TestProject;
+
+namespace {
+
+// Pictures whose data spans several of the writer's steps, with one that is not stored.
+void LargeProject(TestProject& p)
+{
+    p.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(Pattern(800, 600)));
+    p.icon(2, QStringLiteral("b.png"), picgen::Png(Pattern(640, 480), {}));
+    p.icon(3, QStringLiteral("gone.jpg"), {});
+    p.icon(4, QStringLiteral("c.jpg"), picgen::Jpeg(Pattern(480, 272), {}));
+    p.icon(5, QStringLiteral("d.bmp"), picgen::Bmp24(Pattern(40, 30)));
+}
+
+TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
+{
+    TestProject project;
+    LargeProject(project);
+    const QString whole = project.folder().path(QStringLiteral("whole.bin"));
+    const QString streamedPath = project.folder().path(QStringLiteral("streamed.bin"));
+    test::WriteBytes(streamedPath, "an older image");
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        PictureRig rig;
+        rig.ctx.repaint = nullptr;
+        StreamedBinOutput streamed(streamedPath);
+        ASSERT_TRUE(streamed.start(*rig.flash));
+        const FlashBuildResult result =
+            RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, jobs,
+                          [&](std::uint32_t end) { streamed.reached(end); });
+        ASSERT_GT(result.finalAddr, 1u << 20);
+        QString error;
+        ASSERT_TRUE(streamed.finish(*rig.flash, result.finalAddr, &error)) << error.toStdString();
+        ASSERT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, whole, &error));
+        EXPECT_EQ(ReadAll(streamedPath), ReadAll(whole));
+    }
+}
+
+// Given up before it is finished (a refusal after the pass), it leaves the folder as it was.
+TEST(StreamedBinOutput, UnfinishedChangesNothing)
+{
+    TestProject project;
+    LargeProject(project);
+    const QString path = project.folder().path(QStringLiteral("out.bin"));
+    test::WriteBytes(path, "the old image");
+    const QStringList before = QDir(project.folder().path(QString())).entryList(QDir::Files);
+    {
+        PictureRig rig;
+        StreamedBinOutput streamed(path);
+        ASSERT_TRUE(streamed.start(*rig.flash));
+        RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, 2,
+                      [&](std::uint32_t end) { streamed.reached(end); });
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("the old image"));
+    EXPECT_EQ(QDir(project.folder().path(QString())).entryList(QDir::Files), before);
+}
+
+// Anything but a regular file or a new name is left to the write at the end.
+TEST(StreamedBinOutput, StartsOnlyForAFile)
+{
+    TestProject project;
+    const QString fifo = project.folder().path(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PictureRig rig;
+    for (const QString& path :
+         {fifo, QStringLiteral("/dev/null"), project.folder().path(QString())}) {
+        StreamedBinOutput streamed(path);
+        EXPECT_FALSE(streamed.start(*rig.flash)) << path.toStdString();
+        EXPECT_FALSE(streamed.started());
+    }
+}
+
+} // namespace
