@@ -181,9 +181,16 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
     Slot& slot = slotOf(i);
     const auto done = [&] { return slot.index == i && slot.ready; };
     if (!done()) {
-        growWhileBehind();
+        // Waiting for one slow picture while the workers are well ahead of it is not for
+        // want of workers: one more would only fault in memory of its own.
+        if (m_nextClaim - i <= m_threads.size())
+            growWhileBehind();
         m_waitingFor = i;
-        const bool arrived = m_readyChanged.wait_for(lock, m_patience, done);
+        bool arrived = true;
+        if (m_patience == kPatience)
+            m_readyChanged.wait(lock, done);
+        else
+            arrived = m_readyChanged.wait_for(lock, m_patience, done);
         m_waitingFor = kNone;
         if (!arrived) {
             // Its worker is slow or not running at all (a busy machine): read it here rather

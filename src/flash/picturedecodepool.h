@@ -26,7 +26,10 @@ class PictureDecodePool
 {
 public:
     // How long the pass waits for a picture a worker is decoding before it reads it itself.
-    static constexpr std::chrono::milliseconds kPatience{3};
+    // By default as long as the worker takes: the worker has a head start, and reading the
+    // picture again costs as much CPU as the worker needs, busy machine or not (a
+    // full-screen picture takes longer than any short wait, and was decoded twice).
+    static constexpr std::chrono::milliseconds kPatience = std::chrono::milliseconds::max();
     // Workers stop taking up pictures while the ones ahead hold this much.
     static constexpr std::size_t kBudgetBytes = 8u << 20;
 
