@@ -42,7 +42,7 @@ public:
 
     // Picture i, handed over until the next take; i counts up from 0, once each. nullptr
     // when the pass had better read it itself: no worker has started it, its worker has not
-    // finished after a short wait, or it could not be decoded ahead.
+    // finished within `patience` (when one was given), or it could not be decoded ahead.
     const PictureAhead* take(std::size_t i);
 
 private:
