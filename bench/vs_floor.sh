@@ -38,11 +38,25 @@ build_cmd() { # corpus output [options...]
 }
 floor_cmd() { echo "$floor $work/corpus/$1/pictures.txt $out/floor-$1.bin"; }
 
-# Median seconds of each command given, one a line, in order.
+# Median seconds of each command given, one a line, in order. hyperfine runs the commands
+# in rounds of five runs each, one command after the other, so that a change in the
+# machine's load between the first command and the last shows in every command alike.
 medians() {
     if command -v hyperfine >/dev/null; then
-        hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/h.json" "$@" >/dev/null 2>&1
-        grep -o '"median": *[0-9.e+-]*' "$work/h.json" | sed 's/.*: *//'
+        local r rounds=$(((runs + 4) / 5))
+        for ((r = 0; r < rounds; ++r)); do
+            hyperfine -N --warmup 1 --runs 5 --export-json "$work/h$r.json" "$@" >/dev/null 2>&1
+        done
+        # Every "times" list of every round, by the command's place in the list.
+        awk '/"command":/ { ++k } /"times":/ { inTimes = 1; next }
+             inTimes && /\]/ { inTimes = 0 }
+             inTimes { gsub(/[ ,]/, ""); v[k % n, ++c[k % n]] = $0 + 0 }
+             END { for (i = 1; i <= n; ++i) { j = i % n; m = c[j]
+                       for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b)
+                           if (v[j, b] < v[j, a]) { t = v[j, a]; v[j, a] = v[j, b]; v[j, b] = t }
+                       printf "%.6f\n", m % 2 ? v[j, (m + 1) / 2] : (v[j, m / 2] + v[j, m / 2 + 1]) / 2 } }' \
+            n=$# "$work"/h*.json
+        rm -f "$work"/h*.json
         return
     fi
     local i r
