@@ -7,8 +7,13 @@
 
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tessarom {
@@ -31,6 +36,78 @@ QString NotStoredReason(const DecodeResult& r)
     }
     return QStringLiteral("not stored");
 }
+
+// Faults the image's huge pages in on a thread of its own, two ahead of the one the pass
+// is storing into (FlashImage::prefaultPage).
+class ImagePrefault
+{
+public:
+    explicit ImagePrefault(FlashImage& image) : m_image(image)
+    {
+        m_image.offerPages();
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            m_image.reclaimPages(); // the pass faults them in itself, as it always could
+        }
+    }
+    ~ImagePrefault()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        m_image.reclaimPages();
+    }
+    ImagePrefault(const ImagePrefault&) = delete;
+    ImagePrefault& operator=(const ImagePrefault&) = delete;
+
+    // The pass has stored data up to `dataEnd`.
+    void reached(std::uint32_t dataEnd)
+    {
+        const std::size_t want = (flash::kTableSize + dataEnd) / kHugePageBytes + kAhead;
+        if (want <= m_askedByPass || !m_thread.joinable())
+            return;
+        m_askedByPass = want;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_asked = want;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kAhead = 2;
+
+    void run()
+    {
+        std::size_t done = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || m_asked > done; });
+            if (m_stopping)
+                return;
+            const std::size_t to = std::min(m_asked, FlashImage::kPageCount - 1);
+            lock.unlock();
+            for (std::size_t page = done + 1; page <= to; ++page)
+                m_image.prefaultPage(page);
+            lock.lock();
+            done = std::max(done, m_asked);
+        }
+    }
+
+    FlashImage& m_image;
+    std::size_t m_askedByPass = 0; // the pass's own copy of m_asked
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::size_t m_asked = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -130,6 +207,11 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
         pool =
             std::make_unique<PictureDecodePool>(std::move(paths), threads, ctx.pngTrace != nullptr);
     }
+    std::optional<ImagePrefault> prefault;
+    if (pool) {
+        prefault.emplace(ctx.flash);
+        prefault->reached(0);
+    }
     // With nobody looking at the buffers between pictures, a picture decoded ahead stays in
     // its worker's storage, and only what the pass leaves visible is copied into them. The
     // layers hold storage of the pool: they are settled before it goes.
@@ -159,6 +241,8 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
             inputs.push_back({i + 1, selection.fullPath, selection.result.source});
         if (observer)
             observer(i + 1, selection);
+        if (prefault)
+            prefault->reached(ctx.pass.passEnd);
         if (stored)
             stored(ctx.pass.passEnd);
     }

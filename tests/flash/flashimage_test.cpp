@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace tessarom;
@@ -90,5 +91,41 @@ INSTANTIATE_TEST_SUITE_P(
                      {{Step::Fill, 0, 0, 0xFF}, {Step::Write, flash::kDataSize - 1, 1, 9}}},
         LazyFillCase{"EmptyWrite", {{Step::Fill, 0, 0, 0xFF}, {Step::Write, 3000, 0, 9}}}),
     CaseName);
+
+} // namespace
+
+namespace {
+
+// A thread faulting pages in ahead of the writes changes nothing they see or leave, whatever
+// the image held before (a second build in one session), and meets no write of them.
+TEST(PrefaultedImage, HoldsWhatTheWritesLeft)
+{
+    FlashImage image;
+    std::vector<std::uint8_t> plain(flash::kImageSize, 0);
+    // An earlier build's data over part of the area, the fill over the rest.
+    image.fillData(0xFF);
+    std::memset(plain.data() + flash::kTableSize, 0xFF, flash::kDataSize);
+    const std::size_t earlier = 3 * kHugePageBytes;
+    std::memset(image.dataForWrite(0, earlier), 0x5A, earlier);
+    std::memset(plain.data() + flash::kTableSize, 0x5A, earlier);
+    for (int round = 0; round < 20; ++round) {
+        image.offerPages();
+        std::thread prefault([&] {
+            for (std::size_t page = FlashImage::kPageCount; page-- > 0;)
+                image.prefaultPage(page);
+        });
+        // Writes in steps that cross the pages, as a pass stores its pictures.
+        const std::size_t step = 700'000 + 13'000 * static_cast<std::size_t>(round);
+        for (std::size_t at = 0; at + step <= flash::kDataSize; at += 2 * step) {
+            const auto value = static_cast<std::uint8_t>(round * 7 + at / step);
+            std::memset(image.dataForWrite(at, step), value, step);
+            std::memset(plain.data() + flash::kTableSize + at, value, step);
+        }
+        prefault.join();
+        image.reclaimPages();
+        ASSERT_EQ(std::memcmp(image.data(), plain.data(), flash::kImageSize), 0)
+            << "round " << round;
+    }
+}
 
 } // namespace
