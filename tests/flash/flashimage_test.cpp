@@ -108,14 +108,14 @@ TEST(PrefaultedImage, HoldsWhatTheWritesLeft)
     const std::size_t earlier = 3 * kHugePageBytes;
     std::memset(image.dataForWrite(0, earlier), 0x5A, earlier);
     std::memset(plain.data() + flash::kTableSize, 0x5A, earlier);
-    for (int round = 0; round < 20; ++round) {
+    for (std::size_t round = 0; round < 20; ++round) {
         image.offerPages();
         std::thread prefault([&] {
             for (std::size_t page = FlashImage::kPageCount; page-- > 0;)
                 image.prefaultPage(page);
         });
         // Writes in steps that cross the pages, as a pass stores its pictures.
-        const std::size_t step = 700'000 + 13'000 * static_cast<std::size_t>(round);
+        const std::size_t step = 700'000 + 13'000 * round;
         for (std::size_t at = 0; at + step <= flash::kDataSize; at += 2 * step) {
             const auto value = static_cast<std::uint8_t>(round * 7 + at / step);
             std::memset(image.dataForWrite(at, step), value, step);

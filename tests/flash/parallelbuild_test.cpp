@@ -232,42 +232,37 @@ void PrintTo(const ParallelCase& c, std::ostream* os)
 
 class ParallelBuild : public testing::TestWithParam<ParallelCase>
 {
+protected:
+    // The case's builds against the one-job pass, as the GUI (`headless` false: observer and
+    // repaint sink) or the command line runs them.
+    void expectSameAsOneJob(bool headless)
+    {
+        const ParallelCase& c = GetParam();
+        std::vector<std::unique_ptr<TestProject>> projects;
+        std::vector<const TestProject*> order;
+        for (const auto& make : c.builds) {
+            projects.push_back(std::make_unique<TestProject>());
+            make(*projects.back());
+            order.push_back(projects.back().get());
+        }
+        const BuildRun sequential = BuildAll(order, 1, c.frameWidth, c.frameHeight, headless);
+        for (const int jobs : {2, 8}) {
+            SCOPED_TRACE(testing::Message() << jobs << " jobs");
+            ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight, headless));
+        }
+    }
 };
 
 TEST_P(ParallelBuild, MatchesTheOneJobPass)
 {
-    const ParallelCase& c = GetParam();
-    std::vector<std::unique_ptr<TestProject>> projects;
-    std::vector<const TestProject*> order;
-    for (const auto& make : c.builds) {
-        projects.push_back(std::make_unique<TestProject>());
-        make(*projects.back());
-        order.push_back(projects.back().get());
-    }
-    const BuildRun sequential = BuildAll(order, 1, c.frameWidth, c.frameHeight);
-    for (const int jobs : {2, 8}) {
-        SCOPED_TRACE(testing::Message() << jobs << " jobs");
-        ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight));
-    }
+    expectSameAsOneJob(false);
 }
 
 // Without an observer the pictures decoded ahead are copied into the buffers only as far as
 // they stay visible; the buffers after each build are still the one-job pass's.
 TEST_P(ParallelBuild, HeadlessEndsAsTheOneJobPass)
 {
-    const ParallelCase& c = GetParam();
-    std::vector<std::unique_ptr<TestProject>> projects;
-    std::vector<const TestProject*> order;
-    for (const auto& make : c.builds) {
-        projects.push_back(std::make_unique<TestProject>());
-        make(*projects.back());
-        order.push_back(projects.back().get());
-    }
-    const BuildRun sequential = BuildAll(order, 1, c.frameWidth, c.frameHeight, true);
-    for (const int jobs : {2, 8}) {
-        SCOPED_TRACE(testing::Message() << jobs << " jobs");
-        ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight, true));
-    }
+    expectSameAsOneJob(true);
 }
 
 std::string CaseName(const testing::TestParamInfo<ParallelCase>& info)
