@@ -16,7 +16,7 @@ ctest_args=()
 for arg in "$@"; do
     case "$arg" in
         --asan) preset=asan ;;
-        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli test_flash) ;;
+        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli test_flash test_lcd) ;;
         --lint) lint=1 ;;
         --package) package=1 ;;
         -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
@@ -31,8 +31,8 @@ tessarom_install_missing
 tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
-# The decode threads of a build, which the device label does not cover.
-[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PrefaultedImage'
+# The decode threads of a build and the PNG writer's, which the device label does not cover.
+[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PrefaultedImage|PngRoundTrip'
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     status=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
 # Sourced by run.sh and test.sh; extra package names may be passed in TESSAROM_EXTRA_PACKAGES.
-tessarom_packages=(qt6-base-dev libpng-dev libjpeg62-turbo-dev libhidapi-dev libudev-dev
+tessarom_packages=(qt6-base-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libhidapi-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build g++ pkg-config
     desktop-file-utils appstream librsvg2-bin groff-base python3-jsonschema
     ${TESSAROM_EXTRA_PACKAGES:-})

@@ -5,73 +5,199 @@
 
 #include <QByteArray>
 #include <algorithm>
-#include <csetjmp>
-#include <png.h>
+#include <array>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace tessarom {
 
 namespace {
 
-struct MemorySink
-{
-    std::vector<unsigned char> bytes;
-    bool failed = false;
-};
+// A band of rows is made, filtered and deflated on a thread of its own when the picture has
+// this many bytes for each; a full-screen 1920 x 1080 picture (6.2 MB filtered) goes out in
+// eight bands.
+constexpr std::size_t kBandBytes = 512 * 1024;
+constexpr unsigned kMaxBands = 8;
+// Rows go into deflate in blocks of about this size.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// IDAT chunks are cut at this size; any cut gives the same stream.
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+// zlib counts in 32 bits; pictures of more filtered bytes than this are refused.
+constexpr std::size_t kMaxFilteredBytes = std::size_t{1} << 30;
 
-void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
+void PutBe32(std::vector<unsigned char>& out, std::uint32_t value)
 {
-    auto* sink = static_cast<MemorySink*>(png_get_io_ptr(png));
-    try {
-        sink->bytes.insert(sink->bytes.end(), data, data + length);
-    } catch (...) {
-        sink->failed = true;
-    }
-    if (sink->failed)
-        png_error(png, "out of memory");
+    out.push_back(static_cast<unsigned char>(value >> 24));
+    out.push_back(static_cast<unsigned char>(value >> 16));
+    out.push_back(static_cast<unsigned char>(value >> 8));
+    out.push_back(static_cast<unsigned char>(value));
 }
 
-void FlushNothing(png_structp) {}
-
-// Plain-data locals only: libpng returns here by longjmp on any error. `pixels` holds one
-// row, which `rows` fills before each is written.
-bool EncodeRows(MemorySink* sink, const PngRowSource* rows, std::uint32_t* pixels, png_uint_32 w,
-                png_uint_32 h, png_bytep row)
+void PutChunk(std::vector<unsigned char>& out, const char (&type)[5], const unsigned char* data,
+              std::size_t size)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, sink, WriteToMemory, FlushNothing);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Speed over size: the fastest deflate level and the "up" filter for every row, which
-    // on screen content deflates about five times faster than the default for a file 1.4
-    // times as large.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_write_info(png, info);
-    for (png_uint_32 y = 0; y < h; ++y) {
-        (*rows)(static_cast<int>(y), pixels);
-        const std::uint32_t* src = pixels;
-        for (png_uint_32 x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<png_byte>(src[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(src[x]);
+    PutBe32(out, static_cast<std::uint32_t>(size));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    PutBe32(out, static_cast<std::uint32_t>(crc32_z(0, out.data() + typeAt, size + 4)));
+}
+
+// Row y as PNG bytes: a filter byte, then each pixel's R, G, B less those of the pixel above
+// ("up"), which `above` holds and is given row y's in their place.
+void FilterRow(const std::uint32_t* pixels, std::size_t width, unsigned char* above,
+               unsigned char* filtered)
+{
+    filtered[0] = 2;
+    unsigned char* out = filtered + 1;
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::array<unsigned char, 3> rgb = {static_cast<unsigned char>(pixels[x] >> 16),
+                                                  static_cast<unsigned char>(pixels[x] >> 8),
+                                                  static_cast<unsigned char>(pixels[x])};
+        for (std::size_t c = 0; c < 3; ++c) {
+            out[3 * x + c] = static_cast<unsigned char>(rgb[c] - above[3 * x + c]);
+            above[3 * x + c] = rgb[c];
         }
-        png_write_row(png, row);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+}
+
+// Rows [first, end) of the picture, filtered and deflated as a raw stream that a sync flush
+// ends on a byte boundary (the last band ends the stream), so the bands joined in order are
+// one zlib body.
+struct Band
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    bool last = false;
+    std::vector<unsigned char> out;
+    uLong adler = 1; // of the filtered bytes
+    bool ok = false;
+};
+
+// Deflates `size` bytes into band.out, which grows as needed.
+bool Deflate(z_stream& zs, Band& band, const unsigned char* data, std::size_t size, int flush)
+{
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = static_cast<uInt>(size);
+    for (;;) {
+        std::size_t written = band.out.size() - zs.avail_out;
+        if (zs.avail_out == 0) {
+            band.out.resize(std::max<std::size_t>(2 * band.out.size(), 64 * 1024));
+            zs.avail_out = static_cast<uInt>(band.out.size() - written);
+        }
+        zs.next_out = band.out.data() + written;
+        const int status = deflate(&zs, flush);
+        written = static_cast<std::size_t>(zs.next_out - band.out.data());
+        if (status == Z_STREAM_END)
+            return true;
+        // Z_BUF_ERROR: no progress was possible with input and room both given.
+        if (status != Z_OK)
+            return false;
+        // Done once all input is in and, for a flush, room is left over.
+        if (zs.avail_in == 0 && (flush == Z_NO_FLUSH || zs.avail_out > 0))
+            return flush != Z_FINISH;
+    }
+}
+
+// Any thread may run a band: the row source only reads. Fails on zlib or memory faults.
+void EncodeBand(const PngRowSource& rows, std::size_t width, Band& band) noexcept
+{
+    z_stream zs{};
+    // Speed over size: the fastest level; with the "up" filter on every row this deflates
+    // screen content about five times faster than libpng's defaults for a file 1.4 times as
+    // large.
+    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    try {
+        const std::size_t stride = 3 * width + 1;
+        const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / stride);
+        std::vector<std::uint32_t> pixels(width);
+        std::vector<unsigned char> above(3 * width, 0);
+        std::vector<unsigned char> block(blockRows * stride);
+        band.out.resize(deflateBound(&zs, (band.end - band.first) * stride) + 64);
+        zs.avail_out = static_cast<uInt>(band.out.size());
+        // The row above the band, which its first row is filtered against.
+        if (band.first > 0) {
+            rows(static_cast<int>(band.first - 1), pixels.data());
+            FilterRow(pixels.data(), width, above.data(), block.data());
+        }
+        bool ok = true;
+        for (std::size_t y = band.first; ok && y < band.end;) {
+            const std::size_t n = std::min(blockRows, band.end - y);
+            for (std::size_t r = 0; r < n; ++r, ++y) {
+                rows(static_cast<int>(y), pixels.data());
+                FilterRow(pixels.data(), width, above.data(), block.data() + r * stride);
+            }
+            band.adler = adler32_z(band.adler, block.data(), n * stride);
+            const int flush = y < band.end ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_SYNC_FLUSH;
+            ok = Deflate(zs, band, block.data(), n * stride, flush);
+        }
+        band.out.resize(band.out.size() - zs.avail_out);
+        band.ok = ok;
+    } catch (...) {
+        band.ok = false;
+    }
+    deflateEnd(&zs);
+}
+
+// The whole PNG in memory, or empty when zlib or memory fails.
+std::vector<unsigned char> EncodePng(const PngRowSource& rows, std::size_t width,
+                                     std::size_t height)
+{
+    const std::size_t stride = 3 * width + 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t bandCount =
+        std::clamp<std::size_t>(stride * height / kBandBytes, 1, std::min(cores, kMaxBands));
+    const std::size_t rowsPerBand = (height + bandCount - 1) / bandCount;
+    std::vector<Band> bands((height + rowsPerBand - 1) / rowsPerBand);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        bands[b].first = b * rowsPerBand;
+        bands[b].end = std::min(height, bands[b].first + rowsPerBand);
+        bands[b].last = b + 1 == bands.size();
+    }
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(bands.size());
+        for (std::size_t b = 1; b < bands.size(); ++b) {
+            try {
+                threads.emplace_back(EncodeBand, std::cref(rows), width, std::ref(bands[b]));
+            } catch (const std::system_error&) {
+                EncodeBand(rows, width, bands[b]);
+            }
+        }
+        EncodeBand(rows, width, bands.front());
+    }
+    if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))
+        return {};
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBe32(header, static_cast<std::uint32_t>(width));
+    PutBe32(header, static_cast<std::uint32_t>(height));
+    // 8 bits a sample, RGB, deflate, adaptive filtering, not interlaced.
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    PutChunk(png, "IHDR", header.data(), header.size());
+
+    // The zlib body: its header (deflate, 32 KiB window, fastest level), the bands, and the
+    // Adler-32 of all the filtered bytes.
+    std::vector<unsigned char> body = {0x78, 0x01};
+    uLong adler = bands.front().adler;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        body.insert(body.end(), bands[b].out.begin(), bands[b].out.end());
+        std::vector<unsigned char>().swap(bands[b].out);
+        if (b > 0)
+            adler = adler32_combine(adler, bands[b].adler,
+                                    static_cast<z_off_t>((bands[b].end - bands[b].first) * stride));
+    }
+    PutBe32(body, static_cast<std::uint32_t>(adler));
+    png.reserve(png.size() + body.size() + 12 * (body.size() / kChunkBytes + 2));
+    for (std::size_t at = 0; at < body.size(); at += kChunkBytes)
+        PutChunk(png, "IDAT", body.data() + at, std::min(kChunkBytes, body.size() - at));
+    PutChunk(png, "IEND", nullptr, 0);
+    return png;
 }
 
 bool Fail(QString* error, const QString& text)
@@ -102,15 +228,22 @@ bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
     if (!rows || w <= 0 || h <= 0)
         return Fail(error,
                     QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
-    MemorySink sink;
-    std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w));
-    if (!EncodeRows(&sink, &rows, pixels.data(), static_cast<png_uint_32>(w),
-                    static_cast<png_uint_32>(h), row.data()))
+    const auto width = static_cast<std::size_t>(w);
+    const auto height = static_cast<std::size_t>(h);
+    if ((3 * width + 1) * height > kMaxFilteredBytes)
+        return Fail(
+            error,
+            QStringLiteral("%1: picture too large to write (%2 x %3)").arg(path).arg(w).arg(h));
+    std::vector<unsigned char> png;
+    try {
+        png = EncodePng(rows, width, height);
+    } catch (const std::bad_alloc&) {
+        png.clear();
+    }
+    if (png.empty())
         return Fail(error, QStringLiteral("%1: PNG encoding failed").arg(path));
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(sink.bytes.data()),
-                                static_cast<qsizetype>(sink.bytes.size()));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
+                                                     static_cast<qsizetype>(png.size()));
     return WriteOutputFile(path, bytes, error);
 }
 

@@ -12,10 +12,12 @@ namespace tessarom {
 // message naming the path and the reason.
 bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error);
 
-// Fills one row of w pixels: row y of the picture, top first.
+// Fills one row of w pixels: row y of the picture, top first. It is called from several
+// threads at once, for bands of rows made and deflated side by side, so it may only read
+// what it shares.
 using PngRowSource = std::function<void(int y, std::uint32_t* row)>;
-// The same with the rows made one at a time as they are written, so the picture never has
-// to exist whole.
+// The same with the rows made as they are written, so the picture never has to exist
+// whole.
 bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error);
 
 } // namespace tessarom

@@ -3,8 +3,14 @@
 #include "lcd/lcdsurface.h"
 #include "pictures/pngwriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,7 +130,72 @@ TEST(PngWriter, FailureNamesThePath)
     EXPECT_FALSE(WritePngRgb(path, &pixel, 1, 1, &error));
     EXPECT_TRUE(error.contains(path));
     EXPECT_FALSE(WritePngRgb(path, nullptr, 0, 0, &error));
+    // Refused before any row is made.
+    const QString huge = QStringLiteral("%1/huge.png").arg(QDir::tempPath());
+    EXPECT_FALSE(WritePngRgb(
+        huge, 20000, 20000, [](int, std::uint32_t*) { FAIL() << "a row was made"; }, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too large")));
+    EXPECT_FALSE(QFileInfo::exists(huge));
 }
+
+struct PngSize
+{
+    const char* name;
+    int w;
+    int h;
+};
+
+void PrintTo(const PngSize& size, std::ostream* os)
+{
+    *os << size.name << " " << size.w << " x " << size.h;
+}
+
+class PngRoundTrip : public ::testing::TestWithParam<PngSize>
+{
+};
+
+// Written in bands deflated side by side and joined; libpng reads back every pixel, which
+// also checks the chunk CRCs and the Adler-32 of the joined stream.
+TEST_P(PngRoundTrip, ReadsBackEveryPixel)
+{
+    const auto [name, w, h] = GetParam();
+    const auto width = static_cast<std::size_t>(w);
+    std::vector<std::uint32_t> pixels(width * static_cast<std::size_t>(h));
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        // Noisy bands between smooth ones, so some rows deflate to matches and some do not.
+        const std::size_t y = i / width;
+        pixels[i] = (y / 16) % 2
+                        ? static_cast<std::uint32_t>(random())
+                        : static_cast<std::uint32_t>(0x40000000u + (i % width) * 0x010203u);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.png"));
+    QString error;
+    ASSERT_TRUE(WritePngRgb(path, pixels.data(), w, h, &error)) << error.toStdString();
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.toLocal8Bit().constData()))
+        << image.message;
+    ASSERT_EQ(image.width, static_cast<png_uint_32>(w));
+    ASSERT_EQ(image.height, static_cast<png_uint_32>(h));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t read = 0xFF000000u | (std::uint32_t{rgb[3 * i]} << 16) |
+                                   (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+        ASSERT_EQ(read, pixels[i] | 0xFF000000u) << "pixel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
+                         ::testing::Values(PngSize{"onePixel", 1, 1}, PngSize{"oneColumn", 1, 3000},
+                                           PngSize{"threeRows", 700, 3},
+                                           PngSize{"fullScreen", 1920, 1080},
+                                           PngSize{"unevenBands", 4001, 977}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DeviceColourRow
 {
