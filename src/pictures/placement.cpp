@@ -200,14 +200,16 @@ void PlacePicture(PictureCanvas& ctx)
 void BlendPicture(PictureCanvas& ctx)
 {
     ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
+        // Every pixel is stored, a transparent one unchanged: no branch, so the loop
+        // vectorises.
         for (std::uint32_t x = 0; x < n; ++x) {
             const std::uint32_t a = PixelAlpha(src[x]);
-            if (a == 0)
-                continue;
             const std::uint32_t d = dst[x];
-            dst[x] = Bgra(Mix(PixelBlue(src[x]), PixelBlue(d), a),
-                          Mix(PixelGreen(src[x]), PixelGreen(d), a),
-                          Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
+            const std::uint32_t mixed =
+                Bgra(Mix(PixelBlue(src[x]), PixelBlue(d), a),
+                     Mix(PixelGreen(src[x]), PixelGreen(d), a),
+                     Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
+            dst[x] = a == 0 ? d : mixed;
         }
     });
 }
