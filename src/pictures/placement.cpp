@@ -205,10 +205,9 @@ void BlendPicture(PictureCanvas& ctx)
         for (std::uint32_t x = 0; x < n; ++x) {
             const std::uint32_t a = PixelAlpha(src[x]);
             const std::uint32_t d = dst[x];
-            const std::uint32_t mixed =
-                Bgra(Mix(PixelBlue(src[x]), PixelBlue(d), a),
-                     Mix(PixelGreen(src[x]), PixelGreen(d), a),
-                     Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
+            const std::uint32_t mixed = Bgra(
+                Mix(PixelBlue(src[x]), PixelBlue(d), a), Mix(PixelGreen(src[x]), PixelGreen(d), a),
+                Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
             dst[x] = a == 0 ? d : mixed;
         }
     });

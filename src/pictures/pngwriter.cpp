@@ -83,14 +83,13 @@ bool Deflate(z_stream& zs, Band& band, const unsigned char* data, std::size_t si
     zs.next_in = const_cast<Bytef*>(data);
     zs.avail_in = static_cast<uInt>(size);
     for (;;) {
-        std::size_t written = band.out.size() - zs.avail_out;
+        const std::size_t written = band.out.size() - zs.avail_out;
         if (zs.avail_out == 0) {
             band.out.resize(std::max<std::size_t>(2 * band.out.size(), 64 * 1024));
             zs.avail_out = static_cast<uInt>(band.out.size() - written);
         }
         zs.next_out = band.out.data() + written;
         const int status = deflate(&zs, flush);
-        written = static_cast<std::size_t>(zs.next_out - band.out.data());
         if (status == Z_STREAM_END)
             return true;
         // Z_BUF_ERROR: no progress was possible with input and room both given.

@@ -195,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
                                            PngSize{"threeRows", 700, 3},
                                            PngSize{"fullScreen", 1920, 1080},
                                            PngSize{"unevenBands", 4001, 977}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PngSize>& size) {
+                             return std::string(size.param.name);
+                         });
 
 struct DeviceColourRow
 {
