@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -83,6 +84,12 @@ void StreamedBinOutput::run()
             const int error = WriteAllAt(m_fd, static_cast<qint64>(at),
                                          reinterpret_cast<const char*>(m_bytes + at),
                                          static_cast<qint64>(end - written));
+            // Start writing the chunk back to the disk now, so that the flush before the
+            // file takes the output's name has little left to wait for. Only a hint: the
+            // flush still makes sure of everything.
+            if (error == 0)
+                ::sync_file_range(m_fd, static_cast<off64_t>(at),
+                                  static_cast<off64_t>(end - written), SYNC_FILE_RANGE_WRITE);
             lock.lock();
             if (error != 0) {
                 m_error = error;
