@@ -4,6 +4,7 @@
 #include "pictures/readerchecks.h"
 #include "pictures/readers.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,25 @@ void WriteScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, s
     }
 }
 
+// libjpeg-turbo writes colour pixels straight into the 32-bit buffer in its byte order
+// (blue, green, red, alpha 255 on a little-endian machine), with the same values as its
+// three-byte RGB; only the words are then made from them.
+#ifdef JCS_EXTENSIONS
+constexpr bool kDirectPixels = true;
+constexpr J_COLOR_SPACE kDirectSpace =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+#else
+constexpr bool kDirectPixels = false;
+constexpr J_COLOR_SPACE kDirectSpace = JCS_RGB;
+#endif
+
+void WriteWords(const std::uint32_t* __restrict pixels, std::uint32_t width,
+                std::uint16_t* __restrict words)
+{
+    for (std::uint32_t c = 0; c < width; ++c)
+        words[c] = Rgb565Of(pixels[c]);
+}
+
 void Fail(JpegOutcome* outcome, JpegRefusal refusal)
 {
     outcome->status = DecodeStatus::NotDecoded;
@@ -138,18 +158,26 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
         Fail(outcome, JpegRefusal::TooLarge);
         return;
     }
+    const bool direct = kDirectPixels && cinfo.out_color_space == JCS_RGB;
+    if (direct)
+        cinfo.out_color_space = kDirectSpace;
     jpeg_start_decompress(&cinfo);
     const std::uint32_t width = cinfo.output_width;
     const std::uint32_t height = cinfo.output_height;
-    JSAMPARRAY row =
-        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                   width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    JSAMPARRAY row = direct ? nullptr
+                            : (*cinfo.mem->alloc_sarray)(
+                                  reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                  width * static_cast<JDIMENSION>(cinfo.output_components), 1);
     while (cinfo.output_scanline < height) {
         const std::size_t start = std::size_t{cinfo.output_scanline} * width;
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
+        std::uint32_t* pixels = target->pixels + start;
+        JSAMPROW into = direct ? reinterpret_cast<JSAMPROW>(pixels) : row[0];
+        if (jpeg_read_scanlines(&cinfo, &into, 1) != 1)
             break; // a suspending source never stalls here: the memory source fakes an end
-        WriteScanline(row[0], cinfo.out_color_space, width, target->pixels + start,
-                      target->words + start);
+        if (direct)
+            WriteWords(pixels, width, target->words + start);
+        else
+            WriteScanline(row[0], cinfo.out_color_space, width, pixels, target->words + start);
         outcome->pixelsWritten = start + width;
     }
     outcome->width = width;

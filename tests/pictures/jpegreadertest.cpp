@@ -4,9 +4,13 @@
 #include "readerfixture.h"
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include <jpeglib.h>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace tessarom {
 namespace {
@@ -113,6 +117,86 @@ TEST_F(JpegReaderTest, RowsLandTopFirst)
     EXPECT_GT(PixelBlue(pixel(29 * 16 + 5)), 200);
     EXPECT_LT(PixelRed(pixel(29 * 16 + 5)), 40);
 }
+
+// What plain libjpeg makes of a file, three bytes a pixel (grey replicated).
+std::vector<std::uint8_t> LibjpegRgb(const QByteArray& file)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.constData()),
+                 static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    const std::size_t width = cinfo.output_width;
+    const auto components = static_cast<std::size_t>(cinfo.output_components);
+    std::vector<std::uint8_t> row(width * components);
+    std::vector<std::uint8_t> rgb;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW into = row.data();
+        jpeg_read_scanlines(&cinfo, &into, 1);
+        for (std::size_t x = 0; x < width; ++x)
+            for (std::size_t c = 0; c < 3; ++c)
+                rgb.push_back(row[x * components + (components == 3 ? c : 0)]);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return rgb;
+}
+
+struct ExactCase
+{
+    const char* name;
+    int width;
+    int height;
+    JpegColour colour;
+    bool progressive;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JpegExactTest : public JpegReaderTest, public testing::WithParamInterface<ExactCase>
+{
+};
+
+// Every pixel and word is exactly what libjpeg decodes, on noise that no rounding hides, at
+// widths that end inside a block and inside a vector of pixels.
+TEST_P(JpegExactTest, PixelsAreLibjpegsOwn)
+{
+    const ExactCase& c = GetParam();
+    Picture p(c.width, c.height);
+    std::mt19937 random(11);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            p.set(x, y,
+                  {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                   static_cast<std::uint8_t>(random()), 255});
+    const QByteArray file = picgen::Jpeg(p, {c.colour, 85, c.progressive});
+    ASSERT_EQ(decode(file).status, DecodeStatus::Decoded);
+    const std::vector<std::uint8_t> rgb = LibjpegRgb(file);
+    const auto count = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+    ASSERT_EQ(rgb.size(), 3 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t expected = Bgra(rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 255);
+        ASSERT_EQ(pixel(i), expected) << "pixel " << i;
+        ASSERT_EQ(word(i), PackRgb565(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << "word " << i;
+    }
+    EXPECT_TRUE(untouchedFrom(count, count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegExactTest,
+                         testing::Values(ExactCase{"onePixel", 1, 1, JpegColour::Rgb, false},
+                                         ExactCase{"oddWidth", 37, 21, JpegColour::Rgb, false},
+                                         ExactCase{"progressive", 101, 64, JpegColour::Rgb, true},
+                                         ExactCase{"wide", 641, 9, JpegColour::Rgb, false},
+                                         ExactCase{"grey", 37, 21, JpegColour::Grey, false}),
+                         [](const testing::TestParamInfo<ExactCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 QByteArray WithFrameSize(QByteArray file, int width, int height)
 {
