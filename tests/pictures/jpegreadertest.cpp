@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegExactTest,
                                          ExactCase{"progressive", 101, 64, JpegColour::Rgb, true},
                                          ExactCase{"wide", 641, 9, JpegColour::Rgb, false},
                                          ExactCase{"grey", 37, 21, JpegColour::Grey, false}),
-                         [](const testing::TestParamInfo<ExactCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ExactCase>& exact) {
+                             return std::string(exact.param.name);
                          });
 
 QByteArray WithFrameSize(QByteArray file, int width, int height)
