@@ -84,15 +84,17 @@ compare() { # corpus label...
         "$(build_cmd "$c" "$out/jd-$c.bin")")
     [ "$c" = mixed ] && cmds+=("$(build_cmd "$c" "$out/j8-$c.bin" --jobs 8)"
         "taskset -c 0-3 $(build_cmd "$c" "$out/t4-$c.bin" --jobs 4)"
-        "taskset -c 0-7 $(build_cmd "$c" "$out/t8-$c.bin" --jobs 8)")
+        "taskset -c 0-7 $(build_cmd "$c" "$out/t8-$c.bin" --jobs 8)"
+        "taskset -c 0-1 $(build_cmd "$c" "$out/t2-$c.bin" --jobs 2)")
     local -a t
     mapfile -t t < <(medians "${cmds[@]}")
     printf '%-6s floor %s | --jobs 1 %s = %s | default %s = %s' "$c" "$(ms "${t[0]}")" \
         "$(ms "${t[1]}")" "$(ratio "${t[1]}" "${t[0]}")" "$(ms "${t[2]}")" "$(ratio "${t[2]}" "${t[0]}")"
     if [ "$c" = mixed ]; then
-        printf ' | --jobs 8 %s = %s | 4 cores %s = %s | 8 cores %s = %s' "$(ms "${t[3]}")" \
-            "$(ratio "${t[3]}" "${t[0]}")" "$(ms "${t[4]}")" "$(ratio "${t[4]}" "${t[0]}")" \
-            "$(ms "${t[5]}")" "$(ratio "${t[5]}" "${t[0]}")"
+        printf ' | --jobs 8 %s = %s | 4 cores %s = %s | 8 cores %s = %s | 2 cores %s = %s' \
+            "$(ms "${t[3]}")" "$(ratio "${t[3]}" "${t[0]}")" "$(ms "${t[4]}")" \
+            "$(ratio "${t[4]}" "${t[0]}")" "$(ms "${t[5]}")" "$(ratio "${t[5]}" "${t[0]}")" \
+            "$(ms "${t[6]}")" "$(ratio "${t[6]}" "${t[0]}")"
     fi
     echo
     for f in "$out"/j*-"$c".bin "$out"/t*-"$c".bin; do

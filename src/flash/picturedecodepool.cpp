@@ -185,6 +185,11 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
         // want of workers: one more would only fault in memory of its own.
         if (m_nextClaim - i <= m_threads.size())
             growWhileBehind();
+        // Until its worker is done with it, the pass decodes pictures that no worker has
+        // started, as a worker would. With one or two workers it used to wait for most of
+        // the build, and two jobs were slower than one.
+        while (!done() && m_nextClaim < m_paths.size() && roomToClaim())
+            decodeNext(lock, m_passScratch, m_passMemory);
         m_waitingFor = i;
         bool arrived = true;
         if (m_patience == kPatience)
@@ -217,41 +222,46 @@ void PictureDecodePool::work()
         }
         if (m_stopping || m_nextClaim >= m_paths.size())
             return;
-        const std::size_t i = m_nextClaim++;
-        Slot& slot = slotOf(i);
-        slot.index = i;
-        slot.ready = false;
-        lock.unlock();
-
-        PictureAhead ahead;
-        std::size_t bytes = 0;
-        bool decoded = true;
-        if (!m_paths[i].isEmpty()) { // else the selection loads nothing
-            try {
-                if (!scratch)
-                    scratch = spareScratch();
-                TrimScratch(*scratch);
-                ahead = DecodeAhead(m_paths[i], *scratch, memory, m_traced);
-                scratch->touchedPixels =
-                    std::max(scratch->touchedPixels, ahead.result.pixelsWritten);
-                bytes = keepApart(ahead, scratch);
-            } catch (const std::bad_alloc&) {
-                decoded = false;
-                ahead = PictureAhead();
-            }
-        }
-
-        lock.lock();
-        if (slot.index != i) // the pass read it itself meanwhile
-            continue;
-        slot.ahead = std::move(ahead);
-        slot.bytes = bytes;
-        m_bytesAhead += bytes;
-        slot.failed = !decoded;
-        slot.ready = true;
-        if (m_waitingFor == i)
-            m_readyChanged.notify_one();
+        decodeNext(lock, scratch, memory);
     }
+}
+
+void PictureDecodePool::decodeNext(std::unique_lock<std::mutex>& lock,
+                                   std::unique_ptr<DecodeScratch>& scratch, ReaderMemory& memory)
+{
+    const std::size_t i = m_nextClaim++;
+    Slot& slot = slotOf(i);
+    slot.index = i;
+    slot.ready = false;
+    lock.unlock();
+
+    PictureAhead ahead;
+    std::size_t bytes = 0;
+    bool decoded = true;
+    if (!m_paths[i].isEmpty()) { // else the selection loads nothing
+        try {
+            if (!scratch)
+                scratch = spareScratch();
+            TrimScratch(*scratch);
+            ahead = DecodeAhead(m_paths[i], *scratch, memory, m_traced);
+            scratch->touchedPixels = std::max(scratch->touchedPixels, ahead.result.pixelsWritten);
+            bytes = keepApart(ahead, scratch);
+        } catch (const std::bad_alloc&) {
+            decoded = false;
+            ahead = PictureAhead();
+        }
+    }
+
+    lock.lock();
+    if (slot.index != i) // the pass read it itself meanwhile
+        return;
+    slot.ahead = std::move(ahead);
+    slot.bytes = bytes;
+    m_bytesAhead += bytes;
+    slot.failed = !decoded;
+    slot.ready = true;
+    if (m_waitingFor == i)
+        m_readyChanged.notify_one();
 }
 
 } // namespace tessarom

@@ -43,6 +43,8 @@ public:
     // Picture i, handed over until the next take; i counts up from 0, once each. nullptr
     // when the pass had better read it itself: no worker has started it, its worker has not
     // finished within `patience` (when one was given), or it could not be decoded ahead.
+    // While a worker still has picture i, the calling thread decodes later ones no worker
+    // has started.
     const PictureAhead* take(std::size_t i);
 
 private:
@@ -60,6 +62,10 @@ private:
     static constexpr int kFirstWorkers = 2;
 
     void work();
+    // Claims the next picture, decodes it and hands it to its slot. m_mutex is held by
+    // `lock` on entry and on return, and not while decoding.
+    void decodeNext(std::unique_lock<std::mutex>& lock, std::unique_ptr<DecodeScratch>& scratch,
+                    ReaderMemory& memory);
     void addWorker();
     void growWhileBehind(); // with m_mutex held
     bool roomToClaim() const;
@@ -89,6 +95,9 @@ private:
     bool m_stopping = false;
     int m_maxThreads = 0;
     std::vector<std::thread> m_threads; // grown by the pass only
+    // What the pass decodes with while it waits.
+    std::unique_ptr<DecodeScratch> m_passScratch;
+    ReaderMemory m_passMemory;
 };
 
 } // namespace tessarom
