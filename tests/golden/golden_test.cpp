@@ -4,17 +4,19 @@
 // (scripts/regen-golden.sh).
 #include "clirun.h"
 #include "filehelpers.h"
+#include "pngreadback.h"
 
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <png.h>
 #include <vector>
 
 using tessarom::test::CliRun;
 using tessarom::test::ReadAll;
+using tessarom::test::ReadBackPng;
+using tessarom::test::ReadPngBack;
 
 namespace {
 
@@ -62,32 +64,6 @@ std::vector<GoldenRow> Rows()
     };
 }
 
-struct Rgba
-{
-    bool read = false;
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    std::vector<png_byte> pixels;
-};
-
-// libpng's simplified reader, apart from the project's own PNG code.
-Rgba DecodePng(const QByteArray& bytes)
-{
-    Rgba out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.constData(),
-                                          static_cast<png_size_t>(bytes.size())))
-        return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.pixels.resize(PNG_IMAGE_SIZE(image));
-    out.read = png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
-    out.width = image.width;
-    out.height = image.height;
-    png_image_free(&image);
-    return out;
-}
-
 QString GoldenPath(const char* file)
 {
     return QStringLiteral(TESSAROM_SOURCE_DIR "/tests/golden/") + QString::fromLatin1(file);
@@ -131,12 +107,12 @@ TEST_P(Golden, MatchesTheKeptFile)
         EXPECT_TRUE(made == kept) << "differs from " << golden.toStdString();
         return;
     }
-    const Rgba a = DecodePng(made);
-    const Rgba b = DecodePng(kept);
+    const ReadBackPng a = ReadPngBack(made);
+    const ReadBackPng b = ReadPngBack(kept);
     ASSERT_TRUE(a.read && b.read);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
-    EXPECT_TRUE(a.pixels == b.pixels) << "pixels differ from " << golden.toStdString();
+    EXPECT_TRUE(a.rgba == b.rgba) << "pixels differ from " << golden.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Golden, ::testing::ValuesIn(Rows()),

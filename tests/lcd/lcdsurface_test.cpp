@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "canvasrig.h"
+#include "filehelpers.h"
 #include "lcd/lcdsurface.h"
 #include "pictures/pngwriter.h"
+#include "pngreadback.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <random>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@
 
 using namespace tessarom;
 using tessarom::test::CanvasRig;
+using tessarom::test::ReadAll;
+using tessarom::test::ReadBackPng;
+using tessarom::test::ReadPngBack;
 
 namespace {
 
@@ -174,18 +178,14 @@ TEST_P(PngRoundTrip, ReadsBackEveryPixel)
     QString error;
     ASSERT_TRUE(WritePngRgb(path, pixels.data(), w, h, &error)) << error.toStdString();
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.toLocal8Bit().constData()))
-        << image.message;
-    ASSERT_EQ(image.width, static_cast<png_uint_32>(w));
-    ASSERT_EQ(image.height, static_cast<png_uint_32>(h));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    const ReadBackPng png = ReadPngBack(ReadAll(path));
+    ASSERT_TRUE(png.read);
+    ASSERT_EQ(png.width, static_cast<std::uint32_t>(w));
+    ASSERT_EQ(png.height, static_cast<std::uint32_t>(h));
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint32_t read = 0xFF000000u | (std::uint32_t{rgb[3 * i]} << 16) |
-                                   (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+        const std::uint8_t* p = png.rgba.data() + 4 * i;
+        const std::uint32_t read = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+                                   (std::uint32_t{p[1]} << 8) | p[2];
         ASSERT_EQ(read, pixels[i] | 0xFF000000u) << "pixel " << i;
     }
 }
