@@ -94,10 +94,20 @@ DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, 
         std::memcpy(target.pixels, ahead.pixels, pixels * sizeof(std::uint32_t));
     if (words > 0)
         std::memcpy(target.words, ahead.words, words * sizeof(std::uint16_t));
-    const std::size_t inUse = std::min(target.wordsInUse, kPictureWordCount);
-    if (r.wordsCleared && inUse > words)
-        std::memset(target.words + words, 0, (inUse - words) * sizeof(std::uint16_t));
+    ClearWordsBeyond(ahead, target);
     return r;
+}
+
+std::size_t ClearWordsBeyond(const PictureAhead& ahead, const DecodeTarget& target)
+{
+    const DecodeResult& r = ahead.result;
+    if (!r.wordsCleared)
+        return 0;
+    const std::size_t words = std::min(r.wordsWritten, kPictureWordCount);
+    const std::size_t inUse = std::min(target.wordsInUse, kPictureWordCount);
+    if (inUse > words)
+        std::memset(target.words + words, 0, (inUse - words) * sizeof(std::uint16_t));
+    return inUse;
 }
 
 } // namespace tessarom

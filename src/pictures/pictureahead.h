@@ -66,5 +66,8 @@ DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, 
                          std::FILE* pngTrace);
 // The messages and trace part of ReplayAhead alone.
 void ReplayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pngTrace);
+// The clear part: for a reader that clears the words, target.words beyond the picture's own
+// up to target.wordsInUse are set to zero. Returns that end, 0 when the reader clears none.
+std::size_t ClearWordsBeyond(const PictureAhead& ahead, const DecodeTarget& target);
 
 } // namespace tessarom

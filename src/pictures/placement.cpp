@@ -20,12 +20,7 @@ DecodeResult DeferAhead(PictureCanvas& ctx, const PictureAhead& ahead, const Dec
     const DecodeResult& r = ahead.result;
     const std::size_t pixels = std::min(r.pixelsWritten, kFramePixels);
     const std::size_t words = std::min(r.wordsWritten, kPictureWordCount);
-    const std::size_t inUse = std::min(target.wordsInUse, kPictureWordCount);
-    if (r.wordsCleared) {
-        if (inUse > words)
-            std::memset(target.words + words, 0, (inUse - words) * sizeof(std::uint16_t));
-        buffers.deferred.words.coverBelow(inUse);
-    }
+    buffers.deferred.words.coverBelow(ClearWordsBeyond(ahead, target));
     buffers.MarkWritten(target.pixels, buffers.deferred.frame.push(ahead.storage, ahead.pixels,
                                                                    pixels, target.pixels));
     buffers.deferred.words.push(ahead.storage, ahead.words, words, target.words);
