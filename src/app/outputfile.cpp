@@ -170,6 +170,8 @@ bool OutputFile::open()
     if (m_path.isEmpty())
         return fail(QStringLiteral("no file name given"));
     if (const int stream = StandardStreamFor(m_path, m_options.dashIsStdout); stream >= 0) {
+        if (m_options.filesOnly)
+            return fail(QStringLiteral("is a standard stream, not a file"));
         m_kind = Kind::Stdout;
         m_fd = stream;
         m_ownFd = false;
@@ -185,7 +187,7 @@ bool OutputFile::open()
     {
     };
     if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        if (m_options.filesOnly || (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))) {
             m_kind = Kind::File;
             return fail(KindRefusal(st.st_mode));
         }

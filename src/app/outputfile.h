@@ -32,6 +32,10 @@ public:
         bool noFollow = false;
         // In a folder where no temporary fits, write an existing file in place.
         bool directWriteFallback = false;
+        // Only a regular file or a new name: a FIFO, a device or a standard stream is
+        // refused without being opened, for a writer that opens its output long before it
+        // has written it (whatever is at a FIFO's other end would see it opened).
+        bool filesOnly = false;
     };
 
     enum class Kind

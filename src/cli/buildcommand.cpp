@@ -110,7 +110,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     PictureSession session(io);
     // A ".bin" file is written while the pass runs; anything else once it has ended.
     StreamedBinOutput streamed(path);
-    if (kind == FlashOutputKind::Bin && !stream)
+    if (kind == FlashOutputKind::Bin)
         streamed.start(*session.flash);
     const FlashBuildResult result =
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs,

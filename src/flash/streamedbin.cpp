@@ -4,15 +4,15 @@
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
 
-#include <QFile>
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace tessarom {
 
-StreamedBinOutput::StreamedBinOutput(const QString& path) : m_path(path), m_out(path) {}
+StreamedBinOutput::StreamedBinOutput(const QString& path)
+    : m_path(path), m_out(path, OutputFile::Options{.filesOnly = true})
+{
+}
 
 StreamedBinOutput::~StreamedBinOutput()
 {
@@ -24,16 +24,8 @@ bool StreamedBinOutput::start(const FlashImage& image)
 {
     // Only a file is opened early: a FIFO or device opened now and then left would be seen
     // by whatever is at its other end.
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0 ? !S_ISREG(st.st_mode)
-                                                                : errno != ENOENT)
+    if (!m_out.open())
         return false;
-    if (!m_out.open() || m_out.kind() != OutputFile::Kind::File) {
-        m_out.cancel();
-        return false;
-    }
     m_fd = m_out.fileHandle();
     m_bytes = image.rawBytes();
     try {

@@ -77,8 +77,8 @@ TEST(StreamedBinOutput, StartsOnlyForAFile)
     const QString fifo = project.folder().path(QStringLiteral("pipe.bin"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     PictureRig rig;
-    for (const QString& path :
-         {fifo, QStringLiteral("/dev/null"), project.folder().path(QString())}) {
+    for (const QString& path : {fifo, QStringLiteral("/dev/null"), project.folder().path(QString()),
+                                QStringLiteral("-")}) {
         StreamedBinOutput streamed(path);
         EXPECT_FALSE(streamed.start(*rig.flash)) << path.toStdString();
         EXPECT_FALSE(streamed.started());
