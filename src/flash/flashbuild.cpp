@@ -2,18 +2,15 @@
 #include "flash/flashbuild.h"
 
 #include "flash/flashimage.h"
+#include "flash/markfollower.h"
 #include "flash/picturedecodepool.h"
 #include "project/parameterimage.h"
 
 #include <QThread>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace tessarom {
@@ -45,22 +42,20 @@ public:
     explicit ImagePrefault(FlashImage& image) : m_image(image)
     {
         m_image.offerPages();
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
+        const bool started = m_follower.start([this](std::size_t from, std::size_t to) {
+            for (std::size_t page = from + 1; page <= std::min(to, FlashImage::kPageCount - 1);
+                 ++page)
+                m_image.prefaultPage(page);
+            return true;
+        });
+        if (!started)
             m_image.reclaimPages(); // the pass faults them in itself, as it always could
-        }
     }
     ~ImagePrefault()
     {
-        if (!m_thread.joinable())
+        if (!m_follower.running())
             return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
+        m_follower.stop();
         m_image.reclaimPages();
     }
     ImagePrefault(const ImagePrefault&) = delete;
@@ -70,43 +65,18 @@ public:
     void reached(std::uint32_t dataEnd)
     {
         const std::size_t want = (flash::kTableSize + dataEnd) / kHugePageBytes + kAhead;
-        if (want <= m_askedByPass || !m_thread.joinable())
+        if (want <= m_asked || !m_follower.running())
             return;
-        m_askedByPass = want;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_asked = want;
-        }
-        m_wake.notify_one();
+        m_asked = want;
+        m_follower.advance(want);
     }
 
 private:
     static constexpr std::size_t kAhead = 2;
 
-    void run()
-    {
-        std::size_t done = 0;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stopping || m_asked > done; });
-            if (m_stopping)
-                return;
-            const std::size_t to = std::min(m_asked, FlashImage::kPageCount - 1);
-            lock.unlock();
-            for (std::size_t page = done + 1; page <= to; ++page)
-                m_image.prefaultPage(page);
-            lock.lock();
-            done = std::max(done, m_asked);
-        }
-    }
-
     FlashImage& m_image;
-    std::size_t m_askedByPass = 0; // the pass's own copy of m_asked
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::size_t m_asked = 0;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::size_t m_asked = 0; // the last page asked for
+    MarkFollower m_follower;
 };
 
 } // namespace

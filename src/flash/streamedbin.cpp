@@ -5,7 +5,6 @@
 #include "flash/flashoutput.h"
 
 #include <fcntl.h>
-#include <system_error>
 
 namespace tessarom {
 
@@ -16,7 +15,7 @@ StreamedBinOutput::StreamedBinOutput(const QString& path)
 
 StreamedBinOutput::~StreamedBinOutput()
 {
-    stop(m_toldEnd);
+    m_writer.stop();
     m_out.cancel();
 }
 
@@ -28,9 +27,7 @@ bool StreamedBinOutput::start(const FlashImage& image)
         return false;
     m_fd = m_out.fileHandle();
     m_bytes = image.rawBytes();
-    try {
-        m_thread = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
+    if (!m_writer.start([this](std::size_t from, std::size_t to) { return write(from, to); })) {
         m_out.cancel();
         return false;
     }
@@ -42,68 +39,37 @@ void StreamedBinOutput::reached(std::uint32_t dataEnd)
     if (!started() || dataEnd < m_toldEnd + kChunk)
         return;
     m_toldEnd = dataEnd;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_end = dataEnd;
-    }
-    m_wake.notify_one();
+    m_writer.advance(dataEnd);
 }
 
-void StreamedBinOutput::stop(std::uint32_t end)
+bool StreamedBinOutput::write(std::size_t from, std::size_t to)
 {
-    if (!started())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_end = end;
-        m_last = true;
+    const std::size_t at = flash::kTableSize + from;
+    const int error =
+        WriteAllAt(m_fd, static_cast<qint64>(at), reinterpret_cast<const char*>(m_bytes + at),
+                   static_cast<qint64>(to - from));
+    if (error != 0) {
+        m_error = error;
+        return false;
     }
-    m_wake.notify_one();
-    m_thread.join();
-}
-
-void StreamedBinOutput::run()
-{
-    std::uint32_t written = 0;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [&] { return m_last || m_end > written; });
-        const std::uint32_t end = m_end;
-        const bool last = m_last;
-        if (end > written) {
-            lock.unlock();
-            const std::size_t at = flash::kTableSize + written;
-            const int error = WriteAllAt(m_fd, static_cast<qint64>(at),
-                                         reinterpret_cast<const char*>(m_bytes + at),
-                                         static_cast<qint64>(end - written));
-            // Start writing the chunk back to the disk now, so that the flush before the
-            // file takes the output's name has little left to wait for. Only a hint: the
-            // flush still makes sure of everything.
-            if (error == 0)
-                ::sync_file_range(m_fd, static_cast<off64_t>(at),
-                                  static_cast<off64_t>(end - written), SYNC_FILE_RANGE_WRITE);
-            lock.lock();
-            if (error != 0) {
-                m_error = error;
-                return;
-            }
-            written = end;
-        }
-        if (last && written >= m_end)
-            return;
-    }
+    // Start writing the chunk back to the disk now, so that the flush before the file takes
+    // the output's name has little left to wait for. Only a hint: the flush still makes sure
+    // of everything.
+    ::sync_file_range(m_fd, static_cast<off64_t>(at), static_cast<off64_t>(to - from),
+                      SYNC_FILE_RANGE_WRITE);
+    return true;
 }
 
 bool StreamedBinOutput::finish(FlashImage& image, std::uint32_t finalAddr, QString* error)
 {
     if (!started() || finalAddr > flash::kDataSize) {
-        stop(m_toldEnd);
+        m_writer.stop();
         m_out.cancel();
         return WriteFlashOutput(image, finalAddr, m_path, FlashOutputKind::Bin, error);
     }
     image.writeHeader(finalAddr);
     const std::uint8_t* bytes = image.bytes(flash::kTableSize + finalAddr); // up to date
-    stop(finalAddr);
+    m_writer.finish(finalAddr);
     const bool ok = m_error != 0 ? m_out.failWith(m_error)
                                  : m_out.writeAt(0, reinterpret_cast<const char*>(bytes),
                                                  static_cast<qint64>(flash::kTableSize)) &&

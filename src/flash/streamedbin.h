@@ -2,13 +2,11 @@
 #pragma once
 
 #include "app/outputfile.h"
+#include "flash/markfollower.h"
 
 #include <QString>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 namespace tessarom {
 
@@ -32,7 +30,7 @@ public:
     // opened, or no thread can be started: the image is then written whole at the end
     // (WriteFlashOutput), which also gives the reason of any failure.
     bool start(const FlashImage& image);
-    bool started() const { return m_thread.joinable(); }
+    bool started() const { return m_writer.running(); }
     // The pass has stored data up to `dataEnd`. From the pass's thread.
     void reached(std::uint32_t dataEnd);
     // What WriteFlashOutput does for a ".bin", with most of the data already written.
@@ -42,20 +40,16 @@ private:
     // The writer wakes when this much more is ready, and at the end.
     static constexpr std::uint32_t kChunk = 512u << 10;
 
-    void run();
-    void stop(std::uint32_t end);
+    // The writer's work: data bytes [from, to) into the file.
+    bool write(std::size_t from, std::size_t to);
 
     QString m_path;
     OutputFile m_out;
-    const std::uint8_t* m_bytes = nullptr; // the image; data behind m_end is final
+    const std::uint8_t* m_bytes = nullptr; // the image; data behind the told end is final
     int m_fd = -1;
-    std::uint32_t m_toldEnd = 0; // the pass's own copy of m_end
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::uint32_t m_end = 0;
-    bool m_last = false;
-    int m_error = 0; // errno of the first failed write
-    std::thread m_thread;
+    std::uint32_t m_toldEnd = 0;
+    int m_error = 0;       // errno of the first failed write, set by the writer
+    MarkFollower m_writer; // last: it stops before the rest goes
 };
 
 } // namespace tessarom
