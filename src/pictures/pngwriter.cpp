@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -72,9 +74,22 @@ struct Band
     std::size_t first = 0;
     std::size_t end = 0;
     bool last = false;
-    std::vector<unsigned char> out;
+    // Deflate's room, grown without being cleared: deflate writes every byte that is kept.
+    std::unique_ptr<unsigned char[]> out;
+    std::size_t room = 0;
+    std::size_t outSize = 0;
     uLong adler = 1; // of the filtered bytes
     bool ok = false;
+
+    // Room for n bytes, the first `keep` of the old room kept.
+    void makeRoom(std::size_t n, std::size_t keep)
+    {
+        auto bigger = std::make_unique_for_overwrite<unsigned char[]>(n);
+        if (keep > 0)
+            std::memcpy(bigger.get(), out.get(), keep);
+        out = std::move(bigger);
+        room = n;
+    }
 };
 
 // Deflates `size` bytes into band.out, which grows as needed.
@@ -83,12 +98,12 @@ bool Deflate(z_stream& zs, Band& band, const unsigned char* data, std::size_t si
     zs.next_in = const_cast<Bytef*>(data);
     zs.avail_in = static_cast<uInt>(size);
     for (;;) {
-        const std::size_t written = band.out.size() - zs.avail_out;
+        const std::size_t written = band.room - zs.avail_out;
         if (zs.avail_out == 0) {
-            band.out.resize(std::max<std::size_t>(2 * band.out.size(), 64 * 1024));
-            zs.avail_out = static_cast<uInt>(band.out.size() - written);
+            band.makeRoom(std::max<std::size_t>(2 * band.room, 64 * 1024), written);
+            zs.avail_out = static_cast<uInt>(band.room - written);
         }
-        zs.next_out = band.out.data() + written;
+        zs.next_out = band.out.get() + written;
         const int status = deflate(&zs, flush);
         if (status == Z_STREAM_END)
             return true;
@@ -116,8 +131,8 @@ void EncodeBand(const PngRowSource& rows, std::size_t width, Band& band) noexcep
         std::vector<std::uint32_t> pixels(width);
         std::vector<unsigned char> above(3 * width, 0);
         std::vector<unsigned char> block(blockRows * stride);
-        band.out.resize(deflateBound(&zs, (band.end - band.first) * stride) + 64);
-        zs.avail_out = static_cast<uInt>(band.out.size());
+        band.makeRoom(deflateBound(&zs, (band.end - band.first) * stride) + 64, 0);
+        zs.avail_out = static_cast<uInt>(band.room);
         // The row above the band, which its first row is filtered against.
         if (band.first > 0) {
             rows(static_cast<int>(band.first - 1), pixels.data());
@@ -134,7 +149,7 @@ void EncodeBand(const PngRowSource& rows, std::size_t width, Band& band) noexcep
             const int flush = y < band.end ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_SYNC_FLUSH;
             ok = Deflate(zs, band, block.data(), n * stride, flush);
         }
-        band.out.resize(band.out.size() - zs.avail_out);
+        band.outSize = band.room - zs.avail_out;
         band.ok = ok;
     } catch (...) {
         band.ok = false;
@@ -185,8 +200,8 @@ std::vector<unsigned char> EncodePng(const PngRowSource& rows, std::size_t width
     std::vector<unsigned char> body = {0x78, 0x01};
     uLong adler = bands.front().adler;
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        body.insert(body.end(), bands[b].out.begin(), bands[b].out.end());
-        std::vector<unsigned char>().swap(bands[b].out);
+        body.insert(body.end(), bands[b].out.get(), bands[b].out.get() + bands[b].outSize);
+        bands[b].out.reset();
         if (b > 0)
             adler = adler32_combine(adler, bands[b].adler,
                                     static_cast<z_off_t>((bands[b].end - bands[b].first) * stride));
