@@ -3,7 +3,6 @@
 
 #include "app/outputfile.h"
 #include "cli/projectinput.h"
-#include "project/parameterfile.h"
 #include "project/projectjson.h"
 
 #include <memory>
@@ -21,20 +20,20 @@ void ExportCommand::declare(QCommandLineParser& parser) const
 
 int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
-    auto image = std::make_unique<ParameterImage>();
-    QString project;
-    if (const int status =
-            ReadProjectOption(parser, io, QStringLiteral("export"), *image, &project);
+    ProjectDocument document;
+    if (const int status = ReadProjectOption(parser, io, QStringLiteral("export"), document);
         status != kSuccess)
         return status;
+    const ParameterImage& image = document.image();
+    const QString& project = document.path();
     const QString output = parser.value(QStringLiteral("output"));
     if (const int status = RefuseOutputOverInput(QStringLiteral("export"), output, {project}, io);
         status != kSuccess)
         return status;
-    if (image->IconCount() > layout::kMaxIcon || image->MessageCount() > layout::kMaxMessage)
+    if (image.IconCount() > layout::kMaxIcon || image.MessageCount() > layout::kMaxMessage)
         io.diagnostic(QStringLiteral(
             "note: a count is beyond its table; only the table's records are written"));
-    const QByteArray json = ExportProjectJson(*image);
+    const QByteArray json = ExportProjectJson(image);
     if (output.isEmpty()) {
         io.print(QString::fromUtf8(json));
         return kSuccess;

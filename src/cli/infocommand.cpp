@@ -3,7 +3,6 @@
 
 #include "app/printabletext.h"
 #include "cli/projectinput.h"
-#include "project/parameterfile.h"
 #include "project/projectjson.h"
 
 #include <QStringList>
@@ -80,15 +79,16 @@ void InfoCommand::declare(QCommandLineParser& parser) const
 
 int InfoCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
-    auto image = std::make_unique<ParameterImage>();
-    if (const int status = ReadProjectOption(parser, io, QStringLiteral("info"), *image);
+    ProjectDocument document;
+    if (const int status = ReadProjectOption(parser, io, QStringLiteral("info"), document);
         status != kSuccess)
         return status;
-    NoteOddCounts(*image, io);
+    const ParameterImage& image = document.image();
+    NoteOddCounts(image, io);
     if (parser.isSet(QStringLiteral("json")))
-        io.print(QString::fromUtf8(ExportProjectJson(*image)));
+        io.print(QString::fromUtf8(ExportProjectJson(image)));
     else
-        io.print(Summary(*image, io));
+        io.print(Summary(image, io));
     return kSuccess;
 }
 

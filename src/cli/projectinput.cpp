@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/projectinput.h"
 
-#include "project/parameterfile.h"
-
 #include <QFileInfo>
 #include <algorithm>
 
@@ -19,39 +17,34 @@ void ProjectInput::declare(QCommandLineParser& parser)
 }
 
 int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
-                      ParameterImage& image, QString* path)
+                      ProjectDocument& document)
 {
     QString project;
     if (!RequireOption(parser, QStringLiteral("project"), io, project))
         return kUsage;
     QString error;
-    if (!ReadParameterImage(project, image, &error)) {
+    if (!document.openReadOnly(project, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli %1: %2").arg(command, error));
         return kFailure;
     }
-    if (path)
-        *path = project;
     return kSuccess;
 }
 
 int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io, const QString& command)
 {
-    QString project;
-    if (const int status = ReadProjectOption(parser, io, command, *m_image, &project);
-        status != kSuccess)
+    if (const int status = ReadProjectOption(parser, io, command, *m_document); status != kSuccess)
         return status;
-    m_project = project;
     m_rootDir = parser.isSet(QStringLiteral("root")) ? parser.value(QStringLiteral("root"))
-                                                     : QFileInfo(project).absolutePath();
+                                                     : QFileInfo(m_document->path()).absolutePath();
     return kSuccess;
 }
 
 QStringList ProjectInput::inputFiles() const
 {
-    QStringList files{m_project};
-    const int icons = std::min<int>(m_image->IconCount(), layout::kMaxIcon);
+    QStringList files{m_document->path()};
+    const int icons = std::min<int>(image().IconCount(), layout::kMaxIcon);
     for (int n = 1; n <= icons; ++n) {
-        const QString picture = m_image->iconPicturePath(n);
+        const QString picture = image().iconPicturePath(n);
         if (!picture.isEmpty())
             files << FullPicturePath(m_rootDir, picture).remove(QChar(0x000D));
     }

@@ -3,6 +3,7 @@
 
 #include "cli/clicommand.h"
 #include "project/parameterimage.h"
+#include "session/projectdocument.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -11,10 +12,10 @@
 
 namespace tessarom::cli {
 
-// Reads the parameter file named by --project, read-only. Returns an ExitStatus; on failure a
-// diagnostic prefixed with "tessarom-cli <command>: " was given.
+// Opens the parameter file named by --project in document, read-only. Returns an ExitStatus;
+// on failure a diagnostic prefixed with "tessarom-cli <command>: " was given.
 int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
-                      ParameterImage& image, QString* path = nullptr);
+                      ProjectDocument& document);
 
 // --project FILE [--root DIR], read-only: the parameter image and the picture root.
 class ProjectInput
@@ -24,16 +25,15 @@ public:
     // Returns an ExitStatus: kSuccess with image and root filled, else a diagnostic was given.
     int read(const QCommandLineParser& parser, const CliIo& io, const QString& command);
 
-    const ParameterImage& image() const { return *m_image; }
+    const ParameterImage& image() const { return m_document->image(); }
     const QString& rootDir() const { return m_rootDir; }
-    const QString& projectFile() const { return m_project; }
+    const QString& projectFile() const { return m_document->path(); }
     // The files the project reads: the parameter file and every icon's picture.
     QStringList inputFiles() const;
 
 private:
-    std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
+    std::unique_ptr<ProjectDocument> m_document = std::make_unique<ProjectDocument>();
     QString m_rootDir;
-    QString m_project;
 };
 
 } // namespace tessarom::cli

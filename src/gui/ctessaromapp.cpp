@@ -172,7 +172,7 @@ int CTESSAROMApp::InitInstance()
     connect(&termination, &TerminationWatcher::terminationRequested, shown,
             &CTESSAROMDlg::CloseWhenIdle);
     connect(this, &QGuiApplication::commitDataRequest, shown,
-            [&session](QSessionManager&) { session.SaveBeforeClose(); });
+            [&session](QSessionManager&) { session.document().saveBeforeClose(); });
     window->show();
     Preselect(*window, options);
     const int status = exec();

@@ -36,166 +36,60 @@ EditorSession::EditorSession(QObject* parent) : QObject(parent)
 {
     // Start-up shows one empty row in the icon view.
     m_cells.reset(1, kIconColumns);
-    connect(&m_edits, &EditStack::indexChanged, this, &EditorSession::UpdateModified);
-    connect(&m_guard, &ProjectFileGuard::fileChangedElsewhere, this,
-            &EditorSession::OnFileChangedElsewhere);
-}
-
-template <typename Operation>
-auto EditorSession::Recorded(const QString& name, Operation&& operation)
-{
-    const auto before = std::make_unique<ParameterImage::Bytes>(m_paramImage.bytes());
-    const EditPlace placeBefore = Place();
-    const auto result = operation();
-    ImageDiff diff = ImageDiff::Between(*before, m_paramImage.bytes());
-    const EditPlace placeAfter = Place();
-    if (!diff.empty() || placeBefore.rootDir != placeAfter.rootDir) {
-        m_edits.pushDone(std::make_unique<ProjectEdit>(
-            name, m_paramImage, std::move(diff), placeBefore, placeAfter,
-            [this](const EditPlace& place) { RestorePlace(place); }));
-    }
-    UpdateModified();
-    return result;
-}
-
-EditPlace EditorSession::Place() const
-{
-    return {m_msgMode, m_currentNumber, m_rootDir};
-}
-
-void EditorSession::RestorePlace(const EditPlace& place)
-{
-    if (place.rootDir != m_rootDir) {
-        m_rootDir = place.rootDir;
-        emit rootDirChanged(m_rootDir);
+    m_document.setLog(&m_log);
+    m_document.setPlaceSource([this] { return std::pair<int, int>{m_msgMode, m_currentNumber}; });
+    connect(&m_document, &ProjectDocument::placeRestored, this, &EditorSession::RestorePlace);
+    connect(&m_document, &ProjectDocument::rootDirEdited, this, [this](const QString& dir) {
         if (m_profile) {
-            m_profile->writeRootDir(m_rootDir);
+            m_profile->writeRootDir(dir);
             m_profile->sync();
         }
-    }
-    if (place.mode != m_msgMode)
-        OnMsgMode(place.mode);
+    });
+}
+
+void EditorSession::RestorePlace(int mode, int number)
+{
+    if (mode != m_msgMode)
+        OnMsgMode(mode);
     emit recordListChanged();
     const int count = RecordListCount();
-    const int number = count == 0 ? 0 : std::clamp(place.number, 1, count);
-    OnSelChangeRecordList(number - 1);
-    emit placeRestored(m_msgMode, number);
-}
-
-bool EditorSession::modified() const
-{
-    return m_fileContent && m_paramImage.bytes() != *m_fileContent;
-}
-
-void EditorSession::UpdateModified()
-{
-    const bool now = modified();
-    if (now == m_modified)
-        return;
-    m_modified = now;
-    emit modifiedChanged(now);
-}
-
-void EditorSession::RememberFileContent()
-{
-    m_fileContent = std::make_unique<ParameterImage::Bytes>(m_paramImage.bytes());
-    m_guard.remember();
-    UpdateModified();
-}
-
-void EditorSession::OnFileChangedElsewhere()
-{
-    if (modified() || m_building || m_cellEditStart)
-        return; // asked about at the next save
-    ParameterImage fresh;
-    QString error;
-    if (!ReadParameterImage(m_paramPath, fresh, &error)) {
-        m_log.AppendLog(QStringLiteral("project file changed on disk but cannot be read: %1\r\n")
-                            .arg(error)
-                            .toUtf8());
-        return;
-    }
-    m_paramImage.bytes() = fresh.bytes();
-    // The history was about the content that is gone.
-    m_edits.clear();
-    RememberFileContent();
-    m_log.AppendLog(QStringLiteral("%1 was changed by another program: reloaded\r\n")
-                        .arg(m_paramPath)
-                        .toUtf8());
-    RestorePlace(Place());
-}
-
-bool EditorSession::WriteFile()
-{
-    if (!m_paramFile)
-        return false;
-    if (m_guard.readOnly()) {
-        Message(QStringLiteral("The project is open in %1: this window is read-only and saves "
-                               "nothing.")
-                    .arg(m_guard.holder()));
-        return false;
-    }
-    if (!m_paramFile->SaveParameterFile(m_paramImage))
-        return false;
-    RememberFileContent();
-    return true;
-}
-
-EditorSession::SaveOutcome EditorSession::Save()
-{
-    // A file that is gone is not overwritten either: the save says it cannot find it.
-    if (!m_guard.readOnly() && m_guard.changedElsewhere() && QFileInfo::exists(m_paramPath) &&
-        !Ask(QStringLiteral("The project file has been changed by another program. Overwrite it "
-                            "with the project in this window?")))
-        return SaveOutcome::Declined;
-    return WriteFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
-}
-
-EditorSession::SaveOutcome EditorSession::SaveBeforeClose()
-{
-    // Writing an unchanged image could only undo what another program saved meanwhile.
-    if (!modified())
-        return SaveOutcome::Unchanged;
-    return Save();
+    const int shown = count == 0 ? 0 : std::clamp(number, 1, count);
+    OnSelChangeRecordList(shown - 1);
+    emit placeRestored(m_msgMode, shown);
 }
 
 void EditorSession::BeginCellEdit()
 {
-    m_cellEditStart = std::make_unique<ParameterImage::Bytes>(m_paramImage.bytes());
-    m_cellEditPlace = Place();
+    m_document.beginStep(m_msgMode == kIconMode
+                             ? QStringLiteral("Edit icon %1").arg(m_currentNumber)
+                             : QStringLiteral("Edit message %1").arg(m_currentNumber));
 }
 
 void EditorSession::EndCellEdit(bool keep)
 {
-    if (!m_cellEditStart)
-        return;
-    const std::unique_ptr<ParameterImage::Bytes> start = std::move(m_cellEditStart);
-    ImageDiff diff = ImageDiff::Between(*start, m_paramImage.bytes());
-    if (diff.empty()) {
-        if (!keep)
-            RestorePlace(m_cellEditPlace); // the cells show the record again
-        return;
-    }
-    if (!keep) {
-        diff.applyBefore(m_paramImage);
-        RestorePlace(m_cellEditPlace);
-        UpdateModified();
-        return;
-    }
-    m_edits.pushDone(std::make_unique<ProjectEdit>(
-        QStringLiteral("Edit %1")
-            .arg(m_msgMode == kIconMode ? QStringLiteral("icon %1") : QStringLiteral("message %1"))
-            .arg(m_cellEditPlace.number),
-        m_paramImage, std::move(diff), m_cellEditPlace, Place(),
-        [this](const EditPlace& place) { RestorePlace(place); }));
-    UpdateModified();
+    m_document.endStep(keep);
+}
+
+int EditorSession::readLcdTypeAtStartup()
+{
+    return m_profile->readLcdTypeAtStartup();
+}
+
+void EditorSession::setLcdType(int type)
+{
+    m_profile->writeLcdType(type);
+}
+
+void EditorSession::setDeviceColours(bool on)
+{
+    m_profile->writeDeviceColours(on);
 }
 
 bool EditorSession::CanDeleteRecord() const
 {
     if (m_msgMode == kIconMode)
-        return IconRecordDeletedBy(m_paramImage, m_currentNumber) != 0;
-    return m_msgMode == kMessageMode && m_currentNumber != 0 && m_paramImage.MessageCount() != 0;
+        return IconRecordDeletedBy(image(), m_currentNumber) != 0;
+    return m_msgMode == kMessageMode && m_currentNumber != 0 && image().MessageCount() != 0;
 }
 
 QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
@@ -219,17 +113,15 @@ QString EditorSession::DeleteQuestion() const
     if (m_msgMode == kMessageMode)
         return QStringLiteral("Delete message %1 \"%2\"?")
             .arg(k)
-            .arg(m_paramImage.messageDescription(k));
-    const int deleted = IconRecordDeletedBy(m_paramImage, k);
-    QString text = QStringLiteral("Delete icon %1 \"%2\"?")
-                       .arg(deleted)
-                       .arg(m_paramImage.iconDescription(deleted));
-    const std::vector<int> messages = MessagesShowingIcon(m_paramImage, deleted);
+            .arg(image().messageDescription(k));
+    const int deleted = IconRecordDeletedBy(image(), k);
+    QString text =
+        QStringLiteral("Delete icon %1 \"%2\"?").arg(deleted).arg(image().iconDescription(deleted));
+    const std::vector<int> messages = MessagesShowingIcon(image(), deleted);
     if (!messages.empty()) {
         QStringList names;
         for (const int m : messages)
-            names.append(
-                QStringLiteral("%1 \"%2\"").arg(m).arg(m_paramImage.messageDescription(m)));
+            names.append(QStringLiteral("%1 \"%2\"").arg(m).arg(image().messageDescription(m)));
         text +=
             QStringLiteral("\nMessages that show it: %1.").arg(names.join(QStringLiteral(", ")));
     }
@@ -246,6 +138,7 @@ EditorSession::~EditorSession()
 void EditorSession::SetPrompter(Prompter* prompter)
 {
     m_prompter = prompter;
+    m_document.setPrompter(prompter);
     m_workspace.ctx.prompter = prompter;
 }
 
@@ -269,11 +162,10 @@ void EditorSession::ResolveRootDirectory(const QString& executableDir, const QSt
                                          const QString& projectOverride)
 {
     const ProjectLocation location = ResolveProjectLocation(executableDir);
-    if (!rootOverride.isEmpty())
-        m_rootDir = rootOverride; // this run only, never written
-    else
-        m_rootDir = ResolveRootDir(*m_profile, location.defaultRootDir);
-    emit rootDirChanged(m_rootDir);
+    // An override is for this run only and never written.
+    m_document.setInitialRootDir(!rootOverride.isEmpty()
+                                     ? rootOverride
+                                     : ResolveRootDir(*m_profile, location.defaultRootDir));
     m_paramPath = projectOverride.isEmpty() ? location.paramPath : projectOverride;
     if (projectOverride.isEmpty() && !location.logNote.isEmpty())
         m_log.AppendLog(location.logNote.toUtf8());
@@ -281,18 +173,7 @@ void EditorSession::ResolveRootDirectory(const QString& executableDir, const QSt
 
 bool EditorSession::LoadParameterFile()
 {
-    m_paramFile = std::make_unique<ParameterFile>(Prompts(), &m_log);
-    const bool loaded = m_paramFile->LoadParameterFile(m_paramPath, m_paramImage);
-    m_guard.open(m_paramPath);
-    m_edits.clear();
-    RememberFileContent();
-    if (m_guard.readOnly())
-        m_log.AppendLog(QStringLiteral("%1 is open in %2: opened read-only\r\n")
-                            .arg(m_paramPath, m_guard.holder())
-                            .toUtf8());
-    else if (!m_guard.lockProblem().isEmpty())
-        m_log.AppendLog(
-            QStringLiteral("no lock for the project: %1\r\n").arg(m_guard.lockProblem()).toUtf8());
+    const bool loaded = m_document.open(m_paramPath);
     emit recordListChanged();
     return loaded;
 }
@@ -302,11 +183,6 @@ void EditorSession::StartAtFirstRecord()
     m_currentNumber = 1;
     m_cells.reset(1, kIconColumns);
     emit cellsReset();
-}
-
-bool EditorSession::SaveParameterFile()
-{
-    return Save() == SaveOutcome::Saved;
 }
 
 void EditorSession::StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
@@ -357,8 +233,7 @@ void EditorSession::SetCellText(int row, int column, const QString& text)
 
 int EditorSession::RecordListCount() const
 {
-    return RecordListLimit(m_msgMode == kIconMode ? m_paramImage.IconCount()
-                                                  : m_paramImage.MessageCount());
+    return RecordListLimit(m_msgMode == kIconMode ? image().IconCount() : image().MessageCount());
 }
 
 QStringList EditorSession::RecordListEntries() const
@@ -368,8 +243,8 @@ QStringList EditorSession::RecordListEntries() const
     QStringList entries;
     entries.reserve(count);
     for (int i = 1; i <= count; ++i)
-        entries.append(RecordListEntryText(i, icons ? m_paramImage.iconDescription(i)
-                                                    : m_paramImage.messageDescription(i)));
+        entries.append(RecordListEntryText(i, icons ? image().iconDescription(i)
+                                                    : image().messageDescription(i)));
     return entries;
 }
 
@@ -387,12 +262,12 @@ void EditorSession::OnSelChangeRecordList(int selectedIndex)
 void EditorSession::ShowIconRow(int n)
 {
     m_cells.reset(1, kIconColumns);
-    if (!m_paramImage.iconPicturePath(n).isEmpty()) {
-        m_cells.setText(0, 0, FullPicturePath(m_rootDir, m_paramImage.iconPicturePath(n)));
-        m_cells.setText(0, 1, Num(m_paramImage.iconXS(n)));
-        m_cells.setText(0, 2, Num(m_paramImage.iconYS(n)));
-        m_cells.setText(0, 3, Num(m_paramImage.iconPictureWidth(n)));
-        m_cells.setText(0, 4, Num(m_paramImage.iconPictureHeight(n)));
+    if (!image().iconPicturePath(n).isEmpty()) {
+        m_cells.setText(0, 0, FullPicturePath(rootDir(), image().iconPicturePath(n)));
+        m_cells.setText(0, 1, Num(image().iconXS(n)));
+        m_cells.setText(0, 2, Num(image().iconYS(n)));
+        m_cells.setText(0, 3, Num(image().iconPictureWidth(n)));
+        m_cells.setText(0, 4, Num(image().iconPictureHeight(n)));
     }
     emit cellsReset();
 }
@@ -402,7 +277,7 @@ void EditorSession::SelectIconRecord(int n)
     ShowIconRow(n);
     m_workspace.view.composite = 0;
     m_lastIconSelection =
-        SelectIconPicture(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, n);
+        SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), n);
     if (m_lastIconSelection.hasPicture) {
         if (m_lastIconSelection.result.status != DecodeStatus::Decoded)
             LogUnshownPicture({m_lastIconSelection.fullPath, m_lastIconSelection.result});
@@ -423,21 +298,21 @@ void EditorSession::FillMessageRows(int m)
     m_cells.reset(kMessageRows, kMessageColumns);
     for (int row = 0; row < kMessageRows; ++row)
         m_cells.setText(row, 0, Num(row));
-    m_cells.setText(0, 1, Num(m_paramImage.messageNumber(m)));
+    m_cells.setText(0, 1, Num(image().messageNumber(m)));
     m_cells.setText(0, 2, QStringLiteral("Message Number"));
-    m_cells.setText(1, 1, Num(m_paramImage.messageTotalIcons(m)));
+    m_cells.setText(1, 1, Num(image().messageTotalIcons(m)));
     m_cells.setText(1, 2, QStringLiteral("Total Icons"));
     for (int k = 0; k <= 20; ++k) {
         // Slot 20 is the two bytes after the slots: the next record's Number (none after 511).
-        const int value = k < static_cast<int>(layout::kMsgSlots) ? m_paramImage.messageIcon(m, k)
-                          : ParameterImage::isMessage(m + 1) ? m_paramImage.messageNumber(m + 1)
-                                                             : 0;
+        const int value = k < static_cast<int>(layout::kMsgSlots) ? image().messageIcon(m, k)
+                          : ParameterImage::isMessage(m + 1)      ? image().messageNumber(m + 1)
+                                                                  : 0;
         m_cells.setText(2 + k, 1, Num(value));
         m_cells.setText(2 + k, 2, QStringLiteral("Icon[%1]").arg(k));
     }
-    m_cells.setText(23, 1, Num(m_paramImage.messageTimerDuration(m)));
+    m_cells.setText(23, 1, Num(image().messageTimerDuration(m)));
     m_cells.setText(23, 2, QStringLiteral("Timer Duration"));
-    m_cells.setText(24, 1, Num(m_paramImage.messageSimpleCheckSum(m)));
+    m_cells.setText(24, 1, Num(image().messageSimpleCheckSum(m)));
     m_cells.setText(24, 2, QStringLiteral("Simple CheckSum"));
     emit cellsReset();
 }
@@ -447,7 +322,7 @@ void EditorSession::RedrawMessage()
     if (m_msgMode != kMessageMode)
         return;
     m_workspace.view.composite = 1;
-    ComposeMessage(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, m_currentNumber);
+    ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m_currentNumber);
 }
 
 void EditorSession::SelectMessageRecord(int m)
@@ -455,7 +330,7 @@ void EditorSession::SelectMessageRecord(int m)
     FillMessageRows(m);
     m_workspace.view.composite = 1;
     for (const UnshownPicture& picture :
-         ComposeMessage(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir, m))
+         ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m))
         LogUnshownPicture(picture);
 }
 
@@ -495,40 +370,39 @@ void EditorSession::LogOutsideScreen(int icon, int x, int y, int width, int heig
                         .toUtf8());
 }
 
-int EditorSession::OnCellEdited()
+void EditorSession::OnCellEdited()
 {
     const int k = m_currentNumber;
     if (m_msgMode == kIconMode) {
         const int x = ParseCellInt(m_cells.text(0, 1));
         const int y = ParseCellInt(m_cells.text(0, 2));
-        PictureDescriptor& d = descriptor();
-        switch (WriteIconPosition(m_paramImage, k, x, y, d.width, d.height)) {
+        PictureDescriptor& d = m_workspace.descriptor;
+        switch (m_document.setIconPosition(k, x, y, d.width, d.height)) {
         case PositionEdit::OffScreen:
             m_log.AppendLog(QByteArray(editing::kPositionLog) + "\r\n");
-            return 1;
+            return;
         case PositionEdit::NotEditable:
-            return 1; // header record 0 or no icon: the cells are not applied
+            return; // header record 0 or no icon: the cells are not applied
         case PositionEdit::Stored:
             break;
         }
         LcdViewState& view = m_workspace.view;
         LogOutsideScreen(k, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
                          view.frameWidth, view.frameHeight);
-        view.posX = m_paramImage.iconXS(k);
-        view.posY = m_paramImage.iconYS(k);
+        view.posX = image().iconXS(k);
+        view.posY = image().iconYS(k);
         d.x = view.posX;
         d.y = view.posY;
         d.number = static_cast<std::uint16_t>(k);
         LoadPicture(m_workspace.ctx, m_cells.text(0, 0), d);
-        return 1;
+        return;
     }
     if (m_msgMode == kMessageMode) {
         QStringList values;
         for (int row = 0; row < kMessageRows; ++row)
             values.append(m_cells.text(row, 1));
-        WriteMessageCells(m_paramImage, k, values);
+        m_document.setMessageCells(k, values);
     }
-    return 1;
 }
 
 int EditorSession::OnPictureChosen(bool chosen, const QString& path)
@@ -543,33 +417,34 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
         Message(QString::fromUtf8(kNoIconMessage));
         return 0;
     }
-    const PictureChoice choice = ChoosePicturePath(path, m_rootDir);
+    const PictureChoice choice = ChoosePicturePath(path, rootDir());
     if (!choice.accepted) {
         Message(choice.error);
         return 0;
     }
-    return Recorded(QStringLiteral("Choose picture of icon %1").arg(k), [&] {
+    m_document.beginStep(QStringLiteral("Choose picture of icon %1").arg(k));
+    {
         if (!choice.suggestedRoot.isEmpty() &&
-            Ask(PictureNotUnderRootQuestion(m_rootDir, choice.suggestedRoot)))
+            Ask(PictureNotUnderRootQuestion(rootDir(), choice.suggestedRoot)))
             SetRootDir(choice.suggestedRoot);
-        WriteIconPicturePath(m_paramImage, k, choice.rel);
+        m_document.setIconPicturePath(k, choice.rel);
 
         LcdViewState& view = m_workspace.view;
         view.posX = 0;
         view.posY = 0;
-        descriptor().number = static_cast<std::uint16_t>(k);
-        LoadPicture(m_workspace.ctx, path, descriptor());
+        m_workspace.descriptor.number = static_cast<std::uint16_t>(k);
+        LoadPicture(m_workspace.ctx, path, m_workspace.descriptor);
 
         WriteCell(m_clickRow, m_clickColumn, path);
-        WriteIconPlacement(m_paramImage, k, view.posX, view.posY, view.pictureWidth,
-                           view.pictureHeight);
-        const int fields[] = {m_paramImage.iconXS(k), m_paramImage.iconYS(k),
-                              m_paramImage.iconPictureWidth(k), m_paramImage.iconPictureHeight(k)};
+        m_document.setIconPlacement(k, view.posX, view.posY, view.pictureWidth, view.pictureHeight);
+        const int fields[] = {image().iconXS(k), image().iconYS(k), image().iconPictureWidth(k),
+                              image().iconPictureHeight(k)};
         for (int i = 0; i < 4; ++i)
             WriteCell(m_clickRow, m_clickColumn + 1 + i, Num(fields[i]));
         emit previewRequested(path);
-        return 1;
-    });
+    }
+    m_document.endStep();
+    return 1;
 }
 
 int EditorSession::NewRecordNumber()
@@ -595,24 +470,20 @@ bool EditorSession::OnNewRecord(int number, const QString& description)
         return false;
     }
     const int entries = RecordListCount() + 1; // the record list with the new entry
-    const auto n = static_cast<std::uint16_t>(number);
     const bool icons = m_msgMode == kIconMode;
-    return Recorded(icons ? QStringLiteral("New icon %1").arg(number)
-                          : QStringLiteral("New message %1").arg(number),
-                    [&] {
-                        if (icons) {
-                            // The file receives the image as it was before this icon.
-                            SaveParameterFile();
-                            m_paramImage.setIconNumber(n, n);
-                            AddIconRecord(m_paramImage, number, description, entries);
-                        } else {
-                            m_paramImage.setMessageNumber(n, n);
-                            AddMessageRecord(m_paramImage, number, description, entries);
-                            SaveParameterFile();
-                        }
-                        emit recordListChanged();
-                        return true;
-                    });
+    m_document.beginStep(icons ? QStringLiteral("New icon %1").arg(number)
+                               : QStringLiteral("New message %1").arg(number));
+    if (icons) {
+        // The file receives the image as it was before this icon.
+        m_document.save();
+        m_document.addIcon(number, description, entries);
+    } else {
+        m_document.addMessage(number, description, entries);
+        m_document.save();
+    }
+    emit recordListChanged();
+    m_document.endStep();
+    return true;
 }
 
 int EditorSession::AddDroppedPictures(const QStringList& paths)
@@ -621,7 +492,7 @@ int EditorSession::AddDroppedPictures(const QStringList& paths)
         return 0;
     std::vector<std::pair<QString, QString>> accepted; // description, PicturePath
     for (const QString& path : paths) {
-        const PictureChoice choice = ChoosePicturePath(path, m_rootDir);
+        const PictureChoice choice = ChoosePicturePath(path, rootDir());
         if (!choice.accepted) {
             Message(choice.error);
             continue;
@@ -635,8 +506,9 @@ int EditorSession::AddDroppedPictures(const QStringList& paths)
     const QString name = accepted.size() == 1
                              ? QStringLiteral("Drop a picture")
                              : QStringLiteral("Drop %1 pictures").arg(accepted.size());
-    Recorded(name, [&] {
-        SaveParameterFile(); // as "New Icon": the file receives the image before the icons
+    m_document.beginStep(name);
+    {
+        m_document.save(); // as "New Icon": the file receives the image before the icons
         for (const auto& [description, rel] : accepted) {
             const int number = RecordListCount() + 1;
             QString full;
@@ -644,19 +516,17 @@ int EditorSession::AddDroppedPictures(const QStringList& paths)
                 Message(full);
                 break;
             }
-            const auto n = static_cast<std::uint16_t>(number);
-            m_paramImage.setIconNumber(n, n);
-            AddIconRecord(m_paramImage, number, description, number);
-            WriteIconPicturePath(m_paramImage, number, rel);
-            WriteIconPlacement(m_paramImage, number, 0, 0, 0, 0);
+            m_document.addIcon(number, description, number);
+            m_document.setIconPicturePath(number, rel);
+            m_document.setIconPlacement(number, 0, 0, 0, 0);
             last = number;
         }
         if (last) {
             m_currentNumber = static_cast<std::uint16_t>(last);
             emit recordListChanged();
         }
-        return true;
-    });
+    }
+    m_document.endStep();
     return last;
 }
 
@@ -666,42 +536,23 @@ bool EditorSession::OnDeleteRecord()
     const int k = m_currentNumber;
     if (k == 0)
         return false;
-    const bool icons = m_msgMode == kIconMode;
-    const int deleted = icons ? IconRecordDeletedBy(m_paramImage, k) : k;
-    return Recorded(icons ? QStringLiteral("Delete icon %1").arg(deleted)
-                          : QStringLiteral("Delete message %1").arg(deleted),
-                    [&] {
-                        const int lastMoved =
-                            std::min(int{m_paramImage.IconCount()}, int{layout::kMaxIcon});
-                        if (!DeleteRecord(m_paramImage, m_msgMode, k))
-                            return false;
-                        // Messages keep showing the same pictures after the records moved.
-                        if (icons)
-                            RenumberIconReferences(m_paramImage, deleted, lastMoved);
-                        emit recordListChanged();
-                        return true;
-                    });
+    if (!m_document.deleteRecord(m_msgMode, k))
+        return false;
+    emit recordListChanged();
+    return true;
 }
 
 void EditorSession::SetRootDir(const QString& dir)
 {
-    m_rootDir = dir;
-    emit rootDirChanged(dir);
+    m_document.setRootDir(dir);
     emit recordListChanged();
-    if (m_profile) {
-        m_profile->writeRootDir(dir);
-        m_profile->sync();
-    }
 }
 
 void EditorSession::OnBrowseRootDir(const QString& dir)
 {
     if (dir.isEmpty())
         return;
-    Recorded(QStringLiteral("Root directory"), [&] {
-        SetRootDir(dir);
-        return true;
-    });
+    SetRootDir(dir);
 }
 
 void EditorSession::ReloadRowPicture(int row)
@@ -709,10 +560,10 @@ void EditorSession::ReloadRowPicture(int row)
     if (row < 0 || row >= m_cells.rowCount())
         return;
     const QString path = m_cells.text(row, 0);
-    descriptor().number = m_currentNumber;
+    m_workspace.descriptor.number = m_currentNumber;
     if (path != QLatin1String(" ") && !path.isEmpty()) {
         m_workspace.view.composite = 0;
-        LoadPicture(m_workspace.ctx, path, descriptor());
+        LoadPicture(m_workspace.ctx, path, m_workspace.descriptor);
     }
 }
 
@@ -733,11 +584,12 @@ void EditorSession::ShowBuiltIcon(int n, const IconSelection& selection)
 FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
 {
     m_building = true;
+    m_document.holdReload(true);
     // The programmer hears of every icon as it goes by; the row's cells and the preview,
     // which nobody sees change during the pass, show the last one once it has ended.
     QString lastPicture;
-    FlashBuildResult result = RunFlashBuild(m_workspace.ctx, descriptor(), m_paramImage, m_rootDir,
-                                            [&](int n, const IconSelection& selection) {
+    FlashBuildResult result = RunFlashBuild(m_workspace.ctx, m_workspace.descriptor, image(),
+                                            rootDir(), [&](int n, const IconSelection& selection) {
                                                 ShowBuiltIcon(n, selection);
                                                 if (selection.hasPicture)
                                                     lastPicture = selection.fullPath;
@@ -748,6 +600,7 @@ FlashBuildResult EditorSession::BuildFlashImage(const BuildIconObserver& shown)
     if (!lastPicture.isEmpty())
         emit previewRequested(lastPicture);
     m_building = false;
+    m_document.holdReload(false);
     ReplayDeviceChanges();
     return result;
 }
@@ -765,7 +618,7 @@ bool EditorSession::WriteBuildOutput(const FlashBuildResult& result, const QStri
         return false;
     }
     // Taken now: the next icon-mode selection stores its picture again and may move entries.
-    m_lastBuild = MakeBuildReport(m_paramImage, *m_workspace.flash, result, path);
+    m_lastBuild = MakeBuildReport(image(), *m_workspace.flash, result, path);
     if (!OutputShowsReport(OutputKindForPath(path)))
         return false;
     m_scratch = result.report;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/editstack.h"
 #include "app/logmodel.h"
 #include "app/prompter.h"
 #include "flash/buildreport.h"
@@ -9,9 +8,8 @@
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
 #include "project/parameterimage.h"
-#include "project/projectfileguard.h"
 #include "session/listcells.h"
-#include "session/projectedit.h"
+#include "session/projectdocument.h"
 
 #include <QList>
 #include <QObject>
@@ -26,16 +24,14 @@ namespace tessarom {
 class DeviceLink;
 class DeviceNotifier;
 class HidBackend;
-class ParameterFile;
 class ProfileStore;
 
-// The open project: the parameter image and its file, the mode, the current record, the
-// root directory, the picture workspace (buffers, flash image, LCD view, build pass) and the
-// device link. It offers the operations the main window's commands run and signals what
-// they changed; it never touches a widget.
 // The box after "GET BIN": the report line, the icons not stored (the first five), the file.
 QString BuildReportMessage(const FlashBuildResult& result, const QString& path);
 
+// The editor around the open document: the mode, the current record, the picture workspace
+// (buffers, flash image, LCD view, build pass) and the device link. It offers the operations
+// the main window's commands run and signals what they changed; it never touches a widget.
 class EditorSession : public QObject
 {
     Q_OBJECT
@@ -68,32 +64,9 @@ public:
     void StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
                          QObject* mainWindow);
 
-    // Writes the image to the parameter file; shows the message on failure. Asks first when
-    // another program changed the file since this session read or wrote it, and refuses in a
-    // read-only session.
-    bool SaveParameterFile();
-
-    // The project's history: every change is one named step of edits().
-    EditStack& edits() { return m_edits; }
-    void Undo() { m_edits.undo(); }
-    void Redo() { m_edits.redo(); }
-    // The image differs from what the file held when this session last read or wrote it.
-    bool modified() const;
-    // Another window holds the project: nothing is ever saved from this session.
-    bool readOnly() const { return m_guard.readOnly(); }
-    QString readOnlyHolder() const { return m_guard.holder(); }
-
-    enum class SaveOutcome
-    {
-        Saved,
-        Unchanged, // nothing to write (close only)
-        Declined,  // the file changed elsewhere and the user kept it
-        Failed,    // refused or not written; the message was shown
-    };
-    // File > Save: writes the image, also when it is unchanged.
-    SaveOutcome Save();
-    // The window is closing (or the process is told to end): writes only when modified.
-    SaveOutcome SaveBeforeClose();
+    // The open project, its file and its history.
+    ProjectDocument& document() { return m_document; }
+    const ProjectDocument& document() const { return m_document; }
 
     // One opening of a cell editor is one step: Begin when it opens, End when it closes;
     // keep false (Escape) puts back the record as it was when the editor opened.
@@ -105,18 +78,20 @@ public:
     // The question "Delete" asks, naming the record and, for an icon, the messages showing it.
     QString DeleteQuestion() const;
 
-    ParameterImage& paramImage() { return m_paramImage; }
-    const ParameterImage& paramImage() const { return m_paramImage; }
-    const QString& paramPath() const { return m_paramPath; }
-    const QString& rootDir() const { return m_rootDir; }
+    const QString& rootDir() const { return m_document.rootDir(); }
     int mode() const { return m_msgMode; }
     bool sync() const { return m_sync != 0; }
     void SetSync(bool on) { m_sync = on ? 1 : 0; }
     std::uint16_t currentNumber() const { return m_currentNumber; }
-    LogModel& log() { return m_log; }
-    ProfileStore& profile() { return *m_profile; }
+    const LogModel& log() const { return m_log; }
+    void appendLog(const QByteArray& utf8) { m_log.AppendLog(utf8); }
+    // The settings kept between runs.
+    const ProfileStore& profile() const { return *m_profile; }
+    int readLcdTypeAtStartup();
+    void setLcdType(int type);
+    void setDeviceColours(bool on);
     PictureWorkspace& workspace() { return m_workspace; }
-    PictureDescriptor& descriptor() { return m_workspace.descriptor; }
+    const PictureDescriptor& descriptor() const { return m_workspace.descriptor; }
     DeviceLink* deviceLink() const { return m_device.get(); }
     DeviceNotifier* deviceNotifier() const { return m_notifier.get(); }
     // The report of the last build that wrote a ".bin" file.
@@ -140,8 +115,8 @@ public:
     void OnSelChangeRecordList(int selectedIndex);
     // The data side of the mode switch; the selection operation follows it.
     void OnMsgMode(int mode);
-    // Writes the cells back into the current record (1 always).
-    int OnCellEdited();
+    // Writes the cells back into the current record.
+    void OnCellEdited();
     // Message mode: the current message composed again on the LCD from its slots as they are
     // now (after an edit of its cells); the cells themselves are left alone.
     void RedrawMessage();
@@ -177,7 +152,6 @@ public:
     void OnDeviceChange(int eventType, const QString& interfacePath);
 
 signals:
-    void modifiedChanged(bool modified);
     // An undo or redo (or a reload) put the session at this record: the window shows it.
     void placeRestored(int mode, int number);
     // The cells took a new shape or new texts (a selection, a mode switch).
@@ -185,22 +159,15 @@ signals:
     void cellChanged(int row, int column);
     void recordListChanged();
     void previewRequested(const QString& path);
-    void rootDirChanged(const QString& dir);
 
 private:
     // "cannot show <path>: <reason>" in the log, for a picture a selection could not draw.
     void LogUnshownPicture(const UnshownPicture& picture);
     void LogOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
                           std::uint32_t screenHeight);
-    // Runs operation and records what it changed in the image and root directory as one step.
-    template <typename Operation> auto Recorded(const QString& name, Operation&& operation);
-    EditPlace Place() const;
     void SetRootDir(const QString& dir);
-    void RestorePlace(const EditPlace& place);
-    bool WriteFile();
-    void RememberFileContent();
-    void UpdateModified();
-    void OnFileChangedElsewhere();
+    void RestorePlace(int mode, int number);
+    const ParameterImage& image() const { return m_document.image(); }
 
     void SelectIconRecord(int n);
     void SelectMessageRecord(int m);
@@ -221,10 +188,8 @@ private:
     RecordingPrompter m_noPrompter; // stands in for a missing prompter
     LogModel m_log;
     std::unique_ptr<ProfileStore> m_profile;
-    ParameterImage m_paramImage;
-    std::unique_ptr<ParameterFile> m_paramFile;
-    QString m_paramPath;
-    QString m_rootDir;
+    ProjectDocument m_document;
+    QString m_paramPath; // the file LoadParameterFile opens
     int m_msgMode = 0;
     int m_sync = 0;
     std::uint16_t m_currentNumber = 0;
@@ -239,16 +204,6 @@ private:
     std::unique_ptr<DeviceNotifier> m_notifier;
     bool m_building = false;
     QList<QPair<int, QString>> m_pendingDeviceChanges;
-
-    EditStack m_edits;
-    ProjectFileGuard m_guard;
-    // What the file held when last read or written here: modified() compares with it.
-    std::unique_ptr<ParameterImage::Bytes> m_fileContent;
-    bool m_modified = false;
-    // The record as the open cell editor found it.
-    std::unique_ptr<ParameterImage::Bytes> m_cellEditStart;
-    EditPlace m_cellEditPlace;
-    QStringList m_cellEditTexts;
 };
 
 } // namespace tessarom

@@ -183,7 +183,7 @@ QWidget* CTESSAROMDlg::BuildRecordArea()
     m_recordList->viewport()->setAcceptDrops(true);
     m_list->viewport()->setAcceptDrops(true);
     m_thumbnails = new RecordThumbnails(m_recordList, [this](int n) {
-        return IconPictureFullPath(m_session->paramImage(), m_session->rootDir(), n);
+        return IconPictureFullPath(m_session->document().image(), m_session->rootDir(), n);
     });
     layout->addWidget(m_recordList, 1);
     layout->addWidget(BuildButtonColumn());
@@ -225,12 +225,12 @@ QWidget* CTESSAROMDlg::BuildLogPane()
 void CTESSAROMDlg::UpdateTitle()
 {
     QString title = QStringLiteral("TESSAROM V1.01");
-    if (const QString path = m_session->paramPath(); !path.isEmpty())
+    if (const QString path = m_session->document().path(); !path.isEmpty())
         title += QStringLiteral(" - ") + QFileInfo(path).fileName();
-    if (m_session->readOnly())
+    if (m_session->document().readOnly())
         title += QStringLiteral(" (read-only)");
     setWindowTitle(title + QStringLiteral("[*]"));
-    setWindowModified(m_session->modified());
+    setWindowModified(m_session->document().modified());
 }
 
 void CTESSAROMDlg::ConnectControls()
@@ -257,15 +257,17 @@ void CTESSAROMDlg::ConnectSession()
         m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
     });
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
-    connect(m_session, &EditorSession::rootDirChanged, m_rootEdit, &QLineEdit::setText);
+    connect(&m_session->document(), &ProjectDocument::rootDirChanged, m_rootEdit,
+            &QLineEdit::setText);
     connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
-    connect(m_session, &EditorSession::modifiedChanged, this, &CTESSAROMDlg::UpdateTitle);
+    connect(&m_session->document(), &ProjectDocument::modifiedChanged, this,
+            &CTESSAROMDlg::UpdateTitle);
     connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
 }
 
 void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
 {
-    m_session->log().AppendLog(utf8);
+    m_session->appendLog(utf8);
 }
 
 bool CTESSAROMDlg::event(QEvent* e)

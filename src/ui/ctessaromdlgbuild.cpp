@@ -104,7 +104,7 @@ bool CTESSAROMDlg::RunBuildDialogs(QString* path)
     int type = kFileTypeBin;
     // The folder of the last image written, at first the project's.
     const QString directory = m_lastOutputDir.isEmpty()
-                                  ? QFileInfo(m_session->paramPath()).absolutePath()
+                                  ? QFileInfo(m_session->document().path()).absolutePath()
                                   : m_lastOutputDir;
     const QString chosen =
         prompter().getSaveFileName(QString::fromLatin1(kSaveFilter), directory, &type);

@@ -64,7 +64,7 @@ void CTESSAROMDlg::CreateCellEditors()
 QStringList CTESSAROMDlg::IconChoices() const
 {
     // "number-name" of every icon; the editor keeps only the number of the one chosen.
-    const ParameterImage& image = m_session->paramImage();
+    const ParameterImage& image = m_session->document().image();
     QStringList choices;
     for (int n = 1; n <= image.IconCount(); ++n)
         choices.append(QStringLiteral("%1-%2").arg(n).arg(image.iconDescription(n)));

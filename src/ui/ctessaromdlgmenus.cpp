@@ -64,7 +64,7 @@ void CTESSAROMDlg::BuildMenus()
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, [this] {
         EndCellEditors(); // what is typed into an open cell is saved too
-        m_session->Save();
+        m_session->document().save();
     });
     m_fileMenu->addSeparator();
     QAction* close = m_fileMenu->addAction(QStringLiteral("&Close"));
@@ -101,14 +101,14 @@ void CTESSAROMDlg::BuildEditMenu()
     m_undoAction = edit->addAction(QStringLiteral("&Undo"));
     m_undoAction->setObjectName(QStringLiteral("undoCommand"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->Undo(); });
+    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->document().undo(); });
     m_redoAction = edit->addAction(QStringLiteral("&Redo"));
     m_redoAction->setObjectName(QStringLiteral("redoCommand"));
     m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->Redo(); });
+    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->document().redo(); });
     const auto updateEdit = [this] {
-        const EditStack& edits = m_session->edits();
+        const EditStack& edits = m_session->document().history();
         m_undoAction->setEnabled(edits.canUndo());
         m_undoAction->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoText())
                                               : QStringLiteral("&Undo"));
@@ -116,7 +116,7 @@ void CTESSAROMDlg::BuildEditMenu()
         m_redoAction->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoText())
                                               : QStringLiteral("&Redo"));
     };
-    connect(&m_session->edits(), &EditStack::indexChanged, this, updateEdit);
+    connect(&m_session->document().history(), &EditStack::indexChanged, this, updateEdit);
     updateEdit();
 }
 

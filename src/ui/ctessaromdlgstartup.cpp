@@ -47,12 +47,12 @@ void CTESSAROMDlg::OnInitDialog()
     SetRecordListRow(0);
     if (m_options.nameLookup)
         StartupNameLookup(kLookupHost, kLookupTimeoutMs);
-    m_lcdType = m_session->profile().readLcdTypeAtStartup();
+    m_lcdType = m_session->readLcdTypeAtStartup();
     CreateLcdWindow();
     m_session->StartDeviceLink(std::move(m_options.hidBackend), m_options.deviceEvents, this);
     // Which project this window edits, after the device's line.
     AppendLog(QStringLiteral("project file %1, root directory %2\r\n")
-                  .arg(QDir::toNativeSeparators(m_session->paramPath()),
+                  .arg(QDir::toNativeSeparators(m_session->document().path()),
                        QDir::toNativeSeparators(m_session->rootDir()))
                   .toUtf8());
 }
@@ -72,7 +72,7 @@ void CTESSAROMDlg::CreateLcdWindow()
     m_lcdDialog->hide();
     m_lcdDialog->SetDeviceColours(m_session->profile().deviceColoursSetting());
     connect(m_lcdDialog, &CIMageDialog::deviceColoursToggled, this,
-            [this](bool on) { m_session->profile().writeDeviceColours(on); });
+            [this](bool on) { m_session->setDeviceColours(on); });
     m_session->SetRepaintSink(m_lcdDialog->viewer());
 }
 
@@ -96,7 +96,7 @@ void CTESSAROMDlg::OnScreenSet()
     if (!IsValidLcdType(type))
         return;
     m_lcdType = type;
-    m_session->profile().writeLcdType(type);
+    m_session->setLcdType(type);
     AppendLog(QByteArray("set Pixel resolution to:") + ScreenLabel(type).toUtf8() + '\n');
     DestroyLcdWindow();
     CreateLcdWindow();
@@ -109,14 +109,14 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
     // What the user typed into an open cell is part of what is saved.
     EndCellEditors();
-    switch (m_session->SaveBeforeClose()) {
-    case EditorSession::SaveOutcome::Saved:
-    case EditorSession::SaveOutcome::Unchanged:
+    switch (m_session->document().saveBeforeClose()) {
+    case ProjectDocument::SaveOutcome::Saved:
+    case ProjectDocument::SaveOutcome::Unchanged:
         break;
-    case EditorSession::SaveOutcome::Declined: // the other program's file stays, and so do we
+    case ProjectDocument::SaveOutcome::Declined: // the other program's file stays, and so do we
         e->ignore();
         return;
-    case EditorSession::SaveOutcome::Failed:
+    case ProjectDocument::SaveOutcome::Failed:
         if (!prompter().question(
                 QStringLiteral("The project could not be saved. Close without saving?"),
                 QStringLiteral("TESSAROM"))) {

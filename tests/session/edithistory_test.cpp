@@ -112,19 +112,19 @@ TEST_F(HistoryTest, EveryKindOfChangeIsOneStepBackAndForth)
         EditorSession session;
         RecordingPrompter prompter;
         open(session, prompter);
-        const ParameterImage::Bytes before = session.paramImage().bytes();
+        const ParameterImage::Bytes before = session.document().image().bytes();
         const QString rootBefore = session.rootDir();
         row.change(session);
-        const ParameterImage::Bytes after = session.paramImage().bytes();
+        const ParameterImage::Bytes after = session.document().image().bytes();
         const QString rootAfter = session.rootDir();
         ASSERT_TRUE(before != after || rootBefore != rootAfter);
-        ASSERT_EQ(session.edits().count(), 1);
-        EXPECT_EQ(session.edits().undoText(), row.undoText);
-        session.Undo();
-        EXPECT_TRUE(session.paramImage().bytes() == before);
+        ASSERT_EQ(session.document().history().count(), 1);
+        EXPECT_EQ(session.document().history().undoText(), row.undoText);
+        session.document().undo();
+        EXPECT_TRUE(session.document().image().bytes() == before);
         EXPECT_EQ(session.rootDir(), rootBefore);
-        session.Redo();
-        EXPECT_TRUE(session.paramImage().bytes() == after);
+        session.document().redo();
+        EXPECT_TRUE(session.document().image().bytes() == after);
         EXPECT_EQ(session.rootDir(), rootAfter);
     }
 }
@@ -135,23 +135,23 @@ TEST_F(HistoryTest, DeleteAsksNamingTheMessagesAndKeepsThemWhole)
     EXPECT_EQ(m_session.DeleteQuestion(),
               QStringLiteral("Delete icon 2 \"icon2\"?\nMessages that show it: 1 \"alert\"."));
     ASSERT_TRUE(m_session.OnDeleteRecord());
-    const ParameterImage& image = m_session.paramImage();
+    const ParameterImage& image = m_session.document().image();
     EXPECT_EQ(image.IconCount(), 2);
     EXPECT_EQ(image.messageIcon(1, 0), 1);
     EXPECT_EQ(image.messageIcon(1, 1), 0);
     EXPECT_EQ(image.messageIcon(1, 2), 2); // icon 3 is icon 2 now
     EXPECT_EQ(image.iconPicturePath(2), QStringLiteral("/pics/p3.bmp"));
-    m_session.Undo(); // renumbering included
+    m_session.document().undo(); // renumbering included
     EXPECT_EQ(image.IconCount(), 3);
     EXPECT_EQ(image.messageIcon(1, 1), 2);
     EXPECT_EQ(image.messageIcon(1, 2), 3);
-    EXPECT_FALSE(m_session.modified());
+    EXPECT_FALSE(m_session.document().modified());
 }
 
 TEST_F(HistoryTest, OneEditorOpeningIsOneStepAndEscapePutsItBack)
 {
     m_session.OnSelChangeRecordList(0);
-    const ParameterImage::Bytes before = m_session.paramImage().bytes();
+    const ParameterImage::Bytes before = m_session.document().image().bytes();
     for (const bool keep : {false, true}) {
         m_session.BeginCellEdit();
         for (const char* typed : {"3", "30", "300"}) { // the live updates of one editor
@@ -160,11 +160,11 @@ TEST_F(HistoryTest, OneEditorOpeningIsOneStepAndEscapePutsItBack)
         }
         m_session.EndCellEdit(keep);
     }
-    EXPECT_EQ(m_session.paramImage().iconXS(1), 300);
-    ASSERT_EQ(m_session.edits().count(), 1); // Escape left no step
-    EXPECT_EQ(m_session.edits().undoText(), QStringLiteral("Edit icon 1"));
-    m_session.Undo();
-    EXPECT_TRUE(m_session.paramImage().bytes() == before);
+    EXPECT_EQ(m_session.document().image().iconXS(1), 300);
+    ASSERT_EQ(m_session.document().history().count(), 1); // Escape left no step
+    EXPECT_EQ(m_session.document().history().undoText(), QStringLiteral("Edit icon 1"));
+    m_session.document().undo();
+    EXPECT_TRUE(m_session.document().image().bytes() == before);
     EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("1")); // the cell shows it again
 }
 
@@ -180,7 +180,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
     m_session.SetClickCell(0, 0);
     m_prompter.messages.clear(); // the old picture is not under the new root
     EXPECT_EQ(m_session.OnPictureChosen(true, picture), 1);
-    EXPECT_EQ(m_session.paramImage().iconPicturePath(1), QStringLiteral("/art/x.bmp"));
+    EXPECT_EQ(m_session.document().image().iconPicturePath(1), QStringLiteral("/art/x.bmp"));
     EXPECT_TRUE(m_prompter.messages.isEmpty());
 
     // Under a "Tessarom" folder: stored as always, and the root that finds it offered.
@@ -193,7 +193,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
         m_prompter.answer = useIt;
         m_prompter.questions.clear();
         EXPECT_EQ(m_session.OnPictureChosen(true, elsewhere), 1);
-        EXPECT_EQ(m_session.paramImage().iconPicturePath(1), QStringLiteral("/pics/p2.bmp"));
+        EXPECT_EQ(m_session.document().image().iconPicturePath(1), QStringLiteral("/pics/p2.bmp"));
         ASSERT_EQ(m_prompter.questions.size(), 1);
         EXPECT_TRUE(m_prompter.questions.first().contains(
             QStringLiteral("The picture is not under the root directory %1: it will not be "
@@ -204,25 +204,25 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
             break;
     }
     // The root change and the choice were one step.
-    m_session.Undo();
+    m_session.document().undo();
     EXPECT_EQ(m_session.rootDir(), plain.path());
 }
 
 TEST_F(HistoryTest, CloseWritesOnlyWhatChangedAndAsksBeforeOverwritingAnotherSave)
 {
     const QDateTime written = QFileInfo(m_paramPath).lastModified();
-    EXPECT_EQ(m_session.SaveBeforeClose(), EditorSession::SaveOutcome::Unchanged);
+    EXPECT_EQ(m_session.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Unchanged);
     EXPECT_EQ(QFileInfo(m_paramPath).lastModified(), written);
 
     m_session.OnNewRecord(4, QStringLiteral("badge")); // saves the image before the icon
-    EXPECT_TRUE(m_session.modified());
+    EXPECT_TRUE(m_session.document().modified());
     ParameterImage other;
     other.bytes() = OnDisk(m_paramPath);
     other.setIconDescription(1, QStringLiteral("theirs"));
     SaveElsewhere(m_paramPath, other);
 
     m_prompter.answer = false;
-    EXPECT_EQ(m_session.SaveBeforeClose(), EditorSession::SaveOutcome::Declined);
+    EXPECT_EQ(m_session.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Declined);
     EXPECT_EQ(m_prompter.questions.size(), 1);
     EXPECT_TRUE(m_prompter.questions.first().contains(
         QStringLiteral("The project file has been changed by another program. Overwrite it with "
@@ -230,12 +230,12 @@ TEST_F(HistoryTest, CloseWritesOnlyWhatChangedAndAsksBeforeOverwritingAnotherSav
     EXPECT_TRUE(OnDisk(m_paramPath) == other.bytes());
 
     m_prompter.answer = true;
-    EXPECT_EQ(m_session.Save(), EditorSession::SaveOutcome::Saved);
-    EXPECT_TRUE(OnDisk(m_paramPath) == m_session.paramImage().bytes());
-    EXPECT_FALSE(m_session.modified());
+    EXPECT_EQ(m_session.document().save(), ProjectDocument::SaveOutcome::Saved);
+    EXPECT_TRUE(OnDisk(m_paramPath) == m_session.document().image().bytes());
+    EXPECT_FALSE(m_session.document().modified());
     // Its own save is no change from elsewhere: no second question.
     m_session.OnNewRecord(5, QStringLiteral("tick"));
-    EXPECT_EQ(m_session.SaveBeforeClose(), EditorSession::SaveOutcome::Saved);
+    EXPECT_EQ(m_session.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Saved);
     EXPECT_EQ(m_prompter.questions.size(), 2);
 }
 
@@ -244,13 +244,13 @@ TEST_F(HistoryTest, ASecondSessionOnTheProjectIsReadOnly)
     EditorSession second;
     RecordingPrompter prompter;
     open(second, prompter);
-    EXPECT_FALSE(m_session.readOnly());
-    ASSERT_TRUE(second.readOnly());
-    EXPECT_TRUE(
-        second.readOnlyHolder().contains(QString::number(QCoreApplication::applicationPid())));
-    second.paramImage().setIconXS(1, 99);
+    EXPECT_FALSE(m_session.document().readOnly());
+    ASSERT_TRUE(second.document().readOnly());
+    EXPECT_TRUE(second.document().readOnlyHolder().contains(
+        QString::number(QCoreApplication::applicationPid())));
+    SetIconX(second.document(), 1, 99);
     const ParameterImage::Bytes before = OnDisk(m_paramPath);
-    EXPECT_EQ(second.SaveBeforeClose(), EditorSession::SaveOutcome::Failed);
+    EXPECT_EQ(second.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Failed);
     EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("read-only")));
     EXPECT_TRUE(OnDisk(m_paramPath) == before);
 }
@@ -268,7 +268,7 @@ TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
     other.setIconDescription(1, QStringLiteral("theirs"));
     SaveElsewhere(m_paramPath, other);
     ASSERT_TRUE(restored.wait(5000));
-    EXPECT_EQ(session.paramImage().iconDescription(1), QStringLiteral("theirs"));
+    EXPECT_EQ(session.document().image().iconDescription(1), QStringLiteral("theirs"));
     EXPECT_TRUE(session.log().text().contains(QStringLiteral("was changed by another program")));
-    EXPECT_FALSE(session.modified());
+    EXPECT_FALSE(session.document().modified());
 }

@@ -67,13 +67,13 @@ TEST_F(SessionTest, CellEditWritesThePositionFromTheCells)
     m_session.OnSelChangeRecordList(0);
     m_session.SetCellText(0, 1, QStringLiteral(" +100px"));
     m_session.OnCellEdited();
-    EXPECT_EQ(m_session.paramImage().iconXS(1), 100);
+    EXPECT_EQ(m_session.document().image().iconXS(1), 100);
     EXPECT_EQ(m_session.workspace().view.posX, 100);
 
     m_session.SetCellText(0, 1, QStringLiteral("1911")); // 1911 + 10 > 1920
     m_session.OnCellEdited();
     m_session.OnCellEdited();
-    EXPECT_EQ(m_session.paramImage().iconXS(1), 100);
+    EXPECT_EQ(m_session.document().image().iconXS(1), 100);
     const QString line = QString::fromUtf8(editing::kPositionLog) + QStringLiteral("\r\n");
     EXPECT_EQ(m_session.log().text(), line + line);
 }
@@ -103,7 +103,7 @@ TEST_P(OutsideScreenTest, PositionPastTheScreenIsLogged)
     m_session.SetCellText(0, 1, QString::fromLatin1(c.x));
     m_session.SetCellText(0, 2, QString::fromLatin1(c.y));
     m_session.OnCellEdited();
-    EXPECT_EQ(m_session.paramImage().iconXS(1), QString::fromLatin1(c.x).toInt());
+    EXPECT_EQ(m_session.document().image().iconXS(1), QString::fromLatin1(c.x).toInt());
     EXPECT_EQ(m_session.log().text().mid(before.size()), QString::fromLatin1(c.log));
 }
 
@@ -203,13 +203,13 @@ TEST_F(SessionTest, NewAndDeleteChangeTheTableOfTheMode)
     EXPECT_EQ(m_prompter.messages.size(), 1);
     EXPECT_EQ(m_session.currentNumber(), 4); // the offered number, even when refused
     EXPECT_TRUE(m_session.OnNewRecord(4, QStringLiteral("logo")));
-    EXPECT_EQ(m_session.paramImage().IconCount(), 4);
+    EXPECT_EQ(m_session.document().image().IconCount(), 4);
     EXPECT_EQ(m_session.RecordListEntries().last(), QStringLiteral("     4-logo"));
 
     m_session.OnSelChangeRecordList(0);
     EXPECT_TRUE(m_session.OnDeleteRecord());
-    EXPECT_EQ(m_session.paramImage().IconCount(), 3);
-    EXPECT_EQ(m_session.paramImage().iconDescription(3), QStringLiteral("logo"));
+    EXPECT_EQ(m_session.document().image().IconCount(), 3);
+    EXPECT_EQ(m_session.document().image().iconDescription(3), QStringLiteral("logo"));
     m_session.OnSelChangeRecordList(-1);
     EXPECT_FALSE(m_session.OnDeleteRecord()); // no selection: the header stays
 }
@@ -231,7 +231,7 @@ TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
 
     PictureWorkspace fresh;
     const FlashBuildResult cli =
-        RunFlashBuild(fresh.ctx, fresh.descriptor, m_session.paramImage(), m_project.root());
+        RunFlashBuild(fresh.ctx, fresh.descriptor, m_session.document().image(), m_project.root());
     const QString cliPath = m_project.folder().path(QStringLiteral("cli.bin"));
     QString error;
     ASSERT_TRUE(WriteFlashOutput(*fresh.flash, cli.finalAddr, cliPath, &error));

@@ -22,4 +22,19 @@ inline bool OpenSession(EditorSession& session, Prompter& prompter, const QStrin
     return true;
 }
 
+// A change of the open project through its commands: icon's x or y moved, the rest kept.
+inline void SetIconX(ProjectDocument& document, int icon, int x)
+{
+    const ParameterImage& image = document.image();
+    document.setIconPlacement(icon, static_cast<std::uint32_t>(x), image.iconYS(icon),
+                              image.iconPictureWidth(icon), image.iconPictureHeight(icon));
+}
+
+inline void SetIconY(ProjectDocument& document, int icon, int y)
+{
+    const ParameterImage& image = document.image();
+    document.setIconPlacement(icon, image.iconXS(icon), static_cast<std::uint32_t>(y),
+                              image.iconPictureWidth(icon), image.iconPictureHeight(icon));
+}
+
 } // namespace tessarom::test

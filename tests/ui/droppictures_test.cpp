@@ -59,7 +59,7 @@ private slots:
         QVERIFY(!Drop(list, {p.path(QStringLiteral("varnholt.pa"))}, QPoint(5, 5)));
 
         QVERIFY(Drop(list, files, QPoint(5, 5)));
-        const ParameterImage& image = w.session().paramImage();
+        const ParameterImage& image = w.session().document().image();
         QCOMPARE(int(image.IconCount()), 4);
         QCOMPARE(w.entries(),
                  QStringList({QStringLiteral("     1-one"), QStringLiteral("     2-red"),
@@ -71,10 +71,10 @@ private slots:
         QCOMPARE(w.dlg->recordList()->currentRow(), 3);
 
         // One step of the history takes all three back.
-        QVERIFY(w.session().edits().canUndo());
-        w.session().Undo();
+        QVERIFY(w.session().document().history().canUndo());
+        w.session().document().undo();
         Flush();
-        QCOMPARE(int(w.session().paramImage().IconCount()), 1);
+        QCOMPARE(int(w.session().document().image().IconCount()), 1);
 
         // One file on the picture cell of the selected icon becomes its picture.
         w.pick(0);
@@ -82,7 +82,8 @@ private slots:
         const QPoint cell(table->columnViewportPosition(0) + 5, table->rowViewportPosition(0) + 5);
         QVERIFY(!Drop(table->viewport(), files.mid(0, 2), cell)); // two are refused
         QVERIFY(Drop(table->viewport(), {files.at(2)}, cell));
-        QCOMPARE(w.session().paramImage().iconPicturePath(1), QStringLiteral("/pics/third.bmp"));
+        QCOMPARE(w.session().document().image().iconPicturePath(1),
+                 QStringLiteral("/pics/third.bmp"));
     }
 };
 

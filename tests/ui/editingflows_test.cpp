@@ -144,7 +144,7 @@ void EditingFlowsTest::newRecord()
     s.answerRecordEditor(description, &shown);
     s.click(ids::kNewRecord);
 
-    ParameterImage& image = s.dlg->session().paramImage();
+    const ParameterImage& image = s.dlg->session().document().image();
     const ParameterImage disk = OnDisk(project);
     QCOMPARE(shown, QStringLiteral("4"));
     QCOMPARE(int(s.dlg->session().currentNumber()), 4); // the offered number
@@ -204,7 +204,7 @@ void EditingFlowsTest::newRecordTableFull()
     s.click(ids::kNewRecord);
 
     QCOMPARE(shown, QString::number(count + 1));
-    const ParameterImage& image = s.dlg->session().paramImage();
+    const ParameterImage& image = s.dlg->session().document().image();
     if (!refusal.isEmpty()) {
         QCOMPARE(s.prompter.messages, QStringList{refusal});
         QVERIFY(SameBytes(image, project.image));
@@ -257,7 +257,7 @@ void EditingFlowsTest::deleteRecord()
     QCOMPARE(int(s.dlg->session().currentNumber()), k);
     s.click(ids::kDeleteRecord);
 
-    const ParameterImage& image = s.dlg->session().paramImage();
+    const ParameterImage& image = s.dlg->session().document().image();
     QCOMPARE(int(image.IconCount()), left.size());
     QStringList entries;
     for (int n = 1; n <= left.size(); ++n) {
@@ -307,7 +307,7 @@ void EditingFlowsTest::iconPositionEdit()
     s.textEditor()->clear();
     s.type(typed);
 
-    const ParameterImage& image = s.dlg->session().paramImage();
+    const ParameterImage& image = s.dlg->session().document().image();
     QCOMPARE(int(image.iconYS(1)), 20);
     const QString added = s.dlg->session().log().text().mid(logBefore.size());
     if (xs < 0) {
@@ -405,7 +405,7 @@ void EditingFlowsTest::messageCellEdit()
         expected.setMessageTimerDuration(1, static_cast<std::uint16_t>(value));
         break;
     }
-    QVERIFY(SameBytes(s.dlg->session().paramImage(), expected));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), expected));
 }
 
 void EditingFlowsTest::cellEditIsOneStep_data()
@@ -443,9 +443,9 @@ void EditingFlowsTest::cellEditIsOneStep()
         s.toggleMessageMode();
     s.pick(0);
     EditorSession& session = s.dlg->session();
-    const ParameterImage before = session.paramImage();
+    const ParameterImage before = session.document().image();
     const QString shown = s.cell(row, column);
-    const int steps = session.edits().count();
+    const int steps = session.document().history().count();
 
     s.doubleClickCell(row, column);
     QVERIFY(s.textEditor()->isVisible());
@@ -463,17 +463,17 @@ void EditingFlowsTest::cellEditIsOneStep()
     QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
 
     if (!kept) {
-        QVERIFY(SameBytes(session.paramImage(), before));
+        QVERIFY(SameBytes(session.document().image(), before));
         QCOMPARE(s.cell(row, column), shown);
-        QCOMPARE(session.edits().count(), steps);
+        QCOMPARE(session.document().history().count(), steps);
         return;
     }
     QCOMPARE(s.cell(row, column), QStringLiteral("77"));
-    QVERIFY(!SameBytes(session.paramImage(), before));
-    QCOMPARE(session.edits().count(), steps + 1);
-    session.Undo();
+    QVERIFY(!SameBytes(session.document().image(), before));
+    QCOMPARE(session.document().history().count(), steps + 1);
+    session.document().undo();
     Flush();
-    QVERIFY(SameBytes(session.paramImage(), before));
+    QVERIFY(SameBytes(session.document().image(), before));
     QCOMPARE(s.cell(row, column), shown);
 }
 
@@ -488,7 +488,7 @@ void EditingFlowsTest::commandKeyEndsTheCellEdit()
     s.toggleMessageMode();
     s.pick(0);
     EditorSession& session = s.dlg->session();
-    const int steps = session.edits().count();
+    const int steps = session.document().history().count();
     s.doubleClickCell(23, 1);
     QVERIFY(s.textEditor()->isVisible());
     QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
@@ -496,8 +496,8 @@ void EditingFlowsTest::commandKeyEndsTheCellEdit()
     QTest::keyClick(s.textEditor(), Qt::Key_M, Qt::ControlModifier);
     Flush();
     QCOMPARE(session.mode(), kIconMode);
-    QCOMPARE(int(session.paramImage().messageTimerDuration(1)), 42);
-    QCOMPARE(session.edits().count(), steps + 1);
+    QCOMPARE(int(session.document().image().messageTimerDuration(1)), 42);
+    QCOMPARE(session.document().history().count(), steps + 1);
     QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
 }
 
@@ -571,7 +571,7 @@ void EditingFlowsTest::pictureChosen()
     QTest::mouseClick(button, Qt::LeftButton);
     Flush();
 
-    const ParameterImage& image = s.dlg->session().paramImage();
+    const ParameterImage& image = s.dlg->session().document().image();
     if (stored.startsWith(QLatin1Char('!'))) {
         QCOMPARE(s.prompter.messages, QStringList{stored.mid(1)});
         QVERIFY(SameBytes(image, project.image));
@@ -624,7 +624,7 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     s.doubleClickCell(0, 1);
     QVERIFY(s.textEditor()->isVisible());
     s.type(QStringLiteral("5"));
-    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
 
     s.doubleClickCell(0, 0);
     QVERIFY(s.fileButton()->isVisible());
@@ -632,11 +632,11 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     QTest::mouseClick(s.fileButton(), Qt::LeftButton);
     Flush();
     QCOMPARE(s.prompter.messages.size(), 1);
-    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
 
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
-    QCOMPARE(int(s.dlg->session().paramImage().IconCount()), 2);
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
+    QCOMPARE(int(s.dlg->session().document().image().IconCount()), 2);
 }
 
 void EditingFlowsTest::sizeCellsAreNotWrittenBack()
@@ -659,7 +659,7 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QCOMPARE(editor->column(), 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));
     // PictureWidth and PictureHeight change only through a picture choice.
-    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
 }
 
 void EditingFlowsTest::undefinedModeRefused()
@@ -674,7 +674,7 @@ void EditingFlowsTest::undefinedModeRefused()
     QCOMPARE(s.prompter.calls,
              QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->session().paramImage(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
 }
 
 void EditingFlowsTest::browseRootDir_data()

@@ -483,7 +483,7 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
-        w.dlg->session().paramImage().setIconXS(1, 77);
+        SetIconX(w.dlg->session().document(), 1, 77);
         QVERIFY(w.dlg->close());
         QVERIFY(!w.dlg->isVisible());
         ParameterImage onDisk;
@@ -506,8 +506,8 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
-        w.dlg->session().paramImage().setIconXS(1, 78); // something to save
-        QFile::remove(p.paramPath());                   // a save never creates the file
+        SetIconX(w.dlg->session().document(), 1, 78); // something to save
+        QFile::remove(p.paramPath());                 // a save never creates the file
         w.prompter.questionAnswers.push_back(closeAnyway);
         QCOMPARE(w.dlg->close(), closeAnyway);
         QCOMPARE(w.dlg->isVisible(), !closeAnyway);

@@ -219,6 +219,21 @@ inline ParameterImage OnDisk(const TestProject& project)
 
 // Delivers posted messages; a handled message may post the next one (an edit request, a
 // cell notice).
+// A change of the open project through its commands: icon's x or y moved, the rest kept.
+inline void SetIconX(ProjectDocument& document, int icon, int x)
+{
+    const ParameterImage& image = document.image();
+    document.setIconPlacement(icon, static_cast<std::uint32_t>(x), image.iconYS(icon),
+                              image.iconPictureWidth(icon), image.iconPictureHeight(icon));
+}
+
+inline void SetIconY(ProjectDocument& document, int icon, int y)
+{
+    const ParameterImage& image = document.image();
+    document.setIconPlacement(icon, image.iconXS(icon), static_cast<std::uint32_t>(y),
+                              image.iconPictureWidth(icon), image.iconPictureHeight(icon));
+}
+
 inline void Flush()
 {
     for (int i = 0; i < 4; ++i)

@@ -71,13 +71,13 @@ private slots:
         QTRY_COMPARE(editor->text(), QStringLiteral("3"));
         QTest::keyClick(editor, Qt::Key_Return);
         Flush();
-        QCOMPARE(int(w.session().paramImage().messageIcon(1, 0)), 3);
+        QCOMPARE(int(w.session().document().image().messageIcon(1, 0)), 3);
 
         // Icon[1]: a typed number still works as before.
         editor = OpenValueEditor(w, 3);
         QVERIFY(editor);
         TypeAndEnter(editor, QStringLiteral("2"));
-        QCOMPARE(int(w.session().paramImage().messageIcon(1, 1)), 2);
+        QCOMPARE(int(w.session().document().image().messageIcon(1, 1)), 2);
 
         // Other rows offer nothing: the timer.
         editor = OpenValueEditor(w, 23);

@@ -64,10 +64,10 @@ private slots:
         QCOMPARE(w.prompter.questions.last(),
                  QStringLiteral("Delete|Delete icon 2 \"badge\"?\nMessages that show it: 1 "
                                 "\"alert\"."));
-        QCOMPARE(int(w.session().paramImage().IconCount()), 3);
+        QCOMPARE(int(w.session().document().image().IconCount()), 3);
 
         QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete); // then Delete
-        const ParameterImage& image = w.session().paramImage();
+        const ParameterImage& image = w.session().document().image();
         QCOMPARE(int(image.IconCount()), 2);
         QCOMPARE(Slots(image, 1), (std::vector<int>{1, 0, 2}));
         QVERIFY(w.dlg->isWindowModified());
@@ -109,7 +109,7 @@ private slots:
         ThreeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        w.session().paramImage().setIconXS(1, 77); // an unsaved change
+        SetIconX(w.session().document(), 1, 77); // an unsaved change
         ParameterImage theirs = OnDisk(p);
         theirs.setIconDescription(2, QStringLiteral("theirs"));
         QString error;
@@ -132,7 +132,7 @@ private slots:
         TerminationWatcher watcher;
         connect(&watcher, &TerminationWatcher::terminationRequested, w.dlg.get(),
                 &CTESSAROMDlg::CloseWhenIdle);
-        w.session().paramImage().setIconYS(2, 55);
+        SetIconY(w.session().document(), 2, 55);
         ::raise(SIGTERM);
         QTRY_VERIFY(!w.dlg->isVisible());
         QCOMPARE(OnDisk(p).iconYS(2), 55);
@@ -146,7 +146,7 @@ private slots:
         TestWindow second(p, profile());
         QVERIFY(second.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
         QVERIFY(!first.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
-        second.session().paramImage().setIconXS(1, 99);
+        SetIconX(second.session().document(), 1, 99);
         Command(second, "saveCommand")->trigger();
         QVERIFY(second.prompter.messages.last().contains(QStringLiteral("read-only")));
         QCOMPARE(OnDisk(p).iconXS(1), 10);

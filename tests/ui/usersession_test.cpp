@@ -156,7 +156,7 @@ void UserSessionTest::firstStart(TestProject& project)
     Flush();
     QVERIFY(!u.dlg->isVisible());
     const ParameterImage disk = OnDisk(project);
-    QCOMPARE(disk.bytes(), u.dlg->session().paramImage().bytes());
+    QCOMPARE(disk.bytes(), u.dlg->session().document().image().bytes());
 }
 
 void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
@@ -181,7 +181,8 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     QVERIFY(!fileButton || !fileButton->isVisible());
     // The focus stays in the list, not in the root folder's box.
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.list()));
-    QCOMPARE(u.dlg->session().paramImage().iconPicturePath(3), QStringLiteral("/pics/extra.bmp"));
+    QCOMPARE(u.dlg->session().document().image().iconPicturePath(3),
+             QStringLiteral("/pics/extra.bmp"));
     QCOMPARE((QStringList{u.cell(0, 0), u.cell(0, 1), u.cell(0, 2), u.cell(0, 3), u.cell(0, 4)}),
              (QStringList{chosen, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("40"),
                           QStringLiteral("20")}));
@@ -199,7 +200,7 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     Flush();
     QVERIFY(!u.textEditor()->isVisible());
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.list()));
-    const ParameterImage& image = u.dlg->session().paramImage();
+    const ParameterImage& image = u.dlg->session().document().image();
     QCOMPARE(int(image.iconXS(3)), kNewX);
     QCOMPARE(int(image.iconYS(3)), kNewY);
     QCOMPARE(int(image.iconPictureWidth(3)), 40);
@@ -237,7 +238,7 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
     QCOMPARE(u.textEditor()->row(), 5);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
     Flush();
-    const ParameterImage& image = u.dlg->session().paramImage();
+    const ParameterImage& image = u.dlg->session().document().image();
     QCOMPARE(int(image.messageTotalIcons(2)), 3);
     QCOMPARE(int(image.messageIcon(2, 0)), 1);
     QCOMPARE(int(image.messageIcon(2, 1)), 3);

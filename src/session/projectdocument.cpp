@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+#include "session/projectdocument.h"
+
+#include "app/logmodel.h"
+#include "project/iconreferences.h"
+#include "project/imagediff.h"
+#include "project/parameterfile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tessarom {
+
+ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent)
+{
+    connect(&m_history, &EditStack::indexChanged, this, &ProjectDocument::updateModified);
+    connect(&m_guard, &ProjectFileGuard::fileChangedElsewhere, this,
+            &ProjectDocument::onFileChangedElsewhere);
+}
+
+ProjectDocument::~ProjectDocument() = default;
+
+void ProjectDocument::note(const QString& line) const
+{
+    if (m_log)
+        m_log->AppendLog(line.toUtf8());
+}
+
+bool ProjectDocument::open(const QString& path)
+{
+    m_path = path;
+    m_readOnlyOpen = false;
+    m_file = std::make_unique<ParameterFile>(prompts(), m_log);
+    const bool loaded = m_file->LoadParameterFile(path, *m_image);
+    m_guard.open(path);
+    m_history.clear();
+    rememberFileContent();
+    if (m_guard.readOnly())
+        note(QStringLiteral("%1 is open in %2: opened read-only\r\n").arg(path, m_guard.holder()));
+    else if (!m_guard.lockProblem().isEmpty())
+        note(QStringLiteral("no lock for the project: %1\r\n").arg(m_guard.lockProblem()));
+    return loaded;
+}
+
+bool ProjectDocument::openReadOnly(const QString& path, QString* error)
+{
+    m_path = path;
+    m_readOnlyOpen = true;
+    m_file.reset();
+    m_history.clear();
+    if (!ReadParameterImage(path, *m_image, error))
+        return false;
+    m_fileContent = std::make_unique<ParameterImage::Bytes>(m_image->bytes());
+    updateModified();
+    return true;
+}
+
+void ProjectDocument::setInitialRootDir(const QString& dir)
+{
+    m_rootDir = dir;
+    emit rootDirChanged(dir);
+}
+
+bool ProjectDocument::modified() const
+{
+    return m_fileContent && m_image->bytes() != *m_fileContent;
+}
+
+void ProjectDocument::updateModified()
+{
+    const bool now = modified();
+    if (now == m_modified)
+        return;
+    m_modified = now;
+    emit modifiedChanged(now);
+}
+
+void ProjectDocument::rememberFileContent()
+{
+    m_fileContent = std::make_unique<ParameterImage::Bytes>(m_image->bytes());
+    m_guard.remember();
+    updateModified();
+}
+
+void ProjectDocument::onFileChangedElsewhere()
+{
+    if (modified() || m_reloadHeld || m_step)
+        return; // asked about at the next save
+    ParameterImage fresh;
+    QString error;
+    if (!ReadParameterImage(m_path, fresh, &error)) {
+        note(QStringLiteral("project file changed on disk but cannot be read: %1\r\n").arg(error));
+        return;
+    }
+    m_image->bytes() = fresh.bytes();
+    // The history was about the content that is gone.
+    m_history.clear();
+    rememberFileContent();
+    note(QStringLiteral("%1 was changed by another program: reloaded\r\n").arg(m_path));
+    restore(place());
+}
+
+ProjectDocument::SaveOutcome ProjectDocument::save()
+{
+    // A file that is gone is not overwritten either: the save says it cannot find it.
+    if (!m_readOnlyOpen && !m_guard.readOnly() && m_guard.changedElsewhere() &&
+        QFileInfo::exists(m_path) &&
+        !prompts().question(QStringLiteral("The project file has been changed by another "
+                                           "program. Overwrite it with the project in this "
+                                           "window?"),
+                            QStringLiteral("TESSAROM")))
+        return SaveOutcome::Declined;
+    if (!m_file)
+        return SaveOutcome::Failed;
+    if (m_guard.readOnly()) {
+        prompts().message(QStringLiteral("The project is open in %1: this window is read-only "
+                                         "and saves nothing.")
+                              .arg(m_guard.holder()));
+        return SaveOutcome::Failed;
+    }
+    if (!m_file->SaveParameterFile(*m_image))
+        return SaveOutcome::Failed;
+    rememberFileContent();
+    return SaveOutcome::Saved;
+}
+
+ProjectDocument::SaveOutcome ProjectDocument::saveBeforeClose()
+{
+    // Writing an unchanged image could only undo what another program saved meanwhile.
+    if (!modified())
+        return SaveOutcome::Unchanged;
+    return save();
+}
+
+EditPlace ProjectDocument::place() const
+{
+    const std::pair<int, int> at = m_placeSource ? m_placeSource() : std::pair<int, int>{};
+    return {at.first, at.second, m_rootDir};
+}
+
+void ProjectDocument::restore(const EditPlace& place)
+{
+    if (place.rootDir != m_rootDir) {
+        m_rootDir = place.rootDir;
+        emit rootDirChanged(m_rootDir);
+        emit rootDirEdited(m_rootDir);
+    }
+    emit placeRestored(place.mode, place.number);
+}
+
+void ProjectDocument::beginStep(const QString& name)
+{
+    if (m_step)
+        return;
+    m_step = std::make_unique<Step>(
+        Step{name, std::make_unique<ParameterImage::Bytes>(m_image->bytes()), place()});
+}
+
+void ProjectDocument::endStep(bool keep)
+{
+    if (!m_step)
+        return;
+    const std::unique_ptr<Step> step = std::move(m_step);
+    ImageDiff diff = ImageDiff::Between(*step->before, m_image->bytes());
+    const EditPlace after = place();
+    if (!keep) {
+        if (!diff.empty())
+            diff.applyBefore(*m_image);
+        restore(step->place);
+        updateModified();
+        return;
+    }
+    if (!diff.empty() || step->place.rootDir != after.rootDir) {
+        m_history.pushDone(
+            std::make_unique<ProjectEdit>(step->name, *m_image, std::move(diff), step->place, after,
+                                          [this](const EditPlace& at) { restore(at); }));
+    }
+    updateModified();
+}
+
+template <typename Change> auto ProjectDocument::edit(const QString& name, Change&& change)
+{
+    const bool own = !m_step;
+    if (own)
+        beginStep(name);
+    const auto result = change(*m_image);
+    if (own)
+        endStep(true);
+    return result;
+}
+
+PositionEdit ProjectDocument::setIconPosition(int icon, int x, int y, std::uint32_t width,
+                                              std::uint32_t height)
+{
+    return edit(QStringLiteral("Edit icon %1").arg(icon), [&](ParameterImage& image) {
+        return WriteIconPosition(image, icon, x, y, width, height);
+    });
+}
+
+bool ProjectDocument::setIconPicturePath(int icon, const QString& rel)
+{
+    return edit(QStringLiteral("Choose picture of icon %1").arg(icon),
+                [&](ParameterImage& image) { return WriteIconPicturePath(image, icon, rel); });
+}
+
+bool ProjectDocument::setIconPlacement(int icon, std::uint32_t x, std::uint32_t y,
+                                       std::uint32_t width, std::uint32_t height)
+{
+    return edit(QStringLiteral("Edit icon %1").arg(icon), [&](ParameterImage& image) {
+        return WriteIconPlacement(image, icon, x, y, width, height);
+    });
+}
+
+bool ProjectDocument::setMessageCells(int message, const QStringList& valueCells)
+{
+    return edit(QStringLiteral("Edit message %1").arg(message), [&](ParameterImage& image) {
+        return WriteMessageCells(image, message, valueCells);
+    });
+}
+
+bool ProjectDocument::addIcon(int number, const QString& description, int entries)
+{
+    return edit(QStringLiteral("New icon %1").arg(number), [&](ParameterImage& image) {
+        const auto n = static_cast<std::uint16_t>(number);
+        image.setIconNumber(n, n);
+        return AddIconRecord(image, number, description, entries);
+    });
+}
+
+bool ProjectDocument::addMessage(int number, const QString& description, int entries)
+{
+    return edit(QStringLiteral("New message %1").arg(number), [&](ParameterImage& image) {
+        const auto n = static_cast<std::uint16_t>(number);
+        image.setMessageNumber(n, n);
+        return AddMessageRecord(image, number, description, entries);
+    });
+}
+
+bool ProjectDocument::deleteRecord(int mode, int k)
+{
+    const bool icons = mode == kIconMode;
+    const int deleted = icons ? IconRecordDeletedBy(*m_image, k) : k;
+    return edit(icons ? QStringLiteral("Delete icon %1").arg(deleted)
+                      : QStringLiteral("Delete message %1").arg(deleted),
+                [&](ParameterImage& image) {
+                    const int lastMoved = std::min(int{image.IconCount()}, int{layout::kMaxIcon});
+                    if (!DeleteRecord(image, mode, k))
+                        return false;
+                    if (icons)
+                        RenumberIconReferences(image, deleted, lastMoved);
+                    return true;
+                });
+}
+
+void ProjectDocument::setRootDir(const QString& dir)
+{
+    edit(QStringLiteral("Root directory"), [&](ParameterImage&) {
+        m_rootDir = dir;
+        return true;
+    });
+    emit rootDirChanged(dir);
+    emit rootDirEdited(dir);
+}
+
+} // namespace tessarom

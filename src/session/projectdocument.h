@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/editstack.h"
+#include "app/prompter.h"
+#include "project/parameterimage.h"
+#include "project/projectfileguard.h"
+#include "project/recordediting.h"
+#include "session/projectedit.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tessarom {
+
+class LogModel;
+class ParameterFile;
+
+// The open project: the parameter image, its file (lock, guard, backup of a wrong-length
+// file), the root directory its picture paths are relative to, the undo history and whether
+// the image differs from the file. Every change is a command of this class and one named
+// step of history(); readers get the image only for reading.
+class ProjectDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProjectDocument(QObject* parent = nullptr);
+    ~ProjectDocument() override;
+    ProjectDocument(const ProjectDocument&) = delete;
+    ProjectDocument& operator=(const ProjectDocument&) = delete;
+
+    // Where messages and questions go; null shows nothing and answers no.
+    void setPrompter(Prompter* prompter) { m_prompter = prompter; }
+    // Where passing notices go (optional).
+    void setLog(LogModel* log) { m_log = log; }
+    // The mode and record a step starts and ends at; without one, both are 0.
+    void setPlaceSource(std::function<std::pair<int, int>()> source)
+    {
+        m_placeSource = std::move(source);
+    }
+
+    // For editing: opens path (creating it when missing, keeping a copy of a wrong-length
+    // file), takes the project's lock and watches the file. False when the image does not
+    // hold the file's content; the message was shown.
+    bool open(const QString& path);
+    // For reading only (the command-line tool): never creates, locks or changes a file. A
+    // missing file, anything but a regular file, a read error or a wrong length gives false
+    // and error names the file and the reason.
+    bool openReadOnly(const QString& path, QString* error);
+
+    const ParameterImage& image() const { return *m_image; }
+    const QString& path() const { return m_path; }
+    const QString& rootDir() const { return m_rootDir; }
+    // The root directory this run starts with: not a step of the history.
+    void setInitialRootDir(const QString& dir);
+
+    // The image differs from what the file held when this document last read or wrote it.
+    bool modified() const;
+    // Another window holds the project (or it was opened for reading only): nothing is saved.
+    bool readOnly() const { return m_readOnlyOpen || m_guard.readOnly(); }
+    QString readOnlyHolder() const { return m_guard.holder(); }
+
+    const EditStack& history() const { return m_history; }
+    void undo() { m_history.undo(); }
+    void redo() { m_history.redo(); }
+
+    enum class SaveOutcome
+    {
+        Saved,
+        Unchanged, // nothing to write (close only)
+        Declined,  // the file changed elsewhere and the user kept it
+        Failed,    // refused or not written; the message was shown
+    };
+    // Writes the image, also when it is unchanged. Asks first when another program changed
+    // the file since this document read or wrote it; refused when read-only.
+    SaveOutcome save();
+    // The window is closing: writes only when modified.
+    SaveOutcome saveBeforeClose();
+
+    // Several commands as one step named name; endStep(false) puts the image back as it was
+    // at beginStep and the place with it. Commands outside a step are a step each.
+    void beginStep(const QString& name);
+    void endStep(bool keep = true);
+    bool stepOpen() const { return m_step != nullptr; }
+    // While held, a change of the file on disk is not reloaded (it is asked about at save).
+    void holdReload(bool held) { m_reloadHeld = held; }
+
+    // The commands; each returns what the record-editing rule it runs returns.
+    PositionEdit setIconPosition(int icon, int x, int y, std::uint32_t width, std::uint32_t height);
+    bool setIconPicturePath(int icon, const QString& rel);
+    bool setIconPlacement(int icon, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                          std::uint32_t height);
+    bool setMessageCells(int message, const QStringList& valueCells);
+    // A new record numbered number with its description; entries is the record list's length
+    // with it.
+    bool addIcon(int number, const QString& description, int entries);
+    bool addMessage(int number, const QString& description, int entries);
+    // Deletes record k of mode; messages keep showing the same pictures after icons moved.
+    bool deleteRecord(int mode, int k);
+    void setRootDir(const QString& dir);
+
+signals:
+    void modifiedChanged(bool modified);
+    void rootDirChanged(const QString& dir);
+    // The root directory changed by a command or a step undone or redone (not at start-up).
+    void rootDirEdited(const QString& dir);
+    // An undo, redo, cancelled step or reload put the document at this place: views follow.
+    void placeRestored(int mode, int number);
+
+private:
+    struct Step
+    {
+        QString name;
+        std::unique_ptr<ParameterImage::Bytes> before;
+        EditPlace place;
+    };
+    template <typename Change> auto edit(const QString& name, Change&& change);
+    EditPlace place() const;
+    void restore(const EditPlace& place);
+    void rememberFileContent();
+    void updateModified();
+    void onFileChangedElsewhere();
+    void note(const QString& line) const;
+    Prompter& prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
+
+    Prompter* m_prompter = nullptr;
+    RecordingPrompter m_noPrompter;
+    LogModel* m_log = nullptr;
+    std::function<std::pair<int, int>()> m_placeSource;
+    std::unique_ptr<ParameterImage> m_image = std::make_unique<ParameterImage>();
+    std::unique_ptr<ParameterFile> m_file;
+    QString m_path;
+    QString m_rootDir;
+    bool m_readOnlyOpen = false;
+    EditStack m_history;
+    ProjectFileGuard m_guard;
+    // What the file held when last read or written here: modified() compares with it.
+    std::unique_ptr<ParameterImage::Bytes> m_fileContent;
+    bool m_modified = false;
+    std::unique_ptr<Step> m_step;
+    bool m_reloadHeld = false;
+};
+
+} // namespace tessarom
