@@ -2,6 +2,7 @@
 #include "app/profilestore.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace tessarom {
 
@@ -18,6 +19,14 @@ ProfileStore::ProfileStore(const QString& applicationName)
 }
 
 ProfileStore::~ProfileStore() = default;
+
+QString ProfileStore::settingsFile(const QString& applicationName)
+{
+    // Where QSettings keeps a user's native settings on this system.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromUtf8(kOrganisation) + QLatin1Char('/') +
+           applicationName + QStringLiteral(".conf");
+}
 
 QString ProfileStore::rootDirSetting() const
 {

@@ -22,6 +22,9 @@ public:
     explicit ProfileStore(const QString& applicationName);
     ~ProfileStore();
 
+    // The file the settings of applicationName are kept in, found without opening it.
+    static QString settingsFile(const QString& applicationName);
+
     QString rootDirSetting() const; // empty when absent
     void writeRootDir(const QString& dir);
 

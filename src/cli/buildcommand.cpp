@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
 
+#include "app/outputguard.h"
 #include "app/samefile.h"
 #include "cli/buildoutputs.h"
 #include "cli/picturesession.h"
@@ -31,8 +32,8 @@ bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
         option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
     int value = 0;
     if (!ParseBuildJobs(text, &value)) {
-        io.diagnostic(
-            QStringLiteral("tessarom-cli build: %1 must be a whole number of at least "
+        io.error(
+            QStringLiteral("%1 must be a whole number of at least "
                            "1, not '%2'")
                 .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
         return false;
@@ -69,17 +70,15 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kUsage;
     const QString type = parser.value(QStringLiteral("type"));
     if (type != QLatin1String("bin") && type != QLatin1String("hex")) {
-        io.diagnostic(
-            QStringLiteral("tessarom-cli build: --type must be bin or hex, not '%1'").arg(type));
+        io.error(QStringLiteral("--type must be bin or hex, not '%1'").arg(type));
         return kUsage;
     }
     int jobs = 0;
     if (!ReadJobs(parser, io, jobs))
         return kUsage;
-    // "dir/" would become the hidden file "dir/.bin".
-    if (output.endsWith(QLatin1Char('/'))) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: --output %1 names a folder, not a file")
-                          .arg(output));
+    // "dir/", "." or "dir/.." would become the hidden file "dir/.bin" or "..bin".
+    if (output != QLatin1String("-") && NamesAFolder(output)) {
+        io.error(QStringLiteral("--output %1 names a folder, not a file").arg(output));
         return kUsage;
     }
     // Standard output, a FIFO or a device takes the image under its own name, as --type says.
@@ -89,43 +88,47 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         stream ? (type == QLatin1String("hex") ? FlashOutputKind::Hex : FlashOutputKind::Bin)
                : OutputKindForPath(path);
     BuildOutputs outputs;
-    if (const int status = outputs.read(parser, io, path, parser.value(QStringLiteral("project")));
-        status != kSuccess)
+    if (const int status = outputs.read(parser, io); status != kSuccess)
         return status;
     const bool imageToStdout = IsSameFile(path, QStringLiteral("-"));
     if (imageToStdout && outputs.usesStdout()) {
-        io.diagnostic(QStringLiteral(
-            "tessarom-cli build: only one of --output, --report, --header and --map can be '-'"));
+        io.error(QStringLiteral("only one of --output, --report, --header and --map can be '-'"));
         return kUsage;
     }
     ProjectInput input;
-    if (const int status = input.read(parser, io, QStringLiteral("build")); status != kSuccess)
+    if (const int status = input.read(parser, io); status != kSuccess)
         return status;
-    if (const int status =
-            RefuseOutputOverInput(QStringLiteral("build"), path, {input.projectFile()}, io);
-        status != kSuccess)
+    OutputGuard guard;
+    guard.addOutput(QStringLiteral("--output"), path);
+    outputs.addOutputs(guard);
+    guard.addInput(QStringLiteral("the project"), input.projectFile());
+    AddSettingsInput(guard);
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
 
     // A fresh start: picture table all zero, as when the program has just started.
     PictureSession session(io);
-    // A ".bin" file is written while the pass runs; anything else once it has ended.
+    // A ".bin" file is written to its temporary while the pass runs; anything else once it
+    // has ended. Nothing is committed before the pictures are checked.
     StreamedBinOutput streamed(path);
     if (kind == FlashOutputKind::Bin)
         streamed.start(*session.flash);
     const FlashBuildResult result =
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs,
                       [&](std::uint32_t dataEnd) { streamed.reached(dataEnd); });
-    // The pictures are checked from the files the readers opened: looking each one up
-    // again beforehand took a tenth of a build of a thousand small icons.
-    if (const int status = RefuseOutputOverInput(QStringLiteral("build"), path, result.inputs, io);
-        status != kSuccess)
+    // The pictures are checked by the files the readers opened: looking each one up again
+    // beforehand took a tenth of a build of a thousand small icons.
+    for (const BuildInput& picture : result.inputs)
+        guard.addInput(QStringLiteral("icon %1's picture").arg(picture.number), picture.path,
+                       picture.file);
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
 
     QString error;
     if (!(streamed.started()
               ? streamed.finish(*session.flash, result.finalAddr, &error)
               : WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error))) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(error));
+        io.error(error);
         return kFailure;
     }
     const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
@@ -137,8 +140,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             io.print(result.report + QLatin1Char('\n'));
     }
     for (const IconNotStored& icon : result.notStored)
-        io.diagnostic(
-            QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+        io.error(QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
     if (!outputs.write(report, io))
         return kFailure;
     // Both limits are checked so that both messages are given; a missing picture counts first.

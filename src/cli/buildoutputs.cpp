@@ -2,7 +2,7 @@
 #include "cli/buildoutputs.h"
 
 #include "app/outputfile.h"
-#include "app/samefile.h"
+#include "app/outputguard.h"
 #include "flash/buildreport.h"
 #include "flash/flashheader.h"
 #include "flash/flashimage.h"
@@ -41,51 +41,52 @@ void BuildOutputs::declare(QCommandLineParser& parser)
                       QStringLiteral("PERCENT")});
 }
 
-int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io, const QString& imagePath,
-                       const QString& projectPath)
+int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io)
 {
-    const auto usage = [&io](const QString& text) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(text));
-        return kUsage;
-    };
     struct Named
     {
         const char* option;
         QString* value;
     };
     const std::vector<Named> outputs{{"report", &m_report}, {"header", &m_header}, {"map", &m_map}};
-    std::vector<std::pair<QString, QString>> files{{imagePath, QStringLiteral("--output")},
-                                                   {projectPath, QStringLiteral("--project")}};
     int toStdout = 0;
     for (const Named& o : outputs) {
         const QString option = QLatin1String(o.option);
         if (!parser.isSet(option))
             continue;
         *o.value = parser.value(option);
-        if (o.value->isEmpty())
-            return usage(QStringLiteral("--%1 needs a file name or '-'").arg(option));
-        if (*o.value == kStdout) {
-            ++toStdout;
-            continue;
+        if (o.value->isEmpty()) {
+            io.error(QStringLiteral("--%1 needs a file name or '-'").arg(option));
+            return kUsage;
         }
-        for (const auto& [file, owner] : files)
-            if (!file.isEmpty() && IsSameFile(file, *o.value))
-                return usage(QStringLiteral("--%1 %2 names the same file as %3")
-                                 .arg(option, QDir::toNativeSeparators(*o.value), owner));
-        files.emplace_back(*o.value, QStringLiteral("--") + option);
+        if (*o.value == kStdout)
+            ++toStdout;
     }
-    if (toStdout > 1)
-        return usage(QStringLiteral("only one of --report, --header and --map can be '-'"));
+    if (toStdout > 1) {
+        io.error(QStringLiteral("only one of --report, --header and --map can be '-'"));
+        return kUsage;
+    }
     if (parser.isSet(QStringLiteral("max-fill"))) {
         const QString text = parser.value(QStringLiteral("max-fill"));
         bool ok = false;
         const double limit = text.toDouble(&ok);
-        if (!ok || !std::isfinite(limit) || limit < 0 || limit > 100)
-            return usage(QStringLiteral("--max-fill must be a percentage from 0 to 100, not '%1'")
-                             .arg(text));
+        if (!ok || !std::isfinite(limit) || limit < 0 || limit > 100) {
+            io.error(QStringLiteral("--max-fill must be a percentage from 0 to 100, not '%1'")
+                         .arg(text));
+            return kUsage;
+        }
         m_maxFill = limit;
     }
     return kSuccess;
+}
+
+void BuildOutputs::addOutputs(OutputGuard& guard) const
+{
+    const std::pair<const char*, const QString*> outputs[] = {
+        {"--report", &m_report}, {"--header", &m_header}, {"--map", &m_map}};
+    for (const auto& [option, value] : outputs)
+        if (!value->isEmpty())
+            guard.addOutput(QLatin1String(option), *value);
 }
 
 bool BuildOutputs::usesStdout() const
@@ -109,13 +110,13 @@ bool BuildOutputs::overFill(const BuildReport& report, const CliIo& io) const
     if (!m_maxFill || !(static_cast<double>(report.percent) > *m_maxFill))
         return false;
     const double limitBytes = *m_maxFill * static_cast<double>(flash::kImageSize) / 100.0;
-    io.diagnostic(QStringLiteral("tessarom-cli build: %1: memory used %2% (%3 bytes) exceeds "
-                                 "--max-fill %4% (%5 bytes)")
-                      .arg(QDir::toNativeSeparators(report.output))
-                      .arg(static_cast<double>(report.percent), 0, 'f', 2)
-                      .arg(GroupedNumber(report.finalAddr))
-                      .arg(*m_maxFill)
-                      .arg(GroupedNumber(static_cast<std::uint64_t>(std::floor(limitBytes)))));
+    io.error(QStringLiteral("%1: memory used %2% (%3 bytes) exceeds "
+                            "--max-fill %4% (%5 bytes)")
+                 .arg(QDir::toNativeSeparators(report.output))
+                 .arg(static_cast<double>(report.percent), 0, 'f', 2)
+                 .arg(GroupedNumber(report.finalAddr))
+                 .arg(*m_maxFill)
+                 .arg(GroupedNumber(static_cast<std::uint64_t>(std::floor(limitBytes)))));
     return true;
 }
 
@@ -125,7 +126,7 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, const CliIo& 
         std::fflush(io.out); // what was printed before goes first
     QString error;
     if (!WriteOutputFile(path, bytes, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli build: %1").arg(error));
+        io.error(error);
         return false;
     }
     return true;

@@ -9,7 +9,8 @@
 
 namespace tessarom {
 struct BuildReport;
-}
+class OutputGuard;
+} // namespace tessarom
 
 namespace tessarom::cli {
 
@@ -19,10 +20,10 @@ class BuildOutputs
 {
 public:
     static void declare(QCommandLineParser& parser);
-    // Checks the options against each other and against the image and project paths.
-    // Returns an ExitStatus; kUsage after a diagnostic.
-    int read(const QCommandLineParser& parser, const CliIo& io, const QString& imagePath,
-             const QString& projectPath);
+    // Reads and checks the options. Returns an ExitStatus; kUsage after a diagnostic.
+    int read(const QCommandLineParser& parser, const CliIo& io);
+    // The files to be written, for the command's guard.
+    void addOutputs(OutputGuard& guard) const;
 
     // True when one of the outputs goes to standard output (the report line then goes to
     // standard error).

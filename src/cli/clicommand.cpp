@@ -2,8 +2,9 @@
 #include "cli/clicommand.h"
 
 #include "app/outputfile.h"
+#include "app/outputguard.h"
 #include "app/printabletext.h"
-#include "app/samefile.h"
+#include "app/profilestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,21 @@ void CliIo::diagnostic(const QString& text) const
     std::fflush(err);
 }
 
+void CliIo::error(const QString& text) const
+{
+    const QString prefix = command.isEmpty() ? QStringLiteral("tessarom-cli: ")
+                                             : QStringLiteral("tessarom-cli %1: ").arg(command);
+    diagnostic(prefix + text);
+}
+
+int CliIo::usage(const QString& text) const
+{
+    error(text);
+    diagnostic(command.isEmpty() ? QStringLiteral("Try 'tessarom-cli --help'.")
+                                 : QStringLiteral("Try 'tessarom-cli %1 --help'.").arg(command));
+    return kUsage;
+}
+
 namespace {
 
 // "-1" is a value (a number out of range is the command's to refuse); "-x" is an option.
@@ -45,13 +61,38 @@ QString Spelled(const QString& name)
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
+// QCommandLineParser's own texts ("Unknown option 'x'.") in the form of the tool's other
+// messages, with options spelled as they are given.
+QString ParseErrorText(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QStringList spelled;
+        for (const QString& name : unknown)
+            spelled << Spelled(name);
+        return (unknown.size() == 1 ? QStringLiteral("unknown option %1")
+                                    : QStringLiteral("unknown options %1"))
+            .arg(spelled.join(QStringLiteral(", ")));
+    }
+    const QString text = parser.errorText();
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(
+        QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    if (const auto m = missing.match(text); m.hasMatch())
+        return QStringLiteral("%1 needs a value").arg(m.captured(1));
+    if (const auto m = unexpected.match(text); m.hasMatch())
+        return QStringLiteral("%1 takes no value").arg(m.captured(1));
+    QString plain = text;
+    if (plain.endsWith(QLatin1Char('.')))
+        plain.chop(1);
+    if (!plain.isEmpty())
+        plain[0] = plain.at(0).toLower();
+    return plain;
+}
+
 int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, const CliIo& io)
 {
-    const auto usage = [&](const QString& text) {
-        io.diagnostic(QStringLiteral("tessarom-cli %1: %2").arg(command.name(), text));
-        io.diagnostic(QStringLiteral("Try 'tessarom-cli %1 --help'.").arg(command.name()));
-        return kUsage;
-    };
+    const auto usage = [&io](const QString& text) { return io.usage(text); };
     QStringList checked;
     for (const QString& name : parser.optionNames()) {
         if (checked.contains(name))
@@ -74,8 +115,9 @@ int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, 
 
 } // namespace
 
-int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& io)
+int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
 {
+    io.command = command.name();
     QCommandLineParser parser;
     parser.setApplicationDescription(command.summary());
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -83,12 +125,8 @@ int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& 
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     command.declare(parser);
-    if (!parser.parse(args)) {
-        io.diagnostic(
-            QStringLiteral("tessarom-cli %1: %2").arg(command.name(), parser.errorText()));
-        io.diagnostic(QStringLiteral("Try 'tessarom-cli %1 --help'.").arg(command.name()));
-        return kUsage;
-    }
+    if (!parser.parse(args))
+        return io.usage(ParseErrorText(parser));
     if (const int status = CheckArguments(command, parser, io); status != kSuccess)
         return status;
     if (parser.isSet(help)) {
@@ -109,7 +147,8 @@ bool RequireOption(const QCommandLineParser& parser, const QString& option, cons
 {
     value = parser.value(option);
     if (value.isEmpty()) {
-        io.diagnostic(QStringLiteral("missing required option --%1").arg(option));
+        io.usage(parser.isSet(option) ? QStringLiteral("--%1 needs a value").arg(option)
+                                      : QStringLiteral("missing required option --%1").arg(option));
         return false;
     }
     return true;
@@ -129,38 +168,17 @@ QCommandLineOption OutputOption(const QString& description, const QString& value
                               valueName);
 }
 
-namespace {
-
-int RefuseOutputOverFile(const QString& command, const QString& output, const QString& input,
-                         const CliIo& io)
+void AddSettingsInput(OutputGuard& guard)
 {
-    io.diagnostic(
-        QStringLiteral("tessarom-cli %1: %2: is the input %3; refusing to write "
-                       "over it")
-            .arg(command, QDir::toNativeSeparators(output), QDir::toNativeSeparators(input)));
-    return kUsage;
+    guard.addInput(QStringLiteral("the settings file"),
+                   ProfileStore::settingsFile(QStringLiteral("tessarom")));
 }
 
-} // namespace
-
-int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
-                          const CliIo& io)
+int CheckOutputs(const OutputGuard& guard, const CliIo& io)
 {
-    const SameFileTest outputFile(output);
-    for (const QString& input : inputs) {
-        if (outputFile.matches(input))
-            return RefuseOutputOverFile(command, output, input, io);
-    }
-    return kSuccess;
-}
-
-int RefuseOutputOverInput(const QString& command, const QString& output,
-                          const std::vector<BuildInput>& inputs, const CliIo& io)
-{
-    const SameFileTest outputFile(output);
-    for (const BuildInput& input : inputs) {
-        if (input.file.known() ? outputFile.matches(input.file) : outputFile.matches(input.path))
-            return RefuseOutputOverFile(command, output, input.path, io);
+    if (const auto clash = guard.check()) {
+        io.error(clash->message);
+        return kUsage;
     }
     return kSuccess;
 }
@@ -174,8 +192,7 @@ int FinishStandardOutput(int status, const CliIo& io)
         io.outError = EIO;
     if (io.outError == 0)
         return status;
-    io.diagnostic(
-        QStringLiteral("tessarom-cli: standard output: %1").arg(SystemReason(io.outError)));
+    io.error(QStringLiteral("standard output: %1").arg(SystemReason(io.outError)));
     return status == kUsage ? kUsage : kFailure;
 }
 

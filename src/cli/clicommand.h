@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "flash/flashbuild.h"
-
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+namespace tessarom {
+class OutputGuard;
+}
 
 namespace tessarom::cli {
 
@@ -27,12 +29,19 @@ struct CliIo
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool verbose = false;
+    // The sub-command running, for the prefix of its diagnostics; empty before one is chosen.
+    QString command;
     mutable int outError = 0; // errno of the first failed write to out, 0 while none failed
 
     void print(const QString& text) const; // to out, as UTF-8, as given
     // To err, one line (a newline is added); control characters in it are made visible, so
     // names and texts from a project cannot forge lines or drive the terminal.
     void diagnostic(const QString& text) const;
+    // A diagnostic of the command: "tessarom-cli build: TEXT" ("tessarom-cli: TEXT" before a
+    // command is chosen).
+    void error(const QString& text) const;
+    // error(text), then the line that points to the command's --help; returns kUsage.
+    int usage(const QString& text) const;
 };
 
 // One sub-command: declares its options, then runs on the parsed command line.
@@ -54,8 +63,9 @@ std::vector<std::unique_ptr<CliCommand>> AllCommands();
 
 // Parses args (args[0] is the command name) and runs the command, handling --help and
 // usage errors (status 2): unknown options, an option's value that looks like an option
-// ("--project --root DIR"), a value option given twice, extra positional arguments.
-int RunCommand(const CliCommand& command, const QStringList& args, const CliIo& io);
+// ("--project --root DIR"), a value option given twice, extra positional arguments. From
+// here on io's diagnostics carry the command's name.
+int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io);
 
 // Small helpers for commands: a required option's value, or a usage message.
 bool RequireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
@@ -67,14 +77,12 @@ bool IsStreamOutput(const QString& output);
 // The --output option, with -o as its short name.
 QCommandLineOption OutputOption(const QString& description, const QString& valueName);
 
-// Refuses (status 2, with a diagnostic) an output that names one of the inputs; kSuccess
-// when it names none. "-" stands for the file behind standard output.
-int RefuseOutputOverInput(const QString& command, const QString& output, const QStringList& inputs,
-                          const CliIo& io);
-// The same for the pictures of a build, before its output is written: a picture its reader
-// opened is compared by the file opened, any other by its name.
-int RefuseOutputOverInput(const QString& command, const QString& output,
-                          const std::vector<BuildInput>& inputs, const CliIo& io);
+// The settings file of the desktop tool: an input of every command's guard, so that no
+// output replaces it.
+void AddSettingsInput(OutputGuard& guard);
+// kSuccess when no output clashes with an input or another output; else kUsage after the
+// clash's diagnostic.
+int CheckOutputs(const OutputGuard& guard, const CliIo& io);
 
 // Ends a run: flushes standard output and checks every write to it. A failure is reported
 // on stderr and turns the status into 1 (a usage error keeps its 2).

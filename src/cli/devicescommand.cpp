@@ -51,8 +51,7 @@ int DevicesCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     HidrawBackend backend;
     if (!backend.initialised()) {
-        io.diagnostic(QStringLiteral("tessarom-cli devices: hidapi cannot start: %1")
-                          .arg(backend.initError()));
+        io.error(QStringLiteral("hidapi cannot start: %1").arg(backend.initError()));
         return kFailure;
     }
     return ListProgrammers(backend, io, parser.isSet(QStringLiteral("json")));
@@ -95,8 +94,8 @@ int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io, bool j
     text += QStringLiteral("other HID interfaces: %1\n").arg(others);
     io.print(json ? Json(programmers, others) : text);
     if (programmers.size() > 1)
-        io.diagnostic(QStringLiteral("note: more than one programmer is attached; TESSAROM uses "
-                                     "the last one listed"));
+        io.error(QStringLiteral("note: more than one programmer is attached; TESSAROM uses "
+                                "the last one listed"));
     return kSuccess;
 }
 

@@ -2,9 +2,11 @@
 #include "cli/exportcommand.h"
 
 #include "app/outputfile.h"
+#include "app/outputguard.h"
 #include "cli/projectinput.h"
 #include "project/projectjson.h"
 
+#include <QFileInfo>
 #include <memory>
 
 namespace tessarom::cli {
@@ -21,17 +23,20 @@ void ExportCommand::declare(QCommandLineParser& parser) const
 int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     ProjectDocument document;
-    if (const int status = ReadProjectOption(parser, io, QStringLiteral("export"), document);
-        status != kSuccess)
+    if (const int status = ReadProjectOption(parser, io, document); status != kSuccess)
         return status;
     const ParameterImage& image = document.image();
     const QString& project = document.path();
     const QString output = parser.value(QStringLiteral("output"));
-    if (const int status = RefuseOutputOverInput(QStringLiteral("export"), output, {project}, io);
-        status != kSuccess)
+    // The result goes to standard output without --output: that too must not be an input.
+    OutputGuard guard;
+    guard.addOutput(QStringLiteral("--output"), output.isEmpty() ? QStringLiteral("-") : output);
+    AddProjectInputs(guard, image, QFileInfo(project).absolutePath(), project);
+    AddSettingsInput(guard);
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
     if (image.IconCount() > layout::kMaxIcon || image.MessageCount() > layout::kMaxMessage)
-        io.diagnostic(QStringLiteral(
+        io.error(QStringLiteral(
             "note: a count is beyond its table; only the table's records are written"));
     const QByteArray json = ExportProjectJson(image);
     if (output.isEmpty()) {
@@ -40,7 +45,7 @@ int ExportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     }
     QString error;
     if (!WriteOutputFile(output, json, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli export: %1").arg(error));
+        io.error(error);
         return kFailure;
     }
     return kSuccess;

@@ -2,11 +2,14 @@
 #include "cli/importcommand.h"
 
 #include "app/inputfile.h"
+#include "app/outputguard.h"
+#include "cli/projectinput.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 #include "project/projectlock.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <memory>
 #include <optional>
 
@@ -31,44 +34,51 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: expected one JSON file; see --help"));
+        io.error(QStringLiteral("expected one JSON file; see --help"));
         return kUsage;
     }
     QString path;
     if (!RequireOption(parser, QStringLiteral("project"), io, path))
         return kUsage;
     const QString& jsonPath = positional.at(0);
-    if (const int status = RefuseOutputOverInput(QStringLiteral("import"), path, {jsonPath}, io);
-        status != kSuccess)
+    OutputGuard guard;
+    guard.addOutput(QStringLiteral("--project"), path);
+    guard.addInput(QStringLiteral("the JSON to import"), jsonPath);
+    AddSettingsInput(guard);
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
     QByteArray json;
     QString error;
     if (!ReadInputFile(jsonPath, kMaxJsonSize, QStringLiteral("a project's JSON"), json, &error,
                        true)) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: %1").arg(error));
+        io.error(error);
         return kFailure;
     }
     auto image = std::make_unique<ParameterImage>();
     if (!ImportProjectJson(json, *image, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: %1: %2")
-                          .arg(jsonPath == QLatin1String("-") ? QStringLiteral("standard input")
-                                                              : QDir::toNativeSeparators(jsonPath),
-                               error));
+        io.error(QStringLiteral("%1: %2").arg(jsonPath == QLatin1String("-")
+                                                  ? QStringLiteral("standard input")
+                                                  : QDir::toNativeSeparators(jsonPath),
+                                              error));
         return kFailure;
     }
+    // Nor may the project replace one of the pictures it names.
+    AddProjectInputs(guard, *image, QFileInfo(path).absolutePath(), {});
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+        return status;
     // A window holding the project would overwrite the import at its next save. Standard
     // output, a FIFO or a device is no project a window can hold.
     std::optional<ProjectLock> lock;
     if (!IsStreamOutput(path))
         lock.emplace(path);
     if (lock && lock->state() == ProjectLock::State::HeldElsewhere) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: %1: the project is open in %2; close "
-                                     "it there first")
-                          .arg(QDir::toNativeSeparators(path), lock->holder()));
+        io.error(QStringLiteral("%1: the project is open in %2; close "
+                                "it there first")
+                     .arg(QDir::toNativeSeparators(path), lock->holder()));
         return kFailure;
     }
     if (!WriteParameterImage(path, *image, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli import: %1").arg(error));
+        io.error(error);
         return kFailure;
     }
     return kSuccess;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/infocommand.h"
 
+#include "app/outputguard.h"
 #include "app/printabletext.h"
 #include "cli/projectinput.h"
 #include "project/projectjson.h"
@@ -16,16 +17,15 @@ namespace {
 void NoteOddCounts(const ParameterImage& image, const CliIo& io)
 {
     if (image.IconCount() > layout::kMaxIcon)
-        io.diagnostic(
+        io.error(
             QStringLiteral("note: IconCount %1 is beyond the icon table; its %2 records are shown")
                 .arg(image.IconCount())
                 .arg(layout::kMaxIcon));
     if (image.MessageCount() > layout::kMaxMessage)
-        io.diagnostic(
-            QStringLiteral(
-                "note: MessageCount %1 is beyond the message table; its %2 records are shown")
-                .arg(image.MessageCount())
-                .arg(layout::kMaxMessage));
+        io.error(QStringLiteral(
+                     "note: MessageCount %1 is beyond the message table; its %2 records are shown")
+                     .arg(image.MessageCount())
+                     .arg(layout::kMaxMessage));
 }
 
 QString Summary(const ParameterImage& image, const CliIo& io)
@@ -49,10 +49,10 @@ QString Summary(const ParameterImage& image, const CliIo& io)
     for (int m = 1; m <= messages; ++m) {
         const int total = image.messageTotalIcons(m);
         if (total > static_cast<int>(layout::kMsgSlots))
-            io.diagnostic(QStringLiteral("note: message %1 has TotalIcons %2, beyond its %3 slots")
-                              .arg(m)
-                              .arg(total)
-                              .arg(layout::kMsgSlots));
+            io.error(QStringLiteral("note: message %1 has TotalIcons %2, beyond its %3 slots")
+                         .arg(m)
+                         .arg(total)
+                         .arg(layout::kMsgSlots));
         QStringList used;
         for (int s = 0; s < std::min<int>(total, layout::kMsgSlots); ++s)
             used << QString::number(image.messageIcon(m, s));
@@ -80,10 +80,15 @@ void InfoCommand::declare(QCommandLineParser& parser) const
 int InfoCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     ProjectDocument document;
-    if (const int status = ReadProjectOption(parser, io, QStringLiteral("info"), document);
-        status != kSuccess)
+    if (const int status = ReadProjectOption(parser, io, document); status != kSuccess)
         return status;
     const ParameterImage& image = document.image();
+    // Standard output appended to the project would spoil it.
+    OutputGuard guard;
+    guard.addOutput(QStringLiteral("standard output"), QStringLiteral("-"));
+    guard.addInput(QStringLiteral("the project"), document.path());
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+        return status;
     NoteOddCounts(image, io);
     if (parser.isSet(QStringLiteral("json")))
         io.print(QString::fromUtf8(ExportProjectJson(image)));

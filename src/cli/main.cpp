@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 using namespace tessarom::cli;
@@ -40,26 +42,80 @@ void HoldClosedStandardStreams()
     }
 }
 
-int Run(CliIo& io)
+// A name as the user typed it: bytes outside ASCII as \xHH, so that one that is not UTF-8
+// can be shown at all.
+QString EscapedBytes(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// An argument that is not UTF-8 would reach the command as another name (its bad bytes
+// become U+FFFD), and the file read or written would not be the one named: refused whole.
+bool RefuseArgumentsNotUtf8(const CliIo& io, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (QString::fromUtf8(arg).toUtf8() == arg)
+            continue;
+        // --output=NAME names NAME.
+        const qsizetype equals = arg.startsWith('-') ? arg.indexOf('=') : -1;
+        io.error(QStringLiteral("%1: the file name is not valid UTF-8")
+                     .arg(EscapedBytes(equals < 0 ? arg : arg.mid(equals + 1))));
+        return false;
+    }
+    return true;
+}
+
+// Global options take one dash or two, as command options do.
+bool IsGlobalOption(const QString& arg, const char* name, const char* shortName = nullptr)
+{
+    const QLatin1String word(name);
+    if (arg == QLatin1String("--") + word || arg == QLatin1String("-") + word)
+        return true;
+    return shortName && arg == QLatin1String("-") + QLatin1String(shortName);
+}
+
+int Run(CliIo& io, int argc, char** argv)
 {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    const auto commands = AllCommands();
+    const CliCommand* command = nullptr;
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        for (const auto& c : commands)
+            if (c->name() == arg)
+                command = c.get();
+        break;
+    }
+    if (command)
+        io.command = command->name();
+    if (!RefuseArgumentsNotUtf8(io, argc, argv))
+        return kFailure;
+    io.command.clear();
     while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
         const QString opt = args.takeFirst();
-        if (opt == QLatin1String("--verbose") || opt == QLatin1String("-v")) {
+        if (IsGlobalOption(opt, "verbose", "v")) {
             io.verbose = true;
-        } else if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
-            PrintUsage(io, AllCommands());
+        } else if (IsGlobalOption(opt, "help", "h")) {
+            PrintUsage(io, commands);
             return kSuccess;
-        } else if (opt == QLatin1String("--version")) {
+        } else if (IsGlobalOption(opt, "version")) {
             io.print(QStringLiteral("tessarom-cli %1\n").arg(QStringLiteral(TESSAROM_VERSION)));
             return kSuccess;
         } else {
-            io.diagnostic(QStringLiteral("tessarom-cli: unknown option %1").arg(opt));
-            return kUsage;
+            return io.usage(QStringLiteral("unknown option %1").arg(opt));
         }
     }
-    const auto commands = AllCommands();
     if (args.isEmpty()) {
         CliIo toErr = io;
         toErr.out = stderr;
@@ -70,8 +126,7 @@ int Run(CliIo& io)
         if (c->name() == args.first())
             return RunCommand(*c, args, io);
     }
-    io.diagnostic(QStringLiteral("tessarom-cli: unknown command '%1'; see 'tessarom-cli --help'")
-                      .arg(args.first()));
+    io.error(QStringLiteral("unknown command '%1'; see 'tessarom-cli --help'").arg(args.first()));
     return kUsage;
 }
 
@@ -80,11 +135,21 @@ int Run(CliIo& io)
 int main(int argc, char** argv)
 {
     HoldClosedStandardStreams();
+    // A reader that went away and a file size limit are write errors, reported as such with
+    // status 1, instead of signals that end the process without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessarom-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
 
     CliIo io;
-    const int status = Run(io);
+    int status = kFailure;
+    try {
+        status = Run(io, argc, argv);
+    } catch (const std::bad_alloc&) {
+        io.error(QStringLiteral("not enough memory"));
+        status = kFailure;
+    }
     return FinishStandardOutput(status, io);
 }

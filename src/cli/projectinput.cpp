@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/projectinput.h"
 
+#include "app/outputguard.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -16,39 +19,58 @@ void ProjectInput::declare(QCommandLineParser& parser)
          QStringLiteral("DIR")});
 }
 
-int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
-                      ProjectDocument& document)
+int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document)
 {
     QString project;
     if (!RequireOption(parser, QStringLiteral("project"), io, project))
         return kUsage;
+    if (project == QLatin1String("-")) {
+        io.usage(QStringLiteral("--project -: standard input is not a project; name the "
+                                "parameter file"));
+        return kUsage;
+    }
     QString error;
     if (!document.openReadOnly(project, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli %1: %2").arg(command, error));
+        io.error(error);
         return kFailure;
     }
     return kSuccess;
 }
 
-int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io, const QString& command)
+void AddProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
+                      const QString& projectFile)
 {
-    if (const int status = ReadProjectOption(parser, io, command, *m_document); status != kSuccess)
+    if (!projectFile.isEmpty())
+        guard.addInput(QStringLiteral("the project"), projectFile);
+    const int icons = std::min<int>(image.IconCount(), layout::kMaxIcon);
+    for (int n = 1; n <= icons; ++n) {
+        const QString picture = image.iconPicturePath(n);
+        if (!picture.isEmpty())
+            guard.addInput(QStringLiteral("icon %1's picture").arg(n),
+                           FullPicturePath(rootDir, picture).remove(QChar(0x000D)));
+    }
+}
+
+int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io)
+{
+    if (const int status = ReadProjectOption(parser, io, *m_document); status != kSuccess)
         return status;
-    m_rootDir = parser.isSet(QStringLiteral("root")) ? parser.value(QStringLiteral("root"))
-                                                     : QFileInfo(m_document->path()).absolutePath();
+    if (!parser.isSet(QStringLiteral("root"))) {
+        m_rootDir = QFileInfo(m_document->path()).absolutePath();
+        return kSuccess;
+    }
+    m_rootDir = parser.value(QStringLiteral("root"));
+    // Every picture would be missing, and the image would be built empty.
+    if (m_rootDir.isEmpty() || !QFileInfo(m_rootDir).isDir()) {
+        io.error(QStringLiteral("%1: no such folder").arg(QDir::toNativeSeparators(m_rootDir)));
+        return kFailure;
+    }
     return kSuccess;
 }
 
-QStringList ProjectInput::inputFiles() const
+void ProjectInput::addInputs(OutputGuard& guard) const
 {
-    QStringList files{m_document->path()};
-    const int icons = std::min<int>(image().IconCount(), layout::kMaxIcon);
-    for (int n = 1; n <= icons; ++n) {
-        const QString picture = image().iconPicturePath(n);
-        if (!picture.isEmpty())
-            files << FullPicturePath(m_rootDir, picture).remove(QChar(0x000D));
-    }
-    return files;
+    AddProjectInputs(guard, image(), m_rootDir, projectFile());
 }
 
 } // namespace tessarom::cli

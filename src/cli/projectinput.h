@@ -7,15 +7,22 @@
 
 #include <QCommandLineParser>
 #include <QString>
-#include <QStringList>
 #include <memory>
+
+namespace tessarom {
+class OutputGuard;
+}
 
 namespace tessarom::cli {
 
 // Opens the parameter file named by --project in document, read-only. Returns an ExitStatus;
-// on failure a diagnostic prefixed with "tessarom-cli <command>: " was given.
-int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, const QString& command,
-                      ProjectDocument& document);
+// on failure a diagnostic of the command was given.
+int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document);
+
+// The files a project makes a command read, as inputs of its guard: the parameter file and
+// every picture path the project names under rootDir, whether the picture exists or not.
+void AddProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
+                      const QString& projectFile);
 
 // --project FILE [--root DIR], read-only: the parameter image and the picture root.
 class ProjectInput
@@ -23,13 +30,14 @@ class ProjectInput
 public:
     static void declare(QCommandLineParser& parser);
     // Returns an ExitStatus: kSuccess with image and root filled, else a diagnostic was given.
-    int read(const QCommandLineParser& parser, const CliIo& io, const QString& command);
+    // A root that is not a folder is a failure.
+    int read(const QCommandLineParser& parser, const CliIo& io);
 
     const ParameterImage& image() const { return m_document->image(); }
     const QString& rootDir() const { return m_rootDir; }
     const QString& projectFile() const { return m_document->path(); }
-    // The files the project reads: the parameter file and every icon's picture.
-    QStringList inputFiles() const;
+    // AddProjectInputs for this project.
+    void addInputs(OutputGuard& guard) const;
 
 private:
     std::unique_ptr<ProjectDocument> m_document = std::make_unique<ProjectDocument>();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/rendercommand.h"
 
+#include "app/outputguard.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
 #include "flash/flashimage.h"
@@ -32,10 +33,10 @@ bool ParseRecordNumber(const QString& option, const QString& text, const CliIo& 
     if (ParseNumber(text, value))
         return true;
     static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    io.diagnostic(QStringLiteral("tessarom-cli render: --%1 %2: %3")
-                      .arg(option, text,
-                           digits.match(text).hasMatch() ? QStringLiteral("out of range")
-                                                         : QStringLiteral("not a number")));
+    io.error(QStringLiteral("--%1 %2: %3")
+                 .arg(option, text,
+                      digits.match(text).hasMatch() ? QStringLiteral("out of range")
+                                                    : QStringLiteral("not a number")));
     return false;
 }
 
@@ -47,12 +48,11 @@ bool CheckRecord(const QString& option, int number, int count, int tableEnd, con
         return true;
     const QString what =
         option == QLatin1String("icon") ? QStringLiteral("icons") : QStringLiteral("messages");
-    io.diagnostic(QStringLiteral("tessarom-cli render: --%1 %2 is out of range: %3")
-                      .arg(option)
-                      .arg(number)
-                      .arg(last == 0
-                               ? QStringLiteral("the project has no %1").arg(what)
-                               : QStringLiteral("the project has %1 1..%2").arg(what).arg(last)));
+    io.error(QStringLiteral("--%1 %2 is out of range: %3")
+                 .arg(option)
+                 .arg(number)
+                 .arg(last == 0 ? QStringLiteral("the project has no %1").arg(what)
+                                : QStringLiteral("the project has %1 1..%2").arg(what).arg(last)));
     return false;
 }
 
@@ -90,20 +90,17 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     const ScreenResolution* screen =
         ParseNumber(typeText, lcdType) ? ScreenForType(lcdType) : nullptr;
     if (!screen) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: --lcd-type must be 0..19, not '%1'")
-                          .arg(typeText));
+        io.error(QStringLiteral("--lcd-type must be 0..19, not '%1'").arg(typeText));
         return kUsage;
     }
     if (!IsPngOutput(output)) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: --output %1: must end in .png or be -")
-                          .arg(output));
+        io.error(QStringLiteral("--output %1: must end in .png or be -").arg(output));
         return kUsage;
     }
     const bool icon = parser.isSet(QStringLiteral("icon"));
     const bool message = parser.isSet(QStringLiteral("message"));
     if (icon == message) {
-        io.diagnostic(
-            QStringLiteral("tessarom-cli render: give exactly one of --icon N and --message N"));
+        io.error(QStringLiteral("give exactly one of --icon N and --message N"));
         return kUsage;
     }
     const QString option = icon ? QStringLiteral("icon") : QStringLiteral("message");
@@ -111,16 +108,18 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (!ParseRecordNumber(option, parser.value(option), io, number))
         return kUsage;
     ProjectInput input;
-    if (const int status = input.read(parser, io, QStringLiteral("render")); status != kSuccess)
+    if (const int status = input.read(parser, io); status != kSuccess)
         return status;
     const bool exists =
         icon ? CheckRecord(option, number, input.image().IconCount(), layout::kMaxIcon, io)
              : CheckRecord(option, number, input.image().MessageCount(), layout::kMaxMessage, io);
     if (!exists)
         return kUsage;
-    if (const int status =
-            RefuseOutputOverInput(QStringLiteral("render"), output, input.inputFiles(), io);
-        status != kSuccess)
+    OutputGuard guard;
+    guard.addOutput(QStringLiteral("--output"), output);
+    input.addInputs(guard);
+    AddSettingsInput(guard);
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
 
     // Huge pages: a full-screen render writes every buffer from end to end.
@@ -145,7 +144,7 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     };
     QString error;
     if (!WritePngRgb(output, screen->width, screen->height, composeRow, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: %1").arg(error));
+        io.error(error);
         return kFailure;
     }
     return kSuccess;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Hostile command lines, files and streams through the real tessarom-cli: each row checks
 // the status, the message and that no file changed beyond what the row may create.
+#include "app/profilestore.h"
 #include "clirun.h"
 #include "hostileinputs.h"
 #include "smalldisk.h"
@@ -37,6 +38,9 @@ enum class Stdout
     Pipe,
     DevFull,
     Closed,
+    ReaderGone,      // a pipe whose reading end is closed
+    AppendToProject, // the scene's project, opened to append
+    ToNewFile,       // the new file "stdout.txt" of the scene
 };
 
 // A project of five icons and three messages beside its pictures; files of each row are
@@ -62,6 +66,12 @@ struct Scene
         file = project.save();
     }
     QString path(const QString& name) const { return project.folder().path(name); }
+    // The settings file of the desktop tool, in a configuration folder of the scene's own.
+    QString settingsFile() const
+    {
+        return path(QStringLiteral("config/") + QString::fromUtf8(ProfileStore::kOrganisation) +
+                    QStringLiteral("/tessarom.conf"));
+    }
     QString pic(const QString& name) const { return path(QStringLiteral("pics/") + name); }
     // Sets icon n's picture path (relative to the root) and saves the project again.
     void setPicture(int n, const QString& relative)
@@ -90,6 +100,10 @@ struct Row
     Stdout out = Stdout::Pipe;
     QString stdinFile = {};
     bool boundMemory = false; // at most 512 MiB of address space
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    // The arguments are passed through printf's %b first: "\\0376" is the byte 0xFE, for
+    // names that are not UTF-8.
+    bool octalEscapes = false;
 };
 
 // Kind and content of every file below the folder, to see that nothing changed.
@@ -134,26 +148,56 @@ void Link(const QString& target, const QString& link)
 
 // A bound on time (CPU seconds, and a wall clock for anything that blocks) and, where asked,
 // on memory: a reader that loops, blocks or reads a device without end fails the row.
-CliRun RunBounded(const QStringList& args, const Row& row)
+CliRun RunBounded(const QStringList& args, const Row& row, const QString& configFolder = {},
+                  const QString& projectFile = {})
 {
     QProcess p;
+    if (!configFolder.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+        p.setProcessEnvironment(env);
+    }
     if (row.out == Stdout::DevFull)
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
     if (!row.stdinFile.isEmpty())
         p.setStandardInputFile(row.stdinFile);
-    const bool closeStdout = row.out == Stdout::Closed;
+    const Stdout out = row.out;
     const bool boundMemory = row.boundMemory && kAddressLimitWorks;
-    p.setChildProcessModifier([closeStdout, boundMemory] {
+    const rlim_t fileSize = row.fileSizeLimit;
+    if (row.out == Stdout::AppendToProject)
+        p.setStandardOutputFile(projectFile, QIODevice::Append);
+    if (row.out == Stdout::ToNewFile)
+        p.setStandardOutputFile(
+            QFileInfo(projectFile).dir().filePath(QStringLiteral("stdout.txt")));
+    p.setChildProcessModifier([out, boundMemory, fileSize] {
         const rlimit cpu{5, 5}; // the old PNG reader took 9.7 s for the 4 GiB stream
         setrlimit(RLIMIT_CPU, &cpu);
         if (boundMemory) {
             const rlimit address{rlim_t{512} << 20, rlim_t{512} << 20};
             setrlimit(RLIMIT_AS, &address);
         }
-        if (closeStdout)
+        const rlimit size{fileSize, fileSize};
+        setrlimit(RLIMIT_FSIZE, &size);
+        if (out == Stdout::Closed)
             ::close(STDOUT_FILENO);
+        int ends[2];
+        if (out == Stdout::ReaderGone && ::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        }
     });
-    p.start(QStringLiteral(TESSAROM_CLI_PATH), args);
+    if (row.octalEscapes) {
+        // exec "$0" "$(printf %b "$1")" ...; each argument is decoded on its own.
+        QString script = QStringLiteral("exec \"$0\"");
+        for (qsizetype i = 1; i <= args.size(); ++i)
+            script += QStringLiteral(" \"$(printf %b \"${%1}\")\"").arg(i);
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), script, QStringLiteral(TESSAROM_CLI_PATH)} +
+                    args);
+    } else {
+        p.start(QStringLiteral(TESSAROM_CLI_PATH), args);
+    }
     p.closeWriteChannel();
     CliRun r;
     if (!p.waitForFinished(20000)) {
@@ -178,7 +222,7 @@ TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
     Scene scene;
     const QStringList args = row.setup(scene);
     const auto before = Snapshot(scene.project.root());
-    const CliRun r = RunBounded(args, row);
+    const CliRun r = RunBounded(args, row, scene.path(QStringLiteral("config")), scene.file);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     if (row.err)
         EXPECT_TRUE(r.errText().contains(QString::fromUtf8(row.err))) << r.err.toStdString();
@@ -287,6 +331,133 @@ std::vector<Row> OutputRows()
              return QStringList{QStringLiteral("import"), json, QStringLiteral("--project"), json};
          },
          2, "is the input"},
+        // The outputs besides the image are checked against the pictures too, whatever the
+        // spelling, and against a picture that does not exist yet.
+        {"build_report_over_a_picture",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--report"), s.pic(QStringLiteral("p1.bmp"))};
+         },
+         2, "(icon 1's picture); refusing to write over it"},
+        {"build_header_over_a_picture_through_dot_dot",
+         [](Scene& s) {
+             return s.common("build") + QStringList{QStringLiteral("-o"),
+                                                    s.path(QStringLiteral("out.bin")),
+                                                    QStringLiteral("--header"),
+                                                    s.path(QStringLiteral("pics/../pics/p2.bmp"))};
+         },
+         2, "(icon 2's picture); refusing to write over it"},
+        {"build_map_over_a_missing_picture",
+         [](Scene& s) {
+             s.setPicture(3, QStringLiteral("/pics/gone.bmp"));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--map"), s.pic(QStringLiteral("gone.bmp"))};
+         },
+         2, "(icon 3's picture); refusing to write over it"},
+        {"build_report_over_a_picture_through_a_hard_link",
+         [](Scene& s) {
+             EXPECT_EQ(::link(QFile::encodeName(s.pic(QStringLiteral("p4.bmp"))).constData(),
+                              QFile::encodeName(s.path(QStringLiteral("r.json"))).constData()),
+                       0);
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--report"), s.path(QStringLiteral("r.json"))};
+         },
+         2, "(icon 4's picture); refusing to write over it"},
+        {"build_report_over_the_project",
+         [](Scene& s) {
+             return s.common("build") + QStringList{QStringLiteral("-o"),
+                                                    s.path(QStringLiteral("out.bin")),
+                                                    QStringLiteral("--report"), s.file};
+         },
+         2, "(the project); refusing to write over it"},
+        {"build_map_over_the_header",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"),       s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--header"), s.path(QStringLiteral("m.h")),
+                                QStringLiteral("--map"),    s.path(QStringLiteral("./m.h"))};
+         },
+         2, "--map " /* ... names the same file as --header */},
+        {"build_report_and_header_to_dev_null",
+         [](Scene& s) {
+             return s.common("build") +
+                    Args({"-o", "/dev/null", "--report", "/dev/null", "--header", "/dev/null"});
+         },
+         0, nullptr},
+        {"build_over_the_settings_file",
+         [](Scene& s) {
+             test::WriteBytes(s.settingsFile(), "[TESSAROM]\nROOTDIR=/x\n");
+             return s.common("build") + QStringList{QStringLiteral("-o"),
+                                                    s.path(QStringLiteral("out.bin")),
+                                                    QStringLiteral("--report"), s.settingsFile()};
+         },
+         2, "(the settings file); refusing to write over it"},
+        {"export_over_a_picture",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.pic(QStringLiteral("p5.png"))};
+         },
+         2, "(icon 5's picture); refusing to write over it"},
+        {"export_over_the_settings_file",
+         [](Scene& s) {
+             test::WriteBytes(s.settingsFile(), "[TESSAROM]\nROOTDIR=/x\n");
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.settingsFile()};
+         },
+         2, "(the settings file); refusing to write over it"},
+        {"import_over_a_picture_it_names",
+         [](Scene& s) {
+             const QString json = s.path(QStringLiteral("p.json"));
+             s.setPicture(1, QStringLiteral("/p1.bmp"));
+             const CliRun exported =
+                 test::RunCli(QStringLiteral(TESSAROM_CLI_PATH),
+                              {QStringLiteral("export"), QStringLiteral("--project"), s.file});
+             test::WriteBytes(json, exported.out);
+             // Its pictures lie under the folder of the project it writes: /p1.bmp is the
+             // file pics/p1.bmp.
+             return QStringList{QStringLiteral("import"), json, QStringLiteral("--project"),
+                                s.path(QStringLiteral("pics/p1.bmp"))};
+         },
+         2, "(icon 1's picture); refusing to write over it"},
+        {"info_appended_to_its_project",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"), s.file};
+         },
+         2,
+         "standard output: is the input",
+         {},
+         nullptr,
+         Stdout::AppendToProject},
+        // A folder's name never becomes a hidden file such as "..bin".
+        {"build_to_dot",
+         [](Scene& s) {
+             return s.common("build") + Args({"-o", "."});
+         },
+         2, "--output . names a folder, not a file"},
+        {"build_to_dot_dot",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("pics/.."))};
+         },
+         2, "names a folder, not a file"},
+        {"build_to_a_folder_and_dot",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("pics/."))};
+         },
+         2, "names a folder, not a file"},
+        {"export_to_dot_dot", exportTo(QStringLiteral("..")), 2,
+         "--output .. names a folder, not a file"},
+        {"build_report_to_a_folder_and_dot",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--report"), s.path(QStringLiteral("pics/."))};
+         },
+         2, "--report "},
         {"export_to_dev_null", exportTo(QStringLiteral("/dev/null")), 0, nullptr},
         {"build_to_dev_null",
          [](Scene& s) {
@@ -554,6 +725,97 @@ std::vector<Row> StdoutRows()
          {},
          nullptr,
          Stdout::DevFull},
+        // A reader that has gone is a failed write, never a silent end by SIGPIPE.
+        {"export_to_a_pipe_without_reader",
+         exportArgs,
+         1,
+         "standard output: Broken pipe",
+         {},
+         nullptr,
+         Stdout::ReaderGone},
+        {"info_to_a_pipe_without_reader",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"), s.file};
+         },
+         1,
+         "tessarom-cli info: standard output: Broken pipe",
+         {},
+         nullptr,
+         Stdout::ReaderGone},
+        {"version_to_a_pipe_without_reader",
+         [](Scene&) { return Args({"--version"}); },
+         1,
+         "standard output: Broken pipe",
+         {},
+         nullptr,
+         Stdout::ReaderGone},
+        {"build_image_to_a_pipe_without_reader",
+         [](Scene& s) {
+             return s.common("build") + Args({"-o", "-"});
+         },
+         1,
+         "standard output: Broken pipe",
+         {},
+         nullptr,
+         Stdout::ReaderGone},
+        {"build_map_to_a_pipe_without_reader",
+         [](Scene& s) {
+             return s.common("build") + QStringList{QStringLiteral("-o"),
+                                                    s.path(QStringLiteral("out.bin")),
+                                                    QStringLiteral("--map"), QStringLiteral("-")};
+         },
+         1,
+         "standard output: Broken pipe",
+         {QStringLiteral("out.bin")},
+         nullptr,
+         Stdout::ReaderGone},
+        {"render_to_a_pipe_without_reader",
+         [](Scene& s) {
+             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o", "-"});
+         },
+         1,
+         "standard output: Broken pipe",
+         {},
+         nullptr,
+         Stdout::ReaderGone},
+        // A file size limit is a failed write (EFBIG), never a silent end by SIGXFSZ; the old
+        // file is kept.
+        {"build_beyond_the_file_size_limit",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+         },
+         1,
+         "out.bin: File too large",
+         {},
+         nullptr,
+         Stdout::Pipe,
+         {},
+         false,
+         4096},
+        {"export_beyond_the_file_size_limit",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.path(QStringLiteral("p.json"))};
+         },
+         1,
+         "p.json: File too large",
+         {},
+         nullptr,
+         Stdout::Pipe,
+         {},
+         false,
+         256},
+        {"export_to_stdout_beyond_the_file_size_limit",
+         exportArgs,
+         1,
+         "standard output: File too large",
+         {QStringLiteral("stdout.txt")},
+         nullptr,
+         Stdout::ToNewFile,
+         {},
+         false,
+         256},
         {"export_to_closed_stdout",
          exportArgs,
          1,
@@ -638,6 +900,173 @@ std::vector<Row> ArgumentRows()
                                 QStringLiteral("--output"), s.path(QStringLiteral("b.bin"))};
          },
          2, "given more than once"},
+        // Every diagnostic names its command; the parser's own texts are given in that form.
+        {"build_without_project",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("build"), QStringLiteral("-o"),
+                                s.path(QStringLiteral("o.bin"))};
+         },
+         2, "tessarom-cli build: missing required option --project\n"},
+        {"info_unknown_option",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--bogus"),
+                                QStringLiteral("--project"), s.file};
+         },
+         2, "tessarom-cli info: unknown option --bogus\nTry 'tessarom-cli info --help'.\n"},
+        {"info_project_without_value",
+         [](Scene&) {
+             return Args({"info", "--project"});
+         },
+         2, "tessarom-cli info: --project needs a value\n"},
+        {"info_flag_with_a_value",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("info"), QStringLiteral("--json=yes"),
+                                QStringLiteral("--project"), s.file};
+         },
+         2, "tessarom-cli info: --json takes no value\n"},
+        {"info_project_is_stdin",
+         [](Scene&) {
+             return Args({"info", "--project", "-"});
+         },
+         2, "tessarom-cli info: --project -: standard input is not a project"},
+        {"build_project_is_stdin",
+         [](Scene& s) {
+             return Args({"build", "--project", "-", "-o"}) +
+                    QStringList{s.path(QStringLiteral("o.bin"))};
+         },
+         2, "tessarom-cli build: --project -: standard input is not a project"},
+        {"global_unknown_option",
+         [](Scene&) {
+             return Args({"--bogus", "info"});
+         },
+         2, "tessarom-cli: unknown option --bogus\n"},
+        {"global_version_with_one_dash",
+         [](Scene&) { return Args({"-version"}); },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("tessarom-cli 1.")); }},
+        {"global_verbose_with_one_dash",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("-verbose"), QStringLiteral("info"),
+                                QStringLiteral("--project"), s.file};
+         },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("icons: 5")); }},
+        {"global_help_with_one_dash",
+         [](Scene&) { return Args({"-help"}); },
+         0,
+         nullptr,
+         {},
+         [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("Usage: tessarom-cli")); }},
+        {"build_icon_not_stored_names_the_command",
+         [](Scene& s) {
+             s.setPicture(2, QStringLiteral("/pics/none.bmp"));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
+         },
+         0,
+         "tessarom-cli build: icon 2: ",
+         {QStringLiteral("out.bin")}},
+        // A root that is not a folder would build an image without a single picture.
+        {"build_root_missing",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("build"),
+                                QStringLiteral("--project"),
+                                s.file,
+                                QStringLiteral("--root"),
+                                s.path(QStringLiteral("nowhere")),
+                                QStringLiteral("-o"),
+                                s.path(QStringLiteral("out.bin"))};
+         },
+         1, "nowhere: no such folder"},
+        {"build_root_is_a_file",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("build"),
+                                QStringLiteral("--project"),
+                                s.file,
+                                QStringLiteral("--root"),
+                                s.file,
+                                QStringLiteral("-o"),
+                                s.path(QStringLiteral("out.bin"))};
+         },
+         1, "varnholt.pa: no such folder"},
+        {"build_root_empty",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("build"),
+                                QStringLiteral("--project"),
+                                s.file,
+                                QStringLiteral("--root="),
+                                QStringLiteral("-o"),
+                                s.path(QStringLiteral("out.bin"))};
+         },
+         1, ": no such folder"},
+        {"render_root_missing",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("render"),
+                                QStringLiteral("--project"),
+                                s.file,
+                                QStringLiteral("--root"),
+                                s.path(QStringLiteral("nowhere")),
+                                QStringLiteral("--lcd-type"),
+                                QStringLiteral("0"),
+                                QStringLiteral("--icon"),
+                                QStringLiteral("1"),
+                                QStringLiteral("-o"),
+                                s.path(QStringLiteral("r.png"))};
+         },
+         1, "tessarom-cli render: " /* the folder */},
+        // A name that is not UTF-8 would reach the file system as another name.
+        {"export_to_a_name_not_utf8",
+         [](Scene& s) {
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.path(QStringLiteral("\\0376\\0377.json"))};
+         },
+         1,
+         "\\xfe\\xff.json: the file name is not valid UTF-8",
+         {},
+         nullptr,
+         Stdout::Pipe,
+         {},
+         false,
+         RLIM_INFINITY,
+         true},
+        {"info_of_a_project_named_not_utf8",
+         [](Scene& s) {
+             // The file exists under its byte name.
+             const QByteArray name = QFile::encodeName(s.project.root()) + "/\xfe.pa";
+             EXPECT_EQ(::link(QFile::encodeName(s.file).constData(), name.constData()), 0);
+             return QStringList{QStringLiteral("info"), QStringLiteral("--project"),
+                                s.path(QStringLiteral("\\0376.pa"))};
+         },
+         1,
+         "tessarom-cli info: ",
+         {},
+         [](Scene&, const CliRun& r) {
+             EXPECT_TRUE(r.err.endsWith("\\xfe.pa: the file name is not valid UTF-8\n"))
+                 << r.err.toStdString();
+         },
+         Stdout::Pipe,
+         {},
+         false,
+         RLIM_INFINITY,
+         true},
+        {"build_output_option_with_a_name_not_utf8",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("--output=") + s.path(QStringLiteral("\\0376.bin"))};
+         },
+         1,
+         "/\\xfe.bin: the file name is not valid UTF-8",
+         {},
+         nullptr,
+         Stdout::Pipe,
+         {},
+         false,
+         RLIM_INFINITY,
+         true},
         {"o_is_output",
          [](Scene& s) {
              return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
