@@ -39,7 +39,8 @@ constexpr std::uint16_t kWordSentinel = 0x5A5A;
 }
 
 // Runs one decoder over the bytes and checks what it promises about the buffers: a refused
-// picture touches nothing, a decoded one writes only its width x height pixels.
+// picture touches nothing beyond what it reports written, a decoded one writes only its
+// width x height pixels.
 template <typename Decode>
 void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, bool wordsClearedWhole)
 {
@@ -67,6 +68,9 @@ void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, boo
             wordLimit = kPictureWordCount;
     } else if (r.status == DecodeStatus::NotOpened) {
         Fail("NotOpened from a decoder of bytes", 0);
+    } else {
+        pixelLimit = r.pixelsWritten;
+        wordLimit = r.wordsWritten;
     }
     for (std::size_t i : px)
         if (i >= pixelLimit && buffers.FrameBuffer[i] != kPixelSentinel)

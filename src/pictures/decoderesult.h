@@ -13,7 +13,7 @@ namespace tessarom {
 enum class DecodeStatus
 {
     NotOpened,  // the file cannot be opened
-    NotDecoded, // opened but not decodable; no buffer was touched
+    NotDecoded, // opened but not decodable; nothing written beyond pixelsWritten/wordsWritten
     SizeOnly,   // header read, pixel format not supported; no pixel written
     Decoded,    // pixels were written
 };

@@ -41,7 +41,6 @@ struct JpegOutcome
     std::uint32_t width;
     std::uint32_t height;
     int colourSpace;
-    bool rowsComplete;         // every row written: an error after that leaves the picture whole
     std::size_t pixelsWritten; // rows written so far, as pixels (and words)
     jpeg_progress_mgr progress;
 };
@@ -130,13 +129,9 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
     cinfo.err = jpeg_std_error(&outcome->trap.manager);
     outcome->trap.manager.error_exit = JpegErrorExit;
     outcome->trap.manager.output_message = JpegSilent;
+    // Any fatal error is a refusal, also one found after the last row (a second frame
+    // header, a marker libjpeg does not know): the file is damaged wherever the damage sits.
     if (setjmp(outcome->trap.jump)) {
-        if (outcome->rowsComplete) {
-            // A stray marker between the last row and the end marker: the pixels are written.
-            jpeg_destroy_decompress(&outcome->cinfo);
-            outcome->status = DecodeStatus::Decoded;
-            return;
-        }
         Fail(outcome, JpegRefusal::Library);
         return;
     }
@@ -182,7 +177,6 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
     }
     outcome->width = width;
     outcome->height = height;
-    outcome->rowsComplete = cinfo.output_scanline == height;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     outcome->status = DecodeStatus::Decoded;
