@@ -27,7 +27,8 @@ enum class PngRefusal
     TooLarge,
     Grey,
     Layout,
-    Truncated
+    Truncated,
+    ChunkType
 };
 
 // Plain data only: it crosses the setjmp/longjmp region.
@@ -43,6 +44,7 @@ struct PngRun
     int channels; // as the picture itself has them, before the filler byte
     bool rowsUnfit;
     bool rowsComplete;
+    bool endReached;
     DecodeStatus status;
     PngRefusal refusal;
     std::uint32_t width;
@@ -166,16 +168,45 @@ void RowReady(png_structp png, png_bytep row, png_uint_32 number, int pass)
         run->rowsComplete = true;
 }
 
-// libpng's progressive reader, fed until the last row is complete: it stops inflating once
-// the rows are whole, and nothing after them is handed over, so compressed data beyond the
-// picture's own rows (a stream that inflates to gigabytes) costs nothing.
+void EndReached(png_structp png, png_infop)
+{
+    static_cast<PngRun*>(png_get_progressive_ptr(png))->endReached = true;
+}
+
+// libpng's progressive reader, fed the whole file up to its end chunk. Once the rows are
+// whole libpng inflates nothing more: the rest of the image data (a stream that would
+// inflate to gigabytes) and every later chunk only has its structure and check value
+// read, so damage anywhere in the file refuses it, however far after the rows it sits. A
+// file that ends without an end chunk is only cut short; its rows are kept when complete.
 void ReadRows(png_structp png, png_infop info, PngRun* run)
 {
-    png_set_progressive_read_fn(png, run, InfoReady, RowReady, nullptr);
+    png_set_progressive_read_fn(png, run, InfoReady, RowReady, EndReached);
     constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = 0; at < run->size && !run->rowsComplete; at += kPiece)
+    for (std::size_t at = 0; at < run->size && !run->endReached; at += kPiece)
         png_process_data(png, info, const_cast<png_bytep>(run->data + at),
                          std::min(kPiece, run->size - at));
+}
+
+bool IsChunkTypeByte(std::uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// libpng reads the header of the chunk that follows the image data without checking its
+// type; every chunk up to the end chunk (or to where the file is cut short) is checked
+// here, from the headers alone.
+bool ChunkTypesAreLetters(const PngRun& run)
+{
+    std::size_t at = 8;
+    while (at + 8 <= run.size) {
+        const std::uint8_t* header = run.data + at;
+        if (!std::all_of(header + 4, header + 8, IsChunkTypeByte))
+            return false;
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            return true;
+        at += std::size_t{12} + BigEndian32(header); // libpng refused lengths over 2^31 - 1
+    }
+    return true;
 }
 
 void Refuse(PngRun* run, PngRefusal refusal)
@@ -197,6 +228,10 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     ReadRows(png, info, run);
     if (!run->rowsComplete && !run->rowsUnfit) {
         Refuse(run, PngRefusal::Truncated);
+        return;
+    }
+    if (!ChunkTypesAreLetters(*run)) {
+        Refuse(run, PngRefusal::ChunkType);
         return;
     }
     Trace(run->trace, "png data ready\r\n");
@@ -259,6 +294,8 @@ DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
         return NotDecodedBecause("grey PNG pictures are not supported");
     case PngRefusal::Truncated:
         return NotDecodedBecause("libpng: the file ends before the picture's last row");
+    case PngRefusal::ChunkType:
+        return NotDecodedBecause("libpng: invalid chunk type");
     case PngRefusal::Layout:
         break;
     }
@@ -308,6 +345,8 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     // an eXIf, pCAL or sCAL chunk's claimed length (up to 2 GB) before reading it.
     static const png_byte kSkipped[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf\0pCAL\0sCAL";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 8);
+    // A wrong check value is damage in any chunk, not only in those the pixels need.
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     if (header == PngRefusal::None)
         RunPng(png, info, &run, &target);
     else

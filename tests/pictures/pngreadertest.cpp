@@ -175,9 +175,9 @@ TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
     EXPECT_EQ(pixel(1), Bgra(0x80, 0x00, 0xFF, 0xFF));
 }
 
-// Decoding ends with the last row: neither a missing end chunk nor compressed data far
-// beyond the rows (256 MiB of it for a 1x1 picture) is read.
-TEST_F(PngReaderTest, NothingAfterTheLastRowIsRead)
+// Inflating ends with the last row: a missing end chunk is only a file cut short, and
+// compressed data far beyond the rows (256 MiB of it for a 1x1 picture) is not inflated.
+TEST_F(PngReaderTest, NothingAfterTheLastRowIsInflated)
 {
     const QByteArray good = picgen::Png(Checker(40, 30), {PngColour::Rgb, 8});
     EXPECT_EQ(decode(good.chopped(12)).status, DecodeStatus::Decoded);

@@ -259,6 +259,8 @@ std::vector<PictureCase> BmpCases()
     }
     for (int w : {1, 7, 9, 12, 15})
         c.push_back(Refused("1bit_width_" + std::to_string(w), F, MonoBmp(w, 2), "multiple of 8"));
+    // The formats document's example of a width that is refused.
+    c.push_back(Refused("1bit_10_by_10", F, MonoBmp(10, 10), "multiple of 8"));
     {
         QByteArray b = MonoBmp(16, 2);
         PutU32(b, 22, static_cast<std::uint32_t>(-2));
@@ -335,6 +337,38 @@ std::vector<PictureCase> PngCases()
         b[0] = 'Q';
         c.push_back(Refused("signature_wrong", F, b, "not a PNG"));
     }
+    {
+        // Damage after the last row refuses the file however far after the rows it sits: the
+        // chunks up to the end chunk are checked, only a file cut short keeps its rows.
+        const qsizetype end = good.size() - 12;
+        const QByteArray far = PngChunk("prIv", QByteArray(100 * 1024, '\x11'));
+        QByteArray b = good;
+        b[b.size() - 1] = static_cast<char>(b[b.size() - 1] ^ 0x01);
+        c.push_back(Refused("end_chunk_crc_wrong", F, b, "CRC"));
+        b.insert(end, far);
+        c.push_back(Refused("end_chunk_crc_wrong_100_kib_after_the_rows", F, b, "CRC"));
+        b = good;
+        b.insert(end, far);
+        c.push_back(
+            WithFirstPixel(Decoded("private_chunk_after_the_rows", F, b, 5, 3), Opaque(kTopLeft)));
+        c.push_back(WithFirstPixel(
+            Decoded("ends_inside_a_chunk_after_the_rows", F, b.left(end + 50 * 1024), 5, 3),
+            Opaque(kTopLeft)));
+        b[end + 8 + 60 * 1024] = '\x12';
+        c.push_back(Refused("private_chunk_crc_wrong_after_the_rows", F, b, "CRC"));
+        b = good;
+        b.insert(end, PngChunk("tEXt", QByteArrayLiteral("Comment\0hello")));
+        b[end + 10] = 'X';
+        c.push_back(Refused("text_chunk_crc_wrong_after_the_rows", F, b, "CRC"));
+        b = good;
+        b.insert(end, far);
+        b.insert(end, PngChunk("t\x01Xt", QByteArrayLiteral("Comment\0hello")));
+        c.push_back(Refused("chunk_type_not_letters_after_the_rows", F, b));
+        b = good;
+        b.insert(end, far);
+        b[end] = '\x80';
+        c.push_back(Refused("chunk_length_over_2_31_after_the_rows", F, b));
+    }
     // Skipped unread: inflating them cost seconds per megabyte of hostile file.
     c.push_back(WithFirstPixel(Decoded("compressed_text_chunks", F, PngWithTextChunks(), 5, 3),
                                Opaque(kTopLeft)));
@@ -389,15 +423,23 @@ std::vector<PictureCase> JpegCases()
         Refused("size_65535_squared", F, JpegWithSize(65535, 65535))); // beyond libjpeg's own limit
     c.push_back(Refused("size_65500_squared", F, JpegWithSize(65500, 65500), "larger"));
     {
-        // Found by fuzz_jpeg: every row decoded, then a marker libjpeg does not know before the
-        // end marker. The rows are written by then, so the picture counts as decoded.
+        // Every row decoded, then damage libjpeg stops at before the end marker: a marker it
+        // does not know, or a second frame header. The file is damaged, rows or not.
         QByteArray b = good.left(good.size() - 2);
         b.append("\xFF\xF3\xFF\xD9", 4);
-        c.push_back(Decoded("unknown_marker_after_last_row", F, b, 5, 3));
+        c.push_back(Refused("unknown_marker_after_last_row", F, b, "libjpeg"));
         QByteArray cmyk = jpeg(JpegColour::Cmyk, false);
         cmyk.chop(2);
         cmyk.append("\xFF\xF3\xFF\xD9", 4);
-        c.push_back(Decoded("cmyk_unknown_marker_after_last_row", F, cmyk, 5, 3));
+        c.push_back(Refused("cmyk_unknown_marker_after_last_row", F, cmyk, "libjpeg"));
+        const int sof = FindMarker(good, 0xC0);
+        const int sofLength = (static_cast<std::uint8_t>(good[sof + 2]) << 8) |
+                              static_cast<std::uint8_t>(good[sof + 3]);
+        QByteArray twoFrames = good.left(good.size() - 2);
+        twoFrames.append(good.mid(sof, 2 + sofLength));
+        twoFrames.append("\xFF\xD9", 2);
+        c.push_back(
+            Refused("second_frame_header_after_last_scan", F, twoFrames, "two SOF markers"));
     }
     c.push_back(Refused("one_column_more_than_frame", F, JpegWithSize(1921, 1080), "larger"));
     return c;
