@@ -25,14 +25,24 @@ QString Colour(std::uint32_t rgb)
     return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
-// XML 1.0 has no place for control characters other than tab and line ends.
+// XML 1.0 has no place for control characters other than tab and line ends, and UTF-8
+// none for a surrogate without its partner: the writer's encoder would stop on one and
+// leave every name after it empty. Such a surrogate becomes U+FFFD.
 QString XmlText(const QString& text)
 {
     QString safe = text;
-    for (QChar& c : safe)
-        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0xFFFE ||
-            c.unicode() == 0xFFFF)
-            c = QChar(u' ');
+    for (qsizetype i = 0; i < safe.size(); ++i) {
+        const QChar c = safe.at(i);
+        if (c.isHighSurrogate() && i + 1 < safe.size() && safe.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            safe[i] = QChar::ReplacementCharacter;
+        else if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0xFFFE ||
+                 c.unicode() == 0xFFFF)
+            safe[i] = QChar(u' ');
+    }
     return safe;
 }
 

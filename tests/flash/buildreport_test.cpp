@@ -281,6 +281,45 @@ TEST(FlashMap, SameBuildSameBytes)
     EXPECT_EQ(facts.iconTitles.at(1), QStringLiteral("icon 1 <a & \"b\">, 1,200 bytes at 0x10000"));
 }
 
+// Descriptions that UTF-8 or XML 1.0 cannot carry as they are: the map stays well formed,
+// the text shows what it can, and the icons after it keep their names.
+TEST(FlashMap, EveryDescriptionGivesWellFormedSvg)
+{
+    const struct
+    {
+        const char* name;
+        QString description;
+        QString shown;
+    } cases[] = {
+        {"lone high surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+         QStringLiteral("a\uFFFDb")},
+        {"lone low surrogate at the end", QStringLiteral("a") + QChar(0xDC00),
+         QStringLiteral("a\uFFFD")},
+        {"high surrogate before a letter", QString(QChar(0xDBFF)) + QStringLiteral("x"),
+         QStringLiteral("\uFFFDx")},
+        {"pair kept", QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600")},
+        {"control characters", QStringLiteral("a\x01\rb"), QStringLiteral("a  b")},
+    };
+    TestProject project;
+    project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(4, 2), {}));
+    project.icon(2, QStringLiteral("b.png"), picgen::Png(test::Pattern(4, 2), {}));
+    project.image().setIconDescription(2, QStringLiteral("second"));
+    PictureRig rig;
+    const FlashBuildResult result =
+        RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.image().setIconDescription(1, c.description);
+        const QByteArray svg = FlashMapSvg(LayOutFlashMap(
+            MakeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
+        const SvgFacts facts = ReadSvg(svg);
+        ASSERT_TRUE(facts.wellFormed) << svg.toStdString();
+        EXPECT_EQ(facts.iconTitles.at(1),
+                  QStringLiteral("icon 1 ") + c.shown + QStringLiteral(", 16 bytes at 0x10000"));
+        EXPECT_EQ(facts.iconTitles.at(2), QStringLiteral("icon 2 second, 16 bytes at 0x10010"));
+    }
+}
+
 TEST(FlashMap, PicturesWinTheHitTestAndTinyOnesStillShow)
 {
     const FlashMapLayout map = LayOutFlashMap(Shared().report);
