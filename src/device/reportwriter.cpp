@@ -4,8 +4,9 @@
 #include "device/statusposter.h"
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace tessarom {
 
@@ -17,7 +18,8 @@ struct ReportWriter::State
 
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Report> queue;
+    // The report waiting for the one in progress: a newer one replaces it.
+    std::optional<Report> waiting;
     bool ending = false;
 };
 
@@ -45,7 +47,7 @@ void ReportWriter::queue(const Report& report)
         const std::lock_guard lock(m_state->mutex);
         if (m_state->ending)
             return;
-        m_state->queue.push_back(report);
+        m_state->waiting = report;
     }
     m_state->changed.notify_all();
 }
@@ -55,7 +57,7 @@ void ReportWriter::finish()
     {
         const std::lock_guard lock(m_state->mutex);
         m_state->ending = true;
-        m_state->queue.clear();
+        m_state->waiting.reset();
     }
     m_state->changed.notify_all();
 }
@@ -64,11 +66,10 @@ void ReportWriter::Run(const std::shared_ptr<State>& state)
 {
     std::unique_lock lock(state->mutex);
     for (;;) {
-        state->changed.wait(lock, [&] { return state->ending || !state->queue.empty(); });
+        state->changed.wait(lock, [&] { return state->ending || state->waiting; });
         if (state->ending)
             break;
-        const Report report = state->queue.front();
-        state->queue.pop_front();
+        const Report report = *std::exchange(state->waiting, std::nullopt);
         lock.unlock();
         int errorCode = 0;
         if (state->backend->write(state->writeHandle, report.data(), report.size(), &errorCode) < 0)

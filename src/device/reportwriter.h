@@ -12,9 +12,11 @@ namespace tessarom {
 
 class StatusPoster;
 
-// Writes the link's output reports on a thread of its own, in the order they were queued,
-// so a device that is slow to take a report never holds up the UI thread. The thread owns
-// the write handle and closes it when its queue ends.
+// Writes the link's output reports on a thread of its own, so a device that is slow to
+// take a report never holds up the UI thread. While a report is being written at most one
+// waits, the latest: a newer one replaces it, so a slow device gets the last selection
+// right after the write in progress, and reports still reach it in the order they were
+// queued. The thread owns the write handle and closes it when it ends.
 class ReportWriter
 {
 public:
@@ -28,9 +30,9 @@ public:
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 
-    // Never blocks. A failed write posts (3, errno).
+    // Never blocks; replaces a report that is still waiting. A failed write posts (3, errno).
     void queue(const Report& report);
-    // Ends the queue: reports not yet begun are dropped, the write in progress completes,
+    // Ends the writing: a report not yet begun is dropped, the write in progress completes,
     // then the thread closes the handle.
     void finish();
     // Whether the thread has ended, and a bounded wait for it.

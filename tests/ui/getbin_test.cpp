@@ -249,7 +249,7 @@ private slots:
                  QStringLiteral("Final Addr:0,Memory used 0.00%"));
     }
 
-    void buildSendsOneSyncReportPerSelection()
+    void buildSendsItsSelectionsInOrderEndingWithTheLast()
     {
         TestProject p;
         project(p);
@@ -260,11 +260,13 @@ private slots:
         const std::size_t before = w.hid->writes().size();
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("sync.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();
-        // N + 1 selections: number 0 after the mode switch, then 1..N.
-        QTRY_COMPARE(w.hid->writes().size() - before, std::size_t{5});
+        // N + 1 selections: number 0 after the mode switch, then 1..N. One that comes while
+        // a report is being written waits, and a newer one replaces it, so the device may
+        // skip some; those it gets come in order, and the last one always reaches it.
+        QTRY_VERIFY(w.hid->writes().size() > before && w.hid->writes().back()[2] == 4);
         const auto writes = w.hid->writes();
-        for (std::size_t i = 0; i < 5; ++i)
-            QCOMPARE(writes[before + i][2], std::uint8_t(i));
+        for (std::size_t i = before + 1; i < writes.size(); ++i)
+            QVERIFY(writes[i - 1][2] < writes[i][2]);
     }
 
     void longPassShowsProgressWithoutReentry()
