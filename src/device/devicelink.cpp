@@ -11,13 +11,6 @@
 
 namespace tessarom {
 
-namespace {
-
-// How often the threads of a closed opening are looked at until they have ended.
-constexpr int kRetirePollMs = 20;
-
-} // namespace
-
 DeviceLink::DeviceLink(std::unique_ptr<HidBackend> backend, Prompter* prompter, LogModel* log,
                        QObject* parent)
     : QObject(parent), m_backend(std::move(backend)), m_prompter(prompter), m_log(log)
@@ -25,16 +18,11 @@ DeviceLink::DeviceLink(std::unique_ptr<HidBackend> backend, Prompter* prompter, 
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(kArrivalDelayMs);
     connect(&m_arrivalTimer, &QTimer::timeout, this, &DeviceLink::onArrivalDelayElapsed);
-    m_retireTimer.setInterval(kRetirePollMs);
-    connect(&m_retireTimer, &QTimer::timeout, this, &DeviceLink::retireEndedThreads);
 }
 
 DeviceLink::~DeviceLink()
 {
     CloseDevice();
-    // A thread still stuck in the device keeps what it uses alive and closes its own handle.
-    m_reader.reset();
-    m_writer.reset();
 }
 
 bool DeviceLink::openBoth(const HidInterfaceInfo& info, Opened& opened)
@@ -51,13 +39,13 @@ bool DeviceLink::openBoth(const HidInterfaceInfo& info, Opened& opened)
     return true;
 }
 
-DeviceLink::Opened DeviceLink::FindDevice()
+std::vector<std::vector<HidInterfaceInfo>>
+DeviceLink::programmersAmong(const std::vector<HidInterfaceInfo>& interfaces)
 {
-    // Interfaces of one USB device are one programmer, in the order the system lists them.
     std::vector<std::string> keys;
     std::vector<std::vector<HidInterfaceInfo>> programmers;
     // Every interface is examined, however many HID devices are attached.
-    for (const HidInterfaceInfo& info : m_backend->enumerate()) {
+    for (const HidInterfaceInfo& info : interfaces) {
         if (info.vendorId != kVendorId || info.productId != kProductId)
             continue;
         const std::string& key = info.parentPath.empty() ? info.path : info.parentPath;
@@ -69,7 +57,13 @@ DeviceLink::Opened DeviceLink::FindDevice()
         }
         programmers[index].push_back(info);
     }
+    return programmers;
+}
 
+DeviceLink::Opened DeviceLink::FindDevice()
+{
+    std::vector<std::vector<HidInterfaceInfo>> programmers =
+        programmersAmong(m_backend->enumerate());
     m_matchCount = 0;
     Opened found;
     for (std::vector<HidInterfaceInfo>& interfaces : programmers) {
@@ -94,20 +88,13 @@ DeviceLink::Opened DeviceLink::FindDevice()
     return found;
 }
 
-bool DeviceLink::startThreads(const Opened& opened)
+void DeviceLink::startThreads(const Opened& opened)
 {
-    if (threadsLeft()) {
-        // Never a second reader or writer: the last opening's threads must have ended.
-        m_backend->close(opened.write);
-        m_backend->close(opened.read);
-        return false;
-    }
     m_poster = std::make_shared<StatusPoster>(m_mainWindow.data());
     m_writer = std::make_unique<ReportWriter>(m_backend, opened.write, m_poster);
     m_reader = std::make_unique<ReaderThread>(m_backend, opened.read, m_poster, m_received);
     m_interfacePath = opened.path;
     m_open = true;
-    return true;
 }
 
 void DeviceLink::rememberMainWindow(QObject* mainWindow)
@@ -130,13 +117,10 @@ bool DeviceLink::openSequence(QObject* mainWindow)
         return false;
     }
     closeLink();
-    if (threadsLeft()) {
-        m_openWanted = true; // runs when the last opening's threads have ended
-        return false;
-    }
     const Opened opened = FindDevice();
-    if (!opened.write || !startThreads(opened))
+    if (!opened.write)
         return false;
+    startThreads(opened);
     if (m_log)
         m_log->AppendLog("hardware connected!\r\n");
     if (m_boxWanted && !m_boxScheduled) {
@@ -164,7 +148,7 @@ void DeviceLink::showPendingBox()
     // What happened while the box was up, in order, on the state as it is now.
     for (const auto& [eventType, path] : std::exchange(m_changesDuringBox, {}))
         applyDeviceChange(eventType, path);
-    if (m_openWanted && !m_arrivalTimer.isActive() && !threadsLeft())
+    if (m_openWanted && !m_arrivalTimer.isActive())
         openSequence(m_mainWindow);
 }
 
@@ -177,9 +161,7 @@ void DeviceLink::CloseDevice()
 
 void DeviceLink::closeLink()
 {
-    // Only the threads of the opening closed now are waited for; those of an earlier one
-    // already had their wait.
-    const bool wasOpen = std::exchange(m_open, false);
+    m_open = false;
     m_boxWanted = false;
     m_interfacePath.clear();
     if (m_poster) {
@@ -192,32 +174,14 @@ void DeviceLink::closeLink()
         m_writer->finish();
     if (m_reader)
         m_reader->stop();
-    if (m_writer &&
-        (wasOpen ? m_writer->thread().waitUntil(deadline) : m_writer->thread().finished()))
-        m_writer.reset();
-    if (m_reader &&
-        (wasOpen ? m_reader->thread().waitUntil(deadline) : m_reader->thread().finished()))
-        m_reader.reset();
-    // A thread stuck in the device ends on its own; it is looked at until then.
-    if (threadsLeft() && !m_retireTimer.isActive())
-        m_retireTimer.start();
-}
-
-void DeviceLink::retireEndedThreads()
-{
-    if (m_open) {
-        m_retireTimer.stop();
-        return;
-    }
-    if (m_reader && m_reader->thread().finished())
-        m_reader.reset();
-    if (m_writer && m_writer->thread().finished())
-        m_writer.reset();
-    if (threadsLeft())
-        return;
-    m_retireTimer.stop();
-    if (m_openWanted && m_boxDepth == 0 && !m_arrivalTimer.isActive())
-        openSequence(m_mainWindow);
+    // A thread stuck in the device is let go: it holds what it uses, closes its own handle
+    // when the call returns and ends on its own, while a new opening gets threads of its own.
+    if (m_writer)
+        m_writer->thread().waitUntil(deadline);
+    if (m_reader)
+        m_reader->thread().waitUntil(deadline);
+    m_writer.reset();
+    m_reader.reset();
 }
 
 void DeviceLink::handleDeviceChange(int eventType, const QString& interfacePath)

@@ -47,6 +47,12 @@ public:
     static constexpr std::size_t kReceivedDataSize = ReceivedData::kSize;
     static constexpr std::size_t kSyncReportSize = ReportWriter::kReportSize;
 
+    // The interfaces of the programmers among these, one list per programmer: interfaces of
+    // one USB device (the same parent) are one programmer. In the order the system lists
+    // them.
+    static std::vector<std::vector<HidInterfaceInfo>>
+    programmersAmong(const std::vector<HidInterfaceInfo>& interfaces);
+
     // prompter and log may be null (nothing is shown or logged then).
     DeviceLink(std::unique_ptr<HidBackend> backend, Prompter* prompter, LogModel* log,
                QObject* parent = nullptr);
@@ -55,17 +61,16 @@ public:
     // Discovery, then the reader and writer threads; logs "hardware connected!\r\n" when a
     // programmer was found and both its handles opened. The main window becomes the notify
     // target of WM_DEVICE_STATUS and is remembered for the reopen after an arrival. While a
-    // box of the link is up, or a thread of the last opening has not ended yet, the open
-    // waits for that and runs afterwards; false is returned then. Returns whether the link
-    // is open.
+    // box of the link is up the open waits for it and runs afterwards; false is returned
+    // then. A thread of the last opening still stuck in the device is not waited for: the
+    // new opening has threads of its own. Returns whether the link is open.
     bool openSequence(QObject* mainWindow);
-    // Stops the reader and ends the writer's queue, waiting at most kCloseWaitMs for both;
-    // a thread still stuck in the device then closes its own handle when it returns. Also
-    // cancels a reopen that was waiting.
+    // Stops the reader and ends the writer, waiting at most kCloseWaitMs for both; a thread
+    // still stuck in the device then closes its own handle and ends when its call returns.
+    // Also cancels a reopen that was waiting.
     void CloseDevice();
     bool isOpen() const { return m_open; }
-    // A reopen waits: for the 200 ms pause after an arrival, for a box, or for the threads
-    // of the last opening to end.
+    // A reopen waits: for the 200 ms pause after an arrival, or for a box.
     bool reopenPending() const { return m_arrivalTimer.isActive() || m_openWanted; }
 
     // Queues 00 83 <number & 0xFF> and fourteen 00 when sync is on and the link is open.
@@ -86,7 +91,6 @@ private slots:
     void onArrivalDelayElapsed();
     void onMainWindowDestroyed();
     void showPendingBox();
-    void retireEndedThreads();
 
 private:
     struct Opened
@@ -97,24 +101,22 @@ private:
     };
     Opened FindDevice();
     bool openBoth(const HidInterfaceInfo& info, Opened& opened);
-    bool startThreads(const Opened& opened);
+    void startThreads(const Opened& opened);
     void closeLink();
     void applyDeviceChange(int eventType, const QString& interfacePath);
     void rememberMainWindow(QObject* mainWindow);
-    bool threadsLeft() const { return m_reader || m_writer; }
 
     std::shared_ptr<HidBackend> m_backend;
     Prompter* m_prompter;
     LogModel* m_log;
     QPointer<QObject> m_mainWindow;
     QTimer m_arrivalTimer;
-    // Polls the threads of a closed opening that did not end within the close's wait.
-    QTimer m_retireTimer;
 
     bool m_open = false;
     std::shared_ptr<StatusPoster> m_poster;
     std::shared_ptr<ReceivedData> m_received = std::make_shared<ReceivedData>();
-    // At most one of each: a new opening starts only when the last one's threads are gone.
+    // The threads of the opening in use; those of an earlier one that were stuck in the
+    // device are no longer held and end on their own.
     std::unique_ptr<ReaderThread> m_reader;
     std::unique_ptr<ReportWriter> m_writer;
     std::string m_interfacePath;

@@ -55,7 +55,11 @@ std::shared_ptr<ReaderThread::State> ReaderThread::MakeState(std::shared_ptr<Hid
 void ReaderThread::stop()
 {
     {
+        // Under the received data's lock too: once stop() has returned, a read of this
+        // thread that comes back late no longer copies its bytes, and the data belongs to
+        // the reader of a newer opening.
         const std::lock_guard lock(m_state->mutex);
+        const std::lock_guard receivedLock(m_state->received->mutex);
         m_state->run = false;
     }
     m_state->changed.notify_all();
@@ -104,6 +108,8 @@ int ReaderThread::ReadInputReport(State& state)
         if (n != 8)
             return kReadFailed;
         const std::lock_guard lock(state.received->mutex);
+        if (!state.run)
+            return kReadTimedOut;
         std::memcpy(state.received->bytes.data(), state.receiveBuffer.data() + 1,
                     ReceivedData::kSize);
         return kReadReport;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A programmer that stops answering: reads and writes that block for seconds never hold up
-// the UI thread's event loop, closing and shutting down stay bounded, and no handle is used
-// after its close or left open.
+// the UI thread's event loop, closing, shutting down and opening again stay bounded, and no
+// handle is used after its close or left open.
 #include "devicelinkfixture.h"
 
 #include <QElapsedTimer>
@@ -82,6 +82,7 @@ protected:
 TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
 {
     openWithStalledRead();
+    hid->stallReads(0ms); // only the read already stuck stays stuck
     LoopGapMeter gap;
 
     hid->unplug(kProgrammer.path);
@@ -92,22 +93,28 @@ TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
     EXPECT_FALSE(link->isOpen());
     EXPECT_EQ(hid->openHandles(), 1) << "only the stuck reader's own handle is left";
 
-    // The programmer comes back while the old reader is still stuck: the reopen waits for it.
+    // The programmer comes back while the old reader is still stuck: it is opened again with
+    // a new pair of threads, without waiting for the stuck one.
     hid->plug(kProgrammer);
+    QElapsedTimer reopen;
+    reopen.start();
     deliver(kDbtDeviceArrival, kProgrammer);
-    QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
-    EXPECT_FALSE(link->isOpen());
-    EXPECT_TRUE(link->reopenPending());
-    EXPECT_EQ(hid->openHandles(), 1);
+    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    std::cout << "stalled read: reopened " << reopen.elapsed() << " ms after the arrival\n";
+    EXPECT_EQ(hid->stalledCalls(), 1);
+    EXPECT_EQ(hid->openHandles(), 3) << "the stuck reader still holds its own handle";
     gap.report("stalled read, removal and arrival");
     EXPECT_LT(gap.longestMs(), kFreezeMs);
-
-    hid->releaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
-    EXPECT_EQ(hid->openHandles(), 2);
     EXPECT_EQ(log.text(), kConnected + kRemoved + kConnected);
     hid->queueRead({1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
+    EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
+    EXPECT_EQ(link->receivedData()[0], 1);
+
+    // The stuck read ends on its own: its thread closes its handle and posts nothing.
+    hid->releaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return hid->openHandles() == 2; }));
+    EXPECT_TRUE(link->isOpen());
     EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
 }
 
@@ -124,24 +131,28 @@ TEST_F(DeviceLinkStallTest, StalledReadDoesNotHoldUpShutdown)
     EXPECT_TRUE(WaitFor([&] { return hid->openHandles() == 0; }));
 }
 
-TEST_F(DeviceLinkStallTest, StalledWriteKeepsTheQueueInOrder)
+// A GET BIN pass of 110 selections while the device takes its time over one report: only
+// the latest selection waits, and it reaches the device right after the write in progress.
+TEST_F(DeviceLinkStallTest, StalledWriteLeavesOnlyTheLatestSelectionWaiting)
 {
     openWithStalledWrite();
     LoopGapMeter gap;
-    // A GET BIN pass: one report per selection, numbers 0 to 4, none of them waits.
     const qint64 sending = MillisecondsOf([&] {
-        for (std::uint16_t n = 0; n < 5; ++n)
+        for (std::uint16_t n = 0; n < 110; ++n)
             link->SendSyncReport(true, n);
     });
     EXPECT_LT(sending, kFreezeMs);
-    QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
-    gap.report("stalled write, five reports queued");
+    gap.report("stalled write, 110 reports sent");
     EXPECT_LT(gap.longestMs(), kFreezeMs);
     EXPECT_TRUE(hid->writes().empty());
 
     hid->releaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 6; }));
-    EXPECT_THAT(writtenNumbers(), ElementsAre(1, 0, 1, 2, 3, 4));
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 2; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(1, 109));
+    // Nothing else was waiting: the next selection is the next write.
+    link->SendSyncReport(true, 200);
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 3; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(1, 109, 200));
 }
 
 TEST_F(DeviceLinkStallTest, StalledWriteHoldsUpNeitherCloseNorShutdown)
@@ -162,19 +173,25 @@ TEST_F(DeviceLinkStallTest, StalledWriteHoldsUpNeitherCloseNorShutdown)
     EXPECT_THAT(writtenNumbers(), ElementsAre(1)) << "what was not begun is dropped";
 }
 
-TEST_F(DeviceLinkStallTest, ReopenWaitsForAStuckWriter)
+TEST_F(DeviceLinkStallTest, ReopenDoesNotWaitForAStuckWriter)
 {
     openWithStalledWrite();
+    hid->stallWrites(0ms); // only the write already stuck stays stuck
     deliver(kDbtDeviceArrival, kProgrammer);
-    QTest::qWait(2 * DeviceLink::kArrivalDelayMs);
-    EXPECT_FALSE(link->isOpen());
-    EXPECT_TRUE(link->reopenPending());
-    hid->releaseStalls();
     ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
-    EXPECT_EQ(hid->openHandles(), 2);
+    EXPECT_EQ(hid->stalledCalls(), 1);
+    EXPECT_EQ(hid->openHandles(), 3) << "the stuck writer still holds its own handle";
     link->SendSyncReport(true, 9);
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 2; }));
-    EXPECT_THAT(writtenNumbers(), ElementsAre(1, 9));
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 1; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(9));
+
+    // The stuck write ends on its own, and its thread closes its handle.
+    hid->releaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return hid->openHandles() == 2; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(9, 1));
+    link->SendSyncReport(true, 10);
+    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 3; }));
+    EXPECT_THAT(writtenNumbers(), ElementsAre(9, 1, 10));
 }
 
 TEST_F(DeviceLinkStallTest, EveryFailedWritePostsItsError)
@@ -182,9 +199,11 @@ TEST_F(DeviceLinkStallTest, EveryFailedWritePostsItsError)
     hid->plug(kProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
     hid->setWriteResult(EIO);
-    for (std::uint16_t n = 1; n <= 3; ++n)
+    // One at a time: a selection sent while a write is in progress may replace another.
+    for (std::uint16_t n = 1; n <= 3; ++n) {
         link->SendSyncReport(true, n);
-    ASSERT_TRUE(WaitFor([&] { return window.received.size() == 3; }));
+        ASSERT_TRUE(WaitFor([&] { return window.received.size() == n; }));
+    }
     EXPECT_THAT(window.received, ElementsAre(Status{3, EIO}, Status{3, EIO}, Status{3, EIO}));
 }
 

@@ -169,13 +169,14 @@ int SimulatedHid::readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t l
     if (!h)
         return -1;
     ++h->readsInProgress;
-    m_maxReads = std::max(m_maxReads, ++m_readsNow);
-    if (m_readStall.count() > 0)
+    if (m_readStall.count() > 0) {
         stall(lock, m_readStall);
-    else
+    } else {
+        m_maxReads = std::max(m_maxReads, ++m_readsNow);
         m_changed.wait_for(lock, std::chrono::milliseconds(ms),
                            [&] { return !m_reads.empty() || !h->open; });
-    --m_readsNow;
+        --m_readsNow;
+    }
     --h->readsInProgress;
     if (m_reads.empty())
         return 0;

@@ -48,7 +48,8 @@ public:
     int openHandles() const;
     int opensOf(const std::string& path) const;
     bool readPending() const;
-    // The most reads that were in progress at the same time, on any handles.
+    // The most reads that were in progress at the same time, on any handles, leaving out
+    // reads held in a stall: a reader stuck in a device that stopped answering is let go.
     int maxConcurrentReads() const;
     // True once a read has started after the last queued read was taken.
     bool queuedReadsProcessed() const;
