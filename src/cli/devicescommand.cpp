@@ -11,7 +11,7 @@ namespace tessarom::cli {
 
 namespace {
 
-// One programmer interface as the system offers it.
+// One interface of a programmer as the system offers it.
 struct ProgrammerState
 {
     QString path;
@@ -61,7 +61,10 @@ int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io, bool j
 {
     std::vector<ProgrammerState> programmers;
     int others = 0;
-    for (const HidInterfaceInfo& info : backend.enumerate()) {
+    const std::vector<HidInterfaceInfo> interfaces = backend.enumerate();
+    // Interfaces of one USB device are one programmer, as the link counts them.
+    const std::size_t programmerCount = DeviceLink::programmersAmong(interfaces).size();
+    for (const HidInterfaceInfo& info : interfaces) {
         if (info.vendorId != DeviceLink::kVendorId || info.productId != DeviceLink::kProductId) {
             ++others;
             continue;
@@ -93,7 +96,7 @@ int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io, bool j
         text += QStringLiteral("no programmer found (vendor 0712, product 00a0)\n");
     text += QStringLiteral("other HID interfaces: %1\n").arg(others);
     io.print(json ? Json(programmers, others) : text);
-    if (programmers.size() > 1)
+    if (programmerCount > 1)
         io.error(QStringLiteral("note: more than one programmer is attached; TESSAROM uses "
                                 "the last one listed"));
     return kSuccess;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace tessarom;
 using namespace tessarom::test;
@@ -71,6 +72,53 @@ TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
               "other HID interfaces: 1\n");
     EXPECT_NE(run.err.find("more than one programmer"), std::string::npos);
     EXPECT_EQ(hid->openHandles(), 0);
+}
+
+// The note about more than one programmer counts USB devices, as the window does: the
+// interfaces of one device are one programmer, however many it has.
+TEST(DevicesCommand, NotesMoreThanOneProgrammerOnlyForTwoDevices)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<HidInterfaceInfo> interfaces;
+        bool noted;
+    } cases[] = {
+        {"one programmer, two interfaces",
+         {{"/dev/hidraw2", 0x0712, 0x00A0, 0, "/sys/devices/usb1/1-1"},
+          {"/dev/hidraw3", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-1"}},
+         false},
+        {"one programmer, one of its interfaces cannot be opened",
+         {{"/dev/hidraw2", 0x0712, 0x00A0, 0, "/sys/devices/usb1/1-1"},
+          {"/dev/hidraw9", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-1"}},
+         false},
+        {"two programmers",
+         {{"/dev/hidraw2", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-1"},
+          {"/dev/hidraw3", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-4"}},
+         true},
+        {"two programmers of two interfaces each",
+         {{"/dev/hidraw2", 0x0712, 0x00A0, 0, "/sys/devices/usb1/1-1"},
+          {"/dev/hidraw3", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-1"},
+          {"/dev/hidraw4", 0x0712, 0x00A0, 0, "/sys/devices/usb1/1-4"},
+          {"/dev/hidraw5", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-4"}},
+         true},
+        {"one programmer beside another device on the same hub",
+         {{"/dev/hidraw2", 0x0712, 0x00A0, 1, "/sys/devices/usb1/1-1"},
+          {"/dev/hidraw3", 0x046D, 0xC52B, 0, "/sys/devices/usb1/1-1"}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hid = std::make_shared<SimulatedHid>();
+        for (const HidInterfaceInfo& info : c.interfaces)
+            hid->plug(info);
+        hid->failOpens("/dev/hidraw9", 0);
+        const Listing run = ListWith(hid);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err.find("more than one programmer") != std::string::npos, c.noted)
+            << run.err;
+        EXPECT_EQ(hid->openHandles(), 0);
+    }
 }
 
 TEST(DevicesCommand, JsonNamesPathInterfaceAndWhetherItOpens)
