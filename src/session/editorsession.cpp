@@ -317,6 +317,14 @@ void EditorSession::FillMessageRows(int m)
     emit cellsReset();
 }
 
+void EditorSession::ShowStoredCells()
+{
+    if (m_msgMode == kIconMode)
+        ShowIconRow(m_currentNumber);
+    else if (m_msgMode == kMessageMode)
+        FillMessageRows(m_currentNumber);
+}
+
 void EditorSession::RedrawMessage()
 {
     if (m_msgMode != kMessageMode)
@@ -377,6 +385,8 @@ void EditorSession::OnCellEdited()
         const int x = ParseCellInt(m_cells.text(0, 1));
         const int y = ParseCellInt(m_cells.text(0, 2));
         PictureDescriptor& d = m_workspace.descriptor;
+        const bool moved =
+            ParameterImage::isIcon(k) && (image().iconXS(k) != x || image().iconYS(k) != y);
         switch (m_document.setIconPosition(k, x, y, d.width, d.height)) {
         case PositionEdit::OffScreen:
             m_log.AppendLog(QByteArray(editing::kPositionLog) + "\r\n");
@@ -387,8 +397,10 @@ void EditorSession::OnCellEdited()
             break;
         }
         LcdViewState& view = m_workspace.view;
-        LogOutsideScreen(k, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
-                         view.frameWidth, view.frameHeight);
+        // Every key in the editor comes here: only a change of the stored position is told.
+        if (moved)
+            LogOutsideScreen(k, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
+                             view.frameWidth, view.frameHeight);
         view.posX = image().iconXS(k);
         view.posY = image().iconYS(k);
         d.x = view.posX;

@@ -117,6 +117,8 @@ public:
     void OnMsgMode(int mode);
     // Writes the cells back into the current record.
     void OnCellEdited();
+    // The cells show the current record as stored again (after an edit, whatever was typed).
+    void ShowStoredCells();
     // Message mode: the current message composed again on the LCD from its slots as they are
     // now (after an edit of its cells); the cells themselves are left alone.
     void RedrawMessage();

@@ -20,6 +20,7 @@ QWidget* CellTextDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* editor =
         new CellTextEditor(const_cast<CellTextDelegate&>(*this), m_view, m_owner, index, parent);
     editor->setFont(m_view.font());
+    editor->setRecord(m_recordKey ? m_recordKey() : 0);
     if (const QStringList choices =
             m_completions ? m_completions(index.row(), index.column()) : QStringList();
         !choices.isEmpty()) {
@@ -53,7 +54,13 @@ void CellTextDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 void CellTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
-    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    const auto* edit = static_cast<const CellTextEditor*>(editor);
+    // The view may show another record by now: its cells are not this editor's to change.
+    if (m_recordKey && m_recordKey() != edit->record())
+        return;
+    if (index.row() != edit->row() || index.column() != edit->column())
+        return;
+    model->setData(index, edit->text(), Qt::EditRole);
 }
 
 void CellTextDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&,

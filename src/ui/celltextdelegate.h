@@ -32,6 +32,11 @@ public:
     using Completions = std::function<QStringList(int row, int column)>;
     void setCompletions(Completions completions) { m_completions = std::move(completions); }
 
+    // The record the cells show now, as one value (mode and number); an editor writes only
+    // while the record it was opened on is still the one shown.
+    using RecordKey = std::function<qint64()>;
+    void setRecordKey(RecordKey key) { m_recordKey = std::move(key); }
+
     // Ends the edit of editor, writing its text into the cell first when write is set;
     // keep is false when the edit was abandoned (Escape).
     void EndEdit(QWidget* editor, bool write, bool keep);
@@ -49,6 +54,7 @@ private:
     RecordView& m_view;
     QObject* m_owner;
     Completions m_completions;
+    RecordKey m_recordKey;
 };
 
 } // namespace tessarom

@@ -23,6 +23,9 @@ public:
 
     int row() const { return m_index.row(); }
     int column() const { return m_index.column(); }
+    // The record the cells showed when the editor opened (see CellTextDelegate::RecordKey).
+    qint64 record() const { return m_record; }
+    void setRecord(qint64 record) { m_record = record; }
     // Ends the edit once: write puts the text into the cell, keep false abandons the edit.
     void EndEdit(bool write, bool keep);
 
@@ -38,6 +41,7 @@ private:
     RecordView& m_view;
     QObject* m_owner;
     QPersistentModelIndex m_index;
+    qint64 m_record = 0;
     bool m_ended = false;
 };
 

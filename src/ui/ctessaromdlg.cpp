@@ -329,7 +329,10 @@ bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
         else if (e->type() == QEvent::MouseButtonDblClick)
             OnDblClkList(static_cast<QMouseEvent*>(e)->position().toPoint());
     } else if (watched == m_list && e->type() == QEvent::KeyPress) {
-        OnKeyDownList(static_cast<QKeyEvent*>(e)->key());
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (OnKeyOpenCell(*key))
+            return true;
+        OnKeyDownList(key->key());
     } else if (watched == m_recordList->viewport() && e->type() == QEvent::MouseButtonPress) {
         m_rowChangedByPress = false;
     }

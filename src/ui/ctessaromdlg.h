@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QDropEvent;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -123,6 +124,8 @@ private:
 
     // Commands of the window and the list handlers.
     void OnSelChangeRecordList();
+    void LeaveRecord();
+    void ShowRecordFromTop();
     void OnMsgMode();
     void OnSync();
     void BuildFlashImage();
@@ -142,6 +145,8 @@ private:
     void OnClickList(const QPoint& viewportPos);
     void OnDblClkList(const QPoint& viewportPos);
     void OnKeyDownList(int key);
+    // F2, Enter or Space on the list view's current cell: its editor, or the picture dialog.
+    bool OnKeyOpenCell(const QKeyEvent& key);
 
     void HideFileButton();
     void SetRecordListRow(int row); // selects without running the selection operation

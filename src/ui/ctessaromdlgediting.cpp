@@ -50,6 +50,9 @@ void CTESSAROMDlg::CreateCellEditors()
             return !current.trimmed().isEmpty() && picture.dir().exists() ? picture.absolutePath()
                                                                           : m_session->rootDir();
         });
+        m_textDelegate->setRecordKey([this] {
+            return (qint64{m_session->mode()} << 32) | qint64{m_session->currentNumber()};
+        });
         m_textDelegate->setCompletions([this](int row, int column) {
             return m_session->mode() == kMessageMode && column == 1 && row >= kFirstIconSlotRow &&
                            row < kFirstIconSlotRow + static_cast<int>(layout::kMsgSlots)
@@ -82,6 +85,9 @@ void CTESSAROMDlg::OnCellEditorClosed(bool keep)
     if (keep)
         m_session->OnCellEdited();
     m_session->EndCellEdit(keep);
+    // What was typed ("4-yellow", "007", a refused position) gives way to what was stored.
+    if (keep)
+        m_session->ShowStoredCells();
     m_session->RedrawMessage();
 }
 

@@ -23,6 +23,40 @@ namespace tessarom {
 
 namespace {
 
+// Keeps an action's enabled (and checked) state that of its button at every change, so a
+// shortcut is live exactly while its button is.
+class ButtonStateFollower : public QObject
+{
+public:
+    ButtonStateFollower(QAction* action, QAbstractButton* button)
+        : QObject(action), m_action(action), m_button(button)
+    {
+        button->installEventFilter(this);
+        connect(button, &QAbstractButton::toggled, action, &QAction::setChecked);
+        Follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // EnabledChange also reaches the button when an ancestor is enabled or disabled.
+        if (watched == m_button && e->type() == QEvent::EnabledChange)
+            Follow();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void Follow()
+    {
+        m_action->setEnabled(m_button->isEnabled());
+        if (m_action->isCheckable())
+            m_action->setChecked(m_button->isChecked());
+    }
+
+    QAction* m_action;
+    QAbstractButton* m_button;
+};
+
 // A menu command that does what clicking its button does, when the button is enabled; like
 // the click that takes the focus, it first runs before (which ends an open cell edit).
 QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& keys,
@@ -31,17 +65,14 @@ QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& key
     QAction* action = menu->addAction(text);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(button->isCheckable());
     QObject::connect(action, &QAction::triggered, button, [button, before] {
         if (!button->isEnabled())
             return;
         before();
         button->click();
     });
-    QObject::connect(menu, &QMenu::aboutToShow, action, [action, button] {
-        action->setEnabled(button->isEnabled());
-        if (action->isCheckable())
-            action->setChecked(button->isChecked());
-    });
+    new ButtonStateFollower(action, button);
     return action;
 }
 
@@ -84,14 +115,6 @@ void CTESSAROMDlg::BuildMenus()
     for (QAction* action : {save, close, about})
         action->setShortcutContext(Qt::WindowShortcut);
     layout()->setMenuBar(m_menuBar);
-
-    // Delete anywhere in the window, unless a text field takes the key first.
-    auto* remove = new QAction(this);
-    remove->setObjectName(QStringLiteral("deleteCommand"));
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WindowShortcut);
-    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
-    addAction(remove);
 }
 
 void CTESSAROMDlg::BuildEditMenu()
@@ -101,12 +124,18 @@ void CTESSAROMDlg::BuildEditMenu()
     m_undoAction = edit->addAction(QStringLiteral("&Undo"));
     m_undoAction->setObjectName(QStringLiteral("undoCommand"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undoAction, &QAction::triggered, this, [this] { m_session->document().undo(); });
+    connect(m_undoAction, &QAction::triggered, this, [this] {
+        EndCellEditors(); // the typed text is one step, taken back first
+        m_session->document().undo();
+    });
     m_redoAction = edit->addAction(QStringLiteral("&Redo"));
     m_redoAction->setObjectName(QStringLiteral("redoCommand"));
     m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(m_redoAction, &QAction::triggered, this, [this] { m_session->document().redo(); });
+    connect(m_redoAction, &QAction::triggered, this, [this] {
+        EndCellEditors();
+        m_session->document().redo();
+    });
     const auto updateEdit = [this] {
         const EditStack& edits = m_session->document().history();
         m_undoAction->setEnabled(edits.canUndo());
@@ -118,6 +147,16 @@ void CTESSAROMDlg::BuildEditMenu()
     };
     connect(&m_session->document().history(), &EditStack::indexChanged, this, updateEdit);
     updateEdit();
+
+    // Delete anywhere in the window, unless a text field takes the key first.
+    edit->addSeparator();
+    edit->setToolTipsVisible(true);
+    QAction* remove = edit->addAction(QStringLiteral("&Delete"));
+    remove->setObjectName(QStringLiteral("deleteCommand"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WindowShortcut);
+    remove->setToolTip(WithKeys(QStringLiteral("Delete the selected record"), remove->shortcut()));
+    connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
 }
 
 QMenu* CTESSAROMDlg::BuildCommandMenu()
@@ -141,7 +180,6 @@ QMenu* CTESSAROMDlg::BuildCommandMenu()
         QAction* action = ButtonCommand(menu, QString::fromLatin1(c.text), c.keys, c.button,
                                         [this] { EndCellEditors(); });
         action->setObjectName(QString::fromLatin1(c.objectName));
-        action->setCheckable(c.button->isCheckable());
     }
     return menu;
 }
@@ -161,12 +199,14 @@ void CTESSAROMDlg::AddToolTips()
         {m_screenSetButton, "Choose the screen resolution of the virtual LCD", none},
         {m_newButton, "Add an icon, or a message in message mode",
          QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {m_deleteButton, "Delete the selected record", none},
+        {m_deleteButton, "Delete the selected record", QKeySequence(QKeySequence::Delete)},
         {m_msgModeCheck, "Switch between the icons and the messages",
          QKeySequence(Qt::CTRL | Qt::Key_M)},
         {m_syncCheck, "Send each selection to the connected device", none},
         {m_recordList, "The records: select one to show it", none},
-        {m_list, "The selected record's fields: double-click a cell to edit it", none},
+        {m_list,
+         "The selected record's fields: double-click a cell, or press F2 or Enter, to edit it",
+         none},
         {m_rootEdit, "The folder the picture paths are relative to", none},
         {m_browseButton, "Choose the root directory", none},
         {m_logPane, "What the tool did", none},

@@ -60,10 +60,30 @@ void CTESSAROMDlg::OnRecordListClicked()
         OnSelChangeRecordList();
 }
 
+void CTESSAROMDlg::LeaveRecord()
+{
+    // An open editor belongs to the record shown so far: it ends before the record changes.
+    EndCellEditors();
+    HideFileButton();
+}
+
+void CTESSAROMDlg::ShowRecordFromTop()
+{
+    // Rows stay where the user last saw them: a click lands on the field it points at.
+    EndCellEditors();
+    m_list->scrollToTop();
+    m_list->horizontalScrollBar()->setValue(0);
+    // The keyboard starts from the top as well.
+    if (QItemSelectionModel* selection = m_list->selectionModel(); selection && m_list->model())
+        selection->setCurrentIndex(m_list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
 void CTESSAROMDlg::OnSelChangeRecordList()
 {
+    LeaveRecord();
     m_showLcdButton->setEnabled(true);
     m_session->OnSelChangeRecordList(SelectedRecordIndex());
+    ShowRecordFromTop();
     if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture)
         HideFileButton();
 }
@@ -98,6 +118,7 @@ void CTESSAROMDlg::OnPlaceRestored(int mode, int number)
             ShowMessageView();
     }
     SetRecordListRow(number - 1);
+    ShowRecordFromTop();
 }
 
 void CTESSAROMDlg::OnSync()
@@ -204,6 +225,35 @@ void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
         return;
     if (hit && m_list->IsEditableCell(row, column))
         m_list->PostEditCell(row, column);
+}
+
+bool CTESSAROMDlg::OnKeyOpenCell(const QKeyEvent& key)
+{
+    const int code = key.key();
+    const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+    const bool space = code == Qt::Key_Space;
+    if ((!enter && !space && code != Qt::Key_F2) ||
+        (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !m_list->model())
+        return false;
+    const QModelIndex current = m_list->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    int column = current.isValid() ? current.column() : 0;
+    if (m_session->mode() == kIconMode) {
+        if (column != 0 && space)
+            return false;
+        m_session->SetClickCell(row, column);
+        m_list->OpenEditor(row, column);
+        // The picture cell's editor is its "..." button: Space or Enter presses it at once.
+        if (column == 0 && (enter || space) && m_pictureDelegate && m_pictureDelegate->button())
+            m_pictureDelegate->button()->click();
+        return true;
+    }
+    if (space)
+        return false;
+    // A message row has one editable cell, its value.
+    column = 1;
+    m_list->OpenEditor(row, column);
+    return true;
 }
 
 void CTESSAROMDlg::OnKeyDownList(int key)

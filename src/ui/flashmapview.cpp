@@ -47,7 +47,11 @@ void FlashMapView::setHighlight(int icon)
 
 double FlashMapView::scale() const
 {
-    return m_layout.width > 0 ? width() / m_layout.width : 1.0;
+    // The whole map in view: as wide as the widget unless its height runs out first.
+    if (m_layout.width <= 0)
+        return 1.0;
+    const double across = width() / m_layout.width;
+    return m_layout.height > 0 ? std::min(across, height() / m_layout.height) : across;
 }
 
 int FlashMapView::heightForWidth(int width) const

@@ -7,8 +7,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tessarom {
 
@@ -31,11 +34,16 @@ FlashMapWindow::FlashMapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("flashMapSummary"));
 
-    // The map keeps its proportions; the table takes the rest of the height.
+    // The map keeps its proportions within its part; the user moves the split between them.
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setObjectName(QStringLiteral("flashMapSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_view);
+    m_splitter->addWidget(m_table);
+    m_table->setMinimumHeight(kMinTableRows * m_table->verticalHeader()->defaultSectionSize());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
-    layout->addWidget(m_view, 0);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(m_splitter, 1);
 
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const int icon = m_model->iconAt(index.row()))
@@ -45,7 +53,29 @@ FlashMapWindow::FlashMapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             [this](const QModelIndex& current) {
                 m_view->setHighlight(m_model->iconAt(current.row()));
             });
-    resize(900, 1000);
+    FitToScreen();
+}
+
+void FlashMapWindow::FitToScreen()
+{
+    QSize wanted = kPreferredSize;
+    QRect area;
+    if (const QScreen* shown = screen()) {
+        area = shown->availableGeometry();
+        wanted = wanted.boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10));
+    }
+    resize(wanted);
+    if (area.isValid())
+        move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+    ShareHeight();
+}
+
+void FlashMapWindow::ShareHeight()
+{
+    // The map takes what its proportions ask, but never more than half: the table keeps room.
+    const int room = std::max(m_splitter->height(), height() - m_summary->sizeHint().height());
+    const int map = std::min(m_view->heightForWidth(m_splitter->width()), room / 2);
+    m_splitter->setSizes({std::max(map, 1), std::max(room - map, 1)});
 }
 
 void FlashMapWindow::setReport(const BuildReport& report)
@@ -55,6 +85,7 @@ void FlashMapWindow::setReport(const BuildReport& report)
     m_model->setReport(report);
     m_table->resizeColumnsToContents();
     m_summary->setText(QStringLiteral("%1: %2").arg(report.output, report.reportLine));
+    ShareHeight();
 }
 
 } // namespace tessarom

@@ -3,9 +3,11 @@
 
 #include "flash/buildreport.h"
 
+#include <QSize>
 #include <QWidget>
 
 class QLabel;
+class QSplitter;
 class QTableView;
 
 namespace tessarom {
@@ -19,22 +21,31 @@ class FlashMapWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // Its size where the screen has room; it opens within 90 % of the available area.
+    static constexpr QSize kPreferredSize{900, 1000};
+    static constexpr int kMinTableRows = 6;
+
     explicit FlashMapWindow(QWidget* parent = nullptr);
 
     void setReport(const BuildReport& report);
 
     FlashMapView* mapView() const { return m_view; }
     QTableView* table() const { return m_table; }
+    QSplitter* splitter() const { return m_splitter; }
     IconSizeModel* model() const { return m_model; }
 
 signals:
     void iconActivated(int number);
 
 private:
+    void FitToScreen();
+    void ShareHeight();
+
     FlashMapView* m_view = nullptr;
     QTableView* m_table = nullptr;
     IconSizeModel* m_model = nullptr;
     QLabel* m_summary = nullptr;
+    QSplitter* m_splitter = nullptr;
 };
 
 } // namespace tessarom

@@ -13,8 +13,10 @@ namespace tessarom {
 
 const QString& PictureFileDelegate::kFilter()
 {
-    static const QString filter = QStringLiteral(
-        "Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG file(*.png);; ParaFile(*.none)");
+    // The last entry offers every format the readers take at once.
+    static const QString filter =
+        QStringLiteral("Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG file(*.png);; "
+                       "ParaFile(*.none);; All pictures (*.bmp *.jpg *.jpeg *.png)");
     return filter;
 }
 

@@ -654,7 +654,8 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QCOMPARE(editor->selectedText(), QStringLiteral("64"));
     s.type(QStringLiteral("99"));
     editor = s.textEditor();
-    QCOMPARE(s.cell(0, 3), QStringLiteral("99"));
+    // The cell shows what is stored, not what was typed.
+    QCOMPARE(s.cell(0, 3), QStringLiteral("64"));
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->column(), 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));

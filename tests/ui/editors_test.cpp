@@ -439,9 +439,10 @@ void EditorsTest::buttonChoosesFile()
     rig.prompter.calls.clear();
     QTest::mouseClick(rig.button(), Qt::LeftButton);
     Rig::flush();
-    QCOMPARE(rig.prompter.calls,
-             QStringList{QStringLiteral("open|Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG "
-                                        "file(*.png);; ParaFile(*.none)|*.bmp")});
+    QCOMPARE(rig.prompter.calls, QStringList{QStringLiteral(
+                                     "open|Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG "
+                                     "file(*.png);; ParaFile(*.none);; All pictures (*.bmp *.jpg "
+                                     "*.jpeg *.png)|*.bmp")});
     QCOMPARE(rig.owner.messages.size(), 1);
     QCOMPARE(rig.owner.messages[0].type, kWmPictureChosen);
     QCOMPARE(rig.owner.messages[0].wParam, qintptr(wParam));

@@ -13,9 +13,11 @@
 #include "ui/lcd/cimageviewr.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -78,6 +80,32 @@ private slots:
                  QStringLiteral("Final Addr:44C0,Memory used 0.21%"));
         QCOMPARE(w.prompter.actions, QStringList{QStringLiteral("Flash map")});
         QVERIFY(!w.dlg->flashMapWindow()); // OK: no window
+    }
+
+    // On a desktop smaller than its usual size the window stays inside the room there is,
+    // and the table below the map keeps rows to show.
+    void mapWindowOpensInsideTheScreen()
+    {
+        TestProject p;
+        project(p);
+        TestWindow w(p, profile());
+        build(w, p, true);
+        FlashMapWindow* map = w.dlg->flashMapWindow();
+        QVERIFY(map);
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        const QRect area = map->screen()->availableGeometry();
+        QVERIFY2(map->width() <= area.width() * 9 / 10 && map->height() <= area.height() * 9 / 10,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(map->width())
+                                .arg(map->height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QVERIFY(area.contains(map->geometry()));
+        const QTableView* table = map->table();
+        QVERIFY2(table->height() >=
+                     FlashMapWindow::kMinTableRows * table->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(table->height())));
+        QVERIFY(map->mapView()->height() > 0);
     }
 
     void mapWindowListsTheIconsBySize()

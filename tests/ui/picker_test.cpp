@@ -136,7 +136,7 @@ private slots:
                  QStringList({p.root() + QStringLiteral("/pics/sub"), p.root()}));
         QVERIFY(w.prompter.calls.contains(
             QStringLiteral("open|Bitmap file(*.bmp);; Jpeg file(*.jpg);; PNG file(*.png);; "
-                           "ParaFile(*.none)|*.bmp")));
+                           "ParaFile(*.none);; All pictures (*.bmp *.jpg *.jpeg *.png)|*.bmp")));
 
         QTemporaryDir out;
         w.prompter.fileDialogDirectories.clear();
