@@ -16,7 +16,7 @@ double ScaleOf(LcdZoom zoom, double fitScale)
     return zoom == LcdZoom::Fit ? fitScale : ZoomFactor(zoom);
 }
 
-int Sample(int d, double scale, int length)
+int Sample(double d, double scale, int length)
 {
     if (length <= 0)
         return 0;
@@ -91,6 +91,11 @@ QSize ScaledSize(QSize lcd, double scale)
 }
 
 QPoint LcdPixelAt(QPoint pos, double scale, QSize lcd)
+{
+    return LcdPixelAt(QPointF(pos), scale, lcd);
+}
+
+QPoint LcdPixelAt(QPointF pos, double scale, QSize lcd)
 {
     if (scale <= 0)
         scale = 1.0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 
 namespace tessarom {
@@ -37,5 +38,8 @@ QSize ScaledSize(QSize lcd, double scale);
 
 // The LCD pixel shown at surface point pos, clamped into the LCD.
 QPoint LcdPixelAt(QPoint pos, double scale, QSize lcd);
+// The same for a point between whole surface pixels, as a pointer reports it on a screen
+// with more device pixels than logical ones: the pixel whose span holds the point.
+QPoint LcdPixelAt(QPointF pos, double scale, QSize lcd);
 
 } // namespace tessarom

@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 using namespace tessarom;
 
@@ -275,6 +277,128 @@ private slots:
         QCOMPARE(dialog.size(), desktop.size() - CIMageDialog::kFrameAllowance);
         QTRY_VERIFY(dialog.scrollArea()->horizontalScrollBar()->isVisible());
         QVERIFY(dialog.scrollArea()->verticalScrollBar()->isVisible());
+    }
+
+    // Along a row of device pixels, the pointer over each names the LCD pixel painted
+    // there. The ctest entries run this at QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75 and 2.
+    void readoutNamesThePaintedPixelAtEveryDevicePixel_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<LcdZoom>("zoom");
+        QTest::addColumn<QRect>("desktop");
+        QTest::newRow("480x272 at 1x") << 11 << LcdZoom::X1 << kLargeDesktop;
+        QTest::newRow("96x64 at 2x") << 0 << LcdZoom::X2 << kLargeDesktop;
+        QTest::newRow("96x64 at 4x") << 0 << LcdZoom::X4 << kLargeDesktop;
+        QTest::newRow("1920x1080 at Fit") << 19 << LcdZoom::Fit << QRect(0, 0, 1366, 768);
+    }
+    void readoutNamesThePaintedPixelAtEveryDevicePixel()
+    {
+        QFETCH(int, type);
+        QFETCH(LcdZoom, zoom);
+        QFETCH(QRect, desktop);
+        ShownLcd shown(type, desktop);
+        CIMageDialog& dialog = shown.dialog;
+        dialog.setZoom(zoom);
+        CImageViewr* surface = dialog.viewer();
+        LcdViewState& view = surface->view();
+        view.pictureWidth = 2000;
+        view.pictureHeight = 1100;
+        PatternFrame(*shown.ws.buffers);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const double ratio = surface->devicePixelRatioF();
+        const QImage shot = surface->grab().toImage();
+        QCOMPARE(shot.width(), static_cast<int>(std::ceil(surface->width() * ratio)));
+        const int rows[] = {0, 1, shot.height() / 3, shot.height() - 1};
+        for (const int y : rows) {
+            for (int x = 0; x < std::min(shot.width(), 260); ++x) {
+                const QPointF at(x / ratio, y / ratio);
+                QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(surface, &move);
+                QCoreApplication::sendPostedEvents(&dialog);
+                const QPoint named(dialog.pane(0)->text().mid(4).toInt(),
+                                   dialog.pane(1)->text().mid(4).toInt());
+                QCOMPARE(named, surface->LcdPixelAtDevice(x, y));
+                const std::uint32_t colour =
+                    SurfacePixel(view, *shown.ws.buffers, named.x(), named.y());
+                if ((shot.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF))
+                    QFAIL(qPrintable(QStringLiteral("ratio %1: device pixel %2,%3 names %4,%5")
+                                         .arg(ratio)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(named.x())
+                                         .arg(named.y())));
+            }
+        }
+    }
+
+    // The readout follows a repaint that changes what lies under a still pointer.
+    void readoutFollowsEachRepaint()
+    {
+        ShownLcd shown(0, kLargeDesktop);
+        CIMageDialog& dialog = shown.dialog;
+        dialog.setZoom(LcdZoom::X2);
+        CImageViewr* surface = dialog.viewer();
+        LcdViewState& view = surface->view();
+        view.pictureWidth = 96;
+        view.pictureHeight = 64;
+        PatternFrame(*shown.ws.buffers);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Sent as a pointer reports it: QTest's own moves land elsewhere at fractional factors.
+        const QPointF at(41, 21);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = 20"));
+        const QString before = dialog.pane(2)->text();
+        QCOMPARE(before, C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)));
+        // Another picture under the same pointer: nothing but the repaint happens.
+        std::uint32_t* frame = shown.ws.buffers->FrameBuffer.get();
+        std::fill(frame, frame + kFramePixels, Bgra(0x12, 0x34, 0xF0, 0xFF));
+        surface->requestRepaint();
+        QTRY_COMPARE(dialog.pane(2)->text(), C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)));
+        QVERIFY(dialog.pane(2)->text() != before);
+    }
+
+    // Ctrl+wheel keeps the LCD point under the pointer where it is.
+    void wheelZoomsAroundThePointer_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<LcdZoom>("from");
+        QTest::addColumn<LcdZoom>("to");
+        QTest::newRow("in") << 120 << LcdZoom::X2 << LcdZoom::X4;
+        QTest::newRow("out") << -120 << LcdZoom::X8 << LcdZoom::X4;
+    }
+    void wheelZoomsAroundThePointer()
+    {
+        QFETCH(int, delta);
+        QFETCH(LcdZoom, from);
+        QFETCH(LcdZoom, to);
+        const QRect desktop(0, 0, 700, 560);
+        ShownLcd shown(9, desktop); // 320 x 240
+        CIMageDialog& dialog = shown.dialog;
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setZoom(from);
+        QCoreApplication::processEvents();
+        QWidget* viewport = dialog.scrollArea()->viewport();
+        QScrollBar* across = dialog.scrollArea()->horizontalScrollBar();
+        QScrollBar* down = dialog.scrollArea()->verticalScrollBar();
+        across->setValue(across->maximum() / 3);
+        down->setValue(down->maximum() / 3);
+        const QPointF pointer(300, 200);
+        const QPoint under = dialog.viewer()->LcdPixel(dialog.viewer()->mapFrom(viewport, pointer));
+        QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(dialog.zoom(), to);
+        QCoreApplication::processEvents();
+        const QPoint after = dialog.viewer()->LcdPixel(dialog.viewer()->mapFrom(viewport, pointer));
+        QVERIFY2((after - under).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1,%2 became %3,%4")
+                                .arg(under.x())
+                                .arg(under.y())
+                                .arg(after.x())
+                                .arg(after.y())));
     }
 };
 

@@ -20,9 +20,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace tessarom {
 
@@ -391,11 +393,19 @@ bool CIMageDialog::eventFilter(QObject* watched, QEvent* e)
     if (watched == m_scroll->viewport() && e->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         if (wheel->modifiers() & Qt::ControlModifier) {
+            // The LCD point under the pointer stays under it.
+            const QPointF pointer = wheel->position();
+            const QPointF lcdPoint = (pointer + QPointF(m_scroll->horizontalScrollBar()->value(),
+                                                        m_scroll->verticalScrollBar()->value())) /
+                                     m_viewer->scale();
             m_wheelDelta += wheel->angleDelta().y();
             for (; m_wheelDelta >= kWheelStep; m_wheelDelta -= kWheelStep)
                 zoomIn();
             for (; m_wheelDelta <= -kWheelStep; m_wheelDelta += kWheelStep)
                 zoomOut();
+            const QPointF offset = lcdPoint * m_viewer->scale() - pointer;
+            m_scroll->horizontalScrollBar()->setValue(static_cast<int>(std::lround(offset.x())));
+            m_scroll->verticalScrollBar()->setValue(static_cast<int>(std::lround(offset.y())));
             wheel->accept();
             return true;
         }

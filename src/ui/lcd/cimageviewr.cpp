@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -42,9 +44,16 @@ void CImageViewr::setZoom(QSize lcd, double scale)
     update();
 }
 
-QPoint CImageViewr::LcdPixel(QPoint pos) const
+QPoint CImageViewr::LcdPixel(QPointF pos) const
 {
     return LcdPixelAt(pos, m_scale, m_lcdSize);
+}
+
+QPoint CImageViewr::LcdPixelAtDevice(int x, int y) const
+{
+    // A pointer over device pixel x is reported at x / ratio: the pixel's left edge.
+    const double ratio = devicePixelRatioF();
+    return LcdPixel(QPointF(x / ratio, y / ratio));
 }
 
 void CImageViewr::paintEvent(QPaintEvent* event)
@@ -57,34 +66,65 @@ void CImageViewr::paintEvent(QPaintEvent* event)
     if (m_deviceColours)
         ApplyDeviceColours(pixels, static_cast<std::size_t>(m_lcdSize.width()) *
                                        static_cast<std::size_t>(m_lcdSize.height()));
-    QPainter painter(this);
-    if (m_scale == 1.0) {
-        painter.drawImage(QPoint(0, 0), m_screen);
-        return;
+    {
+        QPainter painter(this);
+        if (m_scale == 1.0 && devicePixelRatioF() == 1.0)
+            painter.drawImage(QPoint(0, 0), m_screen);
+        else
+            PaintMagnified(painter, event->rect() & rect());
     }
-    // Magnified by hand, with the readout's own mapping, so every surface point shows
-    // exactly the pixel the readout names.
-    const QRect area = event->rect() & rect();
+    // What lies under a still pointer may have changed with this paint.
+    if (m_pointerInside)
+        PostCursor(m_pointer - QPointF(mapToGlobal(QPoint(0, 0))));
+}
+
+void CImageViewr::PaintMagnified(QPainter& painter, const QRect& area)
+{
     if (area.isEmpty())
         return;
-    QImage scaled(area.size(), QImage::Format_RGB32);
-    std::vector<int> columns(static_cast<std::size_t>(area.width()));
-    for (int dx = 0; dx < area.width(); ++dx)
-        columns[static_cast<std::size_t>(dx)] = LcdPixel(QPoint(area.left() + dx, 0)).x();
-    for (int dy = 0; dy < area.height(); ++dy) {
-        const int sy = LcdPixel(QPoint(0, area.top() + dy)).y();
+    // Magnified by hand in device pixels, with the readout's own mapping, so every device
+    // pixel shows exactly the LCD pixel the readout names there.
+    const double ratio = devicePixelRatioF();
+    const int left = static_cast<int>(std::floor(area.left() * ratio));
+    const int top = static_cast<int>(std::floor(area.top() * ratio));
+    const int right = static_cast<int>(std::ceil((area.right() + 1) * ratio));
+    const int bottom = static_cast<int>(std::ceil((area.bottom() + 1) * ratio));
+    QImage scaled(right - left, bottom - top, QImage::Format_RGB32);
+    std::vector<int> columns(static_cast<std::size_t>(scaled.width()));
+    for (int dx = 0; dx < scaled.width(); ++dx)
+        columns[static_cast<std::size_t>(dx)] = LcdPixelAtDevice(left + dx, 0).x();
+    for (int dy = 0; dy < scaled.height(); ++dy) {
+        const int sy = LcdPixelAtDevice(0, top + dy).y();
         const auto* src = reinterpret_cast<const std::uint32_t*>(m_screen.constScanLine(sy));
         auto* dst = reinterpret_cast<std::uint32_t*>(scaled.scanLine(dy));
-        for (int dx = 0; dx < area.width(); ++dx)
+        for (int dx = 0; dx < scaled.width(); ++dx)
             dst[dx] = src[columns[static_cast<std::size_t>(dx)]];
     }
-    painter.drawImage(area.topLeft(), scaled);
+    // Drawn one image pixel to one device pixel.
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPoint(left, top), scaled);
 }
 
 void CImageViewr::mouseMoveEvent(QMouseEvent* event)
 {
     setCursor(Qt::ArrowCursor);
-    PostCursor(event->position().toPoint());
+    // Kept against the surface's own origin, which moves as it scrolls or zooms.
+    m_pointer = event->position() + QPointF(mapToGlobal(QPoint(0, 0)));
+    m_pointerInside = QRectF(rect()).contains(event->position());
+    PostCursor(event->position());
+}
+
+void CImageViewr::enterEvent(QEnterEvent* event)
+{
+    m_pointer = event->position() + QPointF(mapToGlobal(QPoint(0, 0)));
+    m_pointerInside = true;
+    QWidget::enterEvent(event);
+}
+
+void CImageViewr::leaveEvent(QEvent* event)
+{
+    m_pointerInside = false;
+    QWidget::leaveEvent(event);
 }
 
 void CImageViewr::mousePressEvent(QMouseEvent* event)
@@ -94,7 +134,7 @@ void CImageViewr::mousePressEvent(QMouseEvent* event)
         return;
     }
     setCursor(Qt::PointingHandCursor);
-    PostCursor(event->position().toPoint());
+    PostCursor(event->position());
 }
 
 void CImageViewr::mouseReleaseEvent(QMouseEvent* event)
@@ -112,10 +152,10 @@ void CImageViewr::contextMenuEvent(QContextMenuEvent* event)
     event->ignore(); // the window's zoom menu
 }
 
-void CImageViewr::PostCursor(const QPoint& pos) const
+void CImageViewr::PostCursor(const QPointF& pos) const
 {
     // A drag that leaves the surface keeps the last readout.
-    if (!m_notifyWnd || !rect().contains(pos))
+    if (!m_notifyWnd || !QRectF(rect()).contains(pos))
         return;
     const QPoint pixel = LcdPixel(pos);
     QCoreApplication::postEvent(m_notifyWnd,

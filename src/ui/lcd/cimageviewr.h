@@ -4,7 +4,10 @@
 #include "pictures/lcdviewstate.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
+
+class QPainter;
 
 namespace tessarom {
 
@@ -33,8 +36,11 @@ public:
     void setZoom(QSize lcd, double scale);
     QSize lcdSize() const { return m_lcdSize; }
     double scale() const { return m_scale; }
-    // The LCD pixel shown at surface point pos.
-    QPoint LcdPixel(QPoint pos) const;
+    // The LCD pixel shown at surface point pos (logical, possibly between whole pixels).
+    QPoint LcdPixel(QPointF pos) const;
+    // The LCD pixel painted at device pixel (x, y) of the surface: the one the pointer names
+    // there, at every device pixel ratio.
+    QPoint LcdPixelAtDevice(int x, int y) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,9 +49,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    void PostCursor(const QPoint& pos) const;
+    void PostCursor(const QPointF& pos) const;
+    void PaintMagnified(QPainter& painter, const QRect& area);
 
     PictureBuffers& m_buffers;
     LcdViewState& m_view;
@@ -54,6 +63,10 @@ private:
     QSize m_lcdSize{1, 1};
     double m_scale = 1.0;
     QImage m_screen; // the LCD at 1:1, composed for each paint
+    // Where the pointer was last seen over the surface, from the surface's global origin
+    // then: the readout follows each repaint under a still pointer.
+    QPointF m_pointer;
+    bool m_pointerInside = false;
 };
 
 } // namespace tessarom
