@@ -2,6 +2,7 @@
 #include "cli/rendercommand.h"
 
 #include "app/outputguard.h"
+#include "cli/gallery.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
 #include "flash/flashimage.h"
@@ -56,6 +57,57 @@ bool CheckRecord(const QString& option, int number, int count, int tableEnd, con
     return false;
 }
 
+// --jobs N, else TESSAROM_JOBS, else the number of cores; a count that is given must be valid.
+bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
+{
+    const bool option = parser.isSet(QStringLiteral("jobs"));
+    jobs = BuildJobs(0);
+    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
+        return true;
+    const QString text =
+        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
+    int value = 0;
+    if (!ParseBuildJobs(text, &value)) {
+        io.diagnostic(
+            QStringLiteral("tessarom-cli render: %1 must be a whole number of at least 1, not '%2'")
+                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
+        return false;
+    }
+    jobs = BuildJobs(value);
+    return true;
+}
+
+// render --all --output-dir DIR: the gallery. The screen type defaults to the window's own
+// fallback, 11.
+int RunGallery(const QCommandLineParser& parser, const CliIo& io)
+{
+    for (const char* single : {"icon", "message", "output"})
+        if (parser.isSet(QString::fromLatin1(single))) {
+            io.diagnostic(QStringLiteral("tessarom-cli render: --all takes --output-dir, not --%1")
+                              .arg(QLatin1String(single)));
+            return kUsage;
+        }
+    GalleryOptions options;
+    if (!RequireOption(parser, QStringLiteral("output-dir"), io, options.folder))
+        return kUsage;
+    options.lcdType = kFallbackLcdType;
+    if (parser.isSet(QStringLiteral("lcd-type"))) {
+        const QString typeText = parser.value(QStringLiteral("lcd-type"));
+        if (!ParseNumber(typeText, options.lcdType) || !ScreenForType(options.lcdType)) {
+            io.diagnostic(QStringLiteral("tessarom-cli render: --lcd-type must be 0..19, not '%1'")
+                              .arg(typeText));
+            return kUsage;
+        }
+    }
+    if (!ReadJobs(parser, io, options.jobs))
+        return kUsage;
+    options.deviceColours = parser.isSet(QStringLiteral("device-colours"));
+    ProjectInput input;
+    if (const int status = input.read(parser, io, QStringLiteral("render")); status != kSuccess)
+        return status;
+    return WriteGallery(input, options, io);
+}
+
 bool IsPngOutput(const QString& output)
 {
     return output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || IsStreamOutput(output);
@@ -77,10 +129,28 @@ void RenderCommand::declare(QCommandLineParser& parser) const
         QStringLiteral("PNG")));
     parser.addOption({QStringLiteral("device-colours"),
                       QStringLiteral("Show every pixel as the RGB565 panel shows it.")});
+    parser.addOption({QStringLiteral("all"),
+                      QStringLiteral("Render every message and every icon with a picture into "
+                                     "--output-dir, with an index.html to browse them.")});
+    parser.addOption({QStringLiteral("output-dir"),
+                      QStringLiteral("The folder of --all (made when missing)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("jobs"),
+                      QStringLiteral("--all: render on N threads (default: TESSAROM_JOBS, else "
+                                     "the number of cores; at most 16)."),
+                      QStringLiteral("N")});
 }
 
 int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
+    if (parser.isSet(QStringLiteral("all")))
+        return RunGallery(parser, io);
+    for (const char* galleryOnly : {"output-dir", "jobs"})
+        if (parser.isSet(QString::fromLatin1(galleryOnly))) {
+            io.diagnostic(QStringLiteral("tessarom-cli render: --%1 needs --all")
+                              .arg(QLatin1String(galleryOnly)));
+            return kUsage;
+        }
     QString typeText;
     QString output;
     if (!RequireOption(parser, QStringLiteral("lcd-type"), io, typeText) ||

@@ -7,6 +7,7 @@ namespace tessarom::cli {
 
 // render --project FILE [--root DIR] --lcd-type T (--icon N | --message N) --output PNG
 // Writes what a freshly opened virtual LCD of type T shows for one icon or one message.
+// render --all --output-dir DIR [--lcd-type T] writes every screen and an index page.
 class RenderCommand : public CliCommand
 {
 public:

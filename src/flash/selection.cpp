@@ -72,7 +72,7 @@ IconOutcome OutcomeOf(const IconSelection& selection)
 
 std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
                                            const ParameterImage& image, const QString& rootDir,
-                                           int m)
+                                           int m, const PictureLookup& ahead)
 {
     std::vector<UnshownPicture> unshown;
     ClearFrame(ctx);
@@ -87,7 +87,8 @@ std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescripto
         // The message's number, not the icon's: nothing is stored in message mode.
         descriptor.number = static_cast<std::uint16_t>(m);
         const QString path = FullPicturePath(rootDir, image.iconPicturePath(v));
-        const DecodeResult result = LoadPicture(ctx, path, descriptor);
+        const DecodeResult result =
+            LoadPicture(ctx, path, descriptor, ahead ? ahead(path) : nullptr);
         if (!image.iconPicturePath(v).isEmpty() && result.status != DecodeStatus::Decoded)
             unshown.push_back({path, result});
     }

@@ -5,6 +5,7 @@
 #include "pictures/decoderesult.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace tessarom {
@@ -56,8 +57,10 @@ struct UnshownPicture
 // message (at most 20 slots; slots naming no icon of the table are skipped) at its position.
 // The caller sets ctx.view.composite (non-zero for message mode). Returns the pictures of
 // the message's icons that could not be drawn (icons without a picture are not counted).
+// With `ahead`, each picture it gives for a path is taken instead of reading that path.
+using PictureLookup = std::function<const PictureAhead*(const QString& path)>;
 std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
                                            const ParameterImage& image, const QString& rootDir,
-                                           int m);
+                                           int m, const PictureLookup& ahead = {});
 
 } // namespace tessarom

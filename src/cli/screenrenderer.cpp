@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+#include "cli/screenrenderer.h"
+
+#include "lcd/lcdsurface.h"
+#include "project/parameterimage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace tessarom::cli {
+
+std::vector<Screen> ProjectScreens(const ParameterImage& image)
+{
+    std::vector<Screen> screens;
+    const int messages = std::min<int>(image.MessageCount(), layout::kMaxMessage);
+    for (int m = 1; m <= messages; ++m)
+        screens.push_back({Screen::Kind::Message, m});
+    const int icons = std::min<int>(image.IconCount(), layout::kMaxIcon);
+    for (int n = 1; n <= icons; ++n)
+        if (!image.iconPicturePath(n).isEmpty())
+            screens.push_back({Screen::Kind::Icon, n});
+    return screens;
+}
+
+QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootDir, Screen screen)
+{
+    QStringList paths;
+    if (screen.kind == Screen::Kind::Icon) {
+        const QString path = IconPictureFullPath(image, rootDir, screen.number);
+        if (!path.isEmpty())
+            paths << path;
+        return paths;
+    }
+    // The slotCount ComposeMessage loads, with the path it gives LoadPicture.
+    const int slotCount = std::min<int>(image.messageTotalIcons(screen.number),
+                                    static_cast<int>(layout::kMsgSlots));
+    for (int k = 0; k < slotCount; ++k) {
+        const int v = image.messageIcon(screen.number, k);
+        if (!ParameterImage::isIcon(v))
+            continue;
+        const QString path = FullPicturePath(rootDir, image.iconPicturePath(v));
+        if (!paths.contains(path))
+            paths << path;
+    }
+    return paths;
+}
+
+SharedPictures::SharedPictures(const std::vector<QStringList>& pathsOfScreens,
+                               std::size_t budgetBytes)
+    : m_budget(budgetBytes)
+{
+    for (const QStringList& paths : pathsOfScreens)
+        for (const QString& path : paths)
+            ++m_entries[path].uses;
+}
+
+namespace {
+
+// The reader's work copied out of the scratch, sized to what it wrote.
+struct PictureCopy
+{
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint16_t> words;
+};
+
+std::shared_ptr<const PictureAhead> KeepApart(PictureAhead ahead, std::size_t& bytes)
+{
+    auto copy = std::make_shared<PictureCopy>();
+    const std::size_t pixels = std::min(ahead.result.pixelsWritten, kFramePixels);
+    const std::size_t words = std::min(ahead.result.wordsWritten, kPictureWordCount);
+    if (ahead.pixels)
+        copy->pixels.assign(ahead.pixels, ahead.pixels + pixels);
+    if (ahead.words)
+        copy->words.assign(ahead.words, ahead.words + words);
+    bytes = pixels * sizeof(std::uint32_t) + words * sizeof(std::uint16_t);
+    ahead.pixels = copy->pixels.data();
+    ahead.words = copy->words.data();
+    ahead.storage = std::move(copy);
+    return std::make_shared<const PictureAhead>(std::move(ahead));
+}
+
+} // namespace
+
+std::shared_ptr<const PictureAhead> SharedPictures::acquire(const QString& path,
+                                                            DecodeScratch& scratch,
+                                                            ReaderMemory& memory)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Entry& entry = m_entries[path];
+    m_decoded.wait(lock, [&] { return !entry.decoding; });
+    if (entry.picture)
+        return entry.picture;
+    entry.decoding = true;
+    lock.unlock();
+    std::size_t bytes = 0;
+    std::shared_ptr<const PictureAhead> picture =
+        KeepApart(DecodeAhead(path, scratch, memory, false), bytes);
+    lock.lock();
+    ++m_decodes;
+    entry.decoding = false;
+    // Kept for the screens after this one, if any, and if it fits.
+    if (entry.uses > 1 && m_kept + bytes <= m_budget) {
+        entry.picture = picture;
+        entry.bytes = bytes;
+        m_kept += bytes;
+    }
+    lock.unlock();
+    m_decoded.notify_all();
+    return picture;
+}
+
+void SharedPictures::release(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.find(path);
+    if (it == m_entries.end())
+        return;
+    Entry& entry = it->second;
+    if (--entry.uses > 0)
+        return;
+    m_kept -= entry.bytes;
+    m_entries.erase(it);
+}
+
+int SharedPictures::decodes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_decodes;
+}
+
+ScreenRenderer::ScreenRenderer(int width, int height, bool deviceColours)
+    : m_width(width), m_height(height), m_deviceColours(deviceColours)
+{
+}
+
+void ScreenRenderer::reset()
+{
+    PictureBuffers& buffers = *m_work.buffers;
+    const std::size_t area = std::min<std::size_t>(
+        static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), kFramePixels);
+    // The screen area is cleared by every selection; beyond it a fresh window's buffers hold
+    // zeros, which a picture of a size but no pixels shows.
+    if (m_written > area) {
+        std::fill(buffers.FrameBuffer.get() + area, buffers.FrameBuffer.get() + m_written, 0u);
+        std::fill(buffers.StagingBuffer.get() + area, buffers.StagingBuffer.get() + m_written,
+                  0u);
+    }
+    m_written = area;
+    m_work.view = LcdViewState{};
+    m_work.descriptor = PictureDescriptor{};
+    LayOutFrame(m_work.view, buffers, m_width, m_height);
+}
+
+void ScreenRenderer::compose(const ParameterImage& image, const QString& rootDir, Screen screen,
+                             const PictureLookup& ahead)
+{
+    reset();
+    const auto lookup = [&](const QString& path) -> const PictureAhead* {
+        const PictureAhead* picture = ahead ? ahead(path) : nullptr;
+        // A reader that ran here may have written anywhere.
+        const std::size_t written =
+            picture ? std::min(picture->result.pixelsWritten, kFramePixels) : kFramePixels;
+        m_written = std::max(m_written, written);
+        return picture;
+    };
+    if (screen.kind == Screen::Kind::Icon) {
+        m_work.view.composite = 0;
+        const QString path = IconPictureFullPath(image, rootDir, screen.number);
+        SelectIconPicture(m_work.ctx, m_work.descriptor, image, rootDir, screen.number,
+                          path.isEmpty() ? nullptr : lookup(path));
+    } else {
+        m_work.view.composite = 1;
+        ComposeMessage(m_work.ctx, m_work.descriptor, image, rootDir, screen.number, lookup);
+    }
+}
+
+void ScreenRenderer::row(int y, std::uint32_t* out) const
+{
+    ComposeSurfaceRows(m_work.view, *m_work.buffers, m_width, m_height, y, 1, out);
+    if (m_deviceColours)
+        ApplyDeviceColours(out, static_cast<std::size_t>(m_width));
+}
+
+std::vector<std::uint32_t> ScreenRenderer::pixels() const
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(m_width) *
+                                   static_cast<std::size_t>(m_height));
+    ComposeSurface(m_work.view, *m_work.buffers, m_width, m_height, out.data());
+    if (m_deviceColours)
+        ApplyDeviceColours(out.data(), out.size());
+    return out;
+}
+
+void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const ParameterImage& image,
+                  const QString& rootDir, Screen screen)
+{
+    const QStringList paths = ScreenPicturePaths(image, rootDir, screen);
+    std::vector<std::shared_ptr<const PictureAhead>> held;
+    held.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        if (!worker.scratch)
+            worker.scratch = std::make_unique<DecodeScratch>();
+        held.push_back(pictures.acquire(path, *worker.scratch, worker.memory));
+    }
+    worker.renderer.compose(image, rootDir, screen, [&](const QString& path) {
+        const qsizetype i = paths.indexOf(path);
+        return i < 0 ? nullptr : held[static_cast<std::size_t>(i)].get();
+    });
+    for (const QString& path : paths)
+        pictures.release(path);
+}
+
+bool RunSideBySide(std::size_t count, int threads,
+                   const std::function<bool(int thread, std::size_t i)>& work)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto run = [&](int thread) {
+        while (!failed.load()) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count)
+                return;
+            if (!work(thread, i))
+                failed.store(true);
+        }
+    };
+    const int n = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(threads, 1)), std::max<std::size_t>(count, 1)));
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(n - 1));
+    for (int t = 1; t < n; ++t)
+        helpers.emplace_back(run, t);
+    run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !failed.load();
+}
+
+} // namespace tessarom::cli
