@@ -28,7 +28,7 @@ QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootD
     QStringList paths;
     if (screen.kind == Screen::Kind::Icon) {
         const QString path = IconPictureFullPath(image, rootDir, screen.number);
-        if (!path.isEmpty())
+        if (HasPictureReader(path))
             paths << path;
         return paths;
     }
@@ -40,7 +40,7 @@ QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootD
         if (!ParameterImage::isIcon(v))
             continue;
         const QString path = FullPicturePath(rootDir, image.iconPicturePath(v));
-        if (!paths.contains(path))
+        if (HasPictureReader(path) && !paths.contains(path))
             paths << path;
     }
     return paths;
@@ -158,9 +158,11 @@ void ScreenRenderer::compose(const ParameterImage& image, const QString& rootDir
     reset();
     const auto lookup = [&](const QString& path) -> const PictureAhead* {
         const PictureAhead* picture = ahead ? ahead(path) : nullptr;
-        // A reader that ran here may have written anywhere.
+        // A reader that runs here may write anywhere.
         const std::size_t written =
-            picture ? std::min(picture->result.pixelsWritten, kFramePixels) : kFramePixels;
+            picture                   ? std::min(picture->result.pixelsWritten, kFramePixels)
+            : HasPictureReader(path) ? kFramePixels
+                                      : 0;
         m_written = std::max(m_written, written);
         return picture;
     };

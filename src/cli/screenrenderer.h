@@ -40,7 +40,8 @@ struct Screen
 // 1..min(IconCount, 1023) that have a picture path.
 std::vector<Screen> ProjectScreens(const ParameterImage& image);
 
-// The full paths the screen loads, each once, in the order it loads them.
+// The full paths of pictures the screen reads, each once, in the order it loads them (a path
+// no reader takes is read by none).
 QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootDir, Screen screen);
 
 // Pictures decoded once for many screens, by the full path LoadPicture is given, for
