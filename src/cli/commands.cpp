@@ -2,6 +2,7 @@
 #include "cli/buildcommand.h"
 #include "cli/clicommand.h"
 #include "cli/devicescommand.h"
+#include "cli/diffcommand.h"
 #include "cli/exportcommand.h"
 #include "cli/importcommand.h"
 #include "cli/infocommand.h"
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<CliCommand>> AllCommands()
     std::vector<std::unique_ptr<CliCommand>> commands;
     commands.push_back(std::make_unique<BuildCommand>());
     commands.push_back(std::make_unique<RenderCommand>());
+    commands.push_back(std::make_unique<DiffCommand>());
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
