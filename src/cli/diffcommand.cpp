@@ -81,7 +81,8 @@ QString TextReport(const ProjectDiff& diff, const QString& newName)
         else if (!c.newShown)
             line(where, QStringLiteral("screen: gone"));
         else
-            line(where, QStringLiteral("screen: %1 pixels differ in %2").arg(c.pixels).arg(BoxText(c)));
+            line(where,
+                 QStringLiteral("screen: %1 pixels differ in %2").arg(c.pixels).arg(BoxText(c)));
     }
     return out;
 }
@@ -227,9 +228,10 @@ int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     ProjectDiff diff;
     QString error;
     const ChangedScreenSink sink =
-        page ? ChangedScreenSink([&](Screen s, const ScreenRenderer* a, const ScreenRenderer* b,
-                                     QString* reason) { return page->writeScreen(s, a, b, reason); })
-             : ChangedScreenSink();
+        page
+            ? ChangedScreenSink([&](Screen s, const ScreenRenderer* a, const ScreenRenderer* b,
+                                    QString* reason) { return page->writeScreen(s, a, b, reason); })
+            : ChangedScreenSink();
     if (!CompareProjects(oldSide, newSide, resolution.width, resolution.height, BuildJobs(0), diff,
                          sink, &error)) {
         io.diagnostic(QStringLiteral("tessarom-cli diff: %1").arg(error));

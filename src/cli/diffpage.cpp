@@ -80,7 +80,8 @@ bool DiffPage::makeFolder(QString* error) const
         return false;
     }
     if (!info.exists() && !QDir().mkpath(m_folder)) {
-        *error = QStringLiteral("%1: cannot make the folder").arg(QDir::toNativeSeparators(m_folder));
+        *error =
+            QStringLiteral("%1: cannot make the folder").arg(QDir::toNativeSeparators(m_folder));
         return false;
     }
     return true;
@@ -133,10 +134,10 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
     QString rows;
     for (const RecordChange& r : diff.records) {
         const Screen s = r.record;
-        const QString name =
-            QStringLiteral("%1 %2").arg(s.kind == Screen::Kind::Icon ? QStringLiteral("icon")
-                                                                     : QStringLiteral("message"))
-                .arg(s.number);
+        const QString name = QStringLiteral("%1 %2")
+                                 .arg(s.kind == Screen::Kind::Icon ? QStringLiteral("icon")
+                                                                   : QStringLiteral("message"))
+                                 .arg(s.number);
         const ParameterImage& shown = r.status == RecordChange::Status::Removed ? m_old : m_new;
         const QString description = s.kind == Screen::Kind::Icon
                                         ? shown.iconDescription(s.number)
@@ -151,12 +152,13 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
         QString screens;
         if (r.screen) {
             const ScreenChange& c = *r.screen;
-            facts += QStringLiteral("<li class=\"pixels\">%1 pixels differ in %2x%3 at (%4,%5)</li>")
-                         .arg(c.pixels)
-                         .arg(c.width)
-                         .arg(c.height)
-                         .arg(c.x)
-                         .arg(c.y);
+            facts +=
+                QStringLiteral("<li class=\"pixels\">%1 pixels differ in %2x%3 at (%4,%5)</li>")
+                    .arg(c.pixels)
+                    .arg(c.width)
+                    .arg(c.height)
+                    .arg(c.x)
+                    .arg(c.y);
             screens = QStringLiteral("<div class=\"screens\"><figure>%1<figcaption>old</figcaption>"
                                      "</figure><figure>%2<figcaption>new</figcaption></figure>"
                                      "<figure>%3<figcaption>difference</figcaption></figure></div>")
@@ -193,7 +195,8 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
             .arg(counts, rows.isEmpty() ? QStringLiteral("<p>The screens and records are the "
                                                          "same.</p>\n")
                                         : rows);
-    OutputFile out(path(QStringLiteral("index.html")), OutputFile::Options{false, false, false, true});
+    OutputFile out(path(QStringLiteral("index.html")),
+                   OutputFile::Options{false, false, false, true});
     if (out.open() && out.write(page.toUtf8()) && out.commit())
         return true;
     *error = out.errorString();

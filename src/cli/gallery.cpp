@@ -18,9 +18,12 @@ namespace tessarom::cli {
 
 QString ScreenFileName(Screen screen, const QString& suffix)
 {
-    return screen.kind == Screen::Kind::Message
-               ? QStringLiteral("message-%1%2.png").arg(screen.number, 3, 10, QLatin1Char('0')).arg(suffix)
-               : QStringLiteral("icon-%1%2.png").arg(screen.number, 4, 10, QLatin1Char('0')).arg(suffix);
+    return screen.kind == Screen::Kind::Message ? QStringLiteral("message-%1%2.png")
+                                                      .arg(screen.number, 3, 10, QLatin1Char('0'))
+                                                      .arg(suffix)
+                                                : QStringLiteral("icon-%1%2.png")
+                                                      .arg(screen.number, 4, 10, QLatin1Char('0'))
+                                                      .arg(suffix);
 }
 
 namespace {
@@ -81,8 +84,8 @@ QString MessageFigure(const ParameterImage& image, int m, const std::set<int>& s
         .arg(Picture({Screen::Kind::Message, m}, label, resolution),
              HtmlText(image.messageDescription(m)),
              Field(QStringLiteral("Timer"), QString::number(image.messageTimerDuration(m))),
-             Field(QStringLiteral("Icons"), icons.isEmpty() ? QStringLiteral("none")
-                                                            : icons.join(QLatin1Char(' '))));
+             Field(QStringLiteral("Icons"),
+                   icons.isEmpty() ? QStringLiteral("none") : icons.join(QLatin1Char(' '))));
 }
 
 QString IconFigure(const ParameterImage& image, int n, const ScreenResolution& resolution)
@@ -209,9 +212,8 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
             const ScreenRenderer& renderer = worker->renderer;
             QString error;
             if (WritePngRgb(
-                    outputs.at(static_cast<qsizetype>(i) + 1), renderer.width(),
-                    renderer.height(), [&](int y, std::uint32_t* row) { renderer.row(y, row); },
-                    &error))
+                    outputs.at(static_cast<qsizetype>(i) + 1), renderer.width(), renderer.height(),
+                    [&](int y, std::uint32_t* row) { renderer.row(y, row); }, &error))
                 return true;
             const std::lock_guard<std::mutex> lock(errorMutex);
             if (firstError.isEmpty())
@@ -220,11 +222,10 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
         });
     QString error = firstError;
     // The page comes last, so it never shows a picture that is not there.
-    if (written &&
-        WritePage(indexPath,
-                  GalleryPage(image, QFileInfo(input.projectFile()).fileName(), screens,
-                              options.lcdType),
-                  &error))
+    if (written && WritePage(indexPath,
+                             GalleryPage(image, QFileInfo(input.projectFile()).fileName(), screens,
+                                         options.lcdType),
+                             &error))
         return kSuccess;
     io.diagnostic(QStringLiteral("tessarom-cli render: %1").arg(error));
     return kFailure;

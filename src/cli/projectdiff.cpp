@@ -126,7 +126,8 @@ public:
         const ParameterImage& a = *m_a.image;
         const ParameterImage& b = *m_b.image;
         const int m = s.number;
-        const int count = std::min<int>(a.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots));
+        const int count =
+            std::min<int>(a.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots));
         if (count != std::min<int>(b.messageTotalIcons(m), static_cast<int>(layout::kMsgSlots)))
             return false;
         for (int k = 0; k < count; ++k) {
@@ -203,8 +204,7 @@ bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width
                                                      : MessageFields(a, b, s.number);
         if (s.kind == Screen::Kind::Icon && change.status == RecordChange::Status::Changed &&
             !a.iconPicturePath(s.number).isEmpty() &&
-            a.iconPicturePath(s.number) == b.iconPicturePath(s.number))
-        {
+            a.iconPicturePath(s.number) == b.iconPicturePath(s.number)) {
             change.picturePath = FullPicturePath(newSide.rootDir, b.iconPicturePath(s.number));
             change.pictureContentChanged = !inputs.contents().same(
                 FullPicturePath(oldSide.rootDir, a.iconPicturePath(s.number)), change.picturePath);
@@ -223,7 +223,8 @@ bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width
             toDraw.push_back(s);
         }
         if (change.status != RecordChange::Status::Changed || !change.fields.empty() ||
-            change.pictureContentChanged || change.screen || (!toDraw.empty() && toDraw.back() == s))
+            change.pictureContentChanged || change.screen ||
+            (!toDraw.empty() && toDraw.back() == s))
             diff.records.push_back(change);
     };
     const int icons = std::min<int>(std::max(a.IconCount(), b.IconCount()), layout::kMaxIcon);

@@ -33,8 +33,8 @@ QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootD
         return paths;
     }
     // The slotCount ComposeMessage loads, with the path it gives LoadPicture.
-    const int slotCount = std::min<int>(image.messageTotalIcons(screen.number),
-                                    static_cast<int>(layout::kMsgSlots));
+    const int slotCount =
+        std::min<int>(image.messageTotalIcons(screen.number), static_cast<int>(layout::kMsgSlots));
     for (int k = 0; k < slotCount; ++k) {
         const int v = image.messageIcon(screen.number, k);
         if (!ParameterImage::isIcon(v))
@@ -82,9 +82,8 @@ std::shared_ptr<const PictureAhead> KeepApart(PictureAhead ahead, std::size_t& b
 
 } // namespace
 
-std::shared_ptr<const PictureAhead> SharedPictures::acquire(const QString& path,
-                                                            DecodeScratch& scratch,
-                                                            ReaderMemory& memory)
+std::shared_ptr<const PictureAhead>
+SharedPictures::acquire(const QString& path, DecodeScratch& scratch, ReaderMemory& memory)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Entry& entry = m_entries[path];
@@ -143,8 +142,7 @@ void ScreenRenderer::reset()
     // zeros, which a picture of a size but no pixels shows.
     if (m_written > area) {
         std::fill(buffers.FrameBuffer.get() + area, buffers.FrameBuffer.get() + m_written, 0u);
-        std::fill(buffers.StagingBuffer.get() + area, buffers.StagingBuffer.get() + m_written,
-                  0u);
+        std::fill(buffers.StagingBuffer.get() + area, buffers.StagingBuffer.get() + m_written, 0u);
     }
     m_written = area;
     m_work.view = LcdViewState{};
@@ -159,10 +157,9 @@ void ScreenRenderer::compose(const ParameterImage& image, const QString& rootDir
     const auto lookup = [&](const QString& path) -> const PictureAhead* {
         const PictureAhead* picture = ahead ? ahead(path) : nullptr;
         // A reader that runs here may write anywhere.
-        const std::size_t written =
-            picture                   ? std::min(picture->result.pixelsWritten, kFramePixels)
-            : HasPictureReader(path) ? kFramePixels
-                                      : 0;
+        const std::size_t written = picture ? std::min(picture->result.pixelsWritten, kFramePixels)
+                                    : HasPictureReader(path) ? kFramePixels
+                                                             : 0;
         m_written = std::max(m_written, written);
         return picture;
     };

@@ -117,8 +117,7 @@ private:
 // A thread's tools for rendering screens with shared pictures.
 struct ScreenWorker
 {
-    ScreenWorker(int width, int height, bool deviceColours)
-        : renderer(width, height, deviceColours)
+    ScreenWorker(int width, int height, bool deviceColours) : renderer(width, height, deviceColours)
     {
     }
     ScreenRenderer renderer;

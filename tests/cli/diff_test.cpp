@@ -60,9 +60,15 @@ struct Side
 
 QStringList DiffArgs(const Side& a, const Side& b, const QStringList& extra = {})
 {
-    return QStringList{QStringLiteral("diff"), a.file, b.file, QStringLiteral("--root-old"),
-                       a.project.root(), QStringLiteral("--root-new"), b.project.root(),
-                       QStringLiteral("--lcd-type"), QStringLiteral("0")} +
+    return QStringList{QStringLiteral("diff"),
+                       a.file,
+                       b.file,
+                       QStringLiteral("--root-old"),
+                       a.project.root(),
+                       QStringLiteral("--root-new"),
+                       b.project.root(),
+                       QStringLiteral("--lcd-type"),
+                       QStringLiteral("0")} +
            extra;
 }
 
@@ -125,18 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeRow{"MovedOffScreen",
                   [](Side& s) { s.project.image().setIconXS(3, 600); },
                   {"icon 3: xs: 500 -> 600"}},
-        ChangeRow{"IconAddedAndSlotChanged",
-                  [](Side& s) {
-                      s.project.icon(4, QStringLiteral("red.bmp"), {}, 50, 50);
-                      s.project.image().setMessageIcon(2, 0, 1);
-                  },
-                  {"iconCount: 3 -> 4", "icon 4: added", "icon 4: number: 0 -> 4",
-                   "icon 4: picturePath: \"\" -> \"/pics/red.bmp\"", "icon 4: xs: 0 -> 50",
-                   "icon 4: ys: 0 -> 50",
-                   "icon 4: screen: new",
-                   "message 2: icons: [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] -> "
-                   "[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]",
-                   "message 2: screen: 116 pixels differ in 44x24 at (0,0)"}}),
+        ChangeRow{
+            "IconAddedAndSlotChanged",
+            [](Side& s) {
+                s.project.icon(4, QStringLiteral("red.bmp"), {}, 50, 50);
+                s.project.image().setMessageIcon(2, 0, 1);
+            },
+            {"iconCount: 3 -> 4", "icon 4: added", "icon 4: number: 0 -> 4",
+             "icon 4: picturePath: \"\" -> \"/pics/red.bmp\"", "icon 4: xs: 0 -> 50",
+             "icon 4: ys: 0 -> 50", "icon 4: screen: new",
+             "message 2: icons: [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] -> "
+             "[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]",
+             "message 2: screen: 116 pixels differ in 44x24 at (0,0)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Diff, AgainstItselfIsTheSameAndReadsNoPicture)
@@ -184,9 +190,11 @@ TEST(Diff, JsonNamesFieldsPicturesAndScreens)
     EXPECT_EQ(box.value(QStringLiteral("y")).toInt(), 0);
     EXPECT_EQ(box.value(QStringLiteral("width")).toInt(), 10);
     EXPECT_EQ(box.value(QStringLiteral("height")).toInt(), 13);
-    const QJsonObject picture = changes.at(1).toObject().value(QStringLiteral("picture")).toObject();
+    const QJsonObject picture =
+        changes.at(1).toObject().value(QStringLiteral("picture")).toObject();
     EXPECT_TRUE(picture.value(QStringLiteral("bytesDiffer")).toBool());
-    EXPECT_TRUE(picture.value(QStringLiteral("path")).toString().endsWith(QLatin1String("/pics/blue.bmp")));
+    EXPECT_TRUE(
+        picture.value(QStringLiteral("path")).toString().endsWith(QLatin1String("/pics/blue.bmp")));
 }
 
 TEST(Diff, PageShowsOldNewAndTheDifference)
@@ -201,12 +209,13 @@ TEST(Diff, PageShowsOldNewAndTheDifference)
     const CliRun r = Cli(DiffArgs(a, b, {QStringLiteral("--html"), dir}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     const QStringList expected = {
-        QStringLiteral("icon-0001-difference.png"), QStringLiteral("icon-0001-new.png"),
-        QStringLiteral("icon-0001-old.png"),        QStringLiteral("index.html"),
+        QStringLiteral("icon-0001-difference.png"),   QStringLiteral("icon-0001-new.png"),
+        QStringLiteral("icon-0001-old.png"),          QStringLiteral("index.html"),
         QStringLiteral("message-001-difference.png"), QStringLiteral("message-001-new.png"),
         QStringLiteral("message-001-old.png")};
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
-    const QString page = QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
+    const QString page =
+        QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<script")));
     EXPECT_TRUE(page.contains(QStringLiteral("src=\"icon-0001-difference.png\"")));
@@ -216,11 +225,12 @@ TEST(Diff, PageShowsOldNewAndTheDifference)
     ASSERT_TRUE(diff.read);
     ASSERT_EQ(diff.width, 96u);
     const auto pixel = [&](int x, int y) {
-        const std::size_t i = 4 * (static_cast<std::size_t>(y) * diff.width + static_cast<std::size_t>(x));
+        const std::size_t i =
+            4 * (static_cast<std::size_t>(y) * diff.width + static_cast<std::size_t>(x));
         return std::array<int, 3>{diff.rgba[i], diff.rgba[i + 1], diff.rgba[i + 2]};
     };
-    EXPECT_EQ(pixel(0, 0), (std::array<int, 3>{255, 0, 255}));  // only old has red here
-    EXPECT_EQ(pixel(14, 9), (std::array<int, 3>{255, 0, 255})); // only new has red here
+    EXPECT_EQ(pixel(0, 0), (std::array<int, 3>{255, 0, 255}));           // only old has red here
+    EXPECT_EQ(pixel(14, 9), (std::array<int, 3>{255, 0, 255}));          // only new has red here
     EXPECT_EQ(pixel(7, 5), (std::array<int, 3>{0x90 + 63, 0x90, 0x90})); // red on both, dimmed
     EXPECT_EQ(pixel(50, 50), (std::array<int, 3>{0x90 + 63, 0x90 + 63, 0x90 + 63})); // white
 }
@@ -259,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                                           b.project.folder().path(QStringLiteral("none.pa"))};
                    }},
         TroubleRow{"OneProjectOnly",
-                   [](Side& a, Side&) { return QStringList{QStringLiteral("diff"), a.file}; }},
+                   [](Side& a, Side&) {
+                       return QStringList{QStringLiteral("diff"), a.file};
+                   }},
         TroubleRow{"BadScreenType",
                    [](Side& a, Side& b) {
                        return DiffArgs(a, b, {}).mid(0, 7) +
@@ -270,8 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Side& a, Side& b) {
                        b.project.icon(3, QStringLiteral("icon-0001-new.png"), "x");
                        b.save();
-                       return DiffArgs(a, b, {QStringLiteral("--html"),
-                                              b.project.folder().path(QStringLiteral("pics"))});
+                       return DiffArgs(a, b,
+                                       {QStringLiteral("--html"),
+                                        b.project.folder().path(QStringLiteral("pics"))});
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -54,7 +54,7 @@ struct LeftoverProject
 
     QStringList args(const QString& type) const
     {
-        return {QStringLiteral("--project"), file, QStringLiteral("--root"), project.root(),
+        return {QStringLiteral("--project"),  file, QStringLiteral("--root"), project.root(),
                 QStringLiteral("--lcd-type"), type};
     }
 
@@ -80,9 +80,9 @@ TEST_P(GalleryPictures, EqualRenderOfTheSameRecord)
     const GalleryRow& row = GetParam();
     LeftoverProject p;
     const QString dir = p.project.folder().path(QStringLiteral("gallery"));
-    QStringList args = QStringList{QStringLiteral("render"), QStringLiteral("--all"),
-                                   QStringLiteral("--output-dir"), dir, QStringLiteral("--jobs"),
-                                   QString::fromLatin1(row.jobs)} +
+    QStringList args = QStringList{QStringLiteral("render"),       QStringLiteral("--all"),
+                                   QStringLiteral("--output-dir"), dir,
+                                   QStringLiteral("--jobs"),       QString::fromLatin1(row.jobs)} +
                        p.args(QString::fromLatin1(row.lcdType));
     QStringList extra;
     if (row.deviceColours)
@@ -102,14 +102,14 @@ TEST_P(GalleryPictures, EqualRenderOfTheSameRecord)
         if (!name.endsWith(QLatin1String(".png")))
             continue;
         const bool icon = name.startsWith(QLatin1String("icon"));
-        const QString number =
-            QString::number(name.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt());
+        const QString number = QString::number(
+            name.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt());
         const QString single = p.project.folder().path(QStringLiteral("single.png"));
-        const CliRun render = Cli(QStringList{QStringLiteral("render"),
-                                              icon ? QStringLiteral("--icon")
-                                                   : QStringLiteral("--message"),
-                                              number, QStringLiteral("-o"), single} +
-                                  p.args(QString::fromLatin1(row.lcdType)) + extra);
+        const CliRun render =
+            Cli(QStringList{QStringLiteral("render"),
+                            icon ? QStringLiteral("--icon") : QStringLiteral("--message"), number,
+                            QStringLiteral("-o"), single} +
+                p.args(QString::fromLatin1(row.lcdType)) + extra);
         ASSERT_EQ(render.status, 0) << render.err.toStdString();
         const test::ReadBackPng want = test::ReadPngBack(ReadAll(single));
         const test::ReadBackPng got = test::ReadPngBack(ReadAll(QDir(dir).filePath(name)));
@@ -135,7 +135,8 @@ TEST(Gallery, PageEscapesTextsAndLinksWhatItShows)
                                      QStringLiteral("--output-dir"), dir} +
                          p.args(QStringLiteral("0")));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    const QString page = QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
+    const QString page =
+        QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
     // Texts from the project are text; the page has no script and fetches nothing.
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x()&lt;/script&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("a &amp; b &quot;quoted&quot;")));
@@ -148,14 +149,16 @@ TEST(Gallery, PageEscapesTextsAndLinksWhatItShows)
     int pictures = 0;
     for (auto it = img.globalMatch(page); it.hasNext(); ++pictures) {
         const auto m = it.next();
-        EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath(m.captured(1)))) << m.captured(1).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath(m.captured(1))))
+            << m.captured(1).toStdString();
         EXPECT_EQ(m.captured(2), QStringLiteral("96"));
         EXPECT_EQ(m.captured(3), QStringLiteral("64"));
     }
     EXPECT_EQ(pictures, 9);
     // Message 3 shows icons 3, 3, 5, 4: icon 5 has no picture, so no screen to link to.
-    EXPECT_TRUE(page.contains(QStringLiteral(
-        "<dd><a href=\"#icon-3\">3</a> <a href=\"#icon-3\">3</a> 5 <a href=\"#icon-4\">4</a></dd>")))
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("<dd><a href=\"#icon-3\">3</a> <a href=\"#icon-3\">3</a> 5 <a "
+                                     "href=\"#icon-4\">4</a></dd>")))
         << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("<dt>Timer</dt><dd>300</dd>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<dt>Position</dt><dd>30, 20</dd>")));
@@ -217,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         RefusalRow{"OutputDirWithoutAll", 2,
                    [](LeftoverProject& p) {
-                       return QStringList{QStringLiteral("--icon"), QStringLiteral("1"),
+                       return QStringList{QStringLiteral("--icon"),
+                                          QStringLiteral("1"),
                                           QStringLiteral("-o"),
                                           p.project.folder().path(QStringLiteral("a.png")),
                                           QStringLiteral("--output-dir"),

@@ -38,7 +38,7 @@ completes() {
     fi
 }
 
-completes "tessarom-cli " "build devices export import info render"
+completes "tessarom-cli " "build devices diff export import info render"
 completes "tessarom-cli b" "build"
 completes "tessarom-cli --verbose i" "import info"
 completes "tessarom-cli --ver" "--verbose --version"
@@ -56,6 +56,10 @@ completes "tessarom-cli render --lcd-type " "$(echo {0..19} | tr ' ' '\n' | sort
 completes "tessarom-cli render --root " "content sub dir"
 completes "tessarom-cli render --icon " ""
 completes "tessarom-cli export --output " "content project.json sub dir"
+completes "tessarom-cli render --output-dir " "content sub dir"
+completes "tessarom-cli diff " "content other.pa sub dir varnholt.pa"
+completes "tessarom-cli diff varnholt.pa --root-new " "content sub dir"
+completes "tessarom-cli diff --j" "--json"
 completes "tessarom-cli import " "content project.json sub dir"
 completes "tessarom-cli import project.json --" "--help --project"
 completes "tessarom-cli devices " "--help --json -h"
