@@ -2,11 +2,13 @@
 #include "cli/diffcommand.h"
 
 #include "app/outputfile.h"
+#include "app/outputguard.h"
 #include "app/printabletext.h"
 #include "cli/diffpage.h"
 #include "cli/gallery.h"
-#include "cli/outputset.h"
 #include "cli/projectdiff.h"
+#include "cli/projectinput.h"
+#include "flash/flashbuild.h"
 #include "lcd/screentable.h"
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
@@ -173,17 +175,15 @@ int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2) {
-        io.diagnostic(QStringLiteral("tessarom-cli diff: give OLD.pa and NEW.pa"));
-        io.diagnostic(QStringLiteral("Try 'tessarom-cli diff --help'."));
-        return kTrouble;
+        return io.usage(QStringLiteral("give OLD.pa and NEW.pa"));
     }
     int lcdType = kFallbackLcdType;
     if (parser.isSet(QStringLiteral("lcd-type"))) {
         bool ok = false;
         lcdType = parser.value(QStringLiteral("lcd-type")).toInt(&ok);
         if (!ok || !ScreenForType(lcdType)) {
-            io.diagnostic(QStringLiteral("tessarom-cli diff: --lcd-type must be 0..19, not '%1'")
-                              .arg(parser.value(QStringLiteral("lcd-type"))));
+            io.error(QStringLiteral("--lcd-type must be 0..19, not '%1'")
+                         .arg(parser.value(QStringLiteral("lcd-type"))));
             return kTrouble;
         }
     }
@@ -193,7 +193,7 @@ int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     for (int i = 0; i < 2; ++i) {
         QString error;
         if (!ReadParameterImage(files.at(i), i == 0 ? *oldImage : *newImage, &error)) {
-            io.diagnostic(QStringLiteral("tessarom-cli diff: %1").arg(error));
+            io.error(QStringLiteral("%1").arg(error));
             return kTrouble;
         }
     }
@@ -208,19 +208,17 @@ int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (parser.isSet(QStringLiteral("html"))) {
         page = std::make_unique<DiffPage>(parser.value(QStringLiteral("html")), resolution,
                                           *oldImage, *newImage);
-        QStringList inputs = files;
-        for (const DiffSide& side : {oldSide, newSide})
-            for (int n = 1; n <= std::min<int>(side.image->IconCount(), layout::kMaxIcon); ++n)
-                if (!side.image->iconPicturePath(n).isEmpty())
-                    inputs << FullPicturePath(side.rootDir, side.image->iconPicturePath(n))
-                                  .remove(QChar(0x000D));
-        if (const int status = RefuseOutputsOverInputs(QStringLiteral("diff"),
-                                                       page->possibleOutputs(), inputs, io);
-            status != kSuccess)
+        OutputGuard guard;
+        for (const QString& output : page->possibleOutputs())
+            guard.addOutput(QStringLiteral("--html"), output);
+        AddProjectInputs(guard, *oldImage, oldSide.rootDir, files.at(0));
+        AddProjectInputs(guard, *newImage, newSide.rootDir, files.at(1));
+        AddSettingsInput(guard);
+        if (CheckOutputs(guard, io) != kSuccess)
             return kTrouble;
         QString error;
         if (!page->makeFolder(&error)) {
-            io.diagnostic(QStringLiteral("tessarom-cli diff: %1").arg(error));
+            io.error(QStringLiteral("%1").arg(error));
             return kTrouble;
         }
     }
@@ -234,11 +232,11 @@ int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             : ChangedScreenSink();
     if (!CompareProjects(oldSide, newSide, resolution.width, resolution.height, BuildJobs(0), diff,
                          sink, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli diff: %1").arg(error));
+        io.error(QStringLiteral("%1").arg(error));
         return kTrouble;
     }
     if (page && !page->finish(diff, files.at(0), files.at(1), lcdType, &error)) {
-        io.diagnostic(QStringLiteral("tessarom-cli diff: %1").arg(error));
+        io.error(QStringLiteral("%1").arg(error));
         return kTrouble;
     }
     io.print(parser.isSet(QStringLiteral("json"))

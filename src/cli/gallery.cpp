@@ -2,8 +2,8 @@
 #include "cli/gallery.h"
 
 #include "app/outputfile.h"
+#include "app/outputguard.h"
 #include "cli/htmltext.h"
-#include "cli/outputset.h"
 #include "cli/projectinput.h"
 #include "lcd/screentable.h"
 #include "pictures/pngwriter.h"
@@ -153,13 +153,12 @@ bool MakeFolder(const QString& folder, const CliIo& io)
 {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: %1: not a folder")
-                          .arg(QDir::toNativeSeparators(folder)));
+        io.error(QStringLiteral("%1: not a folder").arg(QDir::toNativeSeparators(folder)));
         return false;
     }
     if (!info.exists() && !QDir().mkpath(folder)) {
-        io.diagnostic(QStringLiteral("tessarom-cli render: %1: cannot make the folder")
-                          .arg(QDir::toNativeSeparators(folder)));
+        io.error(
+            QStringLiteral("%1: cannot make the folder").arg(QDir::toNativeSeparators(folder)));
         return false;
     }
     return true;
@@ -186,9 +185,12 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
     QStringList outputs{indexPath};
     for (const Screen& s : screens)
         outputs << folder.filePath(ScreenFileName(s));
-    if (const int status =
-            RefuseOutputsOverInputs(QStringLiteral("render"), outputs, input.inputFiles(), io);
-        status != kSuccess)
+    OutputGuard guard;
+    for (const QString& output : outputs)
+        guard.addOutput(QStringLiteral("--output-dir"), output);
+    input.addInputs(guard);
+    AddSettingsInput(guard);
+    if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
     if (!MakeFolder(options.folder, io))
         return kFailure;
@@ -227,7 +229,7 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
                                          options.lcdType),
                              &error))
         return kSuccess;
-    io.diagnostic(QStringLiteral("tessarom-cli render: %1").arg(error));
+    io.error(QStringLiteral("%1").arg(error));
     return kFailure;
 }
 

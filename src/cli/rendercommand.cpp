@@ -5,6 +5,7 @@
 #include "cli/gallery.h"
 #include "cli/picturesession.h"
 #include "cli/projectinput.h"
+#include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/selection.h"
 #include "lcd/lcdsurface.h"
@@ -68,8 +69,8 @@ bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
         option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
     int value = 0;
     if (!ParseBuildJobs(text, &value)) {
-        io.diagnostic(
-            QStringLiteral("tessarom-cli render: %1 must be a whole number of at least 1, not '%2'")
+        io.error(
+            QStringLiteral("%1 must be a whole number of at least 1, not '%2'")
                 .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
         return false;
     }
@@ -83,8 +84,8 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
 {
     for (const char* single : {"icon", "message", "output"})
         if (parser.isSet(QString::fromLatin1(single))) {
-            io.diagnostic(QStringLiteral("tessarom-cli render: --all takes --output-dir, not --%1")
-                              .arg(QLatin1String(single)));
+            io.error(
+                QStringLiteral("--all takes --output-dir, not --%1").arg(QLatin1String(single)));
             return kUsage;
         }
     GalleryOptions options;
@@ -94,8 +95,7 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
     if (parser.isSet(QStringLiteral("lcd-type"))) {
         const QString typeText = parser.value(QStringLiteral("lcd-type"));
         if (!ParseNumber(typeText, options.lcdType) || !ScreenForType(options.lcdType)) {
-            io.diagnostic(QStringLiteral("tessarom-cli render: --lcd-type must be 0..19, not '%1'")
-                              .arg(typeText));
+            io.error(QStringLiteral("--lcd-type must be 0..19, not '%1'").arg(typeText));
             return kUsage;
         }
     }
@@ -103,7 +103,7 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
         return kUsage;
     options.deviceColours = parser.isSet(QStringLiteral("device-colours"));
     ProjectInput input;
-    if (const int status = input.read(parser, io, QStringLiteral("render")); status != kSuccess)
+    if (const int status = input.read(parser, io); status != kSuccess)
         return status;
     return WriteGallery(input, options, io);
 }
@@ -147,8 +147,7 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return RunGallery(parser, io);
     for (const char* galleryOnly : {"output-dir", "jobs"})
         if (parser.isSet(QString::fromLatin1(galleryOnly))) {
-            io.diagnostic(QStringLiteral("tessarom-cli render: --%1 needs --all")
-                              .arg(QLatin1String(galleryOnly)));
+            io.error(QStringLiteral("--%1 needs --all").arg(QLatin1String(galleryOnly)));
             return kUsage;
         }
     QString typeText;
