@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
              "message 2: icons: [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] -> "
              "[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]",
              "message 2: screen: 116 pixels differ in 44x24 at (0,0)"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(Diff, AgainstItselfIsTheSameAndReadsNoPicture)
 {
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        {QStringLiteral("--html"),
                                         b.project.folder().path(QStringLiteral("pics"))});
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(Diff, ReportThatCannotBeWrittenIsTrouble)
 {

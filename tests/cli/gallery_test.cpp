@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GalleryPictures,
                                            GalleryRow{"FourThreads", "0", "4", false},
                                            GalleryRow{"DeviceColours", "2", "1", true},
                                            GalleryRow{"LargerScreen", "11", "3", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(Gallery, PageEscapesTextsAndLinksWhatItShows)
 {
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return Dir(p, QStringLiteral("out")) +
                               QStringList{QStringLiteral("--jobs"), QStringLiteral("0")};
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Pictures shared by screens are decoded once each, however many threads ask for them.
 TEST(SharedPictures, DecodeEachPictureOnce)
