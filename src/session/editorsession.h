@@ -3,17 +3,14 @@
 
 #include "app/logmodel.h"
 #include "app/prompter.h"
-#include "flash/buildreport.h"
-#include "flash/flashbuild.h"
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
-#include "project/parameterimage.h"
-#include "session/listcells.h"
+#include "session/buildrunner.h"
+#include "session/devicesync.h"
 #include "session/projectdocument.h"
+#include "session/recordcursor.h"
 
-#include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -21,24 +18,26 @@
 
 namespace tessarom {
 
-class DeviceLink;
-class DeviceNotifier;
 class HidBackend;
 class ProfileStore;
 
-// The box after "GET BIN": the report line, the icons not stored (the first five), the file.
-QString BuildReportMessage(const FlashBuildResult& result, const QString& path);
+// The frame the LCD window paints and lays out: shared with the pictures' context, which
+// draws the selections into it.
+struct LcdFrame
+{
+    PictureBuffers& buffers;
+    LcdViewState& view;
+};
 
-// The editor around the open document: the mode, the current record, the picture workspace
-// (buffers, flash image, LCD view, build pass) and the device link. It offers the operations
-// the main window's commands run and signals what they changed; it never touches a widget.
+// The editor around the open document: the cursor in it, the pictures on the LCD, the GET BIN
+// runner and the programmer. It offers the operations the main window's commands run, each
+// touching the parts it needs, and never touches a widget. The windows wire to the part they
+// show: the document's history and title, the cursor's cells and record list, the runner's
+// report, the device's link.
 class EditorSession : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kIconColumns = 6;
-    static constexpr int kMessageColumns = 3;
-
     explicit EditorSession(QObject* parent = nullptr);
     ~EditorSession() override;
     EditorSession(const EditorSession&) = delete;
@@ -51,6 +50,7 @@ public:
     void SetRepaintSink(RepaintSink* sink);
     // A new LCD surface starts from a fresh view of the frame.
     void ResetView() { m_workspace.view = LcdViewState{}; }
+    LcdFrame lcdFrame() { return {*m_workspace.buffers, m_workspace.view}; }
 
     // Start-up, in this order.
     void OpenProfile(const QString& applicationName);
@@ -64,25 +64,16 @@ public:
     void StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
                          QObject* mainWindow);
 
-    // The open project, its file and its history.
+    // The parts.
     ProjectDocument& document() { return m_document; }
     const ProjectDocument& document() const { return m_document; }
+    RecordCursor& cursor() { return m_cursor; }
+    const RecordCursor& cursor() const { return m_cursor; }
+    BuildRunner& builds() { return m_builds; }
+    const BuildRunner& builds() const { return m_builds; }
+    DeviceSync& device() { return m_device; }
+    const DeviceSync& device() const { return m_device; }
 
-    // One opening of a cell editor is one step: Begin when it opens, End when it closes;
-    // keep false (Escape) puts back the record as it was when the editor opened.
-    void BeginCellEdit();
-    void EndCellEdit(bool keep);
-
-    // "Delete" would remove a record (something is selected and the table is not empty).
-    bool CanDeleteRecord() const;
-    // The question "Delete" asks, naming the record and, for an icon, the messages showing it.
-    QString DeleteQuestion() const;
-
-    const QString& rootDir() const { return m_document.rootDir(); }
-    int mode() const { return m_msgMode; }
-    bool sync() const { return m_sync != 0; }
-    void SetSync(bool on) { m_sync = on ? 1 : 0; }
-    std::uint16_t currentNumber() const { return m_currentNumber; }
     const LogModel& log() const { return m_log; }
     void appendLog(const QByteArray& utf8) { m_log.AppendLog(utf8); }
     // The settings kept between runs.
@@ -90,35 +81,22 @@ public:
     int readLcdTypeAtStartup();
     void setLcdType(int type);
     void setDeviceColours(bool on);
-    PictureWorkspace& workspace() { return m_workspace; }
+    // The picture on the LCD and the frame's view of it.
     const PictureDescriptor& descriptor() const { return m_workspace.descriptor; }
-    DeviceLink* deviceLink() const { return m_device.get(); }
-    DeviceNotifier* deviceNotifier() const { return m_notifier.get(); }
-    // The report of the last build that wrote a ".bin" file.
-    const QString& lastReport() const { return m_scratch; }
+    const LcdViewState& view() const { return m_workspace.view; }
     const IconSelection& lastIconSelection() const { return m_lastIconSelection; }
-    bool building() const { return m_building; }
 
-    // The list view's cells, and the cell the last click in icon mode hit.
-    const ListCells& cells() const { return m_cells; }
-    int clickRow() const { return m_clickRow; }
-    int clickColumn() const { return m_clickColumn; }
-    void SetClickCell(int row, int column);
-    // An editor wrote text into a cell; the record follows at the next OnCellEdited.
-    void SetCellText(int row, int column, const QString& text);
-
-    // The record list of the current mode: its entry count and texts, record i at i - 1.
-    int RecordListCount() const;
-    QStringList RecordListEntries() const;
+    // One opening of a cell editor is one step: Begin when it opens, End when it closes;
+    // keep false (Escape) puts back the record as it was when the editor opened.
+    void BeginCellEdit();
+    void EndCellEdit(bool keep);
 
     // The selection operation: selectedIndex is the record list's selected entry (-1: none).
     void OnSelChangeRecordList(int selectedIndex);
     // The data side of the mode switch; the selection operation follows it.
     void OnMsgMode(int mode);
-    // Writes the cells back into the current record.
+    // Writes the cells back into the current record and shows an icon where it now stands.
     void OnCellEdited();
-    // The cells show the current record as stored again (after an edit, whatever was typed).
-    void ShowStoredCells();
     // Message mode: the current message composed again on the LCD from its slots as they are
     // now (after an edit of its cells); the cells themselves are left alone.
     void RedrawMessage();
@@ -139,27 +117,9 @@ public:
     // Loads the picture named in column 0 of row again (the list view's Up and Down keys).
     void ReloadRowPicture(int row);
 
-    // "GET BIN": PrepareBuild before the dialogs, then, in icon mode, the pass and the
-    // output. shown is told about every selection of the pass after the session's own steps
-    // (the row, the preview, the sync report).
-    void PrepareBuild();
-    FlashBuildResult BuildFlashImage(const BuildIconObserver& shown = {});
-    // Logs the icons not stored, writes the file and shows the report, with a "Flash map"
-    // button; true when that button closed it (lastBuildReport() then holds the build).
-    bool WriteBuildOutput(const FlashBuildResult& result, const QString& path);
-    // The last build that wrote its file, as it was right after the pass.
-    const BuildReport& lastBuildReport() const { return m_lastBuild; }
-
-    // Arrival and removal of a device interface; they wait while a build runs.
-    void OnDeviceChange(int eventType, const QString& interfacePath);
-
 signals:
     // An undo or redo (or a reload) put the session at this record: the window shows it.
     void placeRestored(int mode, int number);
-    // The cells took a new shape or new texts (a selection, a mode switch).
-    void cellsReset();
-    void cellChanged(int row, int column);
-    void recordListChanged();
     void previewRequested(const QString& path);
 
 private:
@@ -170,14 +130,11 @@ private:
     void SetRootDir(const QString& dir);
     void RestorePlace(int mode, int number);
     const ParameterImage& image() const { return m_document.image(); }
-
+    const QString& rootDir() const { return m_document.rootDir(); }
+    int mode() const { return m_cursor.mode(); }
+    std::uint16_t current() const { return m_cursor.number(); }
     void SelectIconRecord(int n);
     void SelectMessageRecord(int m);
-    void ShowIconRow(int n);
-    void FillMessageRows(int m);
-    void WriteCell(int row, int column, const QString& text);
-    void ShowBuiltIcon(int n, const IconSelection& selection);
-    void ReplayDeviceChanges();
     void Message(const QString& text) const;
     // The prompter messages and questions go to: the stand-in while none is set.
     Prompter& Prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
@@ -190,22 +147,13 @@ private:
     RecordingPrompter m_noPrompter; // stands in for a missing prompter
     LogModel m_log;
     std::unique_ptr<ProfileStore> m_profile;
-    ProjectDocument m_document;
     QString m_paramPath; // the file LoadParameterFile opens
-    int m_msgMode = 0;
-    int m_sync = 0;
-    std::uint16_t m_currentNumber = 0;
+    ProjectDocument m_document;
     PictureWorkspace m_workspace;
+    RecordCursor m_cursor{m_document, m_workspace.descriptor};
+    DeviceSync m_device{m_log};
+    BuildRunner m_builds{m_workspace, m_document, m_cursor, m_device, m_log};
     IconSelection m_lastIconSelection;
-    QString m_scratch;
-    BuildReport m_lastBuild;
-    ListCells m_cells;
-    int m_clickRow = 0;
-    int m_clickColumn = 0;
-    std::unique_ptr<DeviceLink> m_device;
-    std::unique_ptr<DeviceNotifier> m_notifier;
-    bool m_building = false;
-    QList<QPair<int, QString>> m_pendingDeviceChanges;
 };
 
 } // namespace tessarom

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "ui/cellsmodel.h"
 
-#include "session/editorsession.h"
+#include "session/recordcursor.h"
 
 #include <utility>
 
 namespace tessarom {
 
-CellsModel::CellsModel(EditorSession& session, int rows, QList<Column> columns, int columnsOfMode,
+CellsModel::CellsModel(RecordCursor& cursor, int mode, int rows, QList<Column> columns,
                        QObject* parent)
-    : QAbstractTableModel(parent), m_session(session), m_rows(rows), m_columns(std::move(columns)),
-      m_columnsOfMode(columnsOfMode)
+    : QAbstractTableModel(parent), m_cursor(cursor), m_mode(mode), m_rows(rows),
+      m_columns(std::move(columns))
 {
-    connect(&m_session, &EditorSession::cellsReset, this, &CellsModel::OnCellsReset);
-    connect(&m_session, &EditorSession::cellChanged, this, &CellsModel::OnCellChanged);
+    connect(&m_cursor, &RecordCursor::cellsReset, this, &CellsModel::onCellsReset);
+    connect(&m_cursor, &RecordCursor::cellChanged, this, &CellsModel::onCellChanged);
 }
 
 int CellsModel::rowCount(const QModelIndex& parent) const
@@ -26,9 +26,9 @@ int CellsModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
-bool CellsModel::ShowsSessionCells() const
+bool CellsModel::showsRecord() const
 {
-    return m_session.cells().columnCount() == m_columnsOfMode;
+    return m_cursor.mode() == m_mode;
 }
 
 QVariant CellsModel::data(const QModelIndex& index, int role) const
@@ -38,8 +38,7 @@ QVariant CellsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return ShowsSessionCells() ? m_session.cells().text(index.row(), index.column())
-                                   : QString();
+        return m_cursor.cellText(m_mode, index.row(), index.column());
     case Qt::TextAlignmentRole:
         // A cell lines up as its column's heading.
         return QVariant::fromValue(m_columns[index.column()].alignment | Qt::AlignVCenter);
@@ -71,22 +70,21 @@ Qt::ItemFlags CellsModel::flags(const QModelIndex& index) const
 
 bool CellsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !ShowsSessionCells())
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_session.SetCellText(index.row(), index.column(), value.toString());
-    return true;
+    return m_cursor.editCell(m_mode, index.row(), index.column(), value.toString());
 }
 
-void CellsModel::OnCellsReset()
+void CellsModel::onCellsReset()
 {
     if (m_rows > 0 && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows - 1, static_cast<int>(m_columns.size()) - 1),
                          {Qt::DisplayRole, Qt::EditRole});
 }
 
-void CellsModel::OnCellChanged(int row, int column)
+void CellsModel::onCellChanged(int row, int column)
 {
-    if (ShowsSessionCells() && row >= 0 && row < m_rows && column >= 0 && column < m_columns.size())
+    if (showsRecord() && row >= 0 && row < m_rows && column >= 0 && column < m_columns.size())
         emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
 }
 

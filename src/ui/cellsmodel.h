@@ -7,11 +7,11 @@
 
 namespace tessarom {
 
-class EditorSession;
+class RecordCursor;
 
-// The list view's cells of one mode over the session: the texts the session holds, the
-// headings, and which columns the in-place editors may change. Writing a cell hands the text
-// to the session; the record follows when the editor reports the edit.
+// The list view's cells of one mode: the current record as the cursor shows it, the headings,
+// and which columns the in-place editors may change. Writing a cell writes the record through
+// the cursor, a command of the document.
 class CellsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,7 +23,8 @@ public:
         bool editable;
     };
 
-    CellsModel(EditorSession& session, int rows, QList<Column> columns, int columnsOfMode,
+    // mode: the cursor's mode whose records this model shows (kIconMode, kMessageMode).
+    CellsModel(RecordCursor& cursor, int mode, int rows, QList<Column> columns,
                QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,14 +36,14 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    bool ShowsSessionCells() const;
-    void OnCellsReset();
-    void OnCellChanged(int row, int column);
+    bool showsRecord() const;
+    void onCellsReset();
+    void onCellChanged(int row, int column);
 
-    EditorSession& m_session;
+    RecordCursor& m_cursor;
+    int m_mode;
     int m_rows;
     QList<Column> m_columns;
-    int m_columnsOfMode; // the session's cells are this model's when they have these columns
 };
 
 } // namespace tessarom

@@ -183,7 +183,8 @@ QWidget* CTESSAROMDlg::BuildRecordArea()
     m_recordList->viewport()->setAcceptDrops(true);
     m_list->viewport()->setAcceptDrops(true);
     m_thumbnails = new RecordThumbnails(m_recordList, [this](int n) {
-        return IconPictureFullPath(m_session->document().image(), m_session->rootDir(), n);
+        return IconPictureFullPath(m_session->document().image(), m_session->document().rootDir(),
+                                   n);
     });
     layout->addWidget(m_recordList, 1);
     layout->addWidget(BuildButtonColumn());
@@ -259,7 +260,10 @@ void CTESSAROMDlg::ConnectSession()
     connect(m_session, &EditorSession::previewRequested, m_preview, &PreviewWidget::ShowPreview);
     connect(&m_session->document(), &ProjectDocument::rootDirChanged, m_rootEdit,
             &QLineEdit::setText);
-    connect(m_session, &EditorSession::recordListChanged, this, &CTESSAROMDlg::FillRecordList);
+    connect(&m_session->cursor(), &RecordCursor::recordListChanged, this,
+            &CTESSAROMDlg::FillRecordList);
+    connect(&m_session->builds(), &BuildRunner::previewRequested, m_preview,
+            &PreviewWidget::ShowPreview);
     connect(&m_session->document(), &ProjectDocument::modifiedChanged, this,
             &CTESSAROMDlg::UpdateTitle);
     connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
@@ -279,7 +283,7 @@ bool CTESSAROMDlg::event(QEvent* e)
     }
     if (type == kWmPictureChosen || type == kWmCellEdited) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
-        if (m_session->building()) {
+        if (m_session->builds().building()) {
             // A GET BIN pass lets events through only to paint; edits wait for its end.
             m_deferredMessages.append(
                 new PostedMessageEvent(type, message->wParam(), message->lParam()));
@@ -291,9 +295,6 @@ bool CTESSAROMDlg::event(QEvent* e)
             m_session->OnCellEdited();
         return true;
     }
-    // The LCD's close notice and the device status are accepted and ignored.
-    if (type == kWmLcdClosing || type == kWmDeviceStatus)
-        return true;
     return QDialog::event(e);
 }
 

@@ -27,10 +27,10 @@ constexpr int kProgressEvery = 16; // icons between looks at the clock
 
 void CTESSAROMDlg::BuildFlashImage()
 {
-    if (m_session->building())
+    if (m_session->builds().building())
         return;
     OnShowLcd();
-    m_session->PrepareBuild();
+    m_session->builds().prepare();
     QString path;
     if (!RunBuildDialogs(&path))
         return;
@@ -39,11 +39,11 @@ void CTESSAROMDlg::BuildFlashImage()
         const QSignalBlocker block(m_msgModeCheck);
         m_msgModeCheck->setChecked(false);
     }
-    m_session->SetSync(m_syncCheck->isChecked());
+    m_session->device().setSync(m_syncCheck->isChecked());
     m_session->OnMsgMode(kIconMode);
     ShowIconView();
 
-    const int total = m_session->RecordListCount();
+    const int total = m_session->cursor().recordListCount();
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProgressDialog> progress;
@@ -53,7 +53,7 @@ void CTESSAROMDlg::BuildFlashImage()
     int lastRow = -1; // the pass always reports the mode switch, n = 0, first
     bool hadPicture = false;
     const FlashBuildResult result =
-        m_session->BuildFlashImage([&](int n, const IconSelection& selection) {
+        m_session->builds().build([&](int n, const IconSelection& selection) {
             lastRow = n - 1;
             hadPicture = hadPicture || selection.hasPicture;
             if (n > 0 && n % kProgressEvery == 0)
@@ -69,7 +69,7 @@ void CTESSAROMDlg::BuildFlashImage()
     m_recordList->setUpdatesEnabled(true);
     progress.reset();
     ReplayDeferred();
-    if (m_session->WriteBuildOutput(result, path))
+    if (m_session->builds().writeOutput(result, path))
         ShowFlashMap();
 }
 
@@ -79,14 +79,14 @@ void CTESSAROMDlg::ShowFlashMap()
         m_flashMap = new FlashMapWindow(this);
         connect(m_flashMap, &FlashMapWindow::iconActivated, this, &CTESSAROMDlg::SelectIconFromMap);
     }
-    m_flashMap->setReport(m_session->lastBuildReport());
+    m_flashMap->setReport(m_session->builds().lastBuildReport());
     m_flashMap->show();
     m_flashMap->raise();
 }
 
 void CTESSAROMDlg::SelectIconFromMap(int number)
 {
-    if (m_session->building() || number < 1)
+    if (m_session->builds().building() || number < 1)
         return;
     if (m_msgModeCheck->isChecked()) {
         m_msgModeCheck->setChecked(false);

@@ -35,8 +35,8 @@ constexpr int kFirstIconSlotRow = 2;
 void CTESSAROMDlg::CreateCellEditors()
 {
     if (!m_iconModel) {
-        m_iconModel = new IconRowModel(*m_session, this);
-        m_messageModel = new MessageRowsModel(*m_session, this);
+        m_iconModel = new IconRowModel(m_session->cursor(), this);
+        m_messageModel = new MessageRowsModel(m_session->cursor(), this);
         m_textDelegate = new CellTextDelegate(*m_list, this, this);
         m_pictureDelegate = new PictureFileDelegate(*m_list, this, &prompter(), this);
         m_list->setItemDelegate(m_textDelegate);
@@ -47,14 +47,17 @@ void CTESSAROMDlg::CreateCellEditors()
         m_pictureDelegate->setStartDirectory([this](const QString& current) {
             // The folder of the icon's picture when it has one that exists, else the root.
             const QFileInfo picture(current);
-            return !current.trimmed().isEmpty() && picture.dir().exists() ? picture.absolutePath()
-                                                                          : m_session->rootDir();
+            return !current.trimmed().isEmpty() && picture.dir().exists()
+                       ? picture.absolutePath()
+                       : m_session->document().rootDir();
         });
         m_textDelegate->setRecordKey([this] {
-            return (qint64{m_session->mode()} << 32) | qint64{m_session->currentNumber()};
+            return (qint64{m_session->cursor().mode()} << 32) |
+                   qint64{m_session->cursor().number()};
         });
         m_textDelegate->setCompletions([this](int row, int column) {
-            return m_session->mode() == kMessageMode && column == 1 && row >= kFirstIconSlotRow &&
+            return m_session->cursor().mode() == kMessageMode && column == 1 &&
+                           row >= kFirstIconSlotRow &&
                            row < kFirstIconSlotRow + static_cast<int>(layout::kMsgSlots)
                        ? IconChoices()
                        : QStringList();
@@ -76,7 +79,7 @@ QStringList CTESSAROMDlg::IconChoices() const
 
 void CTESSAROMDlg::OnCellEditorClosed(bool keep)
 {
-    if (m_session->building()) {
+    if (m_session->builds().building()) {
         m_deferredMessages.append(new PostedMessageEvent(kWmCellEditEnded, keep ? 1 : 0, 0));
         return;
     }
@@ -87,7 +90,7 @@ void CTESSAROMDlg::OnCellEditorClosed(bool keep)
     m_session->EndCellEdit(keep);
     // What was typed ("4-yellow", "007", a refused position) gives way to what was stored.
     if (keep)
-        m_session->ShowStoredCells();
+        m_session->cursor().showStoredRecord();
     m_session->RedrawMessage();
 }
 
@@ -111,15 +114,15 @@ void CTESSAROMDlg::OnNewRecord()
                                 m_recordEditor->description()))
         return;
     recordList()->setFocus();
-    SetRecordListRow(m_session->currentNumber() - 1);
+    SetRecordListRow(m_session->cursor().number() - 1);
     OnSelChangeRecordList();
 }
 
 void CTESSAROMDlg::OnDeleteRecord()
 {
-    if (m_session->building() || !m_session->CanDeleteRecord())
+    if (m_session->builds().building() || !m_session->cursor().canDeleteRecord())
         return;
-    if (!prompter().confirm(m_session->DeleteQuestion(), QStringLiteral("Delete"),
+    if (!prompter().confirm(m_session->cursor().deleteQuestion(), QStringLiteral("Delete"),
                             QStringLiteral("Delete")))
         return;
     m_session->OnDeleteRecord();
@@ -154,11 +157,12 @@ QStringList DraggedPictures(const QMimeData* data)
 bool CTESSAROMDlg::OnPictureDrag(bool onList, QDropEvent* event)
 {
     const QStringList paths = DraggedPictures(event->mimeData());
-    const bool iconMode = m_session->mode() == kIconMode && !m_session->building();
+    const bool iconMode =
+        m_session->cursor().mode() == kIconMode && !m_session->builds().building();
     // The table takes one file, on the picture cell of an icon.
     const QModelIndex cell = m_list->indexAt(event->position().toPoint());
     const bool onPictureCell = !onList && cell.isValid() && cell.column() == 0 &&
-                               m_session->currentNumber() > 0 && paths.size() == 1;
+                               m_session->cursor().number() > 0 && paths.size() == 1;
     if (paths.isEmpty() || !iconMode || (!onList && !onPictureCell)) {
         event->ignore();
         return true;
@@ -172,7 +176,7 @@ bool CTESSAROMDlg::OnPictureDrag(bool onList, QDropEvent* event)
             OnSelChangeRecordList();
         }
     } else {
-        m_session->SetClickCell(cell.row(), 0);
+        m_session->cursor().setClickCell(cell.row(), 0);
         m_session->OnPictureChosen(true, paths.constFirst());
     }
     return true;

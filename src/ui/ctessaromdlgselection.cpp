@@ -84,7 +84,7 @@ void CTESSAROMDlg::OnSelChangeRecordList()
     m_showLcdButton->setEnabled(true);
     m_session->OnSelChangeRecordList(SelectedRecordIndex());
     ShowRecordFromTop();
-    if (m_session->mode() == kIconMode && m_session->lastIconSelection().hasPicture)
+    if (m_session->cursor().mode() == kIconMode && m_session->lastIconSelection().hasPicture)
         HideFileButton();
 }
 
@@ -96,7 +96,7 @@ void CTESSAROMDlg::HideFileButton()
 
 void CTESSAROMDlg::OnMsgMode()
 {
-    m_session->SetSync(m_syncCheck->isChecked());
+    m_session->device().setSync(m_syncCheck->isChecked());
     const int mode = m_msgModeCheck->isChecked() ? kMessageMode : kIconMode;
     m_session->OnMsgMode(mode);
     if (mode == kIconMode)
@@ -123,14 +123,14 @@ void CTESSAROMDlg::OnPlaceRestored(int mode, int number)
 
 void CTESSAROMDlg::OnSync()
 {
-    m_session->SetSync(m_syncCheck->isChecked());
+    m_session->device().setSync(m_syncCheck->isChecked());
 }
 
 void CTESSAROMDlg::FillRecordList()
 {
     const QSignalBlocker block(m_recordList);
     m_recordList->clear();
-    const QStringList entries = m_session->RecordListEntries();
+    const QStringList entries = m_session->cursor().recordListEntries();
     // Sorting once after the fill keeps a 2048-entry refill quick.
     m_recordList->setSortingEnabled(false);
     m_recordList->addItems(entries);
@@ -141,7 +141,7 @@ void CTESSAROMDlg::FillRecordList()
         m_recordList->sortItems();
     m_recordList->setCurrentRow(-1);
     m_recordList->clearSelection();
-    m_thumbnails->setEnabled(m_options.thumbnails && m_session->mode() == kIconMode);
+    m_thumbnails->setEnabled(m_options.thumbnails && m_session->cursor().mode() == kIconMode);
 }
 
 namespace {
@@ -199,14 +199,14 @@ void CTESSAROMDlg::ShowMessageView()
 void CTESSAROMDlg::OnClickList(const QPoint& viewportPos)
 {
     HideFileButton();
-    if (m_session->mode() != kIconMode)
+    if (m_session->cursor().mode() != kIconMode)
         return;
     int row = -1;
     int column = 0;
     m_list->HitTestCell(viewportPos, row, column);
-    m_session->SetClickCell(row, column);
+    m_session->cursor().setClickCell(row, column);
     HideFileButton();
-    m_preview->ShowPreview(m_session->cells().text(0, 0));
+    m_preview->ShowPreview(m_session->cursor().cells().text(0, 0));
 }
 
 void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
@@ -215,9 +215,9 @@ void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
     int row = -1;
     int column = 0;
     const bool hit = m_list->HitTestCell(viewportPos, row, column);
-    const int mode = m_session->mode();
+    const int mode = m_session->cursor().mode();
     if (mode == kIconMode && hit && column == 0) {
-        m_session->SetClickCell(row, 0);
+        m_session->cursor().setClickCell(row, 0);
         m_list->OpenEditor(row, 0);
         return;
     }
@@ -238,10 +238,10 @@ bool CTESSAROMDlg::OnKeyOpenCell(const QKeyEvent& key)
     const QModelIndex current = m_list->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
     int column = current.isValid() ? current.column() : 0;
-    if (m_session->mode() == kIconMode) {
+    if (m_session->cursor().mode() == kIconMode) {
         if (column != 0 && space)
             return false;
-        m_session->SetClickCell(row, column);
+        m_session->cursor().setClickCell(row, column);
         m_list->OpenEditor(row, column);
         // The picture cell's editor is its "..." button: Space or Enter presses it at once.
         if (column == 0 && (enter || space) && m_pictureDelegate && m_pictureDelegate->button())
@@ -261,7 +261,7 @@ void CTESSAROMDlg::OnKeyDownList(int key)
     if (key != Qt::Key_Down && key != Qt::Key_Up)
         return;
     const int mark = m_list->currentIndex().row();
-    if (m_session->mode() != kIconMode)
+    if (m_session->cursor().mode() != kIconMode)
         return;
     m_session->ReloadRowPicture(key == Qt::Key_Down ? mark + 1 : (mark <= 0 ? 0 : mark - 1));
 }

@@ -53,7 +53,7 @@ void CTESSAROMDlg::OnInitDialog()
     // Which project this window edits, after the device's line.
     AppendLog(QStringLiteral("project file %1, root directory %2\r\n")
                   .arg(QDir::toNativeSeparators(m_session->document().path()),
-                       QDir::toNativeSeparators(m_session->rootDir()))
+                       QDir::toNativeSeparators(m_session->document().rootDir()))
                   .toUtf8());
 }
 
@@ -67,8 +67,8 @@ void CTESSAROMDlg::CreateLcdWindow()
     if (m_lcdDialog)
         return;
     m_session->ResetView();
-    PictureWorkspace& workspace = m_session->workspace();
-    m_lcdDialog = new CIMageDialog(m_lcdType, *workspace.buffers, workspace.view, this, this);
+    const LcdFrame frame = m_session->lcdFrame();
+    m_lcdDialog = new CIMageDialog(m_lcdType, frame.buffers, frame.view, this, this);
     m_lcdDialog->hide();
     m_lcdDialog->SetDeviceColours(m_session->profile().deviceColoursSetting());
     connect(m_lcdDialog, &CIMageDialog::deviceColoursToggled, this,
@@ -132,7 +132,7 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 void CTESSAROMDlg::CloseWhenIdle()
 {
     // The pass ends first: its output must not be cut short.
-    if (m_session->building()) {
+    if (m_session->builds().building()) {
         QTimer::singleShot(100, this, &CTESSAROMDlg::CloseWhenIdle);
         return;
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "session/editorsession.h"
+#include "session/recordcursor.h"
 #include "ui/cellsmodel.h"
 
 namespace tessarom {
@@ -11,15 +11,15 @@ namespace tessarom {
 class IconRowModel : public CellsModel
 {
 public:
-    explicit IconRowModel(EditorSession& session, QObject* parent = nullptr)
-        : CellsModel(session, 1,
+    explicit IconRowModel(RecordCursor& cursor, QObject* parent = nullptr)
+        : CellsModel(cursor, kIconMode, 1,
                      {{QStringLiteral("Picture file location"), Qt::AlignLeft, true},
                       {QStringLiteral("XS(2)"), Qt::AlignHCenter, true},
                       {QStringLiteral("YS(2)"), Qt::AlignHCenter, true},
                       {QStringLiteral("Height(2)"), Qt::AlignHCenter, true},
                       {QStringLiteral("Width(2)"), Qt::AlignHCenter, true},
                       {QStringLiteral("TYPE(1)"), Qt::AlignHCenter, true}},
-                     EditorSession::kIconColumns, parent)
+                     parent)
     {
     }
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "session/editorsession.h"
+#include "session/recordcursor.h"
 #include "ui/cellsmodel.h"
 
 namespace tessarom {
@@ -10,12 +10,12 @@ namespace tessarom {
 class MessageRowsModel : public CellsModel
 {
 public:
-    explicit MessageRowsModel(EditorSession& session, QObject* parent = nullptr)
-        : CellsModel(session, 25,
+    explicit MessageRowsModel(RecordCursor& cursor, QObject* parent = nullptr)
+        : CellsModel(cursor, kMessageMode, 25,
                      {{QStringLiteral("Byte Index"), Qt::AlignHCenter, false},
                       {QStringLiteral("Value"), Qt::AlignHCenter, true},
                       {QStringLiteral("Mark"), Qt::AlignHCenter, false}},
-                     EditorSession::kMessageColumns, parent)
+                     parent)
     {
     }
 };

@@ -113,26 +113,26 @@ TEST_F(HistoryTest, EveryKindOfChangeIsOneStepBackAndForth)
         RecordingPrompter prompter;
         open(session, prompter);
         const ParameterImage::Bytes before = session.document().image().bytes();
-        const QString rootBefore = session.rootDir();
+        const QString rootBefore = session.document().rootDir();
         row.change(session);
         const ParameterImage::Bytes after = session.document().image().bytes();
-        const QString rootAfter = session.rootDir();
+        const QString rootAfter = session.document().rootDir();
         ASSERT_TRUE(before != after || rootBefore != rootAfter);
         ASSERT_EQ(session.document().history().count(), 1);
         EXPECT_EQ(session.document().history().undoText(), row.undoText);
         session.document().undo();
         EXPECT_TRUE(session.document().image().bytes() == before);
-        EXPECT_EQ(session.rootDir(), rootBefore);
+        EXPECT_EQ(session.document().rootDir(), rootBefore);
         session.document().redo();
         EXPECT_TRUE(session.document().image().bytes() == after);
-        EXPECT_EQ(session.rootDir(), rootAfter);
+        EXPECT_EQ(session.document().rootDir(), rootAfter);
     }
 }
 
 TEST_F(HistoryTest, DeleteAsksNamingTheMessagesAndKeepsThemWhole)
 {
     m_session.OnSelChangeRecordList(1);
-    EXPECT_EQ(m_session.DeleteQuestion(),
+    EXPECT_EQ(m_session.cursor().deleteQuestion(),
               QStringLiteral("Delete icon 2 \"icon2\"?\nMessages that show it: 1 \"alert\"."));
     ASSERT_TRUE(m_session.OnDeleteRecord());
     const ParameterImage& image = m_session.document().image();
@@ -155,7 +155,7 @@ TEST_F(HistoryTest, OneEditorOpeningIsOneStepAndEscapePutsItBack)
     for (const bool keep : {false, true}) {
         m_session.BeginCellEdit();
         for (const char* typed : {"3", "30", "300"}) { // the live updates of one editor
-            m_session.SetCellText(0, 1, QString::fromLatin1(typed));
+            m_session.cursor().setCellText(0, 1, QString::fromLatin1(typed));
             m_session.OnCellEdited();
         }
         m_session.EndCellEdit(keep);
@@ -165,7 +165,8 @@ TEST_F(HistoryTest, OneEditorOpeningIsOneStepAndEscapePutsItBack)
     EXPECT_EQ(m_session.document().history().undoText(), QStringLiteral("Edit icon 1"));
     m_session.document().undo();
     EXPECT_TRUE(m_session.document().image().bytes() == before);
-    EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("1")); // the cell shows it again
+    EXPECT_EQ(m_session.cursor().cells().text(0, 1),
+              QStringLiteral("1")); // the cell shows it again
 }
 
 TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
@@ -177,7 +178,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
     picgen::WritePictureFile(picture, picgen::Bmp24(Pattern(6, 6)));
     m_session.OnBrowseRootDir(plain.path());
     m_session.OnSelChangeRecordList(0);
-    m_session.SetClickCell(0, 0);
+    m_session.cursor().setClickCell(0, 0);
     m_prompter.messages.clear(); // the old picture is not under the new root
     EXPECT_EQ(m_session.OnPictureChosen(true, picture), 1);
     EXPECT_EQ(m_session.document().image().iconPicturePath(1), QStringLiteral("/art/x.bmp"));
@@ -199,13 +200,13 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
             QStringLiteral("The picture is not under the root directory %1: it will not be "
                            "found. Use %2 as root directory?")
                 .arg(plain.path(), tessarom)));
-        EXPECT_EQ(m_session.rootDir(), useIt ? tessarom : plain.path());
+        EXPECT_EQ(m_session.document().rootDir(), useIt ? tessarom : plain.path());
         if (useIt)
             break;
     }
     // The root change and the choice were one step.
     m_session.document().undo();
-    EXPECT_EQ(m_session.rootDir(), plain.path());
+    EXPECT_EQ(m_session.document().rootDir(), plain.path());
 }
 
 TEST_F(HistoryTest, CloseWritesOnlyWhatChangedAndAsksBeforeOverwritingAnotherSave)

@@ -42,35 +42,35 @@ protected:
 
 TEST_F(SessionTest, SelectionFillsTheRowAndStoresThePicture)
 {
-    EXPECT_EQ(m_session.currentNumber(), 1);
-    EXPECT_EQ(m_session.RecordListEntries().first(), QStringLiteral("     1-A"));
+    EXPECT_EQ(m_session.cursor().number(), 1);
+    EXPECT_EQ(m_session.cursor().recordListEntries().first(), QStringLiteral("     1-A"));
     QStringList previews;
     QObject::connect(&m_session, &EditorSession::previewRequested,
                      [&](const QString& path) { previews.append(path); });
     m_session.OnSelChangeRecordList(2);
-    EXPECT_EQ(m_session.currentNumber(), 3);
+    EXPECT_EQ(m_session.cursor().number(), 3);
     const QString full = m_project.root() + QStringLiteral("/pics/c.bmp");
-    EXPECT_EQ(m_session.cells().text(0, 0), full);
-    EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
-    EXPECT_EQ(m_session.cells().text(0, 3), QStringLiteral("0"));
-    EXPECT_EQ(m_session.workspace().flash->entry(3).width, 20);
+    EXPECT_EQ(m_session.cursor().cells().text(0, 0), full);
+    EXPECT_EQ(m_session.cursor().cells().text(0, 1), QStringLiteral("40"));
+    EXPECT_EQ(m_session.cursor().cells().text(0, 3), QStringLiteral("0"));
+    EXPECT_EQ(m_session.builds().flashImage().entry(3).width, 20);
     EXPECT_EQ(previews, QStringList{full});
 
     m_session.OnSelChangeRecordList(1); // no picture: an empty row, no preview
-    for (int c = 0; c < EditorSession::kIconColumns; ++c)
-        EXPECT_TRUE(m_session.cells().text(0, c).isEmpty());
+    for (int c = 0; c < RecordCursor::kIconColumns; ++c)
+        EXPECT_TRUE(m_session.cursor().cells().text(0, c).isEmpty());
     EXPECT_EQ(previews.size(), 1);
 }
 
 TEST_F(SessionTest, CellEditWritesThePositionFromTheCells)
 {
     m_session.OnSelChangeRecordList(0);
-    m_session.SetCellText(0, 1, QStringLiteral(" +100px"));
+    m_session.cursor().setCellText(0, 1, QStringLiteral(" +100px"));
     m_session.OnCellEdited();
     EXPECT_EQ(m_session.document().image().iconXS(1), 100);
-    EXPECT_EQ(m_session.workspace().view.posX, 100);
+    EXPECT_EQ(m_session.view().posX, 100);
 
-    m_session.SetCellText(0, 1, QStringLiteral("1911")); // 1911 + 10 > 1920
+    m_session.cursor().setCellText(0, 1, QStringLiteral("1911")); // 1911 + 10 > 1920
     m_session.OnCellEdited();
     m_session.OnCellEdited();
     EXPECT_EQ(m_session.document().image().iconXS(1), 100);
@@ -95,13 +95,13 @@ class OutsideScreenTest : public SessionTest, public ::testing::WithParamInterfa
 TEST_P(OutsideScreenTest, PositionPastTheScreenIsLogged)
 {
     const OutsideCase& c = GetParam();
-    LcdViewState& view = m_session.workspace().view;
+    LcdViewState& view = m_session.lcdFrame().view;
     view.frameWidth = 128;
     view.frameHeight = 64;
     m_session.OnSelChangeRecordList(0);
     const QString before = m_session.log().text();
-    m_session.SetCellText(0, 1, QString::fromLatin1(c.x));
-    m_session.SetCellText(0, 2, QString::fromLatin1(c.y));
+    m_session.cursor().setCellText(0, 1, QString::fromLatin1(c.x));
+    m_session.cursor().setCellText(0, 2, QString::fromLatin1(c.y));
     m_session.OnCellEdited();
     EXPECT_EQ(m_session.document().image().iconXS(1), QString::fromLatin1(c.x).toInt());
     EXPECT_EQ(m_session.log().text().mid(before.size()), QString::fromLatin1(c.log));
@@ -189,11 +189,11 @@ TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
 {
     m_session.OnMsgMode(kMessageMode);
     m_session.OnSelChangeRecordList(-1);
-    EXPECT_EQ(m_session.currentNumber(), 0);
-    EXPECT_EQ(m_session.cells().rowCount(), 25);
-    EXPECT_EQ(m_session.cells().columnCount(), EditorSession::kMessageColumns);
-    EXPECT_EQ(m_session.cells().text(24, 2), QStringLiteral("Simple CheckSum"));
-    EXPECT_TRUE(m_session.RecordListEntries().isEmpty());
+    EXPECT_EQ(m_session.cursor().number(), 0);
+    EXPECT_EQ(m_session.cursor().cells().rowCount(), 25);
+    EXPECT_EQ(m_session.cursor().cells().columnCount(), RecordCursor::kMessageColumns);
+    EXPECT_EQ(m_session.cursor().cells().text(24, 2), QStringLiteral("Simple CheckSum"));
+    EXPECT_TRUE(m_session.cursor().recordListEntries().isEmpty());
 }
 
 TEST_F(SessionTest, NewAndDeleteChangeTheTableOfTheMode)
@@ -201,10 +201,10 @@ TEST_F(SessionTest, NewAndDeleteChangeTheTableOfTheMode)
     EXPECT_EQ(m_session.NewRecordNumber(), 4);
     EXPECT_FALSE(m_session.OnNewRecord(4, QStringLiteral("ninechars")));
     EXPECT_EQ(m_prompter.messages.size(), 1);
-    EXPECT_EQ(m_session.currentNumber(), 4); // the offered number, even when refused
+    EXPECT_EQ(m_session.cursor().number(), 4); // the offered number, even when refused
     EXPECT_TRUE(m_session.OnNewRecord(4, QStringLiteral("logo")));
     EXPECT_EQ(m_session.document().image().IconCount(), 4);
-    EXPECT_EQ(m_session.RecordListEntries().last(), QStringLiteral("     4-logo"));
+    EXPECT_EQ(m_session.cursor().recordListEntries().last(), QStringLiteral("     4-logo"));
 
     m_session.OnSelChangeRecordList(0);
     EXPECT_TRUE(m_session.OnDeleteRecord());
@@ -217,17 +217,18 @@ TEST_F(SessionTest, NewAndDeleteChangeTheTableOfTheMode)
 TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
 {
     m_session.OnSelChangeRecordList(2); // an earlier selection changes nothing in the output
-    m_session.PrepareBuild();
+    m_session.builds().prepare();
     m_session.OnMsgMode(kIconMode);
     std::vector<int> seen;
     const FlashBuildResult result =
-        m_session.BuildFlashImage([&](int n, const IconSelection&) { seen.push_back(n); });
+        m_session.builds().build([&](int n, const IconSelection&) { seen.push_back(n); });
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(m_session.currentNumber(), 3);
-    EXPECT_EQ(m_session.cells().text(0, 1), QStringLiteral("40"));
+    EXPECT_EQ(m_session.cursor().number(), 3);
+    EXPECT_EQ(m_session.cursor().cells().text(0, 1), QStringLiteral("40"));
     const QString guiPath = m_project.folder().path(QStringLiteral("gui.bin"));
-    m_session.WriteBuildOutput(result, guiPath);
-    EXPECT_EQ(m_session.lastReport(), m_prompter.messages.last().section(QLatin1Char('\n'), 0, 0));
+    m_session.builds().writeOutput(result, guiPath);
+    EXPECT_EQ(m_session.builds().lastReport(),
+              m_prompter.messages.last().section(QLatin1Char('\n'), 0, 0));
 
     PictureWorkspace fresh;
     const FlashBuildResult cli =

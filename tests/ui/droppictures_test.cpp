@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(image.iconPicturePath(3), QStringLiteral("/pics/averyverylongname.bmp"));
         QCOMPARE(int(image.iconXS(4)), 0);
         QCOMPARE(int(image.iconYS(4)), 0);
-        QCOMPARE(int(w.session().currentNumber()), 4); // the last one, shown
+        QCOMPARE(int(w.session().cursor().number()), 4); // the last one, shown
         QCOMPARE(w.dlg->recordList()->currentRow(), 3);
 
         // One step of the history takes all three back.

@@ -147,7 +147,7 @@ void EditingFlowsTest::newRecord()
     const ParameterImage& image = s.dlg->session().document().image();
     const ParameterImage disk = OnDisk(project);
     QCOMPARE(shown, QStringLiteral("4"));
-    QCOMPARE(int(s.dlg->session().currentNumber()), 4); // the offered number
+    QCOMPARE(int(s.dlg->session().cursor().number()), 4); // the offered number
     const int count = mode == 0 ? image.IconCount() : image.MessageCount();
     const int number = mode == 0 ? image.iconNumber(4) : image.messageNumber(4);
     const QString description4 = mode == 0 ? image.iconDescription(4) : image.messageDescription(4);
@@ -198,7 +198,7 @@ void EditingFlowsTest::newRecordTableFull()
     if (mode == 1)
         s.toggleMessageMode();
     s.pick(0);
-    const int before = s.dlg->session().currentNumber();
+    const int before = s.dlg->session().cursor().number();
     QString shown;
     s.answerRecordEditor(QStringLiteral("last"), &shown);
     s.click(ids::kNewRecord);
@@ -209,7 +209,7 @@ void EditingFlowsTest::newRecordTableFull()
         QCOMPARE(s.prompter.messages, QStringList{refusal});
         QVERIFY(SameBytes(image, project.image));
         QVERIFY(SameBytes(OnDisk(project), project.image));
-        QCOMPARE(int(s.dlg->session().currentNumber()), before);
+        QCOMPARE(int(s.dlg->session().cursor().number()), before);
         QCOMPARE(s.entries().size(), count);
         return;
     }
@@ -254,7 +254,7 @@ void EditingFlowsTest::deleteRecord()
         if (k > 4)
             s.click(ids::kDeleteRecord);
     }
-    QCOMPARE(int(s.dlg->session().currentNumber()), k);
+    QCOMPARE(int(s.dlg->session().cursor().number()), k);
     s.click(ids::kDeleteRecord);
 
     const ParameterImage& image = s.dlg->session().document().image();
@@ -272,7 +272,7 @@ void EditingFlowsTest::deleteRecord()
     // The message keeps showing "C", wherever it moved; deleting "C" itself empties the slot.
     QCOMPARE(int(image.messageIcon(1, 0)), slot);
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
-    QCOMPARE(int(s.dlg->session().currentNumber()), k);
+    QCOMPARE(int(s.dlg->session().cursor().number()), k);
     QVERIFY(SameBytes(OnDisk(project), project.image)); // nothing saved
 }
 
@@ -495,7 +495,7 @@ void EditingFlowsTest::commandKeyEndsTheCellEdit()
     // The mode switch's key: the typed timer reaches the record first, as one step.
     QTest::keyClick(s.textEditor(), Qt::Key_M, Qt::ControlModifier);
     Flush();
-    QCOMPARE(session.mode(), kIconMode);
+    QCOMPARE(session.cursor().mode(), kIconMode);
     QCOMPARE(int(session.document().image().messageTimerDuration(1)), 42);
     QCOMPARE(session.document().history().count(), steps + 1);
     QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
@@ -619,7 +619,7 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     // A mode switch there and back leaves no entry selected: number 0, the header record.
     s.toggleMessageMode();
     s.toggleMessageMode();
-    QCOMPARE(int(s.dlg->session().currentNumber()), 0);
+    QCOMPARE(int(s.dlg->session().cursor().number()), 0);
 
     s.doubleClickCell(0, 1);
     QVERIFY(s.textEditor()->isVisible());
@@ -704,7 +704,7 @@ void EditingFlowsTest::browseRootDir()
 
     QCOMPARE(s.prompter.calls.last(), QStringLiteral("directory|Please select a folder"));
     const QString expectedRoot = chosen ? folder : project.root();
-    QCOMPARE(s.dlg->session().rootDir(), expectedRoot);
+    QCOMPARE(s.dlg->session().document().rootDir(), expectedRoot);
     QCOMPARE(s.control<QLineEdit>(ids::kRootEdit)->text(), expectedRoot);
     QCOMPARE(ProfileStore(profile).rootDirSetting(), chosen ? folder : QString());
     QCOMPARE(s.cell(0, 0), shownPath); // the list view waits for the next selection

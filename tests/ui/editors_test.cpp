@@ -517,8 +517,8 @@ void EditorsTest::editableCells()
 void EditorsTest::modelsMarkTheEditableColumns()
 {
     EditorSession session;
-    const IconRowModel icons(session);
-    const MessageRowsModel messages(session);
+    const IconRowModel icons(session.cursor());
+    const MessageRowsModel messages(session.cursor());
     QCOMPARE(icons.rowCount(), 1);
     QCOMPARE(messages.rowCount(), 25);
     const QStringList iconHeadings{QStringLiteral("Picture file location"),

@@ -174,7 +174,7 @@ private slots:
         FlashMapWindow* map = w.dlg->flashMapWindow();
         QVERIFY(QTest::qWaitForWindowExposed(map));
         w.check(ids::kMsgMode)->click();
-        QCOMPARE(w.session().mode(), 1);
+        QCOMPARE(w.session().cursor().mode(), 1);
         QTableView* table = map->table();
         const QModelIndex square = table->model()->index(1, IconSizeModel::kDescription);
         QApplication::setActiveWindow(map);
@@ -186,9 +186,9 @@ private slots:
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                            table->visualRect(square).center());
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(w.session().mode(), 0);
+        QCOMPARE(w.session().cursor().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
-        QCOMPARE(w.session().currentNumber(), 5);
+        QCOMPARE(w.session().cursor().number(), 5);
         QCOMPARE(w.dlg->recordList()->currentRow(), 4);
         QCOMPARE(w.view().pictureWidth, 60);
     }
@@ -200,12 +200,12 @@ private slots:
         project(p);
         TestWindow w(p, profile());
         build(w, p, true);
-        const BuildReport before = w.session().lastBuildReport();
+        const BuildReport before = w.session().builds().lastBuildReport();
         w.select(0);
         w.select(4);
-        QCOMPARE(w.session().lastBuildReport().finalAddr, before.finalAddr);
-        QCOMPARE(w.session().lastBuildReport().icons.size(), std::size_t{5});
-        QCOMPARE(w.session().lastBuildReport().icons[4].offset, before.icons[4].offset);
+        QCOMPARE(w.session().builds().lastBuildReport().finalAddr, before.finalAddr);
+        QCOMPARE(w.session().builds().lastBuildReport().icons.size(), std::size_t{5});
+        QCOMPARE(w.session().builds().lastBuildReport().icons[4].offset, before.icons[4].offset);
     }
 };
 

@@ -73,7 +73,7 @@ private:
     // The window in message mode, as a build always starts.
     static void messageMode(TestWindow& w)
     {
-        w.flash().clearTable();
+        w.clearFlashTable();
         w.check(ids::kMsgMode)->click();
         QVERIFY(w.button(ids::kGetBin)->isEnabled());
     }
@@ -95,13 +95,13 @@ private slots:
         QCOMPARE(written, ReferenceBuild(p, p.path(QStringLiteral("reference.bin"))));
         QCOMPARE(ReportLine(w.prompter.messages.last()),
                  QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
-        QCOMPARE(w.dlg->session().lastReport(), ReportLine(w.prompter.messages.last()));
+        QCOMPARE(w.dlg->session().builds().lastReport(), ReportLine(w.prompter.messages.last()));
         // The window ends in icon mode with the last icon selected.
-        QCOMPARE(w.dlg->session().mode(), 0);
+        QCOMPARE(w.dlg->session().cursor().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.dlg->recordList()->currentRow(), 3);
-        QCOMPARE(w.dlg->session().currentNumber(), 4);
+        QCOMPARE(w.dlg->session().cursor().number(), 4);
         QVERIFY(w.dlg->lcdDialog()->isVisible());
         // The icon whose picture could not be stored is named in the log.
         QVERIFY(w.dlg->session().log().text().contains(QStringLiteral("icon 4 not stored: ") +
@@ -186,7 +186,7 @@ private slots:
                              QStringLiteral(" Already Exsits, Overwrite it?")});
         QCOMPARE(ReadAll(out), QByteArray("old content"));
         QCOMPARE(w.flash().entry(1).width, before.width);
-        QCOMPARE(w.dlg->session().mode(), 1); // nothing ran
+        QCOMPARE(w.dlg->session().cursor().mode(), 1); // nothing ran
         QVERIFY(w.prompter.messages.isEmpty());
     }
 
@@ -213,11 +213,11 @@ private slots:
         TestWindow w(p, profile());
         messageMode(w);
         w.button(ids::kGetBin)->click();
-        QCOMPARE(w.dlg->session().mode(), 1);
+        QCOMPARE(w.dlg->session().cursor().mode(), 1);
         QVERIFY(w.prompter.messages.isEmpty());
         QVERIFY(w.prompter.questions.isEmpty());
         // The data area is filled with 0xFF before the dialog.
-        QCOMPARE(w.flash().PictureData()[0], std::uint8_t{0xFF});
+        QCOMPARE(w.flash().data()[flash::kTableSize], std::uint8_t{0xFF});
     }
 
     void writeFailureIsReported()

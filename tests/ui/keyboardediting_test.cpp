@@ -320,7 +320,7 @@ private slots:
         for (int n = 1; n <= 5; ++n) {
             w.prompter.dialogScripts.push_back(TypeDescription(QStringLiteral("k%1").arg(n)));
             Key(Qt::Key_N, Qt::ControlModifier);
-            QCOMPARE(int(w.session().currentNumber()), n);
+            QCOMPARE(int(w.session().cursor().number()), n);
             QCOMPARE(Focused(), static_cast<QWidget*>(w.dlg->recordList()));
             Key(Qt::Key_Backtab); // the field table sits just before the list
             QCOMPARE(Focused(), static_cast<QWidget*>(w.list()));

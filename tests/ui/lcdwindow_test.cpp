@@ -316,7 +316,7 @@ private slots:
                 return int(QDialog::Accepted);
             });
             w.button(ids::kNewRecord)->click();
-            QCOMPARE(int(w.dlg->session().currentNumber()), 3);
+            QCOMPARE(int(w.dlg->session().cursor().number()), 3);
         } else {
             w.select(1);
         }

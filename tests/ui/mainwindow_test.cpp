@@ -103,7 +103,7 @@ private slots:
         // The title names the project file and shows unsaved changes.
         QCOMPARE(dlg.windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
         QVERIFY(!dlg.isWindowModified());
-        QCOMPARE(dlg.session().mode(), 0);
+        QCOMPARE(dlg.session().cursor().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
         QVERIFY(!w.button(ids::kShowLcd)->isEnabled());
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
@@ -111,7 +111,7 @@ private slots:
                                            QStringLiteral("     3-C")}));
         QCOMPARE(dlg.recordList()->currentRow(), 0);
         QVERIFY(dlg.recordList()->item(0)->isSelected());
-        QCOMPARE(dlg.session().currentNumber(), 1);
+        QCOMPARE(dlg.session().cursor().number(), 1);
         QCOMPARE(w.rows(), 1);
         QCOMPARE(w.columns(), 6);
         for (int c = 0; c < 6; ++c)
@@ -121,7 +121,7 @@ private slots:
         auto* root = w.control<QLineEdit>(ids::kRootEdit);
         QCOMPARE(root->text(), p.root());
         QVERIFY(root->isReadOnly());
-        QCOMPARE(dlg.session().rootDir(), p.root());
+        QCOMPARE(dlg.session().document().rootDir(), p.root());
         QVERIFY(dlg.lcdDialog());
         QVERIFY(!dlg.lcdDialog()->isVisible());
         QCOMPARE(dlg.lcdType(), 11);
@@ -145,7 +145,7 @@ private slots:
         options.nameLookup = false;
         options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
         CTESSAROMDlg dlg(std::move(options));
-        QCOMPARE(dlg.session().rootDir(), QStringLiteral("/data/pics"));
+        QCOMPARE(dlg.session().document().rootDir(), QStringLiteral("/data/pics"));
         QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(),
                  QStringLiteral("/data/pics"));
     }
@@ -158,7 +158,7 @@ private slots:
         CTESSAROMDlg& dlg = *w.dlg;
         dlg.OnShowLcd();
         w.select(2);
-        QCOMPARE(dlg.session().currentNumber(), 3);
+        QCOMPARE(dlg.session().cursor().number(), 3);
         QVERIFY(w.button(ids::kShowLcd)->isEnabled());
         const QString full = p.root() + QStringLiteral("/pics/green.bmp");
         QCOMPARE(w.cell(0, 0), full);
@@ -175,7 +175,7 @@ private slots:
 
         // An icon without picture: one empty row, no preview request.
         w.select(1);
-        QCOMPARE(dlg.session().currentNumber(), 2);
+        QCOMPARE(dlg.session().cursor().number(), 2);
         QCOMPARE(w.rows(), 1);
         for (int c = 0; c < 6; ++c)
             QVERIFY(w.cell(0, c).isEmpty());
@@ -193,7 +193,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(0)).center());
         QCOMPARE(w.cell(0, 0), p.root() + QStringLiteral("/pics/red.bmp"));
-        QCOMPARE(w.dlg->session().currentNumber(), 1);
+        QCOMPARE(w.dlg->session().cursor().number(), 1);
     }
 
     void messageModeSwitch()
@@ -203,19 +203,19 @@ private slots:
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
         w.check(ids::kMsgMode)->click();
-        QCOMPARE(dlg.session().mode(), 1);
+        QCOMPARE(dlg.session().cursor().mode(), 1);
         QVERIFY(w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.entries(),
                  (QStringList{QStringLiteral("     1-home"), QStringLiteral("     2-alert")}));
         QVERIFY(dlg.recordList()->selectedItems().isEmpty());
-        QCOMPARE(dlg.session().currentNumber(), 0);
+        QCOMPARE(dlg.session().cursor().number(), 0);
         QCOMPARE(w.columns(), 3);
         QCOMPARE(w.rows(), 25);
         // Record 0 is the table's header: its Number is the message count.
         QCOMPARE(w.cell(0, 1), QStringLiteral("2"));
 
         w.check(ids::kMsgMode)->click();
-        QCOMPARE(dlg.session().mode(), 0);
+        QCOMPARE(dlg.session().cursor().mode(), 0);
         QVERIFY(!w.button(ids::kGetBin)->isEnabled());
         QCOMPARE(w.entries().size(), 3);
         QCOMPARE(w.columns(), 6);
@@ -227,11 +227,11 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
-        w.flash().clearTable();
+        w.clearFlashTable();
         w.check(ids::kMsgMode)->click();
         dlg.OnShowLcd();
         w.select(0);
-        QCOMPARE(dlg.session().currentNumber(), 1);
+        QCOMPARE(dlg.session().cursor().number(), 1);
         const QStringList marks{QStringLiteral("Message Number"), QStringLiteral("Total Icons")};
         QCOMPARE(w.cell(0, 2), marks[0]);
         QCOMPARE(w.cell(1, 2), marks[1]);
@@ -264,7 +264,7 @@ private slots:
         TestWindow w(p, profile());
         w.check(ids::kMsgMode)->click();
         w.select(510);
-        QCOMPARE(w.dlg->session().currentNumber(), 511);
+        QCOMPARE(w.dlg->session().cursor().number(), 511);
         QCOMPARE(w.cell(22, 1), QStringLiteral("0"));
         QCOMPARE(w.cell(23, 1), QStringLiteral("9"));
     }
@@ -309,12 +309,12 @@ private slots:
         TestProject p;
         sampleProject(p);
         TestWindow w(p, profile(), true);
-        QVERIFY(w.dlg->session().deviceLink()->isOpen());
+        QVERIFY(w.dlg->session().device().link()->isOpen());
         QVERIFY(w.dlg->session().log().text().startsWith(QStringLiteral("hardware connected!")));
         w.select(1); // SYNC off: nothing sent
         QVERIFY(w.hid->writes().empty());
         w.check(ids::kSync)->click();
-        QCOMPARE(w.dlg->session().sync(), 1);
+        QCOMPARE(w.dlg->session().device().sync(), 1);
         w.select(2);
         QTRY_COMPARE(w.hid->writes().size(), std::size_t{1});
         const auto writes = w.hid->writes();
@@ -374,8 +374,8 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 3)).center());
         QCOMPARE(w.preview()->path(), w.cell(0, 0));
-        QCOMPARE(w.dlg->session().clickColumn(), 3);
-        QCOMPARE(w.dlg->session().clickRow(), 0);
+        QCOMPARE(w.dlg->session().cursor().clickColumn(), 3);
+        QCOMPARE(w.dlg->session().cursor().clickRow(), 0);
     }
 
     void upKeyReloadsTheIcon()
@@ -424,15 +424,15 @@ private slots:
         TestProject p;
         sampleProject(p);
         TestWindow w(p, profile(), false);
-        QVERIFY(!w.dlg->session().deviceLink()->isOpen());
+        QVERIFY(!w.dlg->session().device().link()->isOpen());
         // Only the start-up's project line.
         const QString started = w.dlg->session().log().text();
         QVERIFY(started.startsWith(QStringLiteral("project file ")));
         QCOMPARE(started.count(QStringLiteral("\r\n")), 1);
         w.hid->present = true;
-        emit w.dlg->session().deviceNotifier()->deviceChange(
+        emit w.dlg->session().device().notifier()->deviceChange(
             kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
-        QTRY_VERIFY(w.dlg->session().deviceLink()->isOpen());
+        QTRY_VERIFY(w.dlg->session().device().link()->isOpen());
         QCOMPARE(w.dlg->session().log().text(),
                  started + QStringLiteral("hardware connected!\r\n"));
         QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),

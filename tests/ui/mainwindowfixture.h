@@ -154,9 +154,11 @@ struct TestWindow
 
     template <typename T> T* control(int id) const { return dlg->findChild<T*>(ControlName(id)); }
     EditorSession& session() const { return dlg->session(); }
-    FlashImage& flash() const { return *dlg->session().workspace().flash; }
-    PictureBuffers& buffers() const { return *dlg->session().workspace().buffers; }
-    LcdViewState& view() const { return dlg->session().workspace().view; }
+    const FlashImage& flash() const { return dlg->session().builds().flashImage(); }
+    // A picture table as at start-up, before the first selection stored its picture.
+    void clearFlashTable() const { const_cast<FlashImage&>(flash()).clearTable(); }
+    PictureBuffers& buffers() const { return dlg->session().lcdFrame().buffers; }
+    const LcdViewState& view() const { return dlg->session().view(); }
     PreviewWidget* preview() const
     {
         return dlg->findChild<PreviewWidget*>(QStringLiteral("preview"));

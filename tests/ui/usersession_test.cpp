@@ -168,7 +168,7 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     // The record editor is wide enough for its whole caption.
     QVERIFY(u.m_editorWidth > 2 * u.m_editorCaptionWidth);
     QCOMPARE(u.entries().last(), QStringLiteral("     3-extra"));
-    QCOMPARE(int(u.dlg->session().currentNumber()), 3);
+    QCOMPARE(int(u.dlg->session().cursor().number()), 3);
     QVERIFY(u.button(ids::kShowLcd)->isEnabled());
 
     u.doubleClickCell(0, 0);
@@ -228,7 +228,7 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
 
     u.newRecord(QStringLiteral("combo"));
     QCOMPARE(u.entries().last(), QStringLiteral("     2-combo"));
-    QCOMPARE(int(u.dlg->session().currentNumber()), 2);
+    QCOMPARE(int(u.dlg->session().cursor().number()), 2);
 
     // "Total Icons" and Icon[0] to Icon[2]: Enter moves down the Value column.
     u.doubleClickCell(1, 1);
