@@ -41,7 +41,29 @@ InputFile::~InputFile()
 bool InputFile::fail(const QString& reason)
 {
     m_reason = reason;
+    m_error = 0;
     return false;
+}
+
+bool InputFile::failErrno(int error)
+{
+    fail(SystemReason(error));
+    m_error = error;
+    return false;
+}
+
+bool IsResourceError(int error)
+{
+    switch (error) {
+    case ENOMEM:
+    case ENOBUFS:
+    case EMFILE:
+    case ENFILE:
+    case EIO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString InputFile::errorString() const
@@ -76,16 +98,16 @@ bool InputFile::open(qint64 maxSize, const QString& what, bool dashIsStdin)
     {
     };
     if (::stat(name.constData(), &st) != 0)
-        return fail(SystemReason(errno));
+        return failErrno(errno);
     if (!S_ISREG(st.st_mode))
         return fail(NotRegular(st.st_mode));
     // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open still returns.
     m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0)
-        return fail(SystemReason(errno));
+        return failErrno(errno);
     m_ownFd = true;
     if (::fstat(m_fd, &st) != 0)
-        return fail(SystemReason(errno));
+        return failErrno(errno);
     if (!S_ISREG(st.st_mode))
         return fail(NotRegular(st.st_mode));
     m_size = st.st_size;
@@ -107,7 +129,7 @@ qint64 InputFile::read(char* data, qint64 count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(SystemReason(errno));
+            failErrno(errno);
             return -1;
         }
         if (n == 0)

@@ -36,11 +36,14 @@ public:
 
     // Why the last step failed, without the file name ("is a FIFO, not a regular file").
     const QString& reason() const { return m_reason; }
+    // The errno of the last step's failure; 0 when the system did not refuse it.
+    int systemError() const { return m_error; }
     // "FILE: reason".
     QString errorString() const;
 
 private:
     bool fail(const QString& reason);
+    bool failErrno(int error);
 
     QString m_path;
     int m_fd = -1;
@@ -52,7 +55,13 @@ private:
     qint64 m_read = 0;
     QString m_what;
     QString m_reason;
+    int m_error = 0;
 };
+
+// An errno that says the system, not the file, lacked something: memory (ENOMEM, ENOBUFS),
+// file descriptors (EMFILE, ENFILE) or a working device (EIO). A file that cannot be read
+// for such a reason is the reader's failure, not the file's.
+bool IsResourceError(int error);
 
 // Opens, reads and closes a whole input file; on failure error gets "FILE: reason".
 bool ReadInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,

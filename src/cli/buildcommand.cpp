@@ -123,6 +123,17 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                        picture.file);
     if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;
+    // A picture the system could not read (memory, file descriptors, a failing disk) would
+    // leave the image without it though nothing is wrong with the picture: nothing is written.
+    bool resourceFailure = false;
+    for (const IconNotStored& icon : result.notStored) {
+        if (!icon.resourceFailure)
+            continue;
+        io.error(QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
+        resourceFailure = true;
+    }
+    if (resourceFailure)
+        return kFailure;
 
     QString error;
     if (!(streamed.started()

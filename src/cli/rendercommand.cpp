@@ -195,12 +195,24 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     PictureSession session(io, true);
     // The state of a fresh LCD window of the type.
     LayOutFrame(session.view, *session.buffers, screen->width, screen->height);
+    std::vector<UnshownPicture> unshown;
     if (icon) {
         session.view.composite = 0;
-        SelectIconPicture(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
+        const IconSelection selection = SelectIconPicture(session.ctx, session.descriptor,
+                                                          input.image(), input.rootDir(), number);
+        if (selection.hasPicture)
+            unshown.push_back({selection.fullPath, selection.result});
     } else {
         session.view.composite = 1;
-        ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
+        unshown =
+            ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
+    }
+    // A picture the system could not read would be left out of the screen as if missing.
+    for (const UnshownPicture& picture : unshown) {
+        if (picture.result.resourceFailure) {
+            io.error(QStringLiteral("%1: %2").arg(picture.path, picture.result.reason));
+            return kFailure;
+        }
     }
 
     // The surface is composed a row at a time as the PNG is written.

@@ -101,8 +101,8 @@ void FlashBuild::noteIcon(int n, const IconSelection& selection)
     // An icon without a picture is skipped silently, as the pass always did.
     if (!selection.hasPicture || selection.stored)
         return;
-    m_notStored.push_back(
-        {n, selection.fullPath, NotStoredReason(selection.result), OutcomeOf(selection)});
+    m_notStored.push_back({n, selection.fullPath, NotStoredReason(selection.result),
+                           OutcomeOf(selection), selection.result.resourceFailure});
 }
 
 void FlashBuild::endPass()

@@ -22,6 +22,9 @@ struct IconNotStored
     QString path;
     QString reason;
     IconOutcome outcome = IconOutcome::Missing;
+    // Not stored because the system lacked memory or another resource to read it (see
+    // DecodeResult): the build's failure, not the picture's.
+    bool resourceFailure = false;
 };
 
 // The "GET BIN" pass as steps, so that the GUI can run its dialogs and per-icon selection

@@ -33,6 +33,9 @@ struct DecodeResult
     std::size_t wordsWritten = 0;
     bool wordsCleared = false;
     FileIdentity source; // the file the reader opened, if it opened one
+    // Not read for want of memory or another resource of the system (ENOMEM, EMFILE, EIO):
+    // the reader's failure, not the picture's, whatever the status says.
+    bool resourceFailure = false;
 };
 
 // Where a reader writes: the 32-bit pixels (FrameBuffer or StagingBuffer, kFramePixels

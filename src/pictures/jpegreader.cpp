@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace tessarom {
 
@@ -192,9 +194,13 @@ DecodeResult Outcome(const JpegOutcome& outcome)
     case JpegRefusal::ColourSpace:
         return Refused(DecodeStatus::NotDecoded,
                        QStringLiteral("unsupported JPEG colour space %1").arg(outcome.colourSpace));
-    default:
-        return Refused(DecodeStatus::NotDecoded,
-                       QStringLiteral("libjpeg: %1").arg(QString::fromUtf8(outcome.trap.message)));
+    default: {
+        DecodeResult refusal =
+            Refused(DecodeStatus::NotDecoded,
+                    QStringLiteral("libjpeg: %1").arg(QString::fromUtf8(outcome.trap.message)));
+        refusal.resourceFailure = outcome.trap.manager.msg_code == JERR_OUT_OF_MEMORY;
+        return refusal;
+    }
     }
 }
 

@@ -2,6 +2,8 @@
 #include "pictures/picturebuffers.h"
 
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +12,9 @@ namespace tessarom {
 void* MapZeroedPages(std::size_t bytes, std::size_t hugeFrom)
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // A size this close to the top would wrap round to a few pages below.
+    if (bytes > std::numeric_limits<std::size_t>::max() - page - kHugePageBytes)
+        throw std::bad_alloc();
     // Exactly the pages UnmapPages gives back later.
     const std::size_t span = (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
     if (hugeFrom >= bytes) {

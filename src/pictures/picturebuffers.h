@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -77,6 +78,8 @@ template <typename T> using ZeroedArray = std::unique_ptr<T[], PageDeleter>;
 template <typename T>
 ZeroedArray<T> AllocateZeroed(std::size_t n, std::size_t hugeFrom = kNoHugePages)
 {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+        throw std::bad_alloc();
     const std::size_t bytes = n * sizeof(T);
     return ZeroedArray<T>(static_cast<T*>(MapZeroedPages(bytes, hugeFrom)), PageDeleter{bytes});
 }

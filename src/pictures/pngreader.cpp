@@ -281,9 +281,16 @@ DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
         decoded.wordsCleared = true;
         return decoded;
     }
-    case PngRefusal::Library:
-        return Refused(DecodeStatus::NotDecoded,
-                       QStringLiteral("libpng: %1").arg(QString::fromUtf8(run.message)));
+    case PngRefusal::Library: {
+        const QString message = QString::fromUtf8(run.message);
+        DecodeResult refused =
+            Refused(DecodeStatus::NotDecoded, QStringLiteral("libpng: %1").arg(message));
+        // libpng's words when an allocation of its own failed.
+        refused.resourceFailure =
+            message.contains(QLatin1String("out of memory"), Qt::CaseInsensitive) ||
+            message.contains(QLatin1String("insufficient memory"), Qt::CaseInsensitive);
+        return refused;
+    }
     case PngRefusal::Signature:
         return NotDecodedBecause("not a PNG file");
     case PngRefusal::Header:
@@ -328,15 +335,24 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     const PngRefusal header = CheckHeader(&run);
     ReaderMemory own;
     if (header == PngRefusal::None && run.width > 0 && run.height > 0 &&
-        !SetAsideRows(&run, target, memory ? *memory : own))
-        return NotDecodedBecause("not enough memory for the picture's rows");
+        !SetAsideRows(&run, target, memory ? *memory : own)) {
+        DecodeResult refusal = NotDecodedBecause("not enough memory for the picture's rows");
+        refusal.resourceFailure = true;
+        return refusal;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, PngError, PngWarning);
+    // libpng's structures fail only for want of memory.
+    const auto noStructure = [] {
+        DecodeResult refusal = NotDecodedBecause("libpng: not enough memory for its structures");
+        refusal.resourceFailure = true;
+        return refusal;
+    };
     if (!png)
-        return NotDecodedBecause("libpng: cannot create the read structure");
+        return noStructure();
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return NotDecodedBecause("libpng: cannot create the info structure");
+        return noStructure();
     }
     png_set_user_limits(png, static_cast<png_uint_32>(kFramePixels),
                         static_cast<png_uint_32>(kFramePixels));

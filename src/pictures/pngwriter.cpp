@@ -80,6 +80,7 @@ struct Band
     std::size_t outSize = 0;
     uLong adler = 1; // of the filtered bytes
     bool ok = false;
+    bool outOfMemory = false; // why it is not ok, when it is that
 
     // Room for n bytes, the first `keep` of the old room kept.
     void makeRoom(std::size_t n, std::size_t keep)
@@ -123,8 +124,11 @@ void EncodeBand(const PngRowSource& rows, std::size_t width, Band& band) noexcep
     // Speed over size: the fastest level; with the "up" filter on every row this deflates
     // screen content about five times faster than libpng's defaults for a file 1.4 times as
     // large.
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (const int status = deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        status != Z_OK) {
+        band.outOfMemory = status == Z_MEM_ERROR;
         return;
+    }
     try {
         const std::size_t stride = 3 * width + 1;
         const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / stride);
@@ -151,15 +155,18 @@ void EncodeBand(const PngRowSource& rows, std::size_t width, Band& band) noexcep
         }
         band.outSize = band.room - zs.avail_out;
         band.ok = ok;
+    } catch (const std::bad_alloc&) {
+        band.ok = false;
+        band.outOfMemory = true;
     } catch (...) {
         band.ok = false;
     }
     deflateEnd(&zs);
 }
 
-// The whole PNG in memory, or empty when zlib or memory fails.
+// The whole PNG in memory, or empty when zlib or memory fails (outOfMemory says which).
 std::vector<unsigned char> EncodePng(const PngRowSource& rows, std::size_t width,
-                                     std::size_t height)
+                                     std::size_t height, bool& outOfMemory)
 {
     const std::size_t stride = 3 * width + 1;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -184,8 +191,11 @@ std::vector<unsigned char> EncodePng(const PngRowSource& rows, std::size_t width
         }
         EncodeBand(rows, width, bands.front());
     }
-    if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))
+    if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) {
+        outOfMemory =
+            std::any_of(bands.begin(), bands.end(), [](const Band& b) { return b.outOfMemory; });
         return {};
+    }
 
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> header;
@@ -249,13 +259,17 @@ bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
             error,
             QStringLiteral("%1: picture too large to write (%2 x %3)").arg(path).arg(w).arg(h));
     std::vector<unsigned char> png;
+    bool outOfMemory = false;
     try {
-        png = EncodePng(rows, width, height);
+        png = EncodePng(rows, width, height, outOfMemory);
     } catch (const std::bad_alloc&) {
         png.clear();
+        outOfMemory = true;
     }
     if (png.empty())
-        return Fail(error, QStringLiteral("%1: PNG encoding failed").arg(path));
+        return Fail(error, outOfMemory
+                               ? QStringLiteral("%1: not enough memory to encode the PNG").arg(path)
+                               : QStringLiteral("%1: PNG encoding failed").arg(path));
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
                                                      static_cast<qsizetype>(png.size()));
     return WriteOutputFile(path, bytes, error);

@@ -76,6 +76,7 @@ inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, Dec
     } else {
         refusal =
             Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.reason()));
+        refusal.resourceFailure = IsResourceError(file.systemError());
     }
     return false;
 }
@@ -154,6 +155,7 @@ public:
             refusal = Refused(
                 DecodeStatus::NotDecoded,
                 QStringLiteral("cannot read: not enough memory for its %1 bytes").arg(m_capacity));
+            refusal.resourceFailure = true;
             return false;
         }
         const qint64 got = m_file.read(reinterpret_cast<char*>(m_data) + m_size,
@@ -161,6 +163,7 @@ public:
         if (got < 0) {
             refusal = Refused(DecodeStatus::NotDecoded,
                               QStringLiteral("cannot read: %1").arg(m_file.reason()));
+            refusal.resourceFailure = IsResourceError(m_file.systemError());
             return false;
         }
         m_size += static_cast<std::size_t>(got);

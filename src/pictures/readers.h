@@ -19,22 +19,37 @@ class Prompter;
 template <typename T> class ReusedBlock
 {
 public:
-    // At least n elements, of undefined value.
+    // At least n elements, of undefined value. Throws std::bad_alloc when they cannot be had;
+    // the block is then empty, and a later, smaller request allocates afresh.
     T* get(std::size_t n)
     {
         if (n > m_size) {
-            m_size = std::max(n, m_size + m_size / 2);
+            const std::size_t grown = std::max(n, m_size + m_size / 2);
             m_heap.reset();
             m_pages.reset();
-            if (m_size * sizeof(T) >= kMappedFrom)
-                m_pages = AllocateZeroed<T>(m_size, 0);
-            else
-                m_heap = std::make_unique_for_overwrite<T[]>(m_size);
+            m_size = 0;
+            try {
+                allocate(grown);
+            } catch (const std::bad_alloc&) {
+                if (grown == n)
+                    throw;
+                allocate(n); // the room to grow is what did not fit
+            }
         }
         return m_pages ? m_pages.get() : m_heap.get();
     }
 
 private:
+    // The size is recorded only once the memory is there.
+    void allocate(std::size_t n)
+    {
+        if (n >= kMappedFrom / sizeof(T))
+            m_pages = AllocateZeroed<T>(n, 0);
+        else
+            m_heap = std::make_unique_for_overwrite<T[]>(n);
+        m_size = n;
+    }
+
     static constexpr std::size_t kMappedFrom = std::size_t{2} << 20;
     std::unique_ptr<T[]> m_heap;
     ZeroedArray<T> m_pages;

@@ -1137,6 +1137,73 @@ INSTANTIATE_TEST_SUITE_P(StandardOutput, HostileCli, testing::ValuesIn(StdoutRow
 INSTANTIATE_TEST_SUITE_P(Arguments, HostileCli, testing::ValuesIn(ArgumentRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(Texts, HostileCli, testing::ValuesIn(TextRows()), RowName);
 
+// Under any address-space limit a command either does its whole work or fails with a
+// message: never a crash or an abort, and never a build that succeeds without a picture it
+// had no memory to read (nor a picture read through a block that an earlier failure left
+// without memory).
+TEST(HostileCliMemory, UnderAnyAddressSpaceLimitTheWorkIsWholeOrAMessage)
+{
+    if (!kAddressLimitWorks)
+        GTEST_SKIP() << "the sanitizer needs the address space";
+    Scene scene;
+    // A full-screen picture needs memory enough for a limit to fall between it and the rest.
+    picgen::Picture big(1920, 1080, {30, 60, 90, 255});
+    scene.project.icon(3, QStringLiteral("big.bmp"), picgen::Bmp24(big));
+    scene.project.save();
+    const QString out = scene.path(QStringLiteral("out.bin"));
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        QString output; // written when the command succeeds
+    } commands[] = {
+        {"build",
+         scene.common("build") +
+             QStringList{QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("-o"), out},
+         out},
+        {"build on 4 threads",
+         scene.common("build") +
+             QStringList{QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("-o"), out},
+         out},
+        {"render",
+         scene.common("render") + Args({"--lcd-type", "19", "--icon", "3", "-o"}) +
+             QStringList{scene.path(QStringLiteral("r.png"))},
+         scene.path(QStringLiteral("r.png"))},
+        {"import",
+         Args({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}) +
+             QStringList{scene.path(QStringLiteral("n.pa"))},
+         scene.path(QStringLiteral("n.pa"))},
+    };
+    int failures = 0;
+    for (rlim_t mib = 32; mib <= 256; mib += 8) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(testing::Message() << command.name << " within " << mib << " MiB");
+            QFile::remove(command.output);
+            QProcess p;
+            p.setChildProcessModifier([mib] {
+                const rlimit address{mib << 20, mib << 20};
+                setrlimit(RLIMIT_AS, &address);
+            });
+            p.start(QStringLiteral(TESSAROM_CLI_PATH), command.args);
+            ASSERT_TRUE(p.waitForFinished(20000));
+            const QByteArray err = p.readAllStandardError();
+            ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            if (p.exitCode() == 127 && err.contains("error while loading shared libraries"))
+                continue; // the program could not even be started
+            if (p.exitCode() == 0) {
+                EXPECT_FALSE(err.contains("memory")) << err.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(command.output));
+            } else {
+                EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+                EXPECT_TRUE(err.contains("not enough memory")) << err.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(command.output));
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0); // the limits reached the commands' own allocations
+}
+
 // Outputs onto a full disk: nothing is committed, the old file stays, the reason is given.
 TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
 {

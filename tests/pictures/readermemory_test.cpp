@@ -4,6 +4,8 @@
 #include "pictures/readers.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace tessarom {
@@ -84,6 +86,33 @@ TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
                 }
             }
         }
+    }
+}
+
+// A request that cannot be had leaves the block empty, not sized for what it never got: the
+// next request, however small, gets memory of its own, and the next picture read through
+// the block is read as it is alone (libpng's rows went to a null block before).
+TEST(ReaderMemory, AFailedAllocationLeavesTheBlockUsable)
+{
+    test::PictureFolder folder;
+    const QString png = folder.write(
+        QStringLiteral("small.png"), picgen::Png(test::Pattern(9, 4), {picgen::PngColour::Rgb, 8}));
+    for (const std::size_t impossible :
+         {std::size_t{1} << 60, std::numeric_limits<std::size_t>::max()}) {
+        SCOPED_TRACE(impossible);
+        ReaderMemory shared;
+        shared.pixels.get(16);
+        EXPECT_THROW(shared.pixels.get(impossible), std::bad_alloc);
+        EXPECT_THROW(shared.rowStart.get(impossible), std::bad_alloc);
+        EXPECT_THROW(shared.file.get(impossible), std::bad_alloc);
+        std::uint32_t* const small = shared.pixels.get(64);
+        ASSERT_NE(small, nullptr);
+        small[63] = 1; // its own memory
+        const Outcome alone = Decode(png, nullptr, false);
+        const Outcome reused = Decode(png, &shared, false);
+        ASSERT_EQ(alone.result.status, DecodeStatus::Decoded);
+        EXPECT_EQ(reused.result.status, alone.result.status);
+        EXPECT_EQ(reused.pixels, alone.pixels);
     }
 }
 
