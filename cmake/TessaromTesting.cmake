@@ -11,7 +11,7 @@ function(tessarom_add_gtest name)
   target_compile_definitions(${name} PRIVATE TESSAROM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              TESSAROM_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${name}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests-state" LABELS "${name}")
 endfunction()
 
 # tessarom_add_qtest(<name> SOURCES ... LIBS ...): one Qt Test executable, one CTest test.
@@ -24,6 +24,6 @@ function(tessarom_add_qtest name)
                                              TESSAROM_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSAROM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSAROM_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests-state"
     LABELS "${name}" TIMEOUT 300)
 endfunction()

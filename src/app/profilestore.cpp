@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/profilestore.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -10,6 +11,7 @@ namespace {
 const QString kRootDirKey = QStringLiteral("TESSAROM/ROOTDIR");
 const QString kLcdTypeKey = QStringLiteral("Varnholt Graphic/LCDType");
 const QString kDeviceColoursKey = QStringLiteral("Varnholt Graphic/DeviceColours");
+const QString kRecentProjectsKey = QStringLiteral("TESSAROM/RecentProjects");
 } // namespace
 
 ProfileStore::ProfileStore(const QString& applicationName)
@@ -65,6 +67,24 @@ bool ProfileStore::deviceColoursSetting() const
 void ProfileStore::writeDeviceColours(bool on)
 {
     m_settings->setValue(kDeviceColoursKey, on);
+    m_settings->sync();
+}
+
+QStringList ProfileStore::recentProjects() const
+{
+    QStringList paths = m_settings->value(kRecentProjectsKey).toStringList();
+    paths.removeAll(QString());
+    paths.removeDuplicates();
+    return paths.mid(0, kRecentProjects);
+}
+
+void ProfileStore::addRecentProject(const QString& name)
+{
+    const QString path = QFileInfo(name).absoluteFilePath();
+    QStringList paths = recentProjects();
+    paths.removeAll(path);
+    paths.prepend(path);
+    m_settings->setValue(kRecentProjectsKey, paths.mid(0, kRecentProjects));
     m_settings->sync();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,12 @@ public:
     // The virtual LCD's "Device colours" check; false when absent.
     bool deviceColoursSetting() const;
     void writeDeviceColours(bool on);
+
+    // File > Open Recent: the projects opened last, newest first, at most kRecentProjects.
+    static constexpr int kRecentProjects = 8;
+    QStringList recentProjects() const;
+    // path goes first; an earlier entry of it and any beyond the limit go.
+    void addRecentProject(const QString& path);
 
     void sync();
 

@@ -169,6 +169,9 @@ int CTESSAROMApp::InitInstance()
     // saved as the close box saves it.
     TerminationWatcher termination;
     CTESSAROMDlg* shown = window.get();
+    // Before anything that may ask: the unsaved image is kept for the next start.
+    connect(&termination, &TerminationWatcher::terminationRequested, &session,
+            [&session] { session.document().keepUnsavedForRecovery(); });
     connect(&termination, &TerminationWatcher::terminationRequested, shown,
             &CTESSAROMDlg::CloseWhenIdle);
     connect(this, &QGuiApplication::commitDataRequest, shown,

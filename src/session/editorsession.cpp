@@ -127,6 +127,66 @@ bool EditorSession::LoadParameterFile()
     return loaded;
 }
 
+bool EditorSession::OpenProject(const QString& path)
+{
+    const QString before = m_document.path();
+    const bool loaded = m_document.switchTo(path);
+    if (m_document.path() == before && !loaded)
+        return false;
+    m_paramPath = m_document.path();
+    if (mode() != kIconMode)
+        OnMsgMode(kIconMode);
+    m_cursor.recordListReset();
+    StartAtFirstRecord();
+    emit projectChanged();
+    return loaded;
+}
+
+ProjectDocument::SaveOutcome EditorSession::SaveAs(const QString& path)
+{
+    const ProjectDocument::SaveOutcome outcome = m_document.saveAs(path);
+    if (outcome == ProjectDocument::SaveOutcome::Saved) {
+        m_paramPath = m_document.path();
+        emit projectChanged();
+    }
+    return outcome;
+}
+
+bool EditorSession::CanRenameRecord() const
+{
+    return (mode() == kIconMode || mode() == kMessageMode) && EditableRecord(mode(), current()) &&
+           current() <= m_cursor.recordListCount();
+}
+
+QString EditorSession::CurrentDescription() const
+{
+    if (!CanRenameRecord())
+        return {};
+    const ParameterImage& image = m_document.image();
+    return mode() == kIconMode ? image.iconDescription(current())
+                               : image.messageDescription(current());
+}
+
+bool EditorSession::RenameRecord(const QString& description)
+{
+    if (!CanRenameRecord())
+        return false;
+    if (!DescriptionAccepted(description)) {
+        Message(QString::fromUtf8(editing::kDescriptionTooLongMessage));
+        return false;
+    }
+    if (!m_document.setDescription(mode(), current(), description))
+        return false;
+    m_cursor.recordListReset();
+    return true;
+}
+
+void EditorSession::NoteRecentProject()
+{
+    if (m_profile && !m_document.path().isEmpty())
+        m_profile->addRecentProject(m_document.path());
+}
+
 void EditorSession::StartAtFirstRecord()
 {
     m_cursor.setNumber(1);

@@ -74,10 +74,26 @@ public:
     DeviceSync& device() { return m_device; }
     const DeviceSync& device() const { return m_device; }
 
+    // File > Open, New and Open Recent: another project in this window (see
+    // ProjectDocument::switchTo), shown from record 1 of the icon mode. True when path is
+    // open afterwards.
+    bool OpenProject(const QString& path);
+    // File > Save As (see ProjectDocument::saveAs).
+    ProjectDocument::SaveOutcome SaveAs(const QString& path);
+    // Rename: the current record's description, as one step; false with the message when
+    // it is too long or no record is selected.
+    bool RenameRecord(const QString& description);
+    bool CanRenameRecord() const;
+    // The current record's description, empty when there is none to rename.
+    QString CurrentDescription() const;
+    // The project open now goes first in File > Open Recent.
+    void NoteRecentProject();
+
     const LogModel& log() const { return m_log; }
     void appendLog(const QByteArray& utf8) { m_log.AppendLog(utf8); }
     // The settings kept between runs.
     const ProfileStore& profile() const { return *m_profile; }
+    bool hasProfile() const { return m_profile != nullptr; }
     int readLcdTypeAtStartup();
     void setLcdType(int type);
     void setDeviceColours(bool on);
@@ -118,6 +134,8 @@ public:
     void ReloadRowPicture(int row);
 
 signals:
+    // Another project is open (Open, New, Save As): its path is document().path().
+    void projectChanged();
     // An undo or redo (or a reload) put the session at this record: the window shows it.
     void placeRestored(int mode, int number);
     void previewRequested(const QString& path);

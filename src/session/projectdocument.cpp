@@ -5,7 +5,9 @@
 #include "project/iconreferences.h"
 #include "project/imagediff.h"
 #include "project/parameterfile.h"
+#include "project/projectlock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -16,6 +18,9 @@ ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent)
     connect(&m_history, &EditStack::indexChanged, this, &ProjectDocument::updateModified);
     connect(&m_guard, &ProjectFileGuard::fileChangedElsewhere, this,
             &ProjectDocument::onFileChangedElsewhere);
+    connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& error) {
+        note(QStringLiteral("cannot keep a recovery copy: %1\r\n").arg(error));
+    });
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -33,6 +38,8 @@ bool ProjectDocument::open(const QString& path)
     m_file = std::make_unique<ParameterFile>(prompts(), m_log);
     const bool loaded = m_file->LoadParameterFile(path, *m_image);
     m_guard.open(path);
+    m_recovery.open(path, m_image.get());
+    m_recovery.setEnabled(!m_guard.readOnly());
     m_history.clear();
     rememberFileContent();
     if (m_guard.readOnly())
@@ -46,6 +53,7 @@ bool ProjectDocument::openReadOnly(const QString& path, QString* error)
 {
     m_path = path;
     m_readOnlyOpen = true;
+    m_recovery.close();
     m_file.reset();
     m_history.clear();
     if (!ReadParameterImage(path, *m_image, error))
@@ -69,6 +77,8 @@ bool ProjectDocument::modified() const
 void ProjectDocument::updateModified()
 {
     const bool now = modified();
+    if (!m_readOnlyOpen)
+        m_recovery.changed(now);
     if (now == m_modified)
         return;
     m_modified = now;
@@ -252,6 +262,22 @@ bool ProjectDocument::deleteRecord(int mode, int k)
                 });
 }
 
+bool ProjectDocument::setDescription(int mode, int k, const QString& description)
+{
+    if (!DescriptionAccepted(description) || !EditableRecord(mode, k))
+        return false;
+    const bool icons = mode == kIconMode;
+    return edit(icons ? QStringLiteral("Rename icon %1").arg(k)
+                      : QStringLiteral("Rename message %1").arg(k),
+                [&](ParameterImage& image) {
+                    if (icons)
+                        image.setIconDescription(k, description);
+                    else
+                        image.setMessageDescription(k, description);
+                    return true;
+                });
+}
+
 void ProjectDocument::setRootDir(const QString& dir)
 {
     edit(QStringLiteral("Root directory"), [&](ParameterImage&) {
@@ -260,6 +286,142 @@ void ProjectDocument::setRootDir(const QString& dir)
     });
     emit rootDirChanged(dir);
     emit rootDirEdited(dir);
+}
+
+ProjectDocument::SaveOutcome ProjectDocument::saveAs(const QString& path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target == QFileInfo(m_path).absoluteFilePath())
+        return save();
+    if (const QFileInfo info(target); info.exists() && !info.isFile()) {
+        prompts().message(
+            QStringLiteral("%1: is not a file; the project is not saved there").arg(target));
+        return SaveOutcome::Failed;
+    }
+    {
+        // A project another window edits is not written over from here.
+        const ProjectLock probe(target);
+        if (probe.state() == ProjectLock::State::HeldElsewhere) {
+            prompts().message(
+                QStringLiteral("%1 is open in %2: not replaced.").arg(target, probe.holder()));
+            return SaveOutcome::Failed;
+        }
+    }
+    QString error;
+    if (!WriteParameterImage(target, *m_image, &error)) {
+        prompts().message(error);
+        return SaveOutcome::Failed;
+    }
+    m_recovery.close();
+    m_guard.close();
+    m_path = target;
+    m_readOnlyOpen = false;
+    m_file = std::make_unique<ParameterFile>(prompts(), m_log);
+    {
+        // The file object learns its path from a load of what was just written.
+        const auto written = std::make_unique<ParameterImage>();
+        m_file->LoadParameterFile(target, *written);
+    }
+    m_guard.open(target);
+    m_recovery.open(target, m_image.get());
+    m_recovery.setEnabled(!m_guard.readOnly());
+    rememberFileContent();
+    note(QStringLiteral("saved as %1\r\n").arg(target));
+    return SaveOutcome::Saved;
+}
+
+bool ProjectDocument::switchTo(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        prompts().message(QStringLiteral("%1: is not a project file").arg(path));
+        return false;
+    }
+    m_step.reset();
+    m_recovery.close();
+    m_guard.close();
+    const bool loaded = open(info.absoluteFilePath());
+    note(QStringLiteral("opened %1\r\n").arg(m_path));
+    return loaded;
+}
+
+bool ProjectDocument::reload()
+{
+    if (modified() &&
+        !prompts().question(
+            QStringLiteral("Discard the unsaved changes and load %1 again?").arg(m_path),
+            QStringLiteral("TESSAROM")))
+        return false;
+    const auto fresh = std::make_unique<ParameterImage>();
+    QString error;
+    if (!ReadParameterImage(m_path, *fresh, &error)) {
+        prompts().message(error);
+        return false;
+    }
+    m_image->bytes() = fresh->bytes();
+    m_history.clear();
+    rememberFileContent();
+    m_recovery.discardOwn();
+    note(QStringLiteral("reloaded %1\r\n").arg(m_path));
+    restore(place());
+    return true;
+}
+
+bool ProjectDocument::keepUnsavedForRecovery()
+{
+    if (!modified())
+        return true;
+    QString error;
+    if (m_recovery.writeNow(&error))
+        return true;
+    note(QStringLiteral("cannot keep a recovery copy: %1\r\n").arg(error));
+    return false;
+}
+
+std::vector<RecoveryFile::Pending> ProjectDocument::pendingRecoveries()
+{
+    if (!m_recovery.file() || readOnly())
+        return {};
+    QStringList problems;
+    std::vector<RecoveryFile::Pending> found = m_recovery.file()->pending(&problems);
+    for (const QString& problem : problems)
+        note(QStringLiteral("recovery copy not offered: %1\r\n").arg(problem));
+    return found;
+}
+
+bool ProjectDocument::restoreRecovery(const QString& path)
+{
+    const auto recovered = std::make_unique<ParameterImage>();
+    QString error;
+    if (!RecoveryFile::Read(path, *recovered, &error)) {
+        prompts().message(error);
+        return false;
+    }
+    edit(QStringLiteral("Restore unsaved changes"), [&](ParameterImage& image) {
+        image.bytes() = recovered->bytes();
+        return true;
+    });
+    // The restored image is this session's copy now; one put off earlier has served.
+    keepUnsavedForRecovery();
+    if (m_recovery.file() && path != m_recovery.file()->path())
+        discardRecovery(path);
+    note(QStringLiteral("unsaved changes restored from %1\r\n").arg(path));
+    restore(place());
+    return true;
+}
+
+void ProjectDocument::discardRecovery(const QString& path)
+{
+    QFile::remove(path);
+}
+
+void ProjectDocument::putOffRecovery(const QString& path)
+{
+    if (!m_recovery.file())
+        return;
+    QString error;
+    if (m_recovery.file()->putOff(path, &error).isEmpty())
+        note(QStringLiteral("cannot keep the recovery copy aside: %1\r\n").arg(error));
 }
 
 } // namespace tessarom

@@ -7,6 +7,7 @@
 #include "project/projectfileguard.h"
 #include "project/recordediting.h"
 #include "session/projectedit.h"
+#include "session/recoveryfile.h"
 
 #include <QObject>
 #include <QString>
@@ -82,6 +83,33 @@ public:
     SaveOutcome save();
     // The window is closing: writes only when modified.
     SaveOutcome saveBeforeClose();
+    // Save As: writes the image to path (created or replaced atomically), which then is the
+    // project, its lock taken; the history stays. Refused while another window holds path;
+    // the open project's own name is a plain save.
+    SaveOutcome saveAs(const QString& path);
+    // Another project: the lock and recovery copy of this one are let go (the caller has
+    // settled its unsaved changes), then path is opened as by open(). Anything but a file or
+    // a new name is refused with a message and this project stays open.
+    bool switchTo(const QString& path);
+    // Reload: the file's content replaces the image (asked first when there are unsaved
+    // changes); the history starts again.
+    bool reload();
+
+    // The copy of the unsaved image kept for a crash (see RecoveryWriter).
+    RecoveryWriter& recovery() { return m_recovery; }
+    // Saves what can be saved without asking (the process must end while a question is
+    // up): the unsaved image goes to the recovery copy. True when nothing is lost.
+    bool keepUnsavedForRecovery();
+    // Copies left by an earlier run that ended without closing, newer than the project
+    // file, newest first; none for a read-only window.
+    std::vector<RecoveryFile::Pending> pendingRecoveries();
+    // Restore: the copy becomes the image as one step, left unsaved.
+    bool restoreRecovery(const QString& path);
+    // Discard: the copy goes. Later: it is kept aside for the next start.
+    void discardRecovery(const QString& path);
+    void putOffRecovery(const QString& path);
+    // The window closes cleanly (saved, or closed without saving on purpose).
+    void closedCleanly() { m_recovery.discardOwn(); }
 
     // Several commands as one step named name; endStep(false) puts the image back as it was
     // at beginStep and the place with it. Commands outside a step are a step each.
@@ -104,6 +132,8 @@ public:
     // Deletes record k of mode; messages keep showing the same pictures after icons moved.
     bool deleteRecord(int mode, int k);
     void setRootDir(const QString& dir);
+    // Rename: the description of record k of mode; false when it is longer than 8.
+    bool setDescription(int mode, int k, const QString& description);
 
 signals:
     void modifiedChanged(bool modified);
@@ -140,6 +170,7 @@ private:
     bool m_readOnlyOpen = false;
     EditStack m_history;
     ProjectFileGuard m_guard;
+    RecoveryWriter m_recovery;
     // What the file held when last read or written here: modified() compares with it.
     std::unique_ptr<ParameterImage::Bytes> m_fileContent;
     bool m_modified = false;

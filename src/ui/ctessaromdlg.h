@@ -105,6 +105,7 @@ private:
     QWidget* BuildListView();
     QWidget* BuildLogPane();
     void BuildMenus();
+    void BuildFileMenu();
     void BuildEditMenu();
     void FitColumns();
     // A drag or drop of picture files over the record list (onList) or the field table.
@@ -131,6 +132,21 @@ private:
     void BuildFlashImage();
     void OnScreenSet();
     void OnAbout();
+    // The File menu and Rename.
+    void FillRecentMenu();
+    void OnSave();
+    void OnSaveAs();
+    void OnNewProject();
+    void OnOpenProject();
+    // Asks about unsaved changes before another project: Save, Discard or Cancel (false).
+    bool SettleUnsavedChanges();
+    void SwitchProject(const QString& path);
+    // The window shows the project the session has just opened.
+    void ProjectOpened();
+    // Copies of unsaved changes left by a run that ended without closing: Restore, Discard,
+    // Later.
+    void OfferRecovery();
+    void OnRename();
     void OnNewRecord();
     void OnDeleteRecord();
     void OnBrowseRootDir();
@@ -194,6 +210,7 @@ private:
     QString m_lastOutputDir; // where GET BIN's save dialog opens next
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 

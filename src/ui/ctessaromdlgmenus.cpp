@@ -88,22 +88,7 @@ void CTESSAROMDlg::BuildMenus()
     m_menuBar = new QMenuBar(this);
     m_menuBar->setNativeMenuBar(false);
 
-    m_fileMenu = m_menuBar->addMenu(QStringLiteral("&File"));
-    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    QAction* save = m_fileMenu->addAction(QStringLiteral("&Save"));
-    save->setObjectName(QStringLiteral("saveCommand"));
-    save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, [this] {
-        EndCellEditors(); // what is typed into an open cell is saved too
-        m_session->document().save();
-    });
-    m_fileMenu->addSeparator();
-    QAction* close = m_fileMenu->addAction(QStringLiteral("&Close"));
-    close->setObjectName(QStringLiteral("closeCommand"));
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    // As the close box: the project is saved first.
-    connect(close, &QAction::triggered, this, &QWidget::close);
-
+    BuildFileMenu();
     BuildEditMenu();
     m_menuBar->addMenu(BuildCommandMenu());
 
@@ -112,9 +97,16 @@ void CTESSAROMDlg::BuildMenus()
     about->setObjectName(QStringLiteral("aboutCommand"));
     about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
-    for (QAction* action : {save, close, about})
-        action->setShortcutContext(Qt::WindowShortcut);
+    about->setShortcutContext(Qt::WindowShortcut);
     layout()->setMenuBar(m_menuBar);
+
+    // F2 on the record list renames its entry.
+    auto* renameEntry = new QAction(m_recordList);
+    renameEntry->setObjectName(QStringLiteral("renameEntryCommand"));
+    renameEntry->setShortcut(QKeySequence(Qt::Key_F2));
+    renameEntry->setShortcutContext(Qt::WidgetShortcut);
+    connect(renameEntry, &QAction::triggered, this, &CTESSAROMDlg::OnRename);
+    m_recordList->addAction(renameEntry);
 }
 
 void CTESSAROMDlg::BuildEditMenu()
@@ -151,6 +143,11 @@ void CTESSAROMDlg::BuildEditMenu()
     // Delete anywhere in the window, unless a text field takes the key first.
     edit->addSeparator();
     edit->setToolTipsVisible(true);
+    QAction* rename = edit->addAction(QStringLiteral("Re&name..."));
+    rename->setObjectName(QStringLiteral("renameCommand"));
+    rename->setShortcutContext(Qt::WindowShortcut);
+    rename->setToolTip(QStringLiteral("Change the selected record's short name (F2 on the list)"));
+    connect(rename, &QAction::triggered, this, &CTESSAROMDlg::OnRename);
     QAction* remove = edit->addAction(QStringLiteral("&Delete"));
     remove->setObjectName(QStringLiteral("deleteCommand"));
     remove->setShortcut(QKeySequence::Delete);

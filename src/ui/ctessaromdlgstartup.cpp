@@ -55,6 +55,9 @@ void CTESSAROMDlg::OnInitDialog()
                   .arg(QDir::toNativeSeparators(m_session->document().path()),
                        QDir::toNativeSeparators(m_session->document().rootDir()))
                   .toUtf8());
+    m_session->NoteRecentProject();
+    FillRecentMenu();
+    OfferRecovery();
 }
 
 CImageViewr* CTESSAROMDlg::lcdSurface() const
@@ -125,6 +128,7 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
         }
         break;
     }
+    m_session->document().closedCleanly();
     e->accept();
     QDialog::done(QDialog::Rejected);
 }

@@ -51,6 +51,22 @@ bool QtUiPrompter::confirm(const QString& text, const QString& caption, const QS
     return box.clickedButton() == accept;
 }
 
+int QtUiPrompter::choose(const QString& text, const QString& caption, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, m_parent);
+    QList<QAbstractButton*> added;
+    for (const QString& label : buttons)
+        added.append(box.addButton(label, added.isEmpty() ? QMessageBox::AcceptRole
+                                                          : QMessageBox::ActionRole));
+    if (!added.isEmpty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+        // Escape presses none of them: the box is closed, as with its close button.
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    }
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
+}
+
 QString QtUiPrompter::getSaveFileName(const QString& filter, const QString& directory,
                                       int* selectedType)
 {

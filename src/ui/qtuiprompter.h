@@ -27,6 +27,7 @@ public:
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
     bool confirm(const QString& text, const QString& caption, const QString& acceptLabel) override;
+    int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -61,6 +61,16 @@ QString ScriptedUiPrompter::getExistingDirectory(const QString& title)
     return takeFront(directoryAnswers, QString());
 }
 
+int ScriptedUiPrompter::choose(const QString& text, const QString& caption,
+                               const QStringList& buttons)
+{
+    const QString call =
+        caption + QLatin1Char('|') + text + QLatin1Char('|') + buttons.join(QLatin1Char(','));
+    choices.append(call);
+    calls.append(QStringLiteral("choose|") + call);
+    return takeFront(choiceAnswers, -1);
+}
+
 int ScriptedUiPrompter::execDialog(QDialog& dialog)
 {
     calls.append(QStringLiteral("dialog|") + dialog.windowTitle());

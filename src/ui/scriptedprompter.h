@@ -35,6 +35,9 @@ public:
                             const QString& initialName) override;
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
+    // Recorded in choices as "caption|text|button,button"; answered from choiceAnswers (empty:
+    // -1, the box closed).
+    int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
 
     std::deque<bool> questionAnswers;
     std::deque<bool> actionAnswers; // true: the action button of messageWithAction
@@ -43,10 +46,12 @@ public:
     std::deque<QString> openAnswers;
     std::deque<QString> directoryAnswers;
     std::deque<DialogScript> dialogScripts;
+    std::deque<int> choiceAnswers;
 
     QStringList messages;  // texts
     QStringList questions; // "caption|text"
     QStringList actions;   // the action buttons offered with messages
+    QStringList choices;   // "caption|text|buttons" of each choose()
     QStringList calls;     // every call in order: "message|..", "question|..", "save|filter", ...
     QStringList fileDialogDirectories; // the directory each save or open dialog opened in
 };

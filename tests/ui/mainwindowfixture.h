@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -137,9 +138,13 @@ struct TestWindow
     std::unique_ptr<CTESSAROMDlg> dlg;
 
     // profileName separates the settings of one test from another's.
-    TestWindow(const TestProject& project, const QString& profileName, bool devicePresent = false)
+    // prepare answers what the start-up asks (it runs inside the window's constructor).
+    TestWindow(const TestProject& project, const QString& profileName, bool devicePresent = false,
+               const std::function<void(ScriptedUiPrompter&)>& prepare = {})
     {
         hid->present = devicePresent;
+        if (prepare)
+            prepare(prompter);
         MainWindowOptions options;
         options.projectPath = project.paramPath();
         options.rootDir = project.root();
@@ -288,6 +293,8 @@ public:
     explicit ProfiledTest(const char* prefix) : m_prefix(QString::fromLatin1(prefix))
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        // Recovery copies too stay with the test.
+        qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
     }
 
 protected:
@@ -297,6 +304,7 @@ protected:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_state;
     QString m_prefix;
     int m_profiles = 0;
 };

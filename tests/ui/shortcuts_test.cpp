@@ -63,6 +63,10 @@ private slots:
             QKeySequence keys;
         } expected[] = {
             {"closeCommand", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"openCommand", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"saveCommand", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"saveAsCommand", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+            {"renameEntryCommand", QKeySequence(Qt::Key_F2)},
             {"newIconCommand", QKeySequence(Qt::CTRL | Qt::Key_N)},
             {"getBinCommand", QKeySequence(Qt::CTRL | Qt::Key_B)},
             {"showLcdCommand", QKeySequence(Qt::CTRL | Qt::Key_L)},

@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+// Projects from the window: the recovery copy after a crash, New, Open, Open Recent, Save As,
+// Reload and Rename, each the way a user reaches it.
+#include "mainwindowfixture.h"
+#include "session/recoveryfile.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+constexpr picgen::Rgba kBlue{0, 0, 255, 255};
+const QStringList kRecoveryButtons{QStringLiteral("Restore"), QStringLiteral("Discard"),
+                                   QStringLiteral("Later")};
+
+// The project was saved a while ago: a copy written now is newer.
+void MakeOld(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const struct utimbuf old
+    {
+        0, std::time(nullptr) - 60
+    };
+    ::utime(name.constData(), &old);
+}
+
+void TwoIcons(TestProject& p)
+{
+    p.icon(1, QStringLiteral("logo"), p.picture(QStringLiteral("a.bmp"), 8, 8, kBlue), 0, 0, 8, 8);
+    p.icon(2, QStringLiteral("badge"), p.picture(QStringLiteral("b.bmp"), 8, 8, kBlue), 10, 0, 8,
+           8);
+    p.message(1, QStringLiteral("alert"), {1, 2});
+    p.save();
+    MakeOld(p.paramPath());
+}
+
+QAction* Command(const TestWindow& w, const char* name)
+{
+    return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// Answers the Rename dialog by typing text into its field (after clearing it), then OK.
+void AnswerRename(ScriptedUiPrompter& prompter, const QString& text, QString* shown = nullptr)
+{
+    prompter.dialogScripts.push_back([=](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("renameEdit"));
+        if (shown)
+            *shown = edit->text();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        dialog.accept();
+        return dialog.result();
+    });
+}
+
+QString RecoveryPath(const TestProject& p)
+{
+    return RecoveryFile(p.paramPath()).path();
+}
+
+// Three edits, the copy written, then the window gone without closing (kill -9).
+void EditThreeTimesAndCrash(TestProject& p, const QString& profile)
+{
+    ShownWindow w(p, profile);
+    QVERIFY(w.ready());
+    w.session().document().recovery().setDelay(50);
+    w.pick(0);
+    AnswerRename(w.prompter, QStringLiteral("first"));
+    QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
+    w.pick(1);
+    AnswerRename(w.prompter, QStringLiteral("second"));
+    Command(w, "renameCommand")->trigger();
+    w.prompter.questionAnswers = {true};
+    QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete);
+    QCOMPARE(int(w.session().document().image().IconCount()), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RecoveryPath(p)), 10000);
+    QTRY_VERIFY(!w.session().document().recovery().pendingWrite());
+    // Destroyed without its close: nothing is saved, nothing is cleaned up.
+}
+
+} // namespace
+
+class ProjectFilesTest : public ProfiledTest
+{
+    Q_OBJECT
+
+public:
+    ProjectFilesTest() : ProfiledTest("tessarom-projectfiles") {}
+
+private slots:
+    void aCrashAfterThreeEditsIsRestoredAndSaved()
+    {
+        TestProject p;
+        TwoIcons(p);
+        EditThreeTimesAndCrash(p, profile());
+        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("logo"));
+
+        TestWindow next(p, profile(), false,
+                        [](ScriptedUiPrompter& prompter) { prompter.choiceAnswers = {0}; });
+        QCOMPARE(next.prompter.choices.size(), 1);
+        const QString offer = next.prompter.choices.front();
+        QVERIFY2(offer.startsWith(
+                     QStringLiteral("TESSAROM|Unsaved changes to %1 from ").arg(p.paramPath())),
+                 qPrintable(offer));
+        QVERIFY(
+            offer.endsWith(QStringLiteral(" were recovered. Restore them?|Restore,Discard,Later")));
+        const ParameterImage& image = next.session().document().image();
+        QCOMPARE(image.iconDescription(1), QStringLiteral("first"));
+        QCOMPARE(int(image.IconCount()), 1);
+        QVERIFY(next.dlg->isWindowModified());
+        QCOMPARE(Command(next, "undoCommand")->text(),
+                 QStringLiteral("&Undo Restore unsaved changes"));
+        QCOMPARE(next.entries(), QStringList{QStringLiteral("     1-first")});
+
+        next.dlg->show();
+        QApplication::setActiveWindow(next.dlg.get());
+        QVERIFY(QTest::qWaitForWindowActive(next.dlg.get()));
+        QTest::keySequence(next.dlg.get(), QKeySequence::Save);
+        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("first"));
+        QCOMPARE(int(OnDisk(p).IconCount()), 1);
+        QVERIFY(!next.dlg->isWindowModified());
+        QVERIFY(!QFileInfo::exists(RecoveryPath(p)));
+    }
+
+    void discardLaterAndEscapeAtTheOffer_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("offeredAgain");
+        QTest::newRow("Discard") << 1 << false;
+        QTest::newRow("Later") << 2 << true;
+        QTest::newRow("box closed") << -1 << true;
+    }
+    void discardLaterAndEscapeAtTheOffer()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, offeredAgain);
+        TestProject p;
+        TwoIcons(p);
+        EditThreeTimesAndCrash(p, profile());
+        {
+            TestWindow w(p, profile(), false,
+                         [=](ScriptedUiPrompter& prompter) { prompter.choiceAnswers = {answer}; });
+            QCOMPARE(w.prompter.choices.size(), 1);
+            QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("logo"));
+            QVERIFY(!w.dlg->isWindowModified());
+            // This run's own edits are kept beside the copy put off, never over it.
+            w.session().document().recovery().setDelay(10);
+            w.select(1);
+            AnswerRename(w.prompter, QStringLiteral("again"));
+            Command(w, "renameCommand")->trigger();
+            QTRY_VERIFY(QFileInfo::exists(RecoveryPath(p)));
+            w.dlg->close(); // saves: its own copy goes
+            QVERIFY(!QFileInfo::exists(RecoveryPath(p)));
+        }
+        MakeOld(p.paramPath());
+        TestWindow again(p, profile());
+        QCOMPARE(again.prompter.choices.size(), offeredAgain ? 1 : 0);
+    }
+
+    void openRecentAndSwitchingAsksAboutUnsavedChanges()
+    {
+        TestProject p;
+        TwoIcons(p);
+        TestProject other;
+        other.icon(1, QStringLiteral("elsewhere"), QString(), 0, 0);
+        other.save();
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        w.pick(0);
+        AnswerRename(w.prompter, QStringLiteral("changed"));
+        QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
+        QVERIFY(w.dlg->isWindowModified());
+
+        // Cancel: nothing changes.
+        w.prompter.openAnswers = {other.paramPath()};
+        w.prompter.choiceAnswers = {2};
+        QTest::keyClick(w.dlg.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(
+            w.prompter.choices,
+            QStringList{QStringLiteral("TESSAROM|Save the changes to %1 first?|Save,Discard,Cancel")
+                            .arg(p.paramPath())});
+        QCOMPARE(w.session().document().path(), p.paramPath());
+        QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("changed"));
+
+        // Save, then the other project opens with its lock; the first one's is free.
+        w.prompter.openAnswers = {other.paramPath()};
+        w.prompter.choiceAnswers = {0};
+        QTest::keyClick(w.dlg.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("changed"));
+        QCOMPARE(w.session().document().path(), other.paramPath());
+        QCOMPARE(w.entries(), QStringList{QStringLiteral("     1-elsewhere")});
+        QCOMPARE(w.dlg->windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
+        QVERIFY(!w.dlg->isWindowModified());
+        {
+            TestWindow second(p, profile());
+            QVERIFY(!second.session().document().readOnly());
+        }
+
+        // Open Recent lists both, newest first; Discard drops an edit and goes back.
+        QMenu* recent = w.dlg->findChild<QMenu*>(QStringLiteral("recentMenu"));
+        QVERIFY(recent->isEnabled());
+        QCOMPARE(recent->actions().size(), 2);
+        QVERIFY(recent->actions().at(0)->text().endsWith(other.paramPath()));
+        QVERIFY(recent->actions().at(1)->text().endsWith(p.paramPath()));
+        w.pick(0);
+        AnswerRename(w.prompter, QStringLiteral("dropped"));
+        QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
+        w.prompter.choiceAnswers = {1};
+        recent->actions().at(1)->trigger();
+        QCOMPARE(w.session().document().path(), p.paramPath());
+        QCOMPARE(OnDisk(other).iconDescription(1), QStringLiteral("elsewhere"));
+        QCOMPARE(w.entries().first(), QStringLiteral("     1-changed"));
+    }
+
+    void newSaveAsAndReload()
+    {
+        TestProject p;
+        TwoIcons(p);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+
+        // Save As under a new name: the window edits that file from now on.
+        const QString copy = p.path(QStringLiteral("copy.pa"));
+        w.pick(1);
+        AnswerRename(w.prompter, QStringLiteral("renamed"));
+        QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
+        w.prompter.saveAnswers = {{copy, 1}};
+        QTest::keyClick(w.dlg.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(w.prompter.calls.contains(
+            QStringLiteral("save|TESSAROM project (*.pa);;All files (*)")));
+        QCOMPARE(w.session().document().path(), copy);
+        QCOMPARE(w.dlg->windowTitle(), QStringLiteral("TESSAROM V1.01 - copy.pa[*]"));
+        QVERIFY(!w.dlg->isWindowModified());
+        QCOMPARE(OnDisk(p).iconDescription(2), QStringLiteral("badge"));
+
+        // Reload after another program wrote the file.
+        ParameterImage changed = w.session().document().image();
+        changed.setIconDescription(1, QStringLiteral("outside"));
+        QString error;
+        QVERIFY(WriteParameterImage(copy, changed, &error));
+        Command(w, "reloadCommand")->trigger();
+        QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("outside"));
+        QVERIFY(!w.dlg->isWindowModified());
+
+        // New: an empty project at a new name; an existing name is refused.
+        w.prompter.saveAnswers = {{p.paramPath(), 1}};
+        Command(w, "newProjectCommand")->trigger();
+        QVERIFY(w.prompter.messages.last().contains(QStringLiteral("exists already")));
+        QCOMPARE(w.session().document().path(), copy);
+        const QString fresh = p.path(QStringLiteral("fresh"));
+        w.prompter.saveAnswers = {{fresh, 1}};
+        Command(w, "newProjectCommand")->trigger();
+        QCOMPARE(w.session().document().path(), fresh + QStringLiteral(".pa"));
+        QCOMPARE(QFileInfo(fresh + QStringLiteral(".pa")).size(), qint64(layout::kFileSize));
+        QCOMPARE(w.dlg->recordList()->count(), 0);
+    }
+
+    void aSaveThatFailsOffersSaveAs()
+    {
+        TestProject p;
+        TwoIcons(p);
+        TestWindow holder(p, profile());
+        TestWindow w(p, profile()); // read-only: the project is held
+        QVERIFY(w.session().document().readOnly());
+        const QString copy = p.path(QStringLiteral("mine.pa"));
+        w.prompter.questionAnswers = {true};
+        w.prompter.saveAnswers = {{copy, 1}};
+        Command(w, "saveCommand")->trigger();
+        QVERIFY(w.prompter.messages.last().contains(QStringLiteral("read-only")));
+        QCOMPARE(w.session().document().path(), copy);
+        QVERIFY(!w.session().document().readOnly());
+        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("logo"));
+    }
+
+    void renameKeepsToEightCharactersAsTyped_data()
+    {
+        QTest::addColumn<bool>("messages");
+        QTest::newRow("icon") << false;
+        QTest::newRow("message") << true;
+    }
+    void renameKeepsToEightCharactersAsTyped()
+    {
+        QFETCH(bool, messages);
+        TestProject p;
+        TwoIcons(p);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        if (messages) {
+            QTest::mouseClick(w.check(ids::kMsgMode), Qt::LeftButton);
+            Flush();
+        }
+        w.pick(0);
+        QString shown;
+        AnswerRename(w.prompter, QStringLiteral("abcdefghijk"), &shown);
+        QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
+        QCOMPARE(shown, messages ? QStringLiteral("alert") : QStringLiteral("logo"));
+        const ParameterImage& image = w.session().document().image();
+        QCOMPARE(messages ? image.messageDescription(1) : image.iconDescription(1),
+                 QStringLiteral("abcdefgh"));
+        QCOMPARE(w.entries().first(), QStringLiteral("     1-abcdefgh"));
+        QCOMPARE(w.dlg->recordList()->currentRow(), 0);
+        QCOMPARE(Command(w, "undoCommand")->text(), messages
+                                                        ? QStringLiteral("&Undo Rename message 1")
+                                                        : QStringLiteral("&Undo Rename icon 1"));
+        QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(messages ? image.messageDescription(1) : image.iconDescription(1),
+                 messages ? QStringLiteral("alert") : QStringLiteral("logo"));
+        QVERIFY(!w.dlg->isWindowModified());
+    }
+};
+
+QTEST_MAIN(ProjectFilesTest)
+#include "projectfiles_test.moc"
