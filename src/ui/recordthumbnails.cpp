@@ -14,8 +14,9 @@ namespace tessarom {
 
 namespace {
 
-// Set on an entry once its thumbnail was looked for.
+// Set on an entry once its thumbnail was looked for, with the file it was made from.
 constexpr int kThumbnailDone = Qt::UserRole + 1;
+constexpr int kThumbnailPath = Qt::UserRole + 2;
 
 // The icon number of a "%6d-name" entry.
 int EntryNumber(const QListWidgetItem* item)
@@ -73,7 +74,39 @@ bool RecordThumbnails::eventFilter(QObject* watched, QEvent* e)
     // The list may be half destroyed when its viewport's last events arrive: compare only.
     if (watched == m_viewport && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
         QueueVisibleRows();
+    else if (watched == m_viewport && e->type() == QEvent::Paint)
+        recheck();
     return QObject::eventFilter(watched, e);
+}
+
+bool RecordThumbnails::recheck()
+{
+    if (!m_enabled || m_list->count() == 0)
+        return false;
+    const QRect area = m_list->viewport()->rect();
+    const QListWidgetItem* top = m_list->itemAt(area.topLeft());
+    const QListWidgetItem* bottom = m_list->itemAt(area.bottomLeft());
+    const int first = top ? m_list->row(top) : 0;
+    const int last = bottom ? m_list->row(bottom) : m_list->count() - 1;
+    bool queued = false;
+    for (int row = first; row <= last && row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        if (!item->data(kThumbnailDone).toBool() || m_queue.contains(item))
+            continue;
+        const QString path = m_path(EntryNumber(item));
+        const QString shown = item->data(kThumbnailPath).toString();
+        const auto cached = m_cache.constFind(path);
+        const bool changed =
+            path != shown || (!path.isEmpty() && (cached == m_cache.constEnd() ||
+                                                  cached->stamp != StampOf(QFileInfo(path))));
+        if (changed) {
+            m_queue.append(item);
+            queued = true;
+        }
+    }
+    if (queued)
+        m_timer.start();
+    return queued;
 }
 
 void RecordThumbnails::QueueVisibleRows()
@@ -103,24 +136,29 @@ void RecordThumbnails::DecodeNext()
     QListWidgetItem* item = m_queue.takeFirst();
     item->setData(kThumbnailDone, true);
     const QString path = m_path(EntryNumber(item));
-    if (!path.isEmpty())
-        item->setIcon(Thumbnail(path));
+    item->setData(kThumbnailPath, path);
+    item->setIcon(path.isEmpty() ? m_blank : Thumbnail(path));
     if (m_queue.isEmpty())
         m_timer.stop();
+}
+
+RecordThumbnails::Stamp RecordThumbnails::StampOf(const QFileInfo& info)
+{
+    return {info.lastModified(), info.metadataChangeTime(), info.exists() ? info.size() : -1};
 }
 
 QIcon RecordThumbnails::Thumbnail(const QString& path)
 {
     const QFileInfo info(path);
+    const Stamp stamp = StampOf(info);
     const auto cached = m_cache.constFind(path);
-    if (cached != m_cache.constEnd() && cached->size == info.size() &&
-        cached->modified == info.lastModified())
+    if (cached != m_cache.constEnd() && cached->stamp == stamp)
         return cached->icon;
     QIcon icon = m_blank;
     // Regular files of a sane size only: a FIFO or device named like a picture would block.
     constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
     if (!info.isFile() || info.size() > kMaxFileSize) {
-        m_cache.insert(path, {info.lastModified(), info.size(), icon});
+        m_cache.insert(path, {stamp, icon});
         return icon;
     }
     QImageReader reader(path);
@@ -140,7 +178,7 @@ QIcon RecordThumbnails::Thumbnail(const QString& path)
             ++m_decoded;
         }
     }
-    m_cache.insert(path, {info.lastModified(), info.size(), icon});
+    m_cache.insert(path, {stamp, icon});
     return icon;
 }
 

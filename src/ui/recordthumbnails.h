@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+class QFileInfo;
 class QListWidget;
 class QListWidgetItem;
 
@@ -16,7 +17,9 @@ namespace tessarom {
 
 // Small pictures before the icon list's entries. Only the rows in view are decoded, one per
 // turn of the event loop so the window stays responsive, and each file once while it keeps
-// its size and time; the entries' texts stay as they are.
+// its size and times; the entries' texts stay as they are. Each paint of the list looks at
+// the files of the rows in view again, so a picture changed on disk shows at the next
+// repaint.
 class RecordThumbnails : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,9 @@ public:
     bool enabled() const { return m_enabled; }
     // The list was refilled: its rows in view are queued again.
     void refresh();
+    // Queues the rows in view whose picture file changed, or whose icon names another file,
+    // since their thumbnail was made; true when there were any.
+    bool recheck();
     // Decodes every queued row now (tests and benchmarks).
     void finish();
     int decodedFiles() const { return m_decoded; }
@@ -40,12 +46,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    struct Cached
+    // A file as it was when its thumbnail was made; a rewrite or a replacement changes it.
+    struct Stamp
     {
         QDateTime modified;
+        QDateTime changed;
         qint64 size = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Cached
+    {
+        Stamp stamp;
         QIcon icon;
     };
+
+    static Stamp StampOf(const QFileInfo& info);
 
     void QueueVisibleRows();
     void DecodeNext();

@@ -3,8 +3,12 @@
 #include "mainwindowfixture.h"
 #include "ui/recordthumbnails.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace tessarom;
@@ -86,6 +90,72 @@ private slots:
         thumbnails->finish();
         QCOMPARE(Centre(list->item(250)), qRgb(0, 251, 0));
         QVERIFY(thumbnails->decodedFiles() < 200);
+    }
+
+    // A picture file changed on disk shows at the next repaint of the list, without a refill.
+    void changedFileShowsAtTheNextRepaint_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rewritten in place") << QStringLiteral("rewrite");
+        QTest::newRow("replaced, same size and time") << QStringLiteral("replace");
+        QTest::newRow("created after a miss") << QStringLiteral("create");
+    }
+    void changedFileShowsAtTheNextRepaint()
+    {
+        QFETCH(QString, how);
+        TestProject p;
+        const QString rel = QStringLiteral("/pics/live.bmp");
+        if (how != QLatin1String("create"))
+            p.picture(QStringLiteral("live.bmp"), 40, 20, {255, 0, 0, 255});
+        p.icon(1, QStringLiteral("live"), rel, 0, 0);
+        p.save();
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+        RecordThumbnails* thumbnails = w.dlg->thumbnails();
+        thumbnails->finish();
+        QListWidget* list = w.dlg->recordList();
+        QVERIFY(how == QLatin1String("create") ? qAlpha(Centre(list->item(0))) == 0
+                                               : Centre(list->item(0)) == qRgb(255, 0, 0));
+        QVERIFY(!thumbnails->recheck()); // nothing changed yet
+
+        const QString file = p.root() + rel;
+        const QDateTime before = QFileInfo(file).lastModified();
+        if (how == QLatin1String("replace")) {
+            const QString other = p.root() + QStringLiteral("/pics/other.bmp");
+            p.picture(QStringLiteral("other.bmp"), 40, 20, {0, 0, 255, 255});
+            QFile copy(other);
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(copy.setFileTime(before, QFileDevice::FileModificationTime));
+            copy.close();
+            QVERIFY(::rename(QFile::encodeName(other).constData(),
+                             QFile::encodeName(file).constData()) == 0);
+            QCOMPARE(QFileInfo(file).lastModified(), before);
+        } else {
+            p.picture(QStringLiteral("live.bmp"), 40, 20, {0, 0, 255, 255});
+        }
+        list->viewport()->update();
+        QTRY_COMPARE(Centre(list->item(0)), qRgb(0, 0, 255));
+    }
+
+    // An icon that names another picture shows that one at the next repaint.
+    void otherPictureShowsAtTheNextRepaint()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("a"), p.picture(QStringLiteral("a.bmp"), 8, 8, {255, 0, 0, 255}),
+               0, 0);
+        p.picture(QStringLiteral("b.bmp"), 8, 8, {0, 255, 0, 255});
+        p.save();
+        TestWindow w(p, profile());
+        w.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+        w.dlg->thumbnails()->finish();
+        QListWidget* list = w.dlg->recordList();
+        QCOMPARE(Centre(list->item(0)), qRgb(255, 0, 0));
+        w.select(0);
+        QVERIFY(w.session().OnPictureChosen(true, p.root() + QStringLiteral("/pics/b.bmp")) == 1);
+        list->viewport()->update();
+        QTRY_COMPARE(Centre(list->item(0)), qRgb(0, 255, 0));
     }
 };
 
