@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The GUI's costs: repainting a 1920 x 1080 LCD surface, GET BIN through the main window
-// against the build as tessarom-cli runs it, on the mixed 1023-icon benchmark project, and the
-// window's start-up with and without the icon list's thumbnails.
+// against the build as tessarom-cli runs it, on the mixed 1023-icon benchmark project, the
+// window's start-up with and without the icon list's thumbnails, and the latency from a key
+// in the record list until the preview and the LCD are painted.
 #include "corpus.h"
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
@@ -9,6 +10,7 @@
 #include "flash/selection.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
+#include "session/editorsession.h"
 #include "timing.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -62,10 +65,31 @@ struct BigProject
     {
         QString error;
         if (!bench::WriteCorpus(QStringLiteral("mixed"), dir.path(), nullptr, &error) ||
-            !ReadParameterImage(bench::CorpusProject(dir.path()), image, &error))
+            !ReadParameterImage(bench::CorpusProject(dir.path()), image, &error) ||
+            !AddMessages(&error))
             std::fprintf(stderr, "bench_gui: %s\n", qPrintable(error));
     }
     QString root() const { return bench::CorpusRoot(dir.path()); }
+
+    // Two messages of 20 icons each: a full-screen 480 x 272 picture under 19 small ones
+    // spread over the screen.
+    bool AddMessages(QString* error)
+    {
+        for (int m = 1; m <= 2; ++m) {
+            image.setMessageNumber(m, static_cast<std::uint16_t>(m));
+            image.setMessageDescription(m, QStringLiteral("full%1").arg(m));
+            image.setMessageTotalIcons(m, static_cast<std::uint8_t>(layout::kMsgSlots));
+            image.setMessageIcon(m, 0, static_cast<std::uint16_t>(50 * m));
+            for (int k = 1; k < static_cast<int>(layout::kMsgSlots); ++k) {
+                const int n = 20 * (m - 1) + k;
+                image.setMessageIcon(m, k, static_cast<std::uint16_t>(n));
+                image.setIconXS(n, static_cast<std::uint16_t>((k % 7) * 64));
+                image.setIconYS(n, static_cast<std::uint16_t>((k / 7) * 80));
+            }
+        }
+        image.setMessageCount(2);
+        return WriteParameterImage(bench::CorpusProject(dir.path()), image, error);
+    }
 };
 
 BigProject& Project()
@@ -221,6 +245,131 @@ void CompareGetBin(int rounds)
                 same ? "identical" : "DIFFER");
 }
 
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(std::vector<QWidget*> widgets) : m_widgets(std::move(widgets))
+    {
+        for (QWidget* w : m_widgets)
+            w->installEventFilter(this);
+        m_painted.assign(m_widgets.size(), false);
+    }
+    void reset() { std::fill(m_painted.begin(), m_painted.end(), false); }
+    bool allPainted() const
+    {
+        return std::all_of(m_painted.begin(), m_painted.end(), [](bool p) { return p; });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            for (std::size_t i = 0; i < m_widgets.size(); ++i)
+                if (m_widgets[i] == watched)
+                    m_painted[i] = true;
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::vector<QWidget*> m_widgets;
+    std::vector<bool> m_painted;
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
+}
+
+// The time from a key press in target until every watched widget has painted; negative
+// when they had not after two seconds.
+double KeyToPaint(QWidget* target, Qt::Key key, PaintCounter& paints)
+{
+    paints.reset();
+    const auto start = std::chrono::steady_clock::now();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    double elapsed = 0;
+    while (!paints.allPainted()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed > 2.0)
+            return -1;
+    }
+    return elapsed;
+}
+
+void ReportLatency(const char* what, const std::vector<double>& samples, int missed, double goalMs)
+{
+    std::printf("%s: p50 %.1f ms, p99 %.1f ms, max %.1f ms over %zu keys (goal p99 <= %.0f ms)%s\n",
+                what, Percentile(samples, 0.5) * 1e3, Percentile(samples, 0.99) * 1e3,
+                Percentile(samples, 1.0) * 1e3, samples.size(), goalMs,
+                missed ? qPrintable(QStringLiteral("; %1 never painted").arg(missed)) : "");
+}
+
+// Down through the icon list with the LCD shown, as a user browses the icons; then Down and
+// Up between the two 20-icon messages on the 480 x 272 screen.
+void MeasureSelectionLatency(int keys)
+{
+    ScriptedUiPrompter prompter;
+    CTESSAROMDlg window(BenchWindowOptions(prompter, true));
+    window.show();
+    QListWidget* list = window.recordList();
+    list->setFocus();
+    list->setCurrentRow(0);
+    window.OnShowLcd();
+    QCoreApplication::processEvents();
+    QWidget* preview = window.findChild<QWidget*>(QStringLiteral("preview"));
+    QWidget* lcd = window.lcdSurface();
+    if (!preview || !lcd || window.lcdType() != 11) {
+        std::fprintf(stderr, "bench_gui: no preview or no 480 x 272 LCD\n");
+        return;
+    }
+    std::vector<double> icons;
+    int missed = 0;
+    {
+        PaintCounter paints({preview, lcd});
+        for (int i = 0; i < keys && list->currentRow() + 1 < list->count(); ++i) {
+            const double t = KeyToPaint(list, Qt::Key_Down, paints);
+            if (t < 0)
+                ++missed;
+            else
+                icons.push_back(t);
+        }
+    }
+    ReportLatency("mixed corpus, Key Down in the icon list to preview and LCD painted", icons,
+                  missed, 16);
+    std::printf("  (icon %d selected last)\n", window.session().cursor().number());
+
+    window.findChild<QCheckBox*>(ControlName(ids::kMsgMode))->click();
+    list->setFocus();
+    list->setCurrentRow(0);
+    QCoreApplication::processEvents();
+    std::vector<double> messages;
+    missed = 0;
+    {
+        PaintCounter paints({lcd});
+        for (int i = 0; i < keys; ++i) {
+            const double t = KeyToPaint(list, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, paints);
+            if (t < 0)
+                ++missed;
+            else
+                messages.push_back(t);
+        }
+    }
+    ReportLatency("selecting a 20-icon message on the 480 x 272 LCD until painted", messages,
+                  missed, 33);
+    std::printf(
+        "  (message %d selected last, %d icons)\n", window.session().cursor().number(),
+        window.session().document().image().messageTotalIcons(window.session().cursor().number()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -234,6 +383,7 @@ int main(int argc, char** argv)
     Project(); // written before any timing
     benchmark::RunSpecifiedBenchmarks();
     CompareGetBin(11);
+    MeasureSelectionLatency(400);
     benchmark::Shutdown();
     return 0;
 }
