@@ -12,6 +12,7 @@ const QString kRootDirKey = QStringLiteral("TESSAROM/ROOTDIR");
 const QString kLcdTypeKey = QStringLiteral("Varnholt Graphic/LCDType");
 const QString kDeviceColoursKey = QStringLiteral("Varnholt Graphic/DeviceColours");
 const QString kRecentProjectsKey = QStringLiteral("TESSAROM/RecentProjects");
+const QString kTimerUnitKey = QStringLiteral("Varnholt Graphic/TimerUnit");
 } // namespace
 
 ProfileStore::ProfileStore(const QString& applicationName)
@@ -85,6 +86,22 @@ void ProfileStore::addRecentProject(const QString& name)
     paths.removeAll(path);
     paths.prepend(path);
     m_settings->setValue(kRecentProjectsKey, paths.mid(0, kRecentProjects));
+    m_settings->sync();
+}
+
+int ProfileStore::timerUnitSetting() const
+{
+    bool ok = false;
+    const int stored = m_settings->value(kTimerUnitKey).toInt(&ok);
+    for (const int unit : kTimerUnits)
+        if (ok && stored == unit)
+            return unit;
+    return kTimerUnits[0];
+}
+
+void ProfileStore::writeTimerUnit(int milliseconds)
+{
+    m_settings->setValue(kTimerUnitKey, milliseconds);
     m_settings->sync();
 }
 

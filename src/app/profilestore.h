@@ -11,7 +11,7 @@ class QSettings;
 namespace tessarom {
 
 // The per-user settings: "TESSAROM/ROOTDIR", "Varnholt Graphic/LCDType" and the virtual
-// LCD's "Varnholt Graphic/DeviceColours".
+// LCD's "Varnholt Graphic/DeviceColours" and "Varnholt Graphic/TimerUnit".
 // Stored with QSettings under the organisation name below and the executable's base name.
 class ProfileStore
 {
@@ -45,6 +45,11 @@ public:
     QStringList recentProjects() const;
     // path goes first; an earlier entry of it and any beyond the limit go.
     void addRecentProject(const QString& path);
+    // How many milliseconds one unit of a message's timer lasts when messages are played:
+    // 1, 10, 100 or 1000; 1 when absent or anything else.
+    static constexpr int kTimerUnits[] = {1, 10, 100, 1000};
+    int timerUnitSetting() const;
+    void writeTimerUnit(int milliseconds);
 
     void sync();
 

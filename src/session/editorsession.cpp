@@ -81,6 +81,11 @@ void EditorSession::setDeviceColours(bool on)
     m_profile->writeDeviceColours(on);
 }
 
+void EditorSession::setTimerUnit(int milliseconds)
+{
+    m_profile->writeTimerUnit(milliseconds);
+}
+
 EditorSession::~EditorSession() = default;
 
 void EditorSession::SetPrompter(Prompter* prompter)
@@ -236,6 +241,22 @@ void EditorSession::RedrawMessage()
         return;
     m_workspace.view.composite = 1;
     ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
+}
+
+void EditorSession::ShowMessageFrame(int m)
+{
+    m_workspace.view.composite = 1;
+    ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m);
+}
+
+void EditorSession::RedrawSelection()
+{
+    if (mode() == kMessageMode) {
+        ShowMessageFrame(current());
+    } else if (mode() == kIconMode) {
+        m_workspace.view.composite = 0;
+        SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
+    }
 }
 
 void EditorSession::SelectMessageRecord(int m)

@@ -97,6 +97,7 @@ public:
     int readLcdTypeAtStartup();
     void setLcdType(int type);
     void setDeviceColours(bool on);
+    void setTimerUnit(int milliseconds);
     // The picture on the LCD and the frame's view of it.
     const PictureDescriptor& descriptor() const { return m_workspace.descriptor; }
     const LcdViewState& view() const { return m_workspace.view; }
@@ -116,6 +117,11 @@ public:
     // Message mode: the current message composed again on the LCD from its slots as they are
     // now (after an edit of its cells); the cells themselves are left alone.
     void RedrawMessage();
+    // The LCD frame of message m as selecting it composes it, the selection left alone (for
+    // playing the messages in turn).
+    void ShowMessageFrame(int m);
+    // The LCD frame of the current selection again, in the current mode.
+    void RedrawSelection();
     // chosen false: the file dialog was cancelled. 1 when the tail ran, 0 when refused.
     int OnPictureChosen(bool chosen, const QString& path);
     // The number "New Icon" offers, or 0 after the no-mode message.

@@ -77,6 +77,7 @@ CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
         m_session = m_ownSession.get();
     }
     m_session->SetPrompter(m_prompter);
+    ConnectPlayback();
     BuildControls();
     ConnectControls();
     ConnectSession();
@@ -304,6 +305,7 @@ void CTESSAROMDlg::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
+        StopPlayback(true);
         e->accept();
         return;
     default:

@@ -28,6 +28,7 @@ class CellTextDelegate;
 class FlashMapWindow;
 class EditorSession;
 class IconRowModel;
+class MessagePlayer;
 class MessageRowsModel;
 class PictureFileDelegate;
 class PreviewWidget;
@@ -68,6 +69,7 @@ public:
     QListWidget* recordList() const { return m_recordList; }
     RecordThumbnails* thumbnails() const { return m_thumbnails; }
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
+    MessagePlayer* messagePlayer() const { return m_player; }
     CImageViewr* lcdSurface() const; // null without an LCD window
     int lcdType() const { return m_lcdType; }
     // The "Flash map" window of the last build; null until its button was pressed.
@@ -80,6 +82,9 @@ public:
     QMenu* fileMenu() const { return m_fileMenu; }
 
     void OnShowLcd();
+    // "Play messages": messages 1 to N on the LCD in turn, each for its timer, until
+    // Escape, a selection, a mode switch or the command again; then the selection again.
+    void OnPlayMessages();
     // Appends UTF-8 text to the log pane and scrolls it to the end.
     void AppendLog(const QByteArray& utf8);
 
@@ -131,6 +136,9 @@ private:
     void OnSync();
     void BuildFlashImage();
     void OnScreenSet();
+    void ConnectPlayback();
+    void ConnectLcdPlayback();
+    void StopPlayback(bool redraw);
     void OnAbout();
     // The File menu and Rename.
     void FillRecentMenu();
@@ -185,6 +193,8 @@ private:
     EditorSession* m_session = nullptr;
     int m_lcdType = 11;
     CIMageDialog* m_lcdDialog = nullptr;
+    MessagePlayer* m_player = nullptr;
+    bool m_redrawAfterPlayback = false;
     FlashMapWindow* m_flashMap = nullptr;
     int m_progressAfterMs = 500;
 

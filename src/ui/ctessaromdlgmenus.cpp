@@ -178,6 +178,14 @@ QMenu* CTESSAROMDlg::BuildCommandMenu()
                                         [this] { EndCellEditors(); });
         action->setObjectName(QString::fromLatin1(c.objectName));
     }
+    menu->addSeparator();
+    QAction* play = menu->addAction(QStringLiteral("&Play messages"));
+    play->setObjectName(QStringLiteral("playMessagesCommand"));
+    play->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(play, &QAction::triggered, this, [this] {
+        EndCellEditors();
+        OnPlayMessages();
+    });
     return menu;
 }
 

@@ -80,6 +80,8 @@ void CTESSAROMDlg::ShowRecordFromTop()
 
 void CTESSAROMDlg::OnSelChangeRecordList()
 {
+    // The selection draws its own frame.
+    StopPlayback(false);
     LeaveRecord();
     m_showLcdButton->setEnabled(true);
     m_session->OnSelChangeRecordList(SelectedRecordIndex());
@@ -96,6 +98,7 @@ void CTESSAROMDlg::HideFileButton()
 
 void CTESSAROMDlg::OnMsgMode()
 {
+    StopPlayback(false);
     m_session->device().setSync(m_syncCheck->isChecked());
     const int mode = m_msgModeCheck->isChecked() ? kMessageMode : kIconMode;
     m_session->OnMsgMode(mode);

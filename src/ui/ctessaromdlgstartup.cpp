@@ -76,11 +76,13 @@ void CTESSAROMDlg::CreateLcdWindow()
     m_lcdDialog->SetDeviceColours(m_session->profile().deviceColoursSetting());
     connect(m_lcdDialog, &CIMageDialog::deviceColoursToggled, this,
             [this](bool on) { m_session->setDeviceColours(on); });
+    ConnectLcdPlayback();
     m_session->SetRepaintSink(m_lcdDialog->viewer());
 }
 
 void CTESSAROMDlg::DestroyLcdWindow()
 {
+    StopPlayback(false);
     CIMageDialog* dialog = m_lcdDialog;
     m_lcdDialog = nullptr;
     m_session->SetRepaintSink(nullptr);

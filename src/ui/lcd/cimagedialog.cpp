@@ -16,6 +16,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
@@ -75,6 +77,7 @@ void CIMageDialog::OnInitDialog()
     CreateStatusBar();
     CreateZoomActions();
     CreateDeviceColours();
+    CreatePlayback();
     LayoutSurface();
     m_clientRect =
         QRect(QPoint(0, 0), SurfaceSize() + QSize(0, StatusHeight(SurfaceSize().width())));
@@ -246,6 +249,68 @@ void CIMageDialog::CreateDeviceColours()
     connect(m_deviceColoursAction, &QAction::triggered, m_deviceColours, &QCheckBox::setChecked);
     m_statusRows = 0; // the panes' row count again, with the check's width
     ArrangePanes(SurfaceSize().width());
+}
+
+void CIMageDialog::CreatePlayback()
+{
+    // Shown in the status bar only while the messages play.
+    m_playbackPane = new QLabel(m_statusBar);
+    m_playbackPane->setObjectName(QStringLiteral("playbackPane"));
+    m_playbackPane->hide();
+    m_statusBar->addPermanentWidget(m_playbackPane);
+    m_menu->addSeparator();
+    m_playAction = m_menu->addAction(QStringLiteral("&Play messages"));
+    m_playAction->setObjectName(QStringLiteral("playMessages"));
+    m_playAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_playAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_playAction);
+    connect(m_playAction, &QAction::triggered, this, &CIMageDialog::playRequested);
+    QMenu* units = m_menu->addMenu(QStringLiteral("Timer &unit"));
+    units->setObjectName(QStringLiteral("timerUnitMenu"));
+    m_timerUnitGroup = new QActionGroup(this);
+    for (const int unit : {1, 10, 100, 1000}) {
+        QAction* action = units->addAction(unit < 1000 ? QStringLiteral("%1 ms").arg(unit)
+                                                       : QStringLiteral("1 s"));
+        action->setCheckable(true);
+        action->setData(unit);
+        action->setChecked(unit == 1);
+        m_timerUnitGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, unit] { emit timerUnitChosen(unit); });
+    }
+}
+
+void CIMageDialog::setTimerUnit(int milliseconds)
+{
+    for (QAction* action : m_timerUnitGroup->actions())
+        action->setChecked(action->data().toInt() == milliseconds);
+}
+
+int CIMageDialog::timerUnit() const
+{
+    const QAction* checked = m_timerUnitGroup->checkedAction();
+    return checked ? checked->data().toInt() : 1;
+}
+
+void CIMageDialog::setPlayback(const QString& text)
+{
+    m_playbackPane->setText(text);
+    m_playbackPane->setVisible(!text.isEmpty());
+}
+
+QString CIMageDialog::playbackText() const
+{
+    return m_playbackPane->text();
+}
+
+void CIMageDialog::keyPressEvent(QKeyEvent* e)
+{
+    // While the messages play, Escape stops them and leaves the window open.
+    if (e->key() == Qt::Key_Escape && !m_playbackPane->text().isEmpty()) {
+        emit stopRequested();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void CIMageDialog::SetDeviceColours(bool on)

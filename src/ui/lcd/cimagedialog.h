@@ -65,9 +65,20 @@ public:
     void zoomIn();
     void zoomOut();
 
+    // "Timer unit" of the context menu: the milliseconds of one unit of a message's timer.
+    void setTimerUnit(int milliseconds);
+    int timerUnit() const;
+    // "message n/N" in the status bar while the messages play; empty hides it.
+    void setPlayback(const QString& text);
+    QString playbackText() const;
+
 signals:
     // The user switched "Device colours".
     void deviceColoursToggled(bool on);
+    // "Play messages" (Ctrl+P), Escape while they play, a choice of "Timer unit".
+    void playRequested();
+    void stopRequested();
+    void timerUnitChosen(int milliseconds);
 
 public:
     // Frame size from the type, surface to the client origin at the type's size, and the
@@ -85,12 +96,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void OnInitDialog();
     void CreateStatusBar();
     void CreateZoomActions();
     void CreateDeviceColours();
+    void CreatePlayback();
     int StatusRows(int width) const;
     int StatusHeight(int width) const;
     void ArrangePanes(int width);
@@ -116,6 +129,9 @@ private:
     int m_statusRows = 0;
     QCheckBox* m_deviceColours = nullptr;
     QAction* m_deviceColoursAction = nullptr;
+    QAction* m_playAction = nullptr;
+    QActionGroup* m_timerUnitGroup = nullptr;
+    QLabel* m_playbackPane = nullptr;
     QObject* m_mainWindow = nullptr;
     QRect m_availableArea;
     LcdZoom m_zoom = LcdZoom::X1;

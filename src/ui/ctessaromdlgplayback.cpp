@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "app/profilestore.h"
+#include "project/parameterimage.h"
+#include "session/editorsession.h"
+#include "ui/ctessaromdlg.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/messageplayer.h"
+
+#include <algorithm>
+
+namespace tessarom {
+
+void CTESSAROMDlg::ConnectPlayback()
+{
+    m_player = new MessagePlayer(this);
+    connect(m_player, &MessagePlayer::show, this, [this](int m, int count) {
+        m_session->ShowMessageFrame(m);
+        if (m_lcdDialog)
+            m_lcdDialog->setPlayback(QStringLiteral("message %1/%2").arg(m).arg(count));
+    });
+    connect(m_player, &MessagePlayer::stopped, this, [this] {
+        if (m_lcdDialog)
+            m_lcdDialog->setPlayback(QString());
+        if (m_redrawAfterPlayback)
+            m_session->RedrawSelection();
+    });
+}
+
+void CTESSAROMDlg::ConnectLcdPlayback()
+{
+    m_lcdDialog->setTimerUnit(m_session->profile().timerUnitSetting());
+    connect(m_lcdDialog, &CIMageDialog::playRequested, this, &CTESSAROMDlg::OnPlayMessages);
+    connect(m_lcdDialog, &CIMageDialog::stopRequested, this, [this] { StopPlayback(true); });
+    connect(m_lcdDialog, &CIMageDialog::timerUnitChosen, this, [this](int milliseconds) {
+        m_session->setTimerUnit(milliseconds);
+        m_player->setUnit(milliseconds);
+    });
+}
+
+void CTESSAROMDlg::OnPlayMessages()
+{
+    if (m_player->playing()) {
+        StopPlayback(true);
+        return;
+    }
+    const ParameterImage& image = m_session->document().image();
+    const int count = std::min<int>(image.MessageCount(), layout::kMaxMessage);
+    if (count == 0 || !m_lcdDialog) {
+        m_session->appendLog("no messages to play\n");
+        return;
+    }
+    OnShowLcd();
+    m_player->start(
+        count, [this](int m) { return m_session->document().image().messageTimerDuration(m); },
+        m_lcdDialog->timerUnit());
+}
+
+void CTESSAROMDlg::StopPlayback(bool redraw)
+{
+    m_redrawAfterPlayback = redraw;
+    m_player->stop();
+    m_redrawAfterPlayback = false;
+}
+
+} // namespace tessarom
