@@ -244,7 +244,8 @@ private slots:
                  QStringList({QStringLiteral("&1x (actual size)"), QStringLiteral("&2x"),
                               QStringLiteral("&4x"), QStringLiteral("&8x"),
                               QStringLiteral("&Fit to window"), QStringLiteral("Zoom &In"),
-                              QStringLiteral("Zoom &Out"), QStringLiteral("&Device colours")}));
+                              QStringLiteral("Zoom &Out"), QStringLiteral("&Device colours"),
+                              QStringLiteral("&Play messages"), QStringLiteral("Timer &unit")}));
         dialog.contextMenu()->actions().at(3)->trigger();
         QCOMPARE(dialog.zoom(), LcdZoom::X8);
         QCOMPARE(dialog.viewer()->size(), QSize(1024, 512));
