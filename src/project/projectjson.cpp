@@ -7,7 +7,10 @@
 #include <QJsonValue>
 #include <QStringList>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tessarom {
 
@@ -62,27 +65,512 @@ QString RecordArray(const QStringList& records)
            QStringLiteral("\n  ]");
 }
 
-// Reads JSON fields of one object; the first failure names the record and the field.
+// The project's JSON is read in one pass over its bytes, keeping only what the records
+// need: a tree of the whole document (QJsonDocument) took about nine times the size of the
+// text, and a JSON of tens of megabytes (mostly what no record holds) ran out of memory.
+
+// A value of a field, as far as the checks need it.
+struct JsonField
+{
+    enum class Kind
+    {
+        Missing,
+        Number,
+        String,
+        Array,
+        Other, // an object, true, false or null
+    };
+    Kind kind = Kind::Missing;
+    double number = 0;
+    // String: its first kKeptUnits UTF-16 units, its whole length and whether it holds U+0000.
+    QString text;
+    qsizetype units = 0;
+    bool hasZero = false;
+    // Array: its length, and its first kKeptItems elements (numbers or other values).
+    qsizetype count = 0;
+    std::vector<JsonField> items;
+};
+
+// More than any field holds; a longer string is only measured.
+constexpr qsizetype kKeptUnits = 1024;
+constexpr qsizetype kKeptItems = layout::kMsgSlots;
+
+// The fields of one record (or of the project itself) that the checks look at.
+struct JsonRecord
+{
+    bool isObject = false;
+    std::vector<std::pair<const char*, JsonField>> fields;
+
+    explicit JsonRecord(std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys)
+            fields.emplace_back(key, JsonField{});
+    }
+    JsonField* find(const QString& key)
+    {
+        for (auto& [name, field] : fields)
+            if (key == QLatin1String(name))
+                return &field;
+        return nullptr;
+    }
+    const JsonField& at(const char* key) const
+    {
+        for (const auto& [name, field] : fields)
+            if (std::strcmp(name, key) == 0)
+                return field;
+        static const JsonField missing;
+        return missing;
+    }
+};
+
+JsonRecord IconRecord()
+{
+    return JsonRecord{"number", "description",  "picturePath",   "xs",
+                      "ys",     "pictureWidth", "pictureHeight", "type"};
+}
+
+JsonRecord MessageRecord()
+{
+    return JsonRecord{"number",         "description",   "totalIcons",
+                      "simpleCheckSum", "timerDuration", "icons"};
+}
+
+// A table of the project: whether it is an array, its length, and its first records.
+struct JsonTable
+{
+    JsonField::Kind kind = JsonField::Kind::Missing;
+    qsizetype count = 0;
+    std::vector<JsonRecord> records;
+};
+
+// The syntax error that ends a read: what and where.
+struct JsonSyntaxError
+{
+    const char* what;
+    qsizetype offset;
+};
+
+// A reader of JSON over the bytes that takes what Qt's parser takes, and says what is wrong
+// in its words: RFC 8259 with Qt's leniencies (a number is what QByteArray::toDouble reads,
+// ".5" and "1." among them; control characters stand in strings as they are; an unknown
+// escape is the character escaped).
+class JsonReader
+{
+public:
+    explicit JsonReader(const QByteArray& json)
+        : m_p(json.constData()), m_begin(json.constData()), m_end(json.constData() + json.size())
+    {
+    }
+
+    // The document: the project's fields when it is an object; false after a syntax error.
+    bool readDocument(bool* isObject, JsonRecord& root, JsonTable& icons, JsonTable& messages,
+                      int iconTableEnd, int messageTableEnd)
+    {
+        skipSpace();
+        if (m_p == m_end)
+            return fail("illegal value");
+        *isObject = *m_p == '{';
+        if (*isObject) {
+            if (!readObject(0, [&](const QString& key, int depth) {
+                    if (key == QLatin1String("icons"))
+                        return readTable(depth, icons, iconTableEnd, IconRecord);
+                    if (key == QLatin1String("messages"))
+                        return readTable(depth, messages, messageTableEnd, MessageRecord);
+                    if (JsonField* field = root.find(key))
+                        return readField(depth, *field);
+                    return skipValue(depth);
+                }))
+                return false;
+        } else if (!skipValue(0)) {
+            return false;
+        }
+        skipSpace();
+        if (m_p != m_end)
+            return fail("garbage at the end of the document");
+        return true;
+    }
+
+    const JsonSyntaxError& error() const { return m_error; }
+
+private:
+    static constexpr int kMaxDepth = 1024;
+
+    bool fail(const char* what)
+    {
+        m_error = {what, m_p - m_begin};
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+    }
+
+    // { "key": value, ... }, each value read by member(key, depth).
+    template <typename Member> bool readObject(int depth, const Member& member)
+    {
+        if (depth >= kMaxDepth)
+            return fail("too deeply nested document");
+        ++m_p; // '{'
+        skipSpace();
+        if (m_p != m_end && *m_p == '}') {
+            ++m_p;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end || *m_p != '"')
+                return fail(m_p == m_end ? "unterminated object" : "illegal value");
+            QString key;
+            if (!readString(&key, nullptr, nullptr))
+                return false;
+            skipSpace();
+            if (m_p == m_end || *m_p != ':')
+                return fail("missing name separator");
+            ++m_p;
+            skipSpace();
+            if (!member(key, depth + 1))
+                return false;
+            skipSpace();
+            if (m_p == m_end)
+                return fail("unterminated object");
+            if (*m_p == '}') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p != ',')
+                return fail("missing value separator");
+            ++m_p;
+        }
+    }
+
+    // [ value, ... ], each value read by element(index, depth).
+    template <typename Element> bool readArray(int depth, const Element& element)
+    {
+        if (depth >= kMaxDepth)
+            return fail("too deeply nested document");
+        ++m_p; // '['
+        skipSpace();
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
+            return true;
+        }
+        for (qsizetype index = 0;; ++index) {
+            skipSpace();
+            if (!element(index, depth + 1))
+                return false;
+            skipSpace();
+            if (m_p == m_end)
+                return fail("unterminated array");
+            if (*m_p == ']') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p != ',')
+                return fail("missing value separator");
+            ++m_p;
+        }
+    }
+
+    bool readTable(int depth, JsonTable& table, int tableEnd, JsonRecord (*make)())
+    {
+        table = JsonTable{};
+        if (m_p == m_end || *m_p != '[') {
+            JsonField other;
+            if (!readField(depth, other))
+                return false;
+            table.kind = other.kind;
+            return true;
+        }
+        table.kind = JsonField::Kind::Array;
+        return readArray(depth, [&](qsizetype, int inner) {
+            ++table.count;
+            if (table.count > tableEnd) // only counted
+                return skipValue(inner);
+            JsonRecord& record = table.records.emplace_back(make());
+            if (m_p == m_end || *m_p != '{')
+                return skipValue(inner);
+            record.isObject = true;
+            return readObject(inner, [&](const QString& key, int member) {
+                if (JsonField* field = record.find(key))
+                    return readField(member, *field);
+                return skipValue(member);
+            });
+        });
+    }
+
+    // A value into field (the last of repeated keys counts).
+    bool readField(int depth, JsonField& field)
+    {
+        field = JsonField{};
+        if (m_p == m_end)
+            return fail("illegal value");
+        switch (*m_p) {
+        case '"':
+            field.kind = JsonField::Kind::String;
+            return readString(&field.text, &field.units, &field.hasZero);
+        case '[':
+            field.kind = JsonField::Kind::Array;
+            return readArray(depth, [&](qsizetype, int inner) {
+                ++field.count;
+                if (static_cast<qsizetype>(field.items.size()) >= kKeptItems)
+                    return skipValue(inner);
+                JsonField& item = field.items.emplace_back();
+                if (m_p != m_end && (*m_p == '"' || *m_p == '[' || *m_p == '{')) {
+                    item.kind = JsonField::Kind::Other;
+                    return skipValue(inner);
+                }
+                return readField(inner, item);
+            });
+        case '{':
+            field.kind = JsonField::Kind::Other;
+            return skipValue(depth);
+        case 't':
+        case 'f':
+        case 'n':
+            field.kind = JsonField::Kind::Other;
+            return readWord();
+        default:
+            field.kind = JsonField::Kind::Number;
+            return readNumber(&field.number);
+        }
+    }
+
+    bool skipValue(int depth)
+    {
+        if (m_p == m_end)
+            return fail("illegal value");
+        switch (*m_p) {
+        case '"':
+            return readString(nullptr, nullptr, nullptr);
+        case '[':
+            return readArray(depth, [this](qsizetype, int inner) { return skipValue(inner); });
+        case '{':
+            return readObject(depth,
+                              [this](const QString&, int inner) { return skipValue(inner); });
+        default:
+            return readWord();
+        }
+    }
+
+    // true, false or null after its first letter; anything else is read as a number.
+    bool readWord()
+    {
+        for (const char* word : {"true", "false", "null"}) {
+            if (*m_p != *word)
+                continue;
+            const auto n = static_cast<qsizetype>(std::strlen(word));
+            if (m_end - m_p >= n && std::memcmp(m_p, word, static_cast<std::size_t>(n)) == 0) {
+                m_p += n;
+                return true;
+            }
+            return fail("illegal value");
+        }
+        return readNumber(nullptr);
+    }
+
+    void digits()
+    {
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            ++m_p;
+    }
+
+    // -?(0|[0-9]*)(.[0-9]*)?([eE][+-]?[0-9]*)? as far as it goes, then whatever of it
+    // QByteArray::toDouble (the C locale) reads whole.
+    bool readNumber(double* out)
+    {
+        const char* start = m_p;
+        if (m_p != m_end && *m_p == '-')
+            ++m_p;
+        if (m_p != m_end && *m_p == '0')
+            ++m_p;
+        else
+            digits();
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            digits();
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            digits();
+        }
+        if (m_p == m_end)
+            return fail("invalid termination by number");
+        bool ok = false;
+        const double value = QByteArray::fromRawData(start, m_p - start).toDouble(&ok);
+        if (!ok) {
+            m_p = start;
+            return fail("illegal number");
+        }
+        if (out)
+            *out = value;
+        return true;
+    }
+
+    static int HexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    // One UTF-8 sequence, checked as strictly as the standard asks; -1 when it is invalid.
+    char32_t readUtf8()
+    {
+        const auto lead = static_cast<unsigned char>(*m_p);
+        int extra = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1Fu;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0Fu;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07u;
+            least = 0x10000;
+        } else {
+            return char32_t(-1);
+        }
+        if (m_end - m_p <= extra)
+            return char32_t(-1);
+        for (int i = 1; i <= extra; ++i) {
+            const auto c = static_cast<unsigned char>(m_p[i]);
+            if ((c & 0xC0u) != 0x80u)
+                return char32_t(-1);
+            code = (code << 6) | (c & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return char32_t(-1);
+        m_p += extra + 1;
+        return code;
+    }
+
+    // A string from its opening quote. text gets its first kKeptUnits UTF-16 units, units
+    // its length and hasZero whether it holds U+0000 (each when given).
+    bool readString(QString* text, qsizetype* units, bool* hasZero)
+    {
+        ++m_p; // '"'
+        qsizetype length = 0;
+        const auto add = [&](char16_t unit) {
+            if (text && length < kKeptUnits)
+                text->append(QChar(unit));
+            if (hasZero && unit == 0)
+                *hasZero = true;
+            ++length;
+        };
+        for (;;) {
+            if (m_p == m_end)
+                return fail("unterminated string");
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                break;
+            }
+            if (c == '\\') {
+                if (m_end - m_p < 2)
+                    return fail("unterminated string");
+                const char e = m_p[1];
+                m_p += 2;
+                switch (e) {
+                case '"':
+                case '\\':
+                case '/':
+                    add(static_cast<char16_t>(e));
+                    break;
+                case 'b':
+                    add(u'\b');
+                    break;
+                case 'f':
+                    add(u'\f');
+                    break;
+                case 'n':
+                    add(u'\n');
+                    break;
+                case 'r':
+                    add(u'\r');
+                    break;
+                case 't':
+                    add(u'\t');
+                    break;
+                case 'u': {
+                    if (m_end - m_p < 4)
+                        return fail("invalid escape sequence");
+                    int unit = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        const int h = HexValue(m_p[i]);
+                        if (h < 0)
+                            return fail("invalid escape sequence");
+                        unit = unit * 16 + h;
+                    }
+                    m_p += 4;
+                    add(static_cast<char16_t>(unit));
+                    break;
+                }
+                default: // the character itself, as Qt reads it
+                    add(static_cast<char16_t>(static_cast<unsigned char>(e)));
+                    break;
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                add(static_cast<char16_t>(c));
+                ++m_p;
+                continue;
+            }
+            const char32_t code = readUtf8();
+            if (code == char32_t(-1))
+                return fail("invalid UTF8 string");
+            if (code < 0x10000) {
+                add(static_cast<char16_t>(code));
+            } else {
+                add(QChar::highSurrogate(code));
+                add(QChar::lowSurrogate(code));
+            }
+        }
+        if (units)
+            *units = length;
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_begin;
+    const char* m_end;
+    JsonSyntaxError m_error{"", 0};
+};
+
+// Checks fields of one record; the first failure names the record and the field.
 class FieldReader
 {
 public:
-    FieldReader(const QJsonObject& object, QString where, QString* error)
-        : m_object(object), m_where(std::move(where)), m_error(error)
+    FieldReader(const JsonRecord& record, QString where, QString* error)
+        : m_record(record), m_where(std::move(where)), m_error(error)
     {
     }
 
     bool integer(const char* key, int max, int* out)
     {
-        return integerValue(QString::fromLatin1(key), m_object.value(QLatin1String(key)), max, out);
+        return integerValue(QString::fromLatin1(key), m_record.at(key), max, out);
     }
 
-    bool integerValue(const QString& key, const QJsonValue& v, int max, int* out)
+    bool integerValue(const QString& key, const JsonField& v, int max, int* out)
     {
-        if (v.isUndefined())
+        if (v.kind == JsonField::Kind::Missing)
             return fail(key, QStringLiteral("missing"));
-        if (!v.isDouble() || std::floor(v.toDouble()) != v.toDouble())
+        if (v.kind != JsonField::Kind::Number || std::floor(v.number) != v.number)
             return fail(key, QStringLiteral("not an integer"));
-        const double d = v.toDouble();
+        const double d = v.number;
         if (d < 0 || d > max)
             return fail(key, QStringLiteral("%1 is outside 0..%2").arg(d, 0, 'f', 0).arg(max));
         *out = static_cast<int>(d);
@@ -91,34 +579,34 @@ public:
 
     bool text(const char* key, std::size_t units, QString* out)
     {
-        const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined())
+        const JsonField& v = m_record.at(key);
+        if (v.kind == JsonField::Kind::Missing)
             return fail(key, QStringLiteral("missing"));
-        if (!v.isString())
+        if (v.kind != JsonField::Kind::String)
             return fail(key, QStringLiteral("not a string"));
-        *out = v.toString();
-        if (out->contains(QChar(0)))
+        if (v.hasZero)
             return fail(key, QStringLiteral("holds a zero character"));
         const auto most = static_cast<qsizetype>(units - 1);
-        if (out->size() > most)
-            return fail(key, QStringLiteral("%1 characters, the field holds at most %2")
-                                 .arg(out->size())
-                                 .arg(most));
+        if (v.units > most)
+            return fail(
+                key,
+                QStringLiteral("%1 characters, the field holds at most %2").arg(v.units).arg(most));
+        *out = v.text;
         return true;
     }
 
-    bool slotValues(const char* key, QJsonArray* out)
+    bool slotValues(const char* key, const std::vector<JsonField>** out)
     {
-        const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined())
+        const JsonField& v = m_record.at(key);
+        if (v.kind == JsonField::Kind::Missing)
             return fail(key, QStringLiteral("missing"));
-        if (!v.isArray())
+        if (v.kind != JsonField::Kind::Array)
             return fail(key, QStringLiteral("not an array"));
-        *out = v.toArray();
-        if (out->size() != static_cast<qsizetype>(layout::kMsgSlots))
+        if (v.count != static_cast<qsizetype>(layout::kMsgSlots))
             return fail(key, QStringLiteral("%1 slots, a message has exactly %2")
-                                 .arg(out->size())
+                                 .arg(v.count)
                                  .arg(layout::kMsgSlots));
+        *out = &v.items;
         return true;
     }
 
@@ -133,19 +621,19 @@ public:
     }
 
 private:
-    QJsonObject m_object;
+    const JsonRecord& m_record;
     QString m_where;
     QString* m_error;
 };
 
-bool ReadIcon(const QJsonValue& value, int n, ParameterImage& image, QString* error)
+bool ReadIcon(const JsonRecord& record, int n, ParameterImage& image, QString* error)
 {
     const QString where = QStringLiteral("icon %1").arg(n);
-    if (!value.isObject()) {
+    if (!record.isObject) {
         *error = where + QStringLiteral(": not an object");
         return false;
     }
-    FieldReader r(value.toObject(), where, error);
+    FieldReader r(record, where, error);
     int number = 0, xs = 0, ys = 0, width = 0, height = 0, type = 0;
     QString description, path;
     if (!r.integer("number", 0xFFFF, &number) ||
@@ -166,27 +654,27 @@ bool ReadIcon(const QJsonValue& value, int n, ParameterImage& image, QString* er
     return true;
 }
 
-bool ReadMessage(const QJsonValue& value, int m, ParameterImage& image, QString* error)
+bool ReadMessage(const JsonRecord& record, int m, ParameterImage& image, QString* error)
 {
     const QString where = QStringLiteral("message %1").arg(m);
-    if (!value.isObject()) {
+    if (!record.isObject) {
         *error = where + QStringLiteral(": not an object");
         return false;
     }
-    FieldReader r(value.toObject(), where, error);
+    FieldReader r(record, where, error);
     int number = 0, total = 0, checksum = 0, timer = 0;
     QString description;
-    QJsonArray slotValues;
+    const std::vector<JsonField>* slotValues = nullptr;
     if (!r.integer("number", 0xFFFF, &number) ||
         !r.text("description", layout::kMsgDescriptionUnits, &description) ||
         !r.integer("totalIcons", 0xFF, &total) || !r.integer("simpleCheckSum", 0xFF, &checksum) ||
         !r.integer("timerDuration", 0xFFFF, &timer) || !r.slotValues("icons", &slotValues))
         return false;
-    for (int s = 0; s < slotValues.size(); ++s) {
+    for (std::size_t s = 0; s < slotValues->size(); ++s) {
         int icon = 0;
-        if (!r.integerValue(QStringLiteral("icons[%1]").arg(s), slotValues.at(s), 0xFFFF, &icon))
+        if (!r.integerValue(QStringLiteral("icons[%1]").arg(s), (*slotValues)[s], 0xFFFF, &icon))
             return false;
-        image.setMessageIcon(m, s, static_cast<std::uint16_t>(icon));
+        image.setMessageIcon(m, static_cast<int>(s), static_cast<std::uint16_t>(icon));
     }
     image.setMessageNumber(m, static_cast<std::uint16_t>(number));
     image.setMessageDescription(m, description);
@@ -197,29 +685,27 @@ bool ReadMessage(const QJsonValue& value, int m, ParameterImage& image, QString*
 }
 
 // The count and its records; tableEnd is the last record number of the table.
-bool ReadTable(const QJsonObject& root, const char* countKey, const char* arrayKey, int tableEnd,
-               int* count, QJsonArray* records, QString* error)
+bool CheckTable(const JsonRecord& root, const char* countKey, const char* arrayKey,
+                const JsonTable& table, int tableEnd, int* count, QString* error)
 {
     FieldReader r(root, QStringLiteral("project"), error);
     if (!r.integer(countKey, 0xFFFF, count))
         return false;
-    const QJsonValue v = root.value(QLatin1String(arrayKey));
-    if (v.isUndefined())
+    if (table.kind == JsonField::Kind::Missing)
         return r.fail(QLatin1String(arrayKey), QStringLiteral("missing"));
-    if (!v.isArray())
+    if (table.kind != JsonField::Kind::Array)
         return r.fail(QLatin1String(arrayKey), QStringLiteral("not an array"));
-    *records = v.toArray();
-    if (records->size() > tableEnd)
+    if (table.count > tableEnd)
         return r.fail(
             QLatin1String(arrayKey),
-            QStringLiteral("%1 records, the table holds %2").arg(records->size()).arg(tableEnd));
+            QStringLiteral("%1 records, the table holds %2").arg(table.count).arg(tableEnd));
     // A count beyond the table has only the table's records to show.
     const int expected = std::min(*count, tableEnd);
-    if (records->size() != expected)
+    if (table.count != expected)
         return r.fail(QLatin1String(countKey), QStringLiteral("%1, but \"%2\" holds %3 records")
                                                    .arg(*count)
                                                    .arg(QLatin1String(arrayKey))
-                                                   .arg(records->size()));
+                                                   .arg(table.count));
     return true;
 }
 
@@ -253,33 +739,35 @@ bool ImportProjectJson(const QByteArray& json, ParameterImage& image, QString* e
 {
     QString dummy;
     QString* err = error ? error : &dummy;
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        *err =
-            QStringLiteral("not JSON: %1 at offset %2").arg(parse.errorString()).arg(parse.offset);
+    JsonRecord root{"iconCount", "messageCount"};
+    JsonTable icons, messages;
+    bool isObject = false;
+    JsonReader reader(json);
+    if (!reader.readDocument(&isObject, root, icons, messages, layout::kMaxIcon,
+                             layout::kMaxMessage)) {
+        *err = QStringLiteral("not JSON: %1 at offset %2")
+                   .arg(QLatin1String(reader.error().what))
+                   .arg(reader.error().offset);
         return false;
     }
-    if (!doc.isObject()) {
+    if (!isObject) {
         *err = QStringLiteral("not a project: the JSON is not an object");
         return false;
     }
-    const QJsonObject root = doc.object();
     int iconCount = 0, messageCount = 0;
-    QJsonArray icons, messages;
-    if (!ReadTable(root, "iconCount", "icons", layout::kMaxIcon, &iconCount, &icons, err) ||
-        !ReadTable(root, "messageCount", "messages", layout::kMaxMessage, &messageCount, &messages,
-                   err))
+    if (!CheckTable(root, "iconCount", "icons", icons, layout::kMaxIcon, &iconCount, err) ||
+        !CheckTable(root, "messageCount", "messages", messages, layout::kMaxMessage, &messageCount,
+                    err))
         return false;
     auto fresh = std::make_unique<ParameterImage>();
     fresh->setIconCount(static_cast<std::uint16_t>(iconCount));
     fresh->setMessageCount(static_cast<std::uint16_t>(messageCount));
-    for (int i = 0; i < icons.size(); ++i) {
-        if (!ReadIcon(icons.at(i), i + 1, *fresh, err))
+    for (std::size_t i = 0; i < icons.records.size(); ++i) {
+        if (!ReadIcon(icons.records[i], static_cast<int>(i) + 1, *fresh, err))
             return false;
     }
-    for (int i = 0; i < messages.size(); ++i) {
-        if (!ReadMessage(messages.at(i), i + 1, *fresh, err))
+    for (std::size_t i = 0; i < messages.records.size(); ++i) {
+        if (!ReadMessage(messages.records[i], static_cast<int>(i) + 1, *fresh, err))
             return false;
     }
     image = *fresh;

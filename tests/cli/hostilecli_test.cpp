@@ -99,11 +99,12 @@ struct Row
     std::function<void(Scene&, const CliRun&)> check = nullptr;
     Stdout out = Stdout::Pipe;
     QString stdinFile = {};
-    bool boundMemory = false; // at most 512 MiB of address space
+    bool boundMemory = false; // at most addressMiB of address space
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // The arguments are passed through printf's %b first: "\\0376" is the byte 0xFE, for
     // names that are not UTF-8.
     bool octalEscapes = false;
+    rlim_t addressMiB = 512; // the bound of boundMemory
 };
 
 // Kind and content of every file below the folder, to see that nothing changed.
@@ -164,16 +165,17 @@ CliRun RunBounded(const QStringList& args, const Row& row, const QString& config
     const Stdout out = row.out;
     const bool boundMemory = row.boundMemory && kAddressLimitWorks;
     const rlim_t fileSize = row.fileSizeLimit;
+    const rlim_t addressBytes = row.addressMiB << 20;
     if (row.out == Stdout::AppendToProject)
         p.setStandardOutputFile(projectFile, QIODevice::Append);
     if (row.out == Stdout::ToNewFile)
         p.setStandardOutputFile(
             QFileInfo(projectFile).dir().filePath(QStringLiteral("stdout.txt")));
-    p.setChildProcessModifier([out, boundMemory, fileSize] {
+    p.setChildProcessModifier([out, boundMemory, fileSize, addressBytes] {
         const rlimit cpu{5, 5}; // the old PNG reader took 9.7 s for the 4 GiB stream
         setrlimit(RLIMIT_CPU, &cpu);
         if (boundMemory) {
-            const rlimit address{rlim_t{512} << 20, rlim_t{512} << 20};
+            const rlimit address{addressBytes, addressBytes};
             setrlimit(RLIMIT_AS, &address);
         }
         const rlimit size{fileSize, fileSize};
@@ -661,6 +663,34 @@ std::vector<Row> InputRows()
          Stdout::Pipe,
          {},
          true},
+        // A JSON of 55 MB, nearly all of it beside the records, within 200 MiB: it used to
+        // take nine times its size and abort.
+        {"import_a_55_mb_json_within_200_mib",
+         [](Scene& s) {
+             QByteArray json =
+                 test::ReadAll(QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"));
+             json.truncate(json.lastIndexOf('}'));
+             json += ", \"notes\": [";
+             const QByteArray note = "{\"icon\": 1, \"text\": \"a note beside the records\"},";
+             while (json.size() < (55 << 20))
+                 json += note;
+             json += "{}]}";
+             test::WriteBytes(s.path(QStringLiteral("big.json")), json);
+             return QStringList{QStringLiteral("import"), s.path(QStringLiteral("big.json")),
+                                QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
+         },
+         0,
+         nullptr,
+         {QStringLiteral("new.pa")},
+         [](Scene& s, const CliRun&) {
+             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("new.pa"))).size(), 366592);
+         },
+         Stdout::Pipe,
+         {},
+         true,
+         RLIM_INFINITY,
+         false,
+         200},
         {"import_dash_from_endless_stdin",
          [](Scene& s) {
              return QStringList{QStringLiteral("import"), QStringLiteral("-"),

@@ -177,4 +177,150 @@ TEST(ProjectJson, ImportRefusesWithTheRecordAndField)
     }
 }
 
+// The import reads the text in one pass of its own; it must take exactly the documents
+// Qt's parser takes, whatever stands around the project's fields.
+TEST(ProjectJson, ImportTakesTheJsonQtTakes)
+{
+    const QByteArray project = ExportProjectJson(*OddProject(2, 1, 2, 1));
+    const QByteArray body = project.left(project.lastIndexOf('}'));
+    const auto withMember = [&body](const QByteArray& member) {
+        return body + ",\n  \"extra\": " + member + "\n}";
+    };
+    const QByteArray deep(2000, '['), deepEnd(2000, ']');
+    const QByteArray nested = QByteArray(100, '[') + QByteArray(100, ']');
+    const QByteArray cases[] = {
+        project,
+        project + " \t\r\n",
+        " \n" + project,
+        project + "x",
+        project + "{}",
+        project.left(project.size() / 2),
+        QByteArray(),
+        "   ",
+        "{}",
+        "{,}",
+        "{\"a\" 1}",
+        "{\"a\": 1,}",
+        "{\"a\": 1 \"b\": 2}",
+        "{'a': 1}",
+        "{a: 1}",
+        "[1, 2]",
+        "[1, 2,]",
+        "[1 2]",
+        withMember("[1, {\"x\": [true, false, null]}, \"s\", -0.5e-3]"),
+        withMember(nested),
+        withMember(deep + deepEnd),
+        withMember("01"),
+        withMember("1."),
+        withMember(".5"),
+        withMember("-"),
+        withMember("+1"),
+        withMember("1e"),
+        withMember("1e+"),
+        withMember("1E5"),
+        withMember("-0"),
+        withMember("1e400"),
+        withMember("tru"),
+        withMember("nul"),
+        withMember("True"),
+        withMember("\"tab\there\""),
+        withMember("\"line\nbreak\""),
+        withMember("\"\\q\""),
+        withMember("\"\\u12\""),
+        withMember("\"\\u12G4\""),
+        withMember("\"\\ud83d\\ude00 \\u00e9 \\/ \\b\\f\\n\\r\\t\""),
+        withMember("\"\\ud800 alone\""),
+        withMember("\"\xc3\xa9 \xe5\xb1\x8f \xf0\x9f\x98\x80\""),
+        withMember("\"\xc3\""),
+        withMember("\"\xff\xfe\""),
+        withMember("\"\xc0\xaf\""),         // overlong
+        withMember("\"\xed\xa0\x80\""),     // a surrogate in UTF-8
+        withMember("\"\xf4\x90\x80\x80\""), // beyond U+10FFFF
+        withMember("\"unterminated"),
+        withMember("{\"k\": \"v\", \"k\": [1]}"),
+        withMember("[1, 2"),
+        withMember("{\"k\": 1"),
+        withMember("-.5"),
+        withMember("1.e5"),
+        withMember("00"),
+        withMember("1.5.5"),
+        withMember("--1"),
+        withMember("0x10"),
+        withMember("Infinity"),
+        withMember("NaN"),
+        withMember("1e5e5"),
+        withMember("\"\\\xc3\xa9\""),
+        project.left(project.indexOf("\"xs\": ") + 6) + "7",
+    };
+    for (const QByteArray& json : cases) {
+        SCOPED_TRACE(json.right(40).toPercentEncoding(" {}[]:,\"").toStdString());
+        QJsonParseError parse;
+        QJsonDocument::fromJson(json, &parse);
+        auto image = std::make_unique<ParameterImage>();
+        QString error;
+        ImportProjectJson(json, *image, &error);
+        EXPECT_EQ(parse.error == QJsonParseError::NoError,
+                  !error.startsWith(QLatin1String("not JSON")))
+            << parse.errorString().toStdString() << " / " << error.toStdString();
+    }
+}
+
+// Texts come out as Qt reads them, escapes, surrogates and Qt's leniencies included.
+TEST(ProjectJson, ImportReadsTextsAsQtReadsThem)
+{
+    const QByteArray project = ExportProjectJson(*OddProject(1, 0, 1, 0));
+    const QByteArray before = project.left(project.indexOf("\"description\": ") + 15);
+    const QByteArray after = project.mid(project.indexOf(", \"picturePath\""));
+    for (const QByteArray& text :
+         {QByteArray("\"plain\""), QByteArray("\"\\u00e9\\ud83d\\ude00\\\"\\\\\\/\""),
+          QByteArray("\"\\ud800 lone\""), QByteArray("\"\xe5\xb1\x8f\xf0\x9f\x98\x80\""),
+          QByteArray("\"tab\there\""), QByteArray("\"\\q\\x\""),
+          QByteArray("\"\\b\\f\\n\\r\\t\"")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray json = before + text + after;
+        const QString expected = QJsonDocument::fromJson(json)
+                                     .object()
+                                     .value(QLatin1String("icons"))
+                                     .toArray()
+                                     .at(0)
+                                     .toObject()
+                                     .value(QLatin1String("description"))
+                                     .toString();
+        ASSERT_FALSE(expected.isEmpty());
+        auto image = std::make_unique<ParameterImage>();
+        QString error;
+        ASSERT_TRUE(ImportProjectJson(json, *image, &error)) << error.toStdString();
+        EXPECT_EQ(image->iconDescription(1), expected);
+    }
+}
+
+// Whatever else the JSON holds is only passed over: a document of many megabytes that no
+// record needs is refused for what it is, or taken, without a tree of it in memory. (The
+// memory itself is bounded by the command-line tests' address-space limits.)
+TEST(ProjectJson, ImportPassesOverWhatNoRecordHolds)
+{
+    const QByteArray project = ExportProjectJson(*OddProject(2, 1, 2, 1));
+    const QByteArray body = project.left(project.lastIndexOf('}'));
+    QByteArray extra = "[";
+    for (int i = 0; i < 200000; ++i)
+        extra += "{\"k\": [1, 2.5, \"text\", null]},";
+    extra += "0]";
+    const QByteArray json = body + ",\n  \"extra\": " + extra + "\n}";
+    auto image = std::make_unique<ParameterImage>();
+    QString error;
+    ASSERT_TRUE(ImportProjectJson(json, *image, &error)) << error.toStdString();
+    EXPECT_EQ(ExportProjectJson(*image), project);
+
+    // A description of 10 MB is measured, not kept.
+    QJsonObject root = QJsonDocument::fromJson(project).object();
+    QJsonArray icons = root.value(QLatin1String("icons")).toArray();
+    QJsonObject icon = icons.at(1).toObject();
+    icon.insert(QLatin1String("description"), QString(10 << 20, QLatin1Char('d')));
+    icons.replace(1, icon);
+    root.insert(QLatin1String("icons"), icons);
+    EXPECT_FALSE(ImportProjectJson(QJsonDocument(root).toJson(), *image, &error));
+    EXPECT_EQ(error, QStringLiteral("icon 2, \"description\": 10485760 characters, the field "
+                                    "holds at most 23"));
+}
+
 } // namespace
