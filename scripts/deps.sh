@@ -4,6 +4,7 @@
 tessarom_packages=(qt6-base-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libhidapi-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build g++ pkg-config
     desktop-file-utils appstream librsvg2-bin groff-base python3-jsonschema
+    srecord binutils make
     ${TESSAROM_EXTRA_PACKAGES:-})
 
 tessarom_install_missing() {

@@ -9,17 +9,118 @@
 #include "flash/buildreport.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
+#include "flash/flashmap.h"
+#include "flash/imageforms.h"
 #include "flash/streamedbin.h"
 #include "pictures/picturebuffers.h"
+
+#include <QDir>
+#include <algorithm>
+#include <unistd.h>
 
 namespace tessarom::cli {
 
 namespace {
 
-// A PATH ending in ".bin" or ".hex" stays; anything else gets "." + type (case-sensitive).
+const QString kToolName = QStringLiteral("tessarom-cli");
+
+FlashOutputKind KindForType(const QString& type)
+{
+    if (type == QLatin1String("hex"))
+        return FlashOutputKind::Hex;
+    if (type == QLatin1String("srec"))
+        return FlashOutputKind::Srec;
+    if (type == QLatin1String("c"))
+        return FlashOutputKind::CSource;
+    return FlashOutputKind::Bin;
+}
+
+// A PATH with an ending the build knows stays; anything else gets "." + type
+// (case-sensitive).
 QString OutputPath(const QString& output, const QString& type)
 {
-    return ApplyExtensionRule(output, type == QLatin1String("hex") ? kFileTypeHex : kFileTypeBin);
+    if (BuildOutputKindForPath(output) != FlashOutputKind::Empty)
+        return output;
+    return output + QLatin1Char('.') + type;
+}
+
+// --base: a decimal or 0x-hex address below 4 GiB.
+bool ReadBase(const QCommandLineParser& parser, const CliIo& io, std::uint64_t& base)
+{
+    if (!parser.isSet(QStringLiteral("base")))
+        return true;
+    const QString text = parser.value(QStringLiteral("base"));
+    bool ok = false;
+    const bool hex = text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"));
+    const qulonglong value = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
+    // toULongLong takes a sign and spaces; an address is digits only.
+    const QString digits = hex ? text.mid(2) : text;
+    const bool plain =
+        !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar c) {
+            return c.isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(c));
+        });
+    if (!ok || !plain || value > 0xFFFFFFFFull) {
+        io.error(QStringLiteral("--base must be an address from 0 to "
+                                     "0xFFFFFFFF, decimal or 0x-hex, not '%1'")
+                          .arg(text));
+        return false;
+    }
+    base = value;
+    return true;
+}
+
+// The image of size bytes must fit where --base and --srec-address-bits put it; kUsage
+// after a diagnostic when it does not.
+int CheckPlacement(const FlashOutputForm& form, std::size_t size, const CliIo& io)
+{
+    if (form.kind != FlashOutputKind::Hex && form.kind != FlashOutputKind::Srec)
+        return kSuccess;
+    if (!FitsAddressSpace(form.base, size)) {
+        io.error(QStringLiteral("--base 0x%1: an image of %2 bytes "
+                                     "from there would pass 4 GiB")
+                          .arg(form.base, 0, 16)
+                          .arg(GroupedNumber(size)));
+        return kUsage;
+    }
+    if (form.kind == FlashOutputKind::Srec &&
+        SrecAddressBits(form.base, size, form.srecAddressBits) == 0) {
+        io.error(QStringLiteral("--srec-address-bits %1: an image of %2 "
+                                     "bytes from 0x%3 needs longer addresses")
+                          .arg(form.srecAddressBits)
+                          .arg(GroupedNumber(size))
+                          .arg(form.base, 0, 16));
+        return kUsage;
+    }
+    return kSuccess;
+}
+
+// --type, --base, --pad, --srec-address-bits and --symbol; false after a diagnostic.
+bool ReadForm(const QCommandLineParser& parser, const CliIo& io, FlashOutputForm& form)
+{
+    const auto usage = [&io](const QString& text) {
+        io.error(QStringLiteral("%1").arg(text));
+        return false;
+    };
+    if (!ReadBase(parser, io, form.base))
+        return false;
+    form.pad = parser.isSet(QStringLiteral("pad"));
+    if (parser.isSet(QStringLiteral("srec-address-bits"))) {
+        const QString bits = parser.value(QStringLiteral("srec-address-bits"));
+        if (bits != QLatin1String("16") && bits != QLatin1String("24") &&
+            bits != QLatin1String("32"))
+            return usage(
+                QStringLiteral("--srec-address-bits must be 16, 24 or 32, not '%1'").arg(bits));
+        form.srecAddressBits = bits.toInt();
+    }
+    if (parser.isSet(QStringLiteral("symbol"))) {
+        form.symbol = parser.value(QStringLiteral("symbol"));
+        if (!IsCSymbol(form.symbol))
+            return usage(QStringLiteral("--symbol must be a C identifier that is no keyword and "
+                                        "not reserved, not '%1'")
+                             .arg(form.symbol));
+    }
+    form.tool = QStringLiteral("%1 %2").arg(kToolName, QStringLiteral(TESSAROM_VERSION));
+    return true;
 }
 
 // --jobs N, else TESSAROM_JOBS, else 0 (the number of cores); a count that is given must be valid.
@@ -51,9 +152,24 @@ void BuildCommand::declare(QCommandLineParser& parser) const
                                   QStringLiteral("PATH")));
     parser.addOption(
         {QStringLiteral("type"),
-         QStringLiteral("bin or hex: the ending added when PATH has neither (default bin)."),
+         QStringLiteral("bin, hex, srec or c: the form written, and the ending added when PATH "
+                        "has none of .bin, .hex, .srec, .s19, .s28, .s37, .mot and .c (default "
+                        "bin). An ending PATH has wins."),
          QStringLiteral("TYPE"), QStringLiteral("bin")});
-    parser.addOption({QStringLiteral("jobs"),
+    parser.addOption({QStringLiteral("base"),
+                      QStringLiteral("HEX and S-records place the image from ADDRESS (decimal "
+                                     "or 0x-hex; default 0)."),
+                      QStringLiteral("ADDRESS")});
+    parser.addOption({QStringLiteral("pad"),
+                      QStringLiteral("Write the whole 8 MiB flash, 0xFF after the used part.")});
+    parser.addOption({QStringLiteral("srec-address-bits"),
+                      QStringLiteral("S-record addresses of 16, 24 or 32 bits (default: 24 "
+                                     "while every address fits, else 32)."),
+                      QStringLiteral("BITS")});
+    parser.addOption({QStringLiteral("symbol"),
+                      QStringLiteral("The name of the C array (default tessarom_image)."),
+                      QStringLiteral("NAME")});
+    parser.addOption({{QStringLiteral("j"), QStringLiteral("jobs")},
                       QStringLiteral("Decode pictures on N threads (default: TESSAROM_JOBS, else "
                                      "the number of cores; at most 16). The image is the same "
                                      "for every N."),
@@ -69,10 +185,15 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (!RequireOption(parser, QStringLiteral("output"), io, output))
         return kUsage;
     const QString type = parser.value(QStringLiteral("type"));
-    if (type != QLatin1String("bin") && type != QLatin1String("hex")) {
-        io.error(QStringLiteral("--type must be bin or hex, not '%1'").arg(type));
+    if (!QStringList{QStringLiteral("bin"), QStringLiteral("hex"), QStringLiteral("srec"),
+                     QStringLiteral("c")}
+             .contains(type)) {
+        io.error(QStringLiteral("--type must be bin, hex, srec or c, not '%1'").arg(type));
         return kUsage;
     }
+    FlashOutputForm form;
+    if (!ReadForm(parser, io, form))
+        return kUsage;
     int jobs = 0;
     if (!ReadJobs(parser, io, jobs))
         return kUsage;
@@ -84,13 +205,28 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     // Standard output, a FIFO or a device takes the image under its own name, as --type says.
     const bool stream = IsStreamOutput(output);
     const QString path = stream ? output : OutputPath(output, type);
-    const FlashOutputKind kind =
-        stream ? (type == QLatin1String("hex") ? FlashOutputKind::Hex : FlashOutputKind::Bin)
-               : OutputKindForPath(path);
+    const FlashOutputKind kind = stream ? KindForType(type) : BuildOutputKindForPath(path);
+    form.kind = kind;
+    if (!stream && parser.isSet(QStringLiteral("type")) && kind != KindForType(type))
+        io.error(QStringLiteral("warning: %1: the ending wins over --type %2; writing %3")
+                     .arg(QDir::toNativeSeparators(path), type, FlashOutputKindName(kind)));
+    // The smallest image must fit where it is placed; the built one is checked again.
+    if (const int status = CheckPlacement(form, BinFormSize(0, form.pad), io); status != kSuccess)
+        return status;
     BuildOutputs outputs;
     if (const int status = outputs.read(parser, io); status != kSuccess)
         return status;
     const bool imageToStdout = IsSameFile(path, QStringLiteral("-"));
+    // Raw bytes would garble the terminal, as gzip knows.
+    if (path == QLatin1String("-") && kind == FlashOutputKind::Bin && ::isatty(fileno(io.out))) {
+        io.error(QStringLiteral("standard output is a terminal; not writing a binary image to "
+                                "it (redirect it, or use --type hex, srec or c)"));
+        return kUsage;
+    }
+    if (outputs.writesDepfile() && path == QLatin1String("-")) {
+        io.error(QStringLiteral("--depfile needs --output to name a file, not '-'"));
+        return kUsage;
+    }
     if (imageToStdout && outputs.usesStdout()) {
         io.error(QStringLiteral("only one of --output, --report, --header and --map can be '-'"));
         return kUsage;
@@ -111,7 +247,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     // A ".bin" file is written to its temporary while the pass runs; anything else once it
     // has ended. Nothing is committed before the pictures are checked.
     StreamedBinOutput streamed(path);
-    if (kind == FlashOutputKind::Bin)
+    if (kind == FlashOutputKind::Bin && !form.pad)
         streamed.start(*session.flash);
     const FlashBuildResult result =
         RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs,
@@ -135,14 +271,31 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (resourceFailure)
         return kFailure;
 
+    if (const int status = CheckPlacement(form, BinFormSize(result.finalAddr, form.pad), io);
+        status != kSuccess)
+        return status;
+
     QString error;
+    form.reportLine = result.report;
     if (!(streamed.started()
               ? streamed.finish(*session.flash, result.finalAddr, &error)
-              : WriteFlashOutput(*session.flash, result.finalAddr, path, kind, &error))) {
+              : WriteFlashOutput(*session.flash, result.finalAddr, path, form, &error))) {
         io.error(error);
         return kFailure;
     }
-    const BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
+    BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
+    report.format = kind;
+    report.toolName = kToolName;
+    report.toolVersion = QStringLiteral(TESSAROM_VERSION);
+    if (kind == FlashOutputKind::CSource)
+        report.arraySymbol = form.symbol;
+    if (outputs.needsChecksums()) {
+        // The header is in the image now, so the sums are those of the .bin form's bytes.
+        const ImageChecksums sums = ChecksumBinForm(*session.flash, result.finalAddr, form.pad);
+        report.imageCrc32 = sums.crc32;
+        report.imageSha256 = sums.sha256;
+        report.imageSize = sums.size;
+    }
     if (OutputShowsReport(kind)) {
         // With a result on standard output the report line goes to stderr.
         if (imageToStdout || outputs.usesStdout())
@@ -153,6 +306,8 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     for (const IconNotStored& icon : result.notStored)
         io.error(QStringLiteral("icon %1: %2: %3").arg(icon.number).arg(icon.path, icon.reason));
     if (!outputs.write(report, io))
+        return kFailure;
+    if (!outputs.writeDepfile(path, input.projectFile(), result.inputs, io))
         return kFailure;
     // Both limits are checked so that both messages are given; a missing picture counts first.
     const bool overFill = outputs.overFill(report, io);

@@ -3,13 +3,17 @@
 
 #include "app/outputfile.h"
 #include "app/outputguard.h"
+#include "cli/depfile.h"
 #include "flash/buildreport.h"
+#include "flash/flashbuild.h"
 #include "flash/flashheader.h"
 #include "flash/flashimage.h"
 #include "flash/flashmap.h"
 #include "flash/flashmapsvg.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -36,6 +40,14 @@ void BuildOutputs::declare(QCommandLineParser& parser)
          QStringLiteral("Also write a picture of the flash image as SVG ('-': standard "
                         "output)."),
          QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("depfile"),
+                      QStringLiteral("Also write a make rule: the files written depend on the "
+                                     "project and on every picture the build opened."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("depfile-missing"),
+                      QStringLiteral("Give every picture, also a missing one, an empty rule in "
+                                     "the --depfile, so that make goes on when one is "
+                                     "removed.")});
     parser.addOption({QStringLiteral("max-fill"),
                       QStringLiteral("Exit with status 4 when the memory used exceeds PERCENT."),
                       QStringLiteral("PERCENT")});
@@ -48,7 +60,8 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io)
         const char* option;
         QString* value;
     };
-    const std::vector<Named> outputs{{"report", &m_report}, {"header", &m_header}, {"map", &m_map}};
+    const std::vector<Named> outputs{
+        {"report", &m_report}, {"header", &m_header}, {"map", &m_map}, {"depfile", &m_depfile}};
     int toStdout = 0;
     for (const Named& o : outputs) {
         const QString option = QLatin1String(o.option);
@@ -63,7 +76,12 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io)
             ++toStdout;
     }
     if (toStdout > 1) {
-        io.error(QStringLiteral("only one of --report, --header and --map can be '-'"));
+        io.error(QStringLiteral("only one of --report, --header, --map and --depfile can be '-'"));
+        return kUsage;
+    }
+    m_depfileMissing = parser.isSet(QStringLiteral("depfile-missing"));
+    if (m_depfileMissing && m_depfile.isEmpty()) {
+        io.error(QStringLiteral("--depfile-missing needs --depfile"));
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("max-fill"))) {
@@ -83,7 +101,8 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io)
 void BuildOutputs::addOutputs(OutputGuard& guard) const
 {
     const std::pair<const char*, const QString*> outputs[] = {
-        {"--report", &m_report}, {"--header", &m_header}, {"--map", &m_map}};
+        {"--report", &m_report}, {"--header", &m_header}, {"--map", &m_map},
+        {"--depfile", &m_depfile}};
     for (const auto& [option, value] : outputs)
         if (!value->isEmpty())
             guard.addOutput(QLatin1String(option), *value);
@@ -91,7 +110,8 @@ void BuildOutputs::addOutputs(OutputGuard& guard) const
 
 bool BuildOutputs::usesStdout() const
 {
-    return m_report == kStdout || m_header == kStdout || m_map == kStdout;
+    return m_report == kStdout || m_header == kStdout || m_map == kStdout ||
+           m_depfile == kStdout;
 }
 
 bool BuildOutputs::write(const BuildReport& report, const CliIo& io) const
@@ -103,6 +123,42 @@ bool BuildOutputs::write(const BuildReport& report, const CliIo& io) const
     if (!m_map.isEmpty() && !WriteResultFile(m_map, FlashMapSvg(LayOutFlashMap(report)), io))
         return false;
     return true;
+}
+
+bool BuildOutputs::writeDepfile(const QString& imagePath, const QString& projectPath,
+                                const std::vector<BuildInput>& pictures, const CliIo& io) const
+{
+    if (m_depfile.isEmpty())
+        return true;
+    QStringList targets{imagePath};
+    for (const QString* side : {&m_report, &m_header, &m_map})
+        if (!side->isEmpty() && *side != kStdout)
+            targets << *side;
+    QStringList prerequisites{projectPath};
+    QStringList missing;
+    QSet<QString> seen;
+    for (const BuildInput& picture : pictures) {
+        if (seen.contains(picture.path))
+            continue;
+        seen.insert(picture.path);
+        // A picture its reader opened; one that is not there is left out, as make would
+        // otherwise stop for want of a rule to make it.
+        if (picture.file.known())
+            prerequisites << picture.path;
+        else if (!QFileInfo::exists(picture.path))
+            missing << picture.path;
+    }
+    QStringList phony;
+    if (m_depfileMissing)
+        phony = prerequisites.mid(1) + missing;
+    QString unwritable;
+    const QByteArray rule = DependencyRule(targets, prerequisites, phony, &unwritable);
+    if (rule.isEmpty()) {
+        io.error(QStringLiteral("%1: cannot write '%2' in a make rule")
+                     .arg(QDir::toNativeSeparators(m_depfile), unwritable));
+        return false;
+    }
+    return WriteResultFile(m_depfile, rule, io);
 }
 
 bool BuildOutputs::overFill(const BuildReport& report, const CliIo& io) const

@@ -6,16 +6,19 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace tessarom {
 struct BuildReport;
 class OutputGuard;
-} // namespace tessarom
+struct BuildInput;
+} // namespace tessarom // namespace tessarom
 
 namespace tessarom::cli {
 
 // What a build writes besides the image: --report FILE.json, --header FILE.h, --map FILE.svg
-// (each may be "-" for standard output, one at most), and the --max-fill limit.
+// (each may be "-" for standard output, one at most), --depfile FILE (with
+// --depfile-missing), and the --max-fill limit.
 class BuildOutputs
 {
 public:
@@ -28,8 +31,16 @@ public:
     // True when one of the outputs goes to standard output (the report line then goes to
     // standard error).
     bool usesStdout() const;
+    // True when an output shows the image's checksums (the report and the header).
+    bool needsChecksums() const { return !m_report.isEmpty() || !m_header.isEmpty(); }
+    // True when a dependency file is asked for.
+    bool writesDepfile() const { return !m_depfile.isEmpty(); }
     // Writes the report, header and map; false after a diagnostic naming the file.
     bool write(const BuildReport& report, const CliIo& io) const;
+    // Writes the dependency file, when asked for: the image and the other files written
+    // depend on the project and on every picture the build opened. False after a diagnostic.
+    bool writeDepfile(const QString& imagePath, const QString& projectPath,
+                      const std::vector<BuildInput>& pictures, const CliIo& io) const;
     // True, after a diagnostic with both figures, when the data used exceeds --max-fill.
     bool overFill(const BuildReport& report, const CliIo& io) const;
 
@@ -37,6 +48,8 @@ private:
     QString m_report;
     QString m_header;
     QString m_map;
+    QString m_depfile;
+    bool m_depfileMissing = false;
     std::optional<double> m_maxFill;
 };
 

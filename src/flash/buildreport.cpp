@@ -3,6 +3,7 @@
 
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
+#include "flash/imageforms.h"
 #include "project/parameterimage.h"
 #include "project/projectjson.h"
 
@@ -94,7 +95,8 @@ BuildReport MakeBuildReport(const ParameterImage& image, const FlashImage& flash
 {
     BuildReport report;
     report.output = output;
-    report.format = OutputKindForPath(output);
+    report.format = BuildOutputKindForPath(output);
+    report.imageSize = flash::kTableSize + result.finalAddr;
     report.finalAddr = result.finalAddr;
     report.percent = FlashBuild::MemoryUsedPercent(result.finalAddr);
     report.reportLine = result.report;
@@ -131,11 +133,18 @@ QByteArray BuildReportJson(const BuildReport& report)
     QByteArray text = "{\n";
     const QList<QByteArray> head{
         Field("output", Quoted(report.output)),
-        Field("format", report.format == FlashOutputKind::Hex ? "\"hex\"" : "\"bin\""),
+        Field("format",
+              Quoted(report.format == FlashOutputKind::Empty ? QStringLiteral("bin")
+                                                             : FlashOutputKindName(report.format))),
         Field("finalAddr", Number(report.finalAddr)),
         Field("usedBytes", Number(report.finalAddr)),
         Field("dataAreaBytes", Number(flash::kDataSize)),
         Field("percent", FloatText(report.percent)),
+        Field("imageSize", Number(report.imageSize)),
+        Field("imageCrc32", Quoted(Crc32Text(report.imageCrc32))),
+        Field("imageSha256", Quoted(QString::fromLatin1(report.imageSha256))),
+        Field("tool", "{" + Field("name", Quoted(report.toolName)) + ", " +
+                          Field("version", Quoted(report.toolVersion)) + "}"),
     };
     for (const QByteArray& field : head)
         text += "  " + field + ",\n";

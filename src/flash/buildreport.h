@@ -43,6 +43,13 @@ struct BuildReport
     float percent = 0; // the report line's "Memory used" figure
     QString reportLine;
     std::vector<IconReport> icons; // icons 1..N in order
+    // The ".bin" form's checksums, padded when the whole flash is written, and its size.
+    std::uint32_t imageCrc32 = 0;
+    QByteArray imageSha256; // lower-case hex
+    std::uint64_t imageSize = 0;
+    QString toolName; // the program that built the image
+    QString toolVersion;
+    QString arraySymbol; // the C array's name when the image is a C source, else empty
 };
 
 // Made right after the build, from its result and the picture table it left: later icon-mode

@@ -3,6 +3,7 @@
 
 #include "flash/buildreport.h"
 #include "flash/flashimage.h"
+#include "flash/imageforms.h"
 
 #include <set>
 
@@ -83,7 +84,14 @@ QByteArray FlashMapHeader(const BuildReport& report)
     text += Define("TESSAROM_TABLE_ENTRY_COUNT", QByteArray::number(flash::kEntryCount) + 'u');
     text += Define("TESSAROM_DATA_ADDR", Hex(flash::kTableSize));
     text += Define("TESSAROM_FINAL_ADDR", Hex(report.finalAddr));
-    text += Define("TESSAROM_IMAGE_SIZE", Hex(flash::kTableSize + report.finalAddr));
+    text += Define("TESSAROM_IMAGE_SIZE", Hex(static_cast<std::uint32_t>(report.imageSize)));
+    text += Define("TESSAROM_IMAGE_CRC32", Hex(report.imageCrc32));
+    text += Define(
+        "TESSAROM_TOOL_VERSION",
+        '"' + CommentText(report.toolVersion).replace('\\', "\\\\").replace('"', "\\\"") + '"');
+    if (!report.arraySymbol.isEmpty())
+        text += "\n#include <stddef.h>\n\n" +
+                CArrayDeclarations(report.arraySymbol, static_cast<std::size_t>(report.imageSize));
     const std::vector<QString> names = IconMacroNames(report);
     std::size_t k = 0;
     for (const IconReport& icon : report.icons) {

@@ -21,7 +21,8 @@ std::vector<QString> IconMacroNames(const BuildReport& report);
 // A C99 header of the flash map: include guard, the table's address and entry size, and per
 // stored icon TESSAROM_ICON_<n>_ADDR, _SIZE, _WIDTH, _HEIGHT (the address being the place in
 // the image file), the same under the icon's name where it has one, the description as a
-// comment.
+// comment; the image's size and CRC-32 and the tool's version; for an image written as a C
+// array, that array's declarations.
 QByteArray FlashMapHeader(const BuildReport& report);
 
 } // namespace tessarom

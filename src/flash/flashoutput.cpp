@@ -3,6 +3,7 @@
 
 #include "app/outputfile.h"
 #include "flash/flashimage.h"
+#include "flash/imageforms.h"
 #include "flash/intelhex.h"
 
 namespace tessarom {
@@ -45,6 +46,11 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
 bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       FlashOutputKind kind, QString* error)
 {
+    if (kind == FlashOutputKind::Srec || kind == FlashOutputKind::CSource) {
+        FlashOutputForm form;
+        form.kind = kind;
+        return WriteFlashOutput(image, finalAddr, path, form, error);
+    }
     if (finalAddr > flash::kDataSize)
         return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
                                .arg(path)

@@ -14,9 +14,11 @@ constexpr int kFileTypeHex = 2;
 
 enum class FlashOutputKind
 {
-    Bin,   // ".bin": the raw image bytes 0..finalAddr+65535
-    Hex,   // ".hex": the same bytes as Intel HEX
-    Empty, // any other ending: the file is created empty
+    Bin,     // ".bin": the raw image bytes 0..finalAddr+65535
+    Hex,     // ".hex": the same bytes as Intel HEX
+    Empty,   // any other ending: the file is created empty
+    Srec,    // Motorola S-records of the same bytes (the command line's forms only)
+    CSource, // a C array of the same bytes
 };
 
 // Ending compared case-sensitively on the last four characters.
