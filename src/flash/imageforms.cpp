@@ -214,7 +214,7 @@ std::size_t BinFormSize(std::uint32_t finalAddr, bool pad)
 
 bool FitsAddressSpace(std::uint64_t base, std::size_t size)
 {
-    return base <= kAddressSpace && size <= kAddressSpace - base;
+    return base < kAddressSpace && size <= kAddressSpace - base;
 }
 
 int SrecAddressBits(std::uint64_t base, std::size_t size, int requested)
