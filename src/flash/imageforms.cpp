@@ -238,8 +238,9 @@ QByteArray EncodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t 
     const char endType = addressBits == 16 ? '9' : addressBits == 24 ? '8' : '7';
     QByteArray out;
     // A record of 16 bytes takes 4 + 2 * (addressBytes + 17) characters and a newline.
-    out.reserve(static_cast<qsizetype>((size / kRecord + 3) *
-                                       (5 + 2 * (static_cast<std::size_t>(addressBytes) + 17))));
+    const std::size_t recordLength = 5 + 2 * (static_cast<std::size_t>(addressBytes) + 17);
+    const std::size_t reserved = (size / kRecord + 3) * recordLength;
+    out.reserve(static_cast<qsizetype>(reserved));
     SrecWriter writer(out);
     // The S0 header holds at most 252 bytes of text, as its one-byte count allows.
     const QByteArray name = header.left(252);
@@ -290,7 +291,8 @@ QByteArray EncodeCArray(const std::uint8_t* data, std::size_t size, const QStrin
     const QByteArray count = QByteArray::number(static_cast<qulonglong>(size));
     QByteArray out;
     // "0xAB, " is six characters; a line of 16 starts with four spaces.
-    out.reserve(static_cast<qsizetype>(size / 16 * 100 + 1024));
+    const std::size_t reserved = size / 16 * 100 + 1024;
+    out.reserve(static_cast<qsizetype>(reserved));
     out += "/* " + CommentText(comment) + " */\n";
     out += "#include <stddef.h>\n\n";
     // Declared first, so that the array has external linkage also when compiled as C++.

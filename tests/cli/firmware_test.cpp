@@ -15,11 +15,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
-#include <cstdlib>
 
 using namespace tessarom;
 using tessarom::test::CliRun;
@@ -57,9 +57,9 @@ QString Tool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-#define REQUIRE_TOOL(var, name)                                                                   \
-    const QString var = Tool(name);                                                               \
-    if (var.isEmpty())                                                                            \
+#define REQUIRE_TOOL(var, name)                                                                    \
+    const QString var = Tool(name);                                                                \
+    if (var.isEmpty())                                                                             \
         GTEST_SKIP() << name << " is not installed (scripts/deps.sh installs it)";
 
 // The demo project in a folder of its own, the build run there with relative names.
@@ -70,7 +70,8 @@ struct Demo
         const QString from = QStringLiteral(TESSAROM_BINARY_DIR "/examples/demo");
         QDir().mkpath(path(QStringLiteral("Tessarom/pics")));
         QFile::copy(from + QStringLiteral("/varnholt.pa"), path(QStringLiteral("varnholt.pa")));
-        for (const QString& name : QDir(from + QStringLiteral("/Tessarom/pics")).entryList(QDir::Files))
+        for (const QString& name :
+             QDir(from + QStringLiteral("/Tessarom/pics")).entryList(QDir::Files))
             QFile::copy(from + QStringLiteral("/Tessarom/pics/") + name,
                         path(QStringLiteral("Tessarom/pics/") + name));
     }
@@ -78,11 +79,11 @@ struct Demo
     Ran build(const QStringList& more) const
     {
         return RunProgram(kCli,
-                   QStringList{QStringLiteral("build"), QStringLiteral("--project"),
-                               QStringLiteral("varnholt.pa"), QStringLiteral("--root"),
-                               QStringLiteral("Tessarom")} +
-                       more,
-                   dir.path());
+                          QStringList{QStringLiteral("build"), QStringLiteral("--project"),
+                                      QStringLiteral("varnholt.pa"), QStringLiteral("--root"),
+                                      QStringLiteral("Tessarom")} +
+                              more,
+                          dir.path());
     }
     // The plain .bin of the demo, built once.
     QByteArray bin() const
@@ -154,20 +155,19 @@ TEST(FirmwareForms, SrecCatAndObjcopyGiveTheBinBack)
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         const Ran r = demo.build(c.args);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const QString written = demo.path(c.args[1].endsWith(QLatin1Char('a'))
-                                              ? QStringLiteral("a.srec")
-                                              : c.args[1]);
+        const QString written =
+            demo.path(c.args[1].endsWith(QLatin1Char('a')) ? QStringLiteral("a.srec") : c.args[1]);
         const QString fromSrecCat = demo.path(QStringLiteral("srec_cat.bin"));
-        const Ran s = RunProgram(srecCat, {written, QString::fromLatin1(c.srecFormat),
-                                    QStringLiteral("-offset"),
-                                    QStringLiteral("-") + QString::fromLatin1(c.base),
-                                    QStringLiteral("-o"), fromSrecCat, QStringLiteral("-binary")});
+        const Ran s = RunProgram(
+            srecCat, {written, QString::fromLatin1(c.srecFormat), QStringLiteral("-offset"),
+                      QStringLiteral("-") + QString::fromLatin1(c.base), QStringLiteral("-o"),
+                      fromSrecCat, QStringLiteral("-binary")});
         ASSERT_EQ(s.status, 0) << s.err.toStdString();
         EXPECT_TRUE(ReadAll(fromSrecCat) == bin) << "srec_cat";
         const QString fromObjcopy = demo.path(QStringLiteral("objcopy.bin"));
         const Ran o = RunProgram(objcopy, {QStringLiteral("-I"), QString::fromLatin1(c.bfdFormat),
-                                    QStringLiteral("-O"), QStringLiteral("binary"), written,
-                                    fromObjcopy});
+                                           QStringLiteral("-O"), QStringLiteral("binary"), written,
+                                           fromObjcopy});
         ASSERT_EQ(o.status, 0) << o.err.toStdString();
         EXPECT_TRUE(ReadAll(fromObjcopy) == bin) << "objcopy";
         // srec_cat checks every record's checksum and the S0 header names the tool.
@@ -202,12 +202,12 @@ TEST(FirmwareForms, PadWritesTheWholeFlashInEveryForm)
             EXPECT_TRUE(ReadAll(demo.path(name)) == padded);
             continue;
         }
-        const Ran s = RunProgram(srecCat,
-                          {demo.path(name),
-                           QByteArray(type) == "hex" ? QStringLiteral("-intel")
-                                                     : QStringLiteral("-motorola"),
-                           QStringLiteral("-o"), demo.path(QStringLiteral("back.bin")),
-                           QStringLiteral("-binary")});
+        const Ran s =
+            RunProgram(srecCat, {demo.path(name),
+                                 QByteArray(type) == "hex" ? QStringLiteral("-intel")
+                                                           : QStringLiteral("-motorola"),
+                                 QStringLiteral("-o"), demo.path(QStringLiteral("back.bin")),
+                                 QStringLiteral("-binary")});
         ASSERT_EQ(s.status, 0) << s.err.toStdString();
         EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("back.bin"))) == padded);
     }
@@ -223,8 +223,9 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
     const QByteArray bin = demo.bin();
     for (const bool pad : {false, true}) {
         SCOPED_TRACE(pad ? "padded" : "used part");
-        QStringList args{QStringLiteral("-o"), QStringLiteral("icons"), QStringLiteral("--type"),
-                         QStringLiteral("c"), QStringLiteral("--symbol"), QStringLiteral("fw_icons"),
+        QStringList args{QStringLiteral("-o"),       QStringLiteral("icons"),
+                         QStringLiteral("--type"),   QStringLiteral("c"),
+                         QStringLiteral("--symbol"), QStringLiteral("fw_icons"),
                          QStringLiteral("--header"), QStringLiteral("icons.h")};
         if (pad)
             args << QStringLiteral("--pad");
@@ -236,11 +237,12 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
         const QByteArray header = ReadAll(demo.path(QStringLiteral("icons.h")));
         EXPECT_TRUE(header.contains("extern const unsigned char fw_icons["));
         EXPECT_TRUE(header.contains("extern const size_t fw_icons_size;"));
-        test::WriteBytes(demo.path(QStringLiteral("main.c")),
-                   "#include \"icons.h\"\n#include <stdio.h>\n"
-                   "int main(void)\n{\n"
-                   "    return fwrite(fw_icons, 1, fw_icons_size, stdout) == fw_icons_size ? 0 : 1;\n"
-                   "}\n");
+        test::WriteBytes(
+            demo.path(QStringLiteral("main.c")),
+            "#include \"icons.h\"\n#include <stdio.h>\n"
+            "int main(void)\n{\n"
+            "    return fwrite(fw_icons, 1, fw_icons_size, stdout) == fw_icons_size ? 0 : 1;\n"
+            "}\n");
         const QStringList c99{QStringLiteral("-std=c99"), QStringLiteral("-Wall"),
                               QStringLiteral("-Wextra"), QStringLiteral("-Werror")};
         const QStringList cxx17{QStringLiteral("-std=c++17"), QStringLiteral("-Wall"),
@@ -248,9 +250,10 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
                                 QStringLiteral("c++")};
         const auto compile = [&](const QString& compiler, const QStringList& flags,
                                  const QString& file, const QString& object) {
-            const Ran c = RunProgram(compiler, flags + QStringList{QStringLiteral("-c"), file,
-                                                            QStringLiteral("-o"), object},
-                              demo.dir.path());
+            const Ran c = RunProgram(
+                compiler,
+                flags + QStringList{QStringLiteral("-c"), file, QStringLiteral("-o"), object},
+                demo.dir.path());
             EXPECT_EQ(c.status, 0) << c.err.toStdString();
         };
         compile(cc, c99, QStringLiteral("icons.c"), QStringLiteral("icons_c.o"));
@@ -261,11 +264,13 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
             pad ? bin + QByteArray(8388608 - bin.size(), static_cast<char>(0xFF)) : bin;
         for (const auto& [linker, main, array] :
              {std::tuple{cc, "main_c.o", "icons_c.o"}, std::tuple{cxx, "main_cxx.o", "icons_c.o"},
-              std::tuple{cxx, "main_cxx.o", "icons_cxx.o"}, std::tuple{cxx, "main_c.o", "icons_cxx.o"}}) {
+              std::tuple{cxx, "main_cxx.o", "icons_cxx.o"},
+              std::tuple{cxx, "main_c.o", "icons_cxx.o"}}) {
             SCOPED_TRACE(std::string(main) + " + " + array);
-            const Ran l = RunProgram(linker, {QString::fromLatin1(main), QString::fromLatin1(array),
-                                       QStringLiteral("-o"), QStringLiteral("writer")},
-                              demo.dir.path());
+            const Ran l = RunProgram(linker,
+                                     {QString::fromLatin1(main), QString::fromLatin1(array),
+                                      QStringLiteral("-o"), QStringLiteral("writer")},
+                                     demo.dir.path());
             ASSERT_EQ(l.status, 0) << l.err.toStdString();
             const Ran w = RunProgram(demo.path(QStringLiteral("writer")), {});
             ASSERT_EQ(w.status, 0);
@@ -281,13 +286,13 @@ TEST(FirmwareForms, ChecksumsAreThoseOfTheBinForm)
     const QByteArray bin = demo.bin();
     QByteArray padded = bin;
     padded.append(8388608 - bin.size(), static_cast<char>(0xFF));
-    for (const auto& [output, pad] : {std::pair{"sums.bin", false}, std::pair{"sums.hex", false},
-                                      std::pair{"sums.srec", true}, std::pair{"sums.c", true},
-                                      std::pair{"sums.bin", true}}) {
+    for (const auto& [output, pad] :
+         {std::pair{"sums.bin", false}, std::pair{"sums.hex", false}, std::pair{"sums.srec", true},
+          std::pair{"sums.c", true}, std::pair{"sums.bin", true}}) {
         SCOPED_TRACE(std::string(output) + (pad ? " --pad" : ""));
-        QStringList args{QStringLiteral("-o"), QString::fromLatin1(output),
-                         QStringLiteral("--report"), QStringLiteral("-"), QStringLiteral("--header"),
-                         QStringLiteral("sums.h")};
+        QStringList args{QStringLiteral("-o"),       QString::fromLatin1(output),
+                         QStringLiteral("--report"), QStringLiteral("-"),
+                         QStringLiteral("--header"), QStringLiteral("sums.h")};
         if (pad)
             args << QStringLiteral("--pad");
         const Ran r = demo.build(args);
@@ -307,8 +312,8 @@ TEST(FirmwareForms, ChecksumsAreThoseOfTheBinForm)
         EXPECT_EQ(tool.value(QLatin1String("name")).toString(), QStringLiteral("tessarom-cli"));
         EXPECT_FALSE(tool.value(QLatin1String("version")).toString().isEmpty());
         const QByteArray header = ReadAll(demo.path(QStringLiteral("sums.h")));
-        EXPECT_TRUE(header.contains("#define TESSAROM_IMAGE_CRC32 0x" + crcText.toUpper().toLatin1() +
-                                    "u\n"));
+        EXPECT_TRUE(header.contains("#define TESSAROM_IMAGE_CRC32 0x" +
+                                    crcText.toUpper().toLatin1() + "u\n"));
         EXPECT_TRUE(header.contains(
             "#define TESSAROM_IMAGE_SIZE 0x" +
             QByteArray::number(bytes.size(), 16).toUpper().rightJustified(8, '0') + "u\n"));
@@ -387,28 +392,28 @@ TEST(FirmwareForms, TheEndingWinsOverType)
 {
     Demo demo;
     const QByteArray bin = demo.bin();
-    const Ran r = demo.build({QStringLiteral("-o"), QStringLiteral("x.bin"), QStringLiteral("--type"),
-                              QStringLiteral("hex"), QStringLiteral("--base"), QStringLiteral("0x1000")});
+    const Ran r =
+        demo.build({QStringLiteral("-o"), QStringLiteral("x.bin"), QStringLiteral("--type"),
+                    QStringLiteral("hex"), QStringLiteral("--base"), QStringLiteral("0x1000")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("warning: x.bin: the ending wins over --type hex; writing bin"))
         << r.err.toStdString();
     EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("x.bin"))) == bin);
     // A --type the ending agrees with, or no --type, says nothing.
-    for (const QStringList& args :
-         {QStringList{QStringLiteral("-o"), QStringLiteral("y.hex"), QStringLiteral("--type"),
-                      QStringLiteral("hex")},
-          QStringList{QStringLiteral("-o"), QStringLiteral("y.s28")}}) {
+    for (const QStringList& args : {QStringList{QStringLiteral("-o"), QStringLiteral("y.hex"),
+                                                QStringLiteral("--type"), QStringLiteral("hex")},
+                                    QStringList{QStringLiteral("-o"), QStringLiteral("y.s28")}}) {
         const Ran quiet = demo.build(args);
         ASSERT_EQ(quiet.status, 0);
         EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
     }
     // -j is --jobs, and gives the same image.
-    const Ran j = demo.build({QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-o"),
-                              QStringLiteral("j.bin")});
+    const Ran j = demo.build(
+        {QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-o"), QStringLiteral("j.bin")});
     ASSERT_EQ(j.status, 0) << j.err.toStdString();
     EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("j.bin"))) == bin);
-    const Ran bad = demo.build({QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"),
-                                QStringLiteral("j.bin")});
+    const Ran bad = demo.build(
+        {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"), QStringLiteral("j.bin")});
     EXPECT_EQ(bad.status, 2);
 }
 
@@ -429,12 +434,19 @@ struct DependencyFolder : Demo
 
     DependencyFolder()
     {
-        EXPECT_TRUE(QDir(dir.path()).rename(QStringLiteral("Tessarom"), QString::fromLatin1(kRoot)));
+        EXPECT_TRUE(
+            QDir(dir.path()).rename(QStringLiteral("Tessarom"), QString::fromLatin1(kRoot)));
         for (const QString& name : QDir(picturesFolder()).entryList(QDir::Files))
             pictures << picturesFolder() + QLatin1Char('/') + name;
     }
-    QString picturesFolder() const { return path(QString::fromLatin1(kRoot) + QStringLiteral("/pics")); }
-    QStringList inputs() const { return pictures + QStringList{path(QStringLiteral("varnholt.pa"))}; }
+    QString picturesFolder() const
+    {
+        return path(QString::fromLatin1(kRoot) + QStringLiteral("/pics"));
+    }
+    QStringList inputs() const
+    {
+        return pictures + QStringList{path(QStringLiteral("varnholt.pa"))};
+    }
     // Every input an hour old and every output half an hour: all up to date.
     void settle(const QStringList& outputs) const
     {
@@ -482,7 +494,8 @@ TEST(Depfile, MakeRebuildsExactlyWhenAnInputChanges)
     };
     makeRuns("first build", true);
     const QByteArray rule = ReadAll(folder.path(QStringLiteral("flash.d")));
-    EXPECT_TRUE(rule.startsWith("flash.bin report.json: \\\n varnholt.pa \\\n")) << rule.toStdString();
+    EXPECT_TRUE(rule.startsWith("flash.bin report.json: \\\n varnholt.pa \\\n"))
+        << rule.toStdString();
     EXPECT_TRUE(rule.contains(" pic\\ $$dir\\ \\#1\\ a/pics/logo.bmp \\\n")) << rule.toStdString();
     makeRuns("nothing touched", false);
     for (const QString& input : folder.inputs()) {
@@ -547,10 +560,10 @@ TEST(Depfile, NamesAsMakeReadsThem)
         {"a\tb", "a\\\tb"},
         {"$HOME/x", "$$HOME/x"},
         {"#1.png", "\\#1.png"},
-        {"a\\ b", "a\\\\\\ b"},    // a backslash before a space is doubled
-        {"a\\#b", "a\\\\\\#b"},    // and before a hash
-        {"a\\b", "a\\b"},          // elsewhere it stays
-        {"dir\\", "dir\\\\"},      // at the end it would join the next name
+        {"a\\ b", "a\\\\\\ b"}, // a backslash before a space is doubled
+        {"a\\#b", "a\\\\\\#b"}, // and before a hash
+        {"a\\b", "a\\b"},       // elsewhere it stays
+        {"dir\\", "dir\\\\"},   // at the end it would join the next name
         {"a:b%c", "a:b%c"},
         {"line\nbreak", nullptr},
         {"carriage\rreturn", nullptr},
@@ -589,9 +602,9 @@ TEST(FirmwareForms, BinaryImageIsNotWrittenToATerminal)
         if (slave >= 0)
             ::dup2(slave, STDOUT_FILENO);
     });
-    p.start(kCli, {QStringLiteral("build"), QStringLiteral("--project"), QStringLiteral("varnholt.pa"),
-                   QStringLiteral("--root"), QStringLiteral("Tessarom"), QStringLiteral("-o"),
-                   QStringLiteral("-")});
+    p.start(kCli, {QStringLiteral("build"), QStringLiteral("--project"),
+                   QStringLiteral("varnholt.pa"), QStringLiteral("--root"),
+                   QStringLiteral("Tessarom"), QStringLiteral("-o"), QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ::close(master);
     EXPECT_EQ(p.exitCode(), 2);

@@ -2,9 +2,8 @@
 #include "flash/imageforms.h"
 #include "flash/intelhex.h"
 
-#include <gtest/gtest.h>
-
 #include <QList>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
@@ -41,7 +40,8 @@ std::map<std::uint64_t, std::uint8_t> ReadIntelHex(const QByteArray& text)
             sum = static_cast<std::uint8_t>(sum + HexByte(line, i));
         EXPECT_EQ(sum, 0) << line.toStdString();
         const int length = HexByte(line, 1);
-        const std::uint64_t low = static_cast<std::uint64_t>(HexByte(line, 3) << 8 | HexByte(line, 5));
+        const std::uint64_t low =
+            static_cast<std::uint64_t>(HexByte(line, 3) << 8 | HexByte(line, 5));
         const int type = HexByte(line, 7);
         if (type == 4) {
             upper = static_cast<std::uint64_t>(HexByte(line, 9) << 8 | HexByte(line, 11)) << 16;
@@ -75,8 +75,8 @@ std::map<std::uint64_t, std::uint8_t> ReadSrec(const QByteArray& text, QByteArra
             sum = static_cast<std::uint8_t>(sum + HexByte(line, i));
         EXPECT_EQ(sum, 0xFF) << line.toStdString();
         const int addressBytes = type == '0' || type == '1' || type == '9' ? 2
-                                 : type == '2' || type == '8'             ? 3
-                                                                          : 4;
+                                 : type == '2' || type == '8'              ? 3
+                                                                           : 4;
         std::uint64_t address = 0;
         for (int i = 0; i < addressBytes; ++i)
             address = address << 8 | HexByte(line, 4 + 2 * i);
@@ -117,17 +117,18 @@ TEST(IntelHexBase, EveryByteLandsAtItsAddress)
     {
         std::uint32_t base;
         std::size_t size;
-    } const cases[] = {{0, 0x20010},          {0x90000000, 0x20010}, {0x9000FFF8, 40},
-                       {0x0000FFFF, 3},       {0x12345, 0x10000},    {0xFFFFFFF0, 16},
-                       {0xFFFF0000 - 5, 100}, {0x10, 0}};
+    } const cases[] = {
+        {0, 0x20010},       {0x90000000, 0x20010}, {0x9000FFF8, 40},      {0x0000FFFF, 3},
+        {0x12345, 0x10000}, {0xFFFFFFF0, 16},      {0xFFFF0000 - 5, 100}, {0x10, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "base " << c.base << " size " << c.size);
         const std::vector<std::uint8_t> bytes = Bytes(c.size);
         const QByteArray text = EncodeIntelHex(bytes.data(), bytes.size(), c.base);
         ExpectPlaced(ReadIntelHex(text), bytes, c.base);
         EXPECT_TRUE(text.endsWith(":00000001FF\n"));
-        if (c.size > 0)
+        if (c.size > 0) {
             EXPECT_TRUE(text.startsWith(":02000004")) << "the first record places the image";
+        }
     }
 }
 
@@ -153,15 +154,15 @@ TEST(Srec, RecordsTypesAndTermination)
         char data;
         char end;
     } const cases[] = {
-        {0, 0x10000, 0, 24, '2', '8'},          {0, 0x10000, 16, 16, '1', '9'},
-        {0, 0x10001, 16, 0, 0, 0},              {0xFFFFF0, 16, 0, 24, '2', '8'},
-        {0xFFFFF0, 17, 0, 32, '3', '7'},        {0x90000000, 0x12345, 0, 32, '3', '7'},
-        {0x100, 0x10000, 32, 32, '3', '7'},     {0xFFFFFFF0, 16, 0, 32, '3', '7'},
-        {0xFFFFFFF0, 17, 0, 0, 0, 0},           {0, 0x10000, 24, 24, '2', '8'},
+        {0, 0x10000, 0, 24, '2', '8'},      {0, 0x10000, 16, 16, '1', '9'},
+        {0, 0x10001, 16, 0, 0, 0},          {0xFFFFF0, 16, 0, 24, '2', '8'},
+        {0xFFFFF0, 17, 0, 32, '3', '7'},    {0x90000000, 0x12345, 0, 32, '3', '7'},
+        {0x100, 0x10000, 32, 32, '3', '7'}, {0xFFFFFFF0, 16, 0, 32, '3', '7'},
+        {0xFFFFFFF0, 17, 0, 0, 0, 0},       {0, 0x10000, 24, 24, '2', '8'},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "base " << c.base << " size " << c.size << " bits "
-                                        << c.requested);
+        SCOPED_TRACE(testing::Message()
+                     << "base " << c.base << " size " << c.size << " bits " << c.requested);
         const int bits = SrecAddressBits(c.base, c.size, c.requested);
         ASSERT_EQ(bits, c.bits);
         if (bits == 0)
@@ -175,7 +176,8 @@ TEST(Srec, RecordsTypesAndTermination)
         ExpectPlaced(read, bytes, c.base);
         EXPECT_EQ(header, QByteArray("tool 1"));
         EXPECT_EQ(start, c.base);
-        const QByteArray expected = '0' + QByteArray((c.size + 15) / 16, c.data) + c.end;
+        const QByteArray expected =
+            '0' + QByteArray(static_cast<qsizetype>((c.size + 15) / 16), c.data) + c.end;
         EXPECT_EQ(types, expected);
     }
 }
