@@ -61,8 +61,8 @@ bool ReadBase(const QCommandLineParser& parser, const CliIo& io, std::uint64_t& 
         });
     if (!ok || !plain || value > 0xFFFFFFFFull) {
         io.error(QStringLiteral("--base must be an address from 0 to "
-                                     "0xFFFFFFFF, decimal or 0x-hex, not '%1'")
-                          .arg(text));
+                                "0xFFFFFFFF, decimal or 0x-hex, not '%1'")
+                     .arg(text));
         return false;
     }
     base = value;
@@ -77,18 +77,18 @@ int CheckPlacement(const FlashOutputForm& form, std::size_t size, const CliIo& i
         return kSuccess;
     if (!FitsAddressSpace(form.base, size)) {
         io.error(QStringLiteral("--base 0x%1: an image of %2 bytes "
-                                     "from there would pass 4 GiB")
-                          .arg(form.base, 0, 16)
-                          .arg(GroupedNumber(size)));
+                                "from there would pass 4 GiB")
+                     .arg(form.base, 0, 16)
+                     .arg(GroupedNumber(size)));
         return kUsage;
     }
     if (form.kind == FlashOutputKind::Srec &&
         SrecAddressBits(form.base, size, form.srecAddressBits) == 0) {
         io.error(QStringLiteral("--srec-address-bits %1: an image of %2 "
-                                     "bytes from 0x%3 needs longer addresses")
-                          .arg(form.srecAddressBits)
-                          .arg(GroupedNumber(size))
-                          .arg(form.base, 0, 16));
+                                "bytes from 0x%3 needs longer addresses")
+                     .arg(form.srecAddressBits)
+                     .arg(GroupedNumber(size))
+                     .arg(form.base, 0, 16));
         return kUsage;
     }
     return kSuccess;

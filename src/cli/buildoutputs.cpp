@@ -100,9 +100,10 @@ int BuildOutputs::read(const QCommandLineParser& parser, const CliIo& io)
 
 void BuildOutputs::addOutputs(OutputGuard& guard) const
 {
-    const std::pair<const char*, const QString*> outputs[] = {
-        {"--report", &m_report}, {"--header", &m_header}, {"--map", &m_map},
-        {"--depfile", &m_depfile}};
+    const std::pair<const char*, const QString*> outputs[] = {{"--report", &m_report},
+                                                              {"--header", &m_header},
+                                                              {"--map", &m_map},
+                                                              {"--depfile", &m_depfile}};
     for (const auto& [option, value] : outputs)
         if (!value->isEmpty())
             guard.addOutput(QLatin1String(option), *value);
@@ -110,8 +111,7 @@ void BuildOutputs::addOutputs(OutputGuard& guard) const
 
 bool BuildOutputs::usesStdout() const
 {
-    return m_report == kStdout || m_header == kStdout || m_map == kStdout ||
-           m_depfile == kStdout;
+    return m_report == kStdout || m_header == kStdout || m_map == kStdout || m_depfile == kStdout;
 }
 
 bool BuildOutputs::write(const BuildReport& report, const CliIo& io) const

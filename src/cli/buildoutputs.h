@@ -12,7 +12,7 @@ namespace tessarom {
 struct BuildReport;
 class OutputGuard;
 struct BuildInput;
-} // namespace tessarom // namespace tessarom
+} // namespace tessarom
 
 namespace tessarom::cli {
 

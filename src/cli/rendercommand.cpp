@@ -135,7 +135,7 @@ void RenderCommand::declare(QCommandLineParser& parser) const
     parser.addOption({QStringLiteral("output-dir"),
                       QStringLiteral("The folder of --all (made when missing)."),
                       QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("jobs"),
+    parser.addOption({{QStringLiteral("j"), QStringLiteral("jobs")},
                       QStringLiteral("--all: render on N threads (default: TESSAROM_JOBS, else "
                                      "the number of cores; at most 16)."),
                       QStringLiteral("N")});

@@ -613,3 +613,42 @@ TEST(FirmwareForms, BinaryImageIsNotWrittenToATerminal)
     EXPECT_EQ(piped.status, 0);
     EXPECT_TRUE(piped.out == demo.bin());
 }
+
+// The make rule is an output like the others: it may not name an input or another output,
+// and it needs an image file to name.
+TEST(Depfile, IsGuardedLikeEveryOutput)
+{
+    Demo demo;
+    const QByteArray project = ReadAll(demo.path(QStringLiteral("varnholt.pa")));
+    const QStringList refused[] = {
+        {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--depfile"),
+         QStringLiteral("varnholt.pa")},
+        {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--depfile"),
+         QStringLiteral("Tessarom/pics/logo.bmp")},
+        {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--depfile"),
+         QStringLiteral("f.bin")},
+        {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--report"),
+         QStringLiteral("f.d"), QStringLiteral("--depfile"), QStringLiteral("f.d")},
+        {QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--depfile"),
+         QStringLiteral("f.d")},
+        {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--depfile-missing")},
+        {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--depfile"),
+         QStringLiteral("-"), QStringLiteral("--report"), QStringLiteral("-")},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Ran r = demo.build(args);
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("tessarom-cli build: ")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(demo.path(QStringLiteral("f.bin"))));
+        EXPECT_FALSE(QFile::exists(demo.path(QStringLiteral("f.d"))));
+    }
+    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("varnholt.pa"))) == project);
+    // To standard output, it is the only result there.
+    const Ran r = demo.build({QStringLiteral("-o"), QStringLiteral("f.bin"),
+                              QStringLiteral("--depfile"), QStringLiteral("-")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("f.bin: \\\n varnholt.pa \\\n Tessarom/pics/"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.err.startsWith("Final Addr:"));
+}
