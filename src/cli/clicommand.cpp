@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/clicommand.h"
 
+#include "app/commandlineerror.h"
 #include "app/outputfile.h"
 #include "app/outputguard.h"
 #include "app/printabletext.h"
@@ -56,40 +57,6 @@ bool LooksLikeOption(const QString& value)
            !number.match(value).hasMatch();
 }
 
-QString Spelled(const QString& name)
-{
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-// QCommandLineParser's own texts ("Unknown option 'x'.") in the form of the tool's other
-// messages, with options spelled as they are given.
-QString ParseErrorText(const QCommandLineParser& parser)
-{
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty()) {
-        QStringList spelled;
-        for (const QString& name : unknown)
-            spelled << Spelled(name);
-        return (unknown.size() == 1 ? QStringLiteral("unknown option %1")
-                                    : QStringLiteral("unknown options %1"))
-            .arg(spelled.join(QStringLiteral(", ")));
-    }
-    const QString text = parser.errorText();
-    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-    static const QRegularExpression unexpected(
-        QStringLiteral("^Unexpected value after '(.*)'\\.$"));
-    if (const auto m = missing.match(text); m.hasMatch())
-        return QStringLiteral("%1 needs a value").arg(m.captured(1));
-    if (const auto m = unexpected.match(text); m.hasMatch())
-        return QStringLiteral("%1 takes no value").arg(m.captured(1));
-    QString plain = text;
-    if (plain.endsWith(QLatin1Char('.')))
-        plain.chop(1);
-    if (!plain.isEmpty())
-        plain[0] = plain.at(0).toLower();
-    return plain;
-}
-
 int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, const CliIo& io)
 {
     const auto usage = [&io](const QString& text) { return io.usage(text); };
@@ -102,9 +69,9 @@ int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, 
         for (const QString& value : values)
             if (LooksLikeOption(value))
                 return usage(QStringLiteral("%1 needs a value, not the option '%2'")
-                                 .arg(Spelled(name), value));
+                                 .arg(SpelledOption(name), value));
         if (values.size() > 1)
-            return usage(QStringLiteral("%1 is given more than once").arg(Spelled(name)));
+            return usage(QStringLiteral("%1 is given more than once").arg(SpelledOption(name)));
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > command.positionalCount())
@@ -126,7 +93,7 @@ int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
     parser.addOption(help);
     command.declare(parser);
     if (!parser.parse(args))
-        return io.usage(ParseErrorText(parser));
+        return io.usage(CommandLineErrorText(parser));
     if (const int status = CheckArguments(command, parser, io); status != kSuccess)
         return status;
     if (parser.isSet(help)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ctessaromapp.h"
 
+#include "app/commandlineerror.h"
 #include "app/profilestore.h"
 #include "app/terminationwatcher.h"
 #include "session/editorsession.h"
@@ -111,27 +112,109 @@ void Preselect(CTESSAROMDlg& window, const StartOptions& options)
 
 } // namespace
 
-bool CTESSAROMApp::AsksForHelpOrVersion(int argc, char** argv)
+namespace {
+
+// The options QGuiApplication and QApplication take for themselves (and remove before the
+// tool's own are read), those with a value first.
+bool IsQtOption(const QString& arg, bool* takesValue)
 {
-    static const char* const kAnswered[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            return false;
-        for (const char* option : kAnswered)
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-    }
+    static const char* const kWithValue[] = {"platform",
+                                             "platformpluginpath",
+                                             "platformtheme",
+                                             "plugin",
+                                             "qwindowgeometry",
+                                             "qwindowicon",
+                                             "qwindowtitle",
+                                             "session",
+                                             "display",
+                                             "geometry",
+                                             "style",
+                                             "stylesheet",
+                                             "name",
+                                             "title",
+                                             "visual",
+                                             "qmljsdebugger",
+                                             "fn",
+                                             "font",
+                                             "bg",
+                                             "background",
+                                             "fg",
+                                             "foreground",
+                                             "btn",
+                                             "button",
+                                             "im",
+                                             "inputstyle",
+                                             "cmap"};
+    static const char* const kFlags[] = {"reverse", "widgetcount", "nograb",
+                                         "dograb",  "sync",        "testability"};
+    if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-") ||
+        arg == QLatin1String("--"))
+        return false;
+    QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    const bool valueJoined = equals >= 0;
+    if (valueJoined)
+        name.truncate(equals);
+    for (const char* option : kWithValue)
+        if (name == QLatin1String(option)) {
+            *takesValue = !valueJoined;
+            return true;
+        }
+    for (const char* option : kFlags)
+        if (name == QLatin1String(option)) {
+            *takesValue = false;
+            return true;
+        }
     return false;
 }
 
-int CTESSAROMApp::AnswerHelpOrVersion()
+// The arguments without Qt's own, as the tool's parser sees them once QApplication has
+// taken its options.
+QStringList WithoutQtOptions(const QStringList& arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        bool takesValue = false;
+        if (i > 0 && IsQtOption(arguments.at(i), &takesValue)) {
+            if (takesValue)
+                ++i;
+            continue;
+        }
+        if (arguments.at(i) == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        kept << arguments.at(i);
+    }
+    return kept;
+}
+
+int UsageError(const QString& text)
+{
+    std::fprintf(stderr, "tessarom: %s\nTry 'tessarom --help'.\n", text.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
+int CTESSAROMApp::AnswerBeforeStart()
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
     CommandLine line;
-    line.parser.parse(QCoreApplication::arguments());
-    const QString text = line.parser.isSet(line.version)
-                             ? QStringLiteral("tessarom %1\n").arg(QStringLiteral(TESSAROM_VERSION))
-                             : line.parser.helpText();
+    if (!line.parser.parse(WithoutQtOptions(QCoreApplication::arguments())))
+        return UsageError(CommandLineErrorText(line.parser));
+    const bool help = line.parser.isSet(line.help) ||
+                      line.parser.optionNames().contains(QStringLiteral("help-all"));
+    if (!help && !line.parser.isSet(line.version)) {
+        const QStringList files = line.parser.positionalArguments();
+        if (files.size() > 1 || (files.size() == 1 && line.parser.isSet(line.project)))
+            return UsageError(QStringLiteral("give one parameter file, as FILE or as --project "
+                                             "FILE"));
+        return -1;
+    }
+    const QString text =
+        help ? line.parser.helpText()
+             : QStringLiteral("tessarom %1\n").arg(QStringLiteral(TESSAROM_VERSION));
     const QByteArray bytes = text.toLocal8Bit();
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=

@@ -13,11 +13,11 @@ class CTESSAROMApp : public QApplication
 public:
     CTESSAROMApp(int& argc, char** argv);
 
-    // --help and --version need no display: main() answers them on a QCoreApplication,
-    // before a QApplication would look for one.
-    static bool AsksForHelpOrVersion(int argc, char** argv);
-    // Prints the help or the version; the exit status (1 when stdout cannot take it).
-    static int AnswerHelpOrVersion();
+    // What needs no display, answered on a QCoreApplication before a QApplication would look
+    // for one: --help and --version (status 0, or 1 when stdout cannot take them), and a
+    // command line that is refused (status 2, with the reason). -1 when the window is to
+    // start.
+    static int AnswerBeforeStart();
 
     // Runs the main window; the result is the process's exit status.
     int InitInstance();

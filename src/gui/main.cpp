@@ -5,9 +5,10 @@
 
 int main(int argc, char** argv)
 {
-    if (tessarom::CTESSAROMApp::AsksForHelpOrVersion(argc, argv)) {
+    {
         QCoreApplication app(argc, argv);
-        return tessarom::CTESSAROMApp::AnswerHelpOrVersion();
+        if (const int status = tessarom::CTESSAROMApp::AnswerBeforeStart(); status >= 0)
+            return status;
     }
     tessarom::CTESSAROMApp app(argc, argv);
     return app.InitInstance();

@@ -86,4 +86,45 @@ TEST(HelpWithoutDisplay, PicgenRefusesAnOptionAsItsFolder)
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
+// A command line the window would refuse is refused before any display is looked for: a
+// usage error with its reason, not Qt's abort for the missing display. Qt's own options
+// are left to Qt.
+TEST(HelpWithoutDisplay, RefusesABadCommandLineAsAUsageError)
+{
+    const struct
+    {
+        QStringList args;
+        const char* err;
+    } rows[] = {
+        {{QStringLiteral("--bogus")}, "tessarom: unknown option --bogus\n"},
+        {{QStringLiteral("-x")}, "tessarom: unknown option -x\n"},
+        {{QStringLiteral("--project")}, "tessarom: --project needs a value\n"},
+        {{QStringLiteral("--show-lcd=yes")}, "tessarom: --show-lcd takes no value\n"},
+        {{QStringLiteral("a.pa"), QStringLiteral("b.pa")}, "give one parameter file"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
+         "unknown option --bogus"},
+        {{QStringLiteral("--style=fusion"), QStringLiteral("-reverse"), QStringLiteral("--bogus")},
+         "unknown option --bogus"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir folder;
+        const ProgramRun r =
+            WithoutDisplay(QStringLiteral(TESSAROM_GUI_PATH), row.args, folder.path());
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(row.err)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Try 'tessarom --help'.")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    }
+    // Qt's options before the tool's own do not make --version unknown.
+    QTemporaryDir folder;
+    const ProgramRun r = WithoutDisplay(
+        QStringLiteral(TESSAROM_GUI_PATH),
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
+        folder.path());
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("tessarom 1.")) << r.out.toStdString();
+}
+
 } // namespace

@@ -41,8 +41,8 @@ for args in "a.pa b.pa" "--project a.pa b.pa"; do
     status=0
     # shellcheck disable=SC2086
     (cd "$work" && "$tessarom" $args) 2>"$work/err" || status=$?
-    if [ "$status" -ne 1 ] || ! grep -q "give one parameter file" "$work/err"; then
-        echo "tessarom $args: status $status, expected 1 and a message:" >&2
+    if [ "$status" -ne 2 ] || ! grep -q "give one parameter file" "$work/err"; then
+        echo "tessarom $args: status $status, expected 2 (a usage error) and a message:" >&2
         cat "$work/err" >&2
         exit 1
     fi

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "app/commandlineerror.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace tessarom {
+
+QString SpelledOption(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString CommandLineErrorText(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QStringList spelled;
+        for (const QString& name : unknown)
+            spelled << SpelledOption(name);
+        return (unknown.size() == 1 ? QStringLiteral("unknown option %1")
+                                    : QStringLiteral("unknown options %1"))
+            .arg(spelled.join(QStringLiteral(", ")));
+    }
+    // Qt's texts: "Missing value after '--project'.", "Unexpected value after '--json'."
+    const QString text = parser.errorText();
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(
+        QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    if (const auto m = missing.match(text); m.hasMatch())
+        return QStringLiteral("%1 needs a value").arg(m.captured(1));
+    if (const auto m = unexpected.match(text); m.hasMatch())
+        return QStringLiteral("%1 takes no value").arg(m.captured(1));
+    QString plain = text;
+    if (plain.endsWith(QLatin1Char('.')))
+        plain.chop(1);
+    if (!plain.isEmpty())
+        plain[0] = plain.at(0).toLower();
+    return plain;
+}
+
+} // namespace tessarom
