@@ -235,6 +235,45 @@ void EditorSession::LogUnshownPicture(const UnshownPicture& picture)
     m_log.AppendLog(QStringLiteral("cannot show %1: %2\r\n").arg(picture.path, reason).toUtf8());
 }
 
+QStringList EditorSession::PicturesShown() const
+{
+    QStringList paths;
+    if (mode() == kIconMode) {
+        if (m_lastIconSelection.hasPicture)
+            paths.append(m_lastIconSelection.fullPath);
+    } else if (mode() == kMessageMode && ParameterImage::isMessage(current())) {
+        const int total = std::min<int>(image().messageTotalIcons(current()), layout::kMsgSlots);
+        for (int k = 0; k < total; ++k) {
+            const QString path =
+                IconPictureFullPath(image(), rootDir(), image().messageIcon(current(), k));
+            if (!path.isEmpty() && !paths.contains(path))
+                paths.append(path);
+        }
+    }
+    return paths;
+}
+
+void EditorSession::ShowChangedPicture(const QString& path)
+{
+    if (!PicturesShown().contains(path))
+        return;
+    if (mode() == kMessageMode) {
+        m_workspace.view.composite = 1;
+        for (const UnshownPicture& picture :
+             ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current()))
+            LogUnshownPicture(picture);
+        return;
+    }
+    m_workspace.view.composite = 0;
+    m_lastIconSelection =
+        SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
+    if (m_lastIconSelection.hasPicture) {
+        if (m_lastIconSelection.result.status != DecodeStatus::Decoded)
+            LogUnshownPicture({m_lastIconSelection.fullPath, m_lastIconSelection.result});
+        emit previewRequested(m_lastIconSelection.fullPath);
+    }
+}
+
 void EditorSession::RedrawMessage()
 {
     if (mode() != kMessageMode)

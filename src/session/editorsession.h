@@ -103,6 +103,13 @@ public:
     const LcdViewState& view() const { return m_workspace.view; }
     const IconSelection& lastIconSelection() const { return m_lastIconSelection; }
 
+    // The picture files the LCD and the preview show now: the selected icon's, or those of
+    // the icons the selected message shows.
+    QStringList PicturesShown() const;
+    // path, one of them, was changed on disk: it is decoded again and the LCD and the preview
+    // show it; the project and the cells stay as they are.
+    void ShowChangedPicture(const QString& path);
+
     // One opening of a cell editor is one step: Begin when it opens, End when it closes;
     // keep false (Escape) puts back the record as it was when the editor opened.
     void BeginCellEdit();

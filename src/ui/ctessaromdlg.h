@@ -19,6 +19,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
+class QTimer;
 
 namespace tessarom {
 
@@ -31,6 +32,7 @@ class IconRowModel;
 class MessagePlayer;
 class MessageRowsModel;
 class PictureFileDelegate;
+class PictureWatcher;
 class PreviewWidget;
 class QtUiPrompter;
 class RecordListEditor;
@@ -68,6 +70,8 @@ public:
     RecordView* listView() const { return m_list; }
     QListWidget* recordList() const { return m_recordList; }
     RecordThumbnails* thumbnails() const { return m_thumbnails; }
+    // Watches the pictures in view for changes made on disk.
+    PictureWatcher* pictureWatcher() const { return m_pictureWatcher; }
     CIMageDialog* lcdDialog() const { return m_lcdDialog; }
     MessagePlayer* messagePlayer() const { return m_player; }
     CImageViewr* lcdSurface() const; // null without an LCD window
@@ -155,6 +159,10 @@ private:
     // Later.
     void OfferRecovery();
     void OnRename();
+    // The pictures in view are watched for changes made on disk by other programs.
+    void WatchShownPictures();
+    void UpdateWatchedPictures();
+    void OnPictureFileChanged(const QString& path);
     void OnNewRecord();
     void OnDeleteRecord();
     void OnBrowseRootDir();
@@ -221,6 +229,8 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_recentMenu = nullptr;
+    PictureWatcher* m_pictureWatcher = nullptr;
+    QTimer* m_watchUpdate = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 

@@ -57,6 +57,7 @@ void CTESSAROMDlg::OnInitDialog()
                   .toUtf8());
     m_session->NoteRecentProject();
     FillRecentMenu();
+    WatchShownPictures();
     OfferRecovery();
 }
 

@@ -79,15 +79,40 @@ bool RecordThumbnails::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
+std::pair<int, int> RecordThumbnails::VisibleRows() const
+{
+    const QRect area = m_list->viewport()->rect();
+    const QListWidgetItem* top = m_list->itemAt(area.topLeft());
+    const QListWidgetItem* bottom = m_list->itemAt(area.bottomLeft());
+    return {top ? m_list->row(top) : 0, bottom ? m_list->row(bottom) : m_list->count() - 1};
+}
+
+QStringList RecordThumbnails::visiblePaths() const
+{
+    QStringList paths;
+    if (!m_enabled || m_list->count() == 0)
+        return paths;
+    const auto [first, last] = VisibleRows();
+    for (int row = first; row <= last && row < m_list->count(); ++row) {
+        const QString path = m_path(EntryNumber(m_list->item(row)));
+        if (!path.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+void RecordThumbnails::pictureChanged(const QString& path)
+{
+    // Without its cached stamp the file counts as changed at the recheck.
+    m_cache.remove(path);
+    recheck();
+}
+
 bool RecordThumbnails::recheck()
 {
     if (!m_enabled || m_list->count() == 0)
         return false;
-    const QRect area = m_list->viewport()->rect();
-    const QListWidgetItem* top = m_list->itemAt(area.topLeft());
-    const QListWidgetItem* bottom = m_list->itemAt(area.bottomLeft());
-    const int first = top ? m_list->row(top) : 0;
-    const int last = bottom ? m_list->row(bottom) : m_list->count() - 1;
+    const auto [first, last] = VisibleRows();
     bool queued = false;
     for (int row = first; row <= last && row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QSize>
 #include <QTimer>
+#include <QStringList>
 #include <functional>
+#include <utility>
 
 class QFileInfo;
 class QListWidget;
@@ -38,6 +40,11 @@ public:
     // Queues the rows in view whose picture file changed, or whose icon names another file,
     // since their thumbnail was made; true when there were any.
     bool recheck();
+    // The picture file at path was changed on disk: the rows in view showing it are decoded
+    // again, even where its size and times look as before.
+    void pictureChanged(const QString& path);
+    // The picture files of the rows in view.
+    QStringList visiblePaths() const;
     // Decodes every queued row now (tests and benchmarks).
     void finish();
     int decodedFiles() const { return m_decoded; }
@@ -63,6 +70,8 @@ private:
     static Stamp StampOf(const QFileInfo& info);
 
     void QueueVisibleRows();
+    // The first and last row in view.
+    std::pair<int, int> VisibleRows() const;
     void DecodeNext();
     QIcon Thumbnail(const QString& path);
 

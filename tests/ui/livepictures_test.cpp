@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// A picture saved again by another program while it is in view: the LCD, the preview and the
+// thumbnail show the new picture, the log says so, and the project stays as it was.
+#include "app/picturewatcher.h"
+#include "mainwindowfixture.h"
+#include "ui/lcd/cimageviewr.h"
+#include "ui/recordthumbnails.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+using namespace tessarom;
+using namespace tessarom::test;
+
+namespace {
+
+constexpr picgen::Rgba kRed{255, 0, 0, 255};
+constexpr picgen::Rgba kGreen{0, 255, 0, 255};
+
+// Another program saves path as an image editor does: a new file renamed over the old one.
+void SaveFromElsewhere(const QString& from, const QString& path)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("cp \"$1\" \"$2.part\" && mv \"$2.part\" \"$2\""),
+                 QStringLiteral("sh"), from, path});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 0);
+}
+
+QRgb Centre(const QImage& image, const QPoint& at)
+{
+    return image.pixel(at) & 0xFFFFFFu;
+}
+
+} // namespace
+
+class LivePicturesTest : public ProfiledTest
+{
+    Q_OBJECT
+
+public:
+    LivePicturesTest() : ProfiledTest("tessarom-livepictures") {}
+
+private slots:
+    void aPictureSavedElsewhereIsShownAgain_data()
+    {
+        QTest::addColumn<bool>("messages");
+        QTest::newRow("icon") << false;
+        QTest::newRow("message") << true;
+    }
+    void aPictureSavedElsewhereIsShownAgain()
+    {
+        QFETCH(bool, messages);
+        TestProject p;
+        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
+               8);
+        p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
+               8);
+        p.message(1, QStringLiteral("both"), {1, 2});
+        p.save();
+        const QString green = p.path(QStringLiteral("green.bmp"));
+        picgen::WritePictureFile(green, picgen::Bmp24(picgen::Picture(8, 8, kGreen)));
+
+        TestWindow w(p, profile());
+        w.dlg->show();
+        if (messages)
+            w.check(ids::kMsgMode)->click();
+        w.select(messages ? 0 : 1);
+        w.dlg->OnShowLcd();
+        CImageViewr* lcd = w.dlg->lcdSurface();
+        const QPoint onIcon2(23, 5);
+        QCOMPARE(Centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QTRY_VERIFY(
+            w.dlg->pictureWatcher()->paths().contains(p.root() + QStringLiteral("/pics/b.bmp")));
+        const ParameterImage before = w.session().document().image();
+        const auto thumbnailCentre = [&](int row) {
+            w.dlg->thumbnails()->finish();
+            const QImage image =
+                w.dlg->recordList()->item(row)->icon().pixmap(RecordThumbnails::kSize).toImage();
+            return Centre(image, image.rect().center());
+        };
+        if (!messages)
+            QCOMPARE(thumbnailCentre(1), qRgb(255, 0, 0) & 0xFFFFFFu);
+
+        QElapsedTimer clock;
+        clock.start();
+        SaveFromElsewhere(green, p.root() + QStringLiteral("/pics/b.bmp"));
+        QTRY_COMPARE_WITH_TIMEOUT(Centre(lcd->grab().toImage(), onIcon2),
+                                  qRgb(0, 255, 0) & 0xFFFFFFu, 10000);
+        qInfo("shown on the LCD %lld ms after the save", static_cast<long long>(clock.elapsed()));
+        QVERIFY(w.control<QPlainTextEdit>(ids::kLogPane)
+                    ->toPlainText()
+                    .contains(p.root() + QStringLiteral("/pics/b.bmp was changed on disk: shown "
+                                                        "again")));
+        if (!messages) {
+            const QImage preview = w.preview()->grab().toImage();
+            QCOMPARE(Centre(preview, preview.rect().center()), qRgb(0, 255, 0) & 0xFFFFFFu);
+            QCOMPARE(thumbnailCentre(1), qRgb(0, 255, 0) & 0xFFFFFFu);
+            // The other icon's thumbnail is its own still.
+            QCOMPARE(thumbnailCentre(0), qRgb(255, 0, 0) & 0xFFFFFFu);
+        }
+        // The project is what it was: nothing to save, nothing to undo.
+        QVERIFY(w.session().document().image().bytes() == before.bytes());
+        QVERIFY(!w.session().document().modified());
+        QVERIFY(!w.session().document().history().canUndo());
+    }
+
+    void aPictureNotInViewIsNotWatched()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 0, 0, 8,
+               8);
+        p.save();
+        TestWindow w(p, profile());
+        w.dlg->show();
+        w.select(0);
+        const QString a = p.root() + QStringLiteral("/pics/a.bmp");
+        QTRY_VERIFY(w.dlg->pictureWatcher()->paths().contains(a));
+        // Message mode with no message shows nothing: nothing is watched.
+        w.check(ids::kMsgMode)->click();
+        QTRY_VERIFY(w.dlg->pictureWatcher()->paths().isEmpty());
+    }
+};
+
+QTEST_MAIN(LivePicturesTest)
+#include "livepictures_test.moc"
