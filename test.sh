@@ -6,11 +6,13 @@
 #   ./test.sh --lint     the style gates: clang-format, the strict-warnings build, clang-tidy
 #   ./test.sh --package  also build the Debian packages (preset package, in build-package/),
 #                        check them with lintian and check that two clones build them alike
+#   ./test.sh --browser  the gallery and the diff page in headless Chromium (installed for it)
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=default
 package=0
 lint=0
+browser=0
 targets=()
 ctest_args=()
 for arg in "$@"; do
@@ -19,15 +21,25 @@ for arg in "$@"; do
         --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli test_flash test_lcd) ;;
         --lint) lint=1 ;;
         --package) package=1 ;;
-        -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+        --browser) browser=1 ;;
+        -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
         *) ctest_args+=("$arg") ;;
     esac
 done
 [ "$package" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="dpkg-dev file lintian git xdg-utils libfile-mimeinfo-perl"
 [ "$lint" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="clang-format clang-tidy"
+[ "$browser" -eq 1 ] && export TESSAROM_EXTRA_PACKAGES="chromium"
 source scripts/deps.sh
 tessarom_install_missing
 [ "$lint" -eq 1 ] && exec scripts/lint.sh
+if [ "$browser" -eq 1 ]; then
+    # Only the pages' test: the command-line tool and the demo, then Chromium.
+    cmake --preset default -DTESSAROM_BROWSER_TESTS=ON >&2
+    status=0
+    tessarom_build default tessarom-cli && ctest --preset default -L browser --output-on-failure || status=$?
+    cmake --preset default -DTESSAROM_BROWSER_TESTS=OFF >/dev/null
+    exit "$status"
+fi
 tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}

@@ -184,12 +184,11 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
             "section{background:#fff;border:1px solid #bbb;padding:8px;margin:12px 0}\n"
             "ul{margin:4px 0 8px;padding-left:20px}\n"
             ".screens{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0}\n"
-            "img{display:block;image-rendering:pixelated}\n"
+            "img{display:block;image-rendering:pixelated;outline:1px solid #999}\n"
             ".none{display:flex;align-items:center;justify-content:center;background:#ddd;"
             "color:#666}\n</style>\n</head>\n<body>\n<h1>%1 &rarr; %2</h1>\n"
             "<p>Screen %3 (type %4): %5 records changed.</p>\n<ul>%6</ul>\n%7</body>\n</html>\n")
-            .arg(HtmlText(QFileInfo(oldName).fileName()), HtmlText(QFileInfo(newName).fileName()),
-                 QLatin1String(m_resolution.label))
+            .arg(HtmlText(oldName), HtmlText(newName), QLatin1String(m_resolution.label))
             .arg(lcdType)
             .arg(diff.records.size())
             .arg(counts, rows.isEmpty() ? QStringLiteral("<p>The screens and records are the "
