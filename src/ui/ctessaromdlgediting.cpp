@@ -131,8 +131,12 @@ void CTESSAROMDlg::OnDeleteRecord()
 void CTESSAROMDlg::OnPictureChosen(qintptr wParam)
 {
     const QString path = wParam ? m_pictureDelegate->GetChosenPath() : QString();
-    if (m_session->OnPictureChosen(wParam != 0, path) == 1)
-        HideFileButton();
+    if (m_session->OnPictureChosen(wParam != 0, path) != 1)
+        return;
+    HideFileButton();
+    // The file dialog had the focus, so the button's hiding could not hand it back: the
+    // table takes it, where the keyboard goes on to the icon's position.
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

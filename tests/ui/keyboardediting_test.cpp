@@ -326,7 +326,17 @@ private slots:
             QCOMPARE(Focused(), static_cast<QWidget*>(w.list()));
             Key(Qt::Key_Home);
             w.prompter.openAnswers.push_back(pictures[n - 1]);
-            Key(Qt::Key_Return); // the picture dialog
+            // The picture dialog, which takes the activation as a real one does until the
+            // choice has been handled.
+            QTest::keyClick(Focused(), Qt::Key_Return);
+            {
+                QWidget dialog;
+                dialog.show();
+                QApplication::setActiveWindow(&dialog);
+                Flush();
+            }
+            QApplication::setActiveWindow(w.dlg.get());
+            QTRY_COMPARE(Focused(), static_cast<QWidget*>(w.list()));
             Key(Qt::Key_Right);
             Key(Qt::Key_F2);
             QVERIFY(w.textEditor() && w.textEditor()->column() == 1);
