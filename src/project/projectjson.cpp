@@ -714,7 +714,10 @@ bool CheckTable(const JsonRecord& root, const char* countKey, const char* arrayK
 QString JsonString(const QString& text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    // Qt's JSON reader takes a U+FEFF that begins a string's UTF-8 for a byte order mark and
+    // drops it; as an escape it is read back as it was.
+    return QString::fromUtf8(array.mid(1, array.size() - 2))
+        .replace(QChar(0xFEFF), QLatin1String("\\ufeff"));
 }
 
 QByteArray ExportProjectJson(const ParameterImage& image)

@@ -77,6 +77,59 @@ TEST(ProjectJson, ExportThenImportGivesTheSameBytes)
     }
 }
 
+// Texts that a decoder of UTF-8 or UTF-16 might take for something else: a leading byte
+// order mark (U+FEFF, or U+FFFE), the replacement character, a lone surrogate, a pair.
+TEST(ProjectJson, EveryTextRoundTripsExactly)
+{
+    const QString texts[] = {
+        QString(QChar(0xFEFF)) + QStringLiteral("abc"),
+        QString(QChar(0xFEFF)),
+        QString(2, QChar(0xFEFF)),
+        QString(QChar(0xFFFE)) + QStringLiteral("x"),
+        QStringLiteral("x") + QChar(0xFEFF),
+        QString(QChar(0xFFFD)),
+        QString(QChar(0xDC00)) + QChar(0xFEFF),
+        QString::fromUcs4(U"\U0001F600"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(testing::Message() << "text of " << text.size() << " units, first " << std::hex
+                                        << int{text.at(0).unicode()});
+        auto original = std::make_unique<ParameterImage>();
+        original->setIconCount(1);
+        original->setMessageCount(1);
+        original->setIconDescription(1, text);
+        original->setIconPicturePath(1, text);
+        original->setMessageDescription(1, text);
+        const QByteArray json = ExportProjectJson(*original);
+        auto back = std::make_unique<ParameterImage>();
+        QString error;
+        ASSERT_TRUE(ImportProjectJson(json, *back, &error)) << error.toStdString();
+        EXPECT_EQ(back->iconDescription(1), text);
+        EXPECT_EQ(back->iconPicturePath(1), text);
+        EXPECT_EQ(back->messageDescription(1), text);
+        EXPECT_TRUE(back->bytes() == original->bytes());
+        EXPECT_EQ(ExportProjectJson(*back), json);
+    }
+}
+
+// JSON written by hand may hold U+FEFF as its UTF-8 bytes: the import keeps it too.
+TEST(ProjectJson, ImportKeepsAByteOrderMarkInsideAString)
+{
+    ParameterImage image;
+    QString error;
+    const QByteArray json =
+        "{\"iconCount\": 0, \"messageCount\": 1, \"icons\": [], \"messages\": "
+        "[{\"number\": 1, \"description\": \"\xEF\xBB\xBF"
+        "ab\", \"totalIcons\": "
+        "0, \"simpleCheckSum\": 0, \"timerDuration\": 0, \"icons\": [0, 0, 0, 0, "
+        "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}]}";
+    ASSERT_TRUE(ImportProjectJson(json, image, &error)) << error.toStdString();
+    EXPECT_EQ(image.messageDescription(1), QString(QChar(0xFEFF)) + QStringLiteral("ab"));
+    // Outside a string it is no JSON.
+    EXPECT_FALSE(ImportProjectJson("{\"iconCount\"\xEF\xBB\xBF: 0}", image, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("not JSON: "))) << error.toStdString();
+}
+
 TEST(ProjectJson, ExportHasTheDocumentedShape)
 {
     const auto image = OddProject(1, 1, 1, 1);
