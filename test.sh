@@ -44,7 +44,7 @@ tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 # The decode threads of a build and the PNG writer's, which the device label does not cover.
-[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PrefaultedImage|PngRoundTrip'
+[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PngRoundTrip'
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     status=0

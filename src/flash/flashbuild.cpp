@@ -2,7 +2,6 @@
 #include "flash/flashbuild.h"
 
 #include "flash/flashimage.h"
-#include "flash/markfollower.h"
 #include "flash/picturedecodepool.h"
 #include "project/parameterimage.h"
 
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace tessarom {
@@ -33,51 +31,6 @@ QString NotStoredReason(const DecodeResult& r)
     }
     return QStringLiteral("not stored");
 }
-
-// Faults the image's huge pages in on a thread of its own, two ahead of the one the pass
-// is storing into (FlashImage::prefaultPage).
-class ImagePrefault
-{
-public:
-    explicit ImagePrefault(FlashImage& image) : m_image(image)
-    {
-        m_image.offerPages();
-        const bool started = m_follower.start([this](std::size_t from, std::size_t to) {
-            for (std::size_t page = from + 1; page <= std::min(to, FlashImage::kPageCount - 1);
-                 ++page)
-                m_image.prefaultPage(page);
-            return true;
-        });
-        if (!started)
-            m_image.reclaimPages(); // the pass faults them in itself, as it always could
-    }
-    ~ImagePrefault()
-    {
-        if (!m_follower.running())
-            return;
-        m_follower.stop();
-        m_image.reclaimPages();
-    }
-    ImagePrefault(const ImagePrefault&) = delete;
-    ImagePrefault& operator=(const ImagePrefault&) = delete;
-
-    // The pass has stored data up to `dataEnd`.
-    void reached(std::uint32_t dataEnd)
-    {
-        const std::size_t want = (flash::kTableSize + dataEnd) / kHugePageBytes + kAhead;
-        if (want <= m_asked || !m_follower.running())
-            return;
-        m_asked = want;
-        m_follower.advance(want);
-    }
-
-private:
-    static constexpr std::size_t kAhead = 2;
-
-    FlashImage& m_image;
-    std::size_t m_asked = 0; // the last page asked for
-    MarkFollower m_follower;
-};
 
 } // namespace
 
@@ -177,24 +130,6 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
         pool =
             std::make_unique<PictureDecodePool>(std::move(paths), threads, ctx.pngTrace != nullptr);
     }
-    std::optional<ImagePrefault> prefault;
-    if (pool) {
-        prefault.emplace(ctx.flash);
-        prefault->reached(0);
-    }
-    // With nobody looking at the buffers between pictures, a picture decoded ahead stays in
-    // its worker's storage, and only what the pass leaves visible is copied into them. The
-    // layers hold storage of the pool: they are settled before it goes.
-    const struct Deferral
-    {
-        PictureBuffers& buffers;
-        ~Deferral()
-        {
-            buffers.settleDeferred();
-            buffers.deferred.on = false;
-        }
-    } deferral{ctx.buffers};
-    ctx.buffers.deferred.on = pool && !observer && !ctx.repaint;
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;
     const IconSelection modeSwitch = SelectIconPicture(ctx, descriptor, image, rootDir, 0);
@@ -211,8 +146,6 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
             inputs.push_back({i + 1, selection.fullPath, selection.result.source});
         if (observer)
             observer(i + 1, selection);
-        if (prefault)
-            prefault->reached(ctx.pass.passEnd);
         if (stored)
             stored(ctx.pass.passEnd);
     }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace tessarom {
 
@@ -39,56 +38,11 @@ std::uint32_t EntryDataSize(const PictureEntry& e)
 // 4 KiB of it.
 FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize, 0)) {}
 
-void FlashImage::claim(std::size_t from, std::size_t to) const
-{
-    if (to <= from)
-        return;
-    const std::size_t last = std::min((to - 1) / kHugePageBytes, kPageCount - 1);
-    for (std::size_t page = from / kHugePageBytes; page <= last; ++page) {
-        std::atomic<std::uint8_t>& state = m_pages[page];
-        std::uint8_t s = state.load(std::memory_order_acquire);
-        while (s != kClaimed) {
-            if (s == kFaulting) {
-                std::this_thread::yield(); // a page fault: soon over
-                s = state.load(std::memory_order_acquire);
-                continue;
-            }
-            if (state.compare_exchange_weak(s, kClaimed, std::memory_order_acquire))
-                break;
-        }
-    }
-}
-
-void FlashImage::offerPages()
-{
-    for (std::size_t page = 1; page < kPageCount; ++page)
-        m_pages[page].store(kOffered, std::memory_order_relaxed);
-}
-
-void FlashImage::prefaultPage(std::size_t page)
-{
-    if (page == 0 || page >= kPageCount)
-        return;
-    std::uint8_t s = kOffered;
-    if (!m_pages[page].compare_exchange_strong(s, kFaulting, std::memory_order_acquire))
-        return;
-    // A write that leaves the byte as it is, for the fault to map the page writable.
-    std::atomic_ref<std::uint8_t>(m_bytes[(page + 1) * kHugePageBytes - 1])
-        .fetch_or(0, std::memory_order_relaxed);
-    m_pages[page].store(kFaultedIn, std::memory_order_release);
-}
-
-void FlashImage::reclaimPages()
-{
-    claim(0, flash::kImageSize);
-}
-
 void FlashImage::writePendingFill(std::size_t dataEnd) const
 {
     dataEnd = std::min(dataEnd, flash::kDataSize);
     if (dataEnd <= m_pendingFrom)
         return;
-    claim(flash::kTableSize + m_pendingFrom, flash::kTableSize + dataEnd);
     std::memset(m_bytes.get() + flash::kTableSize + m_pendingFrom, m_fillValue,
                 dataEnd - m_pendingFrom);
     m_pendingFrom = dataEnd;
@@ -96,21 +50,18 @@ void FlashImage::writePendingFill(std::size_t dataEnd) const
 
 std::uint8_t* FlashImage::data()
 {
-    claim(0, flash::kImageSize);
     writePendingFill(flash::kDataSize);
     return m_bytes.get();
 }
 
 const std::uint8_t* FlashImage::data() const
 {
-    claim(0, flash::kImageSize);
     writePendingFill(flash::kDataSize);
     return m_bytes.get();
 }
 
 const std::uint8_t* FlashImage::bytes(std::size_t count) const
 {
-    claim(0, count);
     if (count > flash::kTableSize)
         writePendingFill(count - flash::kTableSize);
     return m_bytes.get();
@@ -118,7 +69,6 @@ const std::uint8_t* FlashImage::bytes(std::size_t count) const
 
 std::uint8_t* FlashImage::dataForWrite(std::size_t offset, std::size_t size)
 {
-    claim(flash::kTableSize + offset, flash::kTableSize + offset + size);
     std::uint8_t* data = m_bytes.get() + flash::kTableSize;
     if (size > 0 && offset + size > m_pendingFrom) {
         writePendingFill(offset); // the gap before the picture

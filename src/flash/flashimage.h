@@ -3,8 +3,6 @@
 
 #include "pictures/picturebuffers.h"
 
-#include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,18 +58,6 @@ public:
     PictureEntry entry(std::size_t n) const;           // n < 4096
     void setEntry(std::size_t n, const PictureEntry&); // n < 4096
 
-    // A pass's data reaches into the image's huge pages one after the other, and faulting
-    // one in can take milliseconds while other threads keep the system busy finding memory.
-    // During a parallel pass a thread of its own faults the next pages in ahead of it. The
-    // first page, which holds the picture table, is never offered; every other page is
-    // claimed by the image's own writes and reads before they touch it, so the two threads
-    // never meet in one. offerPages runs before that thread starts, reclaimPages after it
-    // has stopped; prefaultPage is that thread's, and does nothing to a page already claimed.
-    static constexpr std::size_t kPageCount = flash::kImageSize / kHugePageBytes;
-    void offerPages();
-    void prefaultPage(std::size_t page);
-    void reclaimPages();
-
     std::uint32_t finalAddr() const;
     void writeHeader(std::uint32_t finalAddr); // tag at +2, finalAddr at +12
     void clearTable();                         // picture table all zero (a fresh start)
@@ -79,22 +65,11 @@ public:
 
 private:
     void writePendingFill(std::size_t dataEnd) const;
-    // Image bytes [from, to) may be written or read from here on.
-    void claim(std::size_t from, std::size_t to) const;
 
     ZeroedArray<std::uint8_t> m_bytes;
     // Data bytes [m_pendingFrom, kDataSize) hold m_fillValue, though memory may not yet.
     mutable std::size_t m_pendingFrom = flash::kDataSize;
     std::uint8_t m_fillValue = 0;
-
-    enum PageState : std::uint8_t
-    {
-        kClaimed,   // the image's own
-        kOffered,   // may be faulted in by the prefaulting thread
-        kFaulting,  // being faulted in
-        kFaultedIn, // done; claimed at its first use
-    };
-    mutable std::array<std::atomic<std::uint8_t>, kPageCount> m_pages{};
 };
 
 // Shared with StorePicture for the length of one build.

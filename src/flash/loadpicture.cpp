@@ -105,16 +105,8 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         e.offset = static_cast<std::uint32_t>(start);
     }
     image.setEntry(n, e);
-    // The words as they stand, some perhaps still in the storage of pictures decoded ahead.
-    const bool mono = e.flags == flash::kFlagMono;
-    std::uint8_t* const out = image.dataForWrite(start, size);
-    const std::size_t bytesPerWord = mono ? 1 : 2;
-    ctx.buffers.deferred.words.forEachPiece(
-        0, size / bytesPerWord, ctx.buffers.PictureWords.get(),
-        [&](const std::uint16_t* words, std::size_t at, std::size_t count) {
-            CopyPictureData(out + at * bytesPerWord, words,
-                            static_cast<std::uint32_t>(count * bytesPerWord), mono);
-        });
+    CopyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(),
+                    static_cast<std::uint32_t>(size), e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);
     return {};

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "pictures/layerstack.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -125,23 +123,6 @@ struct PictureBuffers
     {
         Extent& e = extentOf(buffer);
         e.dirty = std::max(e.dirty, std::min(endPixel, kFramePixels));
-    }
-
-    // Pictures decoded ahead that a build pass nobody watches leaves in their own storage
-    // rather than copying them into FrameBuffer and PictureWords (on only for that pass).
-    // The readers, the placements, ClearFrame and StorePicture know of them; anything else
-    // that reads either buffer while they are on calls settleDeferred first.
-    struct Deferred
-    {
-        bool on = false;
-        LayerStack<std::uint32_t> frame;
-        LayerStack<std::uint16_t> words;
-    };
-    Deferred deferred;
-    void settleDeferred()
-    {
-        MarkWritten(FrameBuffer.get(), deferred.frame.settle(FrameBuffer.get()));
-        deferred.words.settle(PictureWords.get());
     }
 };
 

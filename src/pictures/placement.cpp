@@ -11,22 +11,6 @@ namespace tessarom {
 
 namespace {
 
-// ReplayAhead, with what the picture wrote left in its storage as layers over FrameBuffer
-// and PictureWords. Only the clear of the words beyond it is done in the buffer itself.
-DecodeResult DeferAhead(PictureCanvas& ctx, const PictureAhead& ahead, const DecodeTarget& target)
-{
-    ReplayMessages(ahead, ctx.prompter, ctx.pngTrace);
-    PictureBuffers& buffers = ctx.buffers;
-    const DecodeResult& r = ahead.result;
-    const std::size_t pixels = std::min(r.pixelsWritten, kFramePixels);
-    const std::size_t words = std::min(r.wordsWritten, kPictureWordCount);
-    buffers.deferred.words.coverBelow(ClearWordsBeyond(ahead, target));
-    buffers.MarkWritten(target.pixels, buffers.deferred.frame.push(ahead.storage, ahead.pixels,
-                                                                   pixels, target.pixels));
-    buffers.deferred.words.push(ahead.storage, ahead.words, words, target.words);
-    return r;
-}
-
 DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& path,
                        const PictureAhead* ahead)
 {
@@ -36,23 +20,13 @@ DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& 
         ctx.view.composite != 0 ? buffers.StagingBuffer.get() : buffers.FrameBuffer.get();
     target.words = buffers.PictureWords.get();
     target.wordsInUse = buffers.wordsInUse;
-    // Only FrameBuffer takes layers: the placements of message mode read StagingBuffer.
-    const bool defer =
-        ahead && buffers.deferred.on && target.pixels == buffers.FrameBuffer.get() &&
-        (ahead->storage || (ahead->result.pixelsWritten == 0 && ahead->result.wordsWritten == 0));
-    if (!defer)
-        buffers.settleDeferred();
     DecodeResult result =
-        defer   ? DeferAhead(ctx, *ahead, target)
-        : ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
-                : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
+        ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
+              : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
     if (result.wordsCleared)
         buffers.wordsInUse = std::min(result.wordsWritten, kPictureWordCount);
     else
         buffers.MarkWordsWritten(result.wordsWritten);
-    // The layers mark what they write into FrameBuffer when they are copied.
-    if (defer)
-        return result;
     // A decoded picture fills its width x height pixels from the start; a JPEG that fails
     // mid-scan may have written rows of a size it did not report, so assume anything.
     if (result.status == DecodeStatus::Decoded)
@@ -215,7 +189,6 @@ void ClearFrame(PictureCanvas& ctx)
     // Dark brown: red 70, green 41, blue 0, alpha 0.
     const std::uint32_t background = Bgra(0, 41, 70, 0);
     FillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);
-    ctx.buffers.deferred.frame.coverBelow(n);
     FillBackground(ctx.buffers.StagingBuffer.get(), ctx.buffers.stagingExtent, n, background);
     RequestRepaint(ctx);
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace tessarom;
@@ -96,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A thread faulting pages in ahead of the writes changes nothing they see or leave, whatever
-// the image held before (a second build in one session), and meets no write of them.
-TEST(PrefaultedImage, HoldsWhatTheWritesLeft)
+// Writes in steps that cross the huge pages, over an earlier build's data and the pending
+// fill (a second build in one session), leave exactly what they wrote.
+TEST(FlashImageWrites, HoldWhatTheWritesLeft)
 {
     FlashImage image;
     std::vector<std::uint8_t> plain(flash::kImageSize, 0);
@@ -109,20 +108,12 @@ TEST(PrefaultedImage, HoldsWhatTheWritesLeft)
     std::memset(image.dataForWrite(0, earlier), 0x5A, earlier);
     std::memset(plain.data() + flash::kTableSize, 0x5A, earlier);
     for (std::size_t round = 0; round < 20; ++round) {
-        image.offerPages();
-        std::thread prefault([&] {
-            for (std::size_t page = FlashImage::kPageCount; page-- > 0;)
-                image.prefaultPage(page);
-        });
-        // Writes in steps that cross the pages, as a pass stores its pictures.
         const std::size_t step = 700'000 + 13'000 * round;
         for (std::size_t at = 0; at + step <= flash::kDataSize; at += 2 * step) {
             const auto value = static_cast<std::uint8_t>(round * 7 + at / step);
             std::memset(image.dataForWrite(at, step), value, step);
             std::memset(plain.data() + flash::kTableSize + at, value, step);
         }
-        prefault.join();
-        image.reclaimPages();
         ASSERT_EQ(std::memcmp(image.data(), plain.data(), flash::kImageSize), 0)
             << "round " << round;
     }
