@@ -4,8 +4,9 @@
 #   ./test.sh --asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./test.sh --tsan     the device tests and the parallel build under ThreadSanitizer
 #   ./test.sh --lint     the style gates: clang-format, the strict-warnings build, clang-tidy
-#   ./test.sh --package  also build the Debian packages (preset package, in build-package/),
-#                        check them with lintian and check that two clones build them alike
+#   ./test.sh --package  build the Debian packages (preset package, in build-package/),
+#                        check them with lintian and check that two clones build them alike;
+#                        the suite itself is left to the plain run
 #   ./test.sh --browser  the gallery and the diff page in headless Chromium (installed for it)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -42,7 +43,8 @@ if [ "$browser" -eq 1 ]; then
 fi
 tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
-ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
+# The package run checks the packages only: the suite itself is the plain run's.
+[ "$package" -eq 1 ] || ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
 # The decode threads of a build and the PNG writer's, which the device label does not cover.
 [ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PngRoundTrip'
 if [ "$package" -eq 1 ]; then

@@ -14,6 +14,7 @@
 #include "project/parameterimage.h"
 #include "project/projectjson.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -32,6 +33,10 @@ const char* const kNames[] = {"/a.bmp", "/m.bmp",   "/c.png", "/p.png", "/j.jpg"
                               "/a.BMP", "/c.png\r", "/..",    "/",      "0"};
 constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
 
+// The most records a run mostly looks at.
+constexpr int kSmallIconCount = 32;
+constexpr int kSmallMessageCount = 8;
+
 class SilentPrompter : public Prompter
 {
 public:
@@ -39,9 +44,18 @@ public:
     bool question(const QString&, const QString&) override { return false; }
 };
 
+// The pictures and the outputs live in memory (tmpfs) where the system has it: a run writes
+// images of up to 8 MiB, and the disk would set the pace.
+QString WorkFolderTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString folder = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return folder + QStringLiteral("/fuzz_project-XXXXXX");
+}
+
 struct World
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{WorkFolderTemplate()};
     QString root;
     PictureBuffers buffers;
     LcdViewState view;
@@ -132,13 +146,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int& m : messages)
         m = in.ConsumeIntegralInRange(-2, 600);
     const bool build = in.ConsumeBool();
+    // One job, or the pass and one decode worker: threads beyond show nothing new.
+    const int jobs = in.ConsumeIntegralInRange(1, 2);
     const int output = in.ConsumeIntegralInRange(0, 3); // none, .bin, .hex, other
     const bool json =
         in.ConsumeIntegralInRange(0, 3) == 0; // the export is slow under the sanitizers
+    // The fuzzer's bytes fill the first few records of each table, and the records beyond
+    // are zero: a count of thousands would mostly walk through empty records, and took 50
+    // times as long. So the counts are mostly kept small, and now and then taken as the
+    // bytes claim them, beyond the tables too.
+    const bool claimedCounts = in.ConsumeIntegralInRange(0, 63) == 0;
 
     static ParameterImage image;
     image.clear();
     FillImage(image, in.ConsumeRemainingBytes<std::uint8_t>());
+    if (!claimedCounts) {
+        image.setIconCount(static_cast<std::uint16_t>(image.IconCount() % (kSmallIconCount + 1)));
+        image.setMessageCount(
+            static_cast<std::uint16_t>(image.MessageCount() % (kSmallMessageCount + 1)));
+    }
     for (const auto& e : edits)
         image.setIconPicturePath(e.icon, QString::fromLatin1(kNames[e.name]));
 
@@ -170,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (build) {
         w.view.frameWidth = 0;
         w.view.frameHeight = 0;
-        const FlashBuildResult r = RunFlashBuild(w.ctx, descriptor, image, w.root);
+        const FlashBuildResult r = RunFlashBuild(w.ctx, descriptor, image, w.root, {}, jobs);
         if (r.finalAddr > flash::kDataSize)
             Fail("finalAddr beyond the data area");
         if (output != 0) {

@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     const ParameterImage good = GoodProject();
     const ParameterImage hostile = HostileProject();
     ok &= Write(project, QStringLiteral("empty"), QByteArray(8, '\0'));
-    // lcd type, path edits, icons, messages, build, output
+    // lcd type, path edits, icons, messages, build, jobs, output, export, counts as claimed
     ok &= Write(project, QStringLiteral("good_select_and_build"),
                 ProjectInput(good, 5, 2,
                              Controls()
@@ -150,8 +150,10 @@ int main(int argc, char** argv)
                                  .value(1, -2, 600)
                                  .value(2, -2, 600)
                                  .value(1, 0, 1)
+                                 .value(2, 1, 2)
                                  .value(1, 0, 3)
-                                 .value(0, 0, 3)));
+                                 .value(0, 0, 3)
+                                 .value(1, 0, 63)));
     ok &= Write(project, QStringLiteral("hostile_counts_slots_paths"),
                 ProjectInput(hostile, 5, 2,
                              Controls()
@@ -168,8 +170,10 @@ int main(int argc, char** argv)
                                  .value(511, -2, 600)
                                  .value(512, -2, 600)
                                  .value(1, 0, 1)
+                                 .value(1, 1, 2)
                                  .value(2, 0, 3)
-                                 .value(0, 0, 3)));
+                                 .value(0, 0, 3)
+                                 .value(0, 0, 63)));
 
     const QString import = root + QStringLiteral("/fuzz_import");
     ok &= Write(import, QStringLiteral("good.json"), ExportProjectJson(good));

@@ -713,11 +713,58 @@ bool CheckTable(const JsonRecord& root, const char* countKey, const char* arrayK
 
 QString JsonString(const QString& text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    // Qt's JSON reader takes a U+FEFF that begins a string's UTF-8 for a byte order mark and
-    // drops it; as an escape it is read back as it was.
-    return QString::fromUtf8(array.mid(1, array.size() - 2))
-        .replace(QChar(0xFEFF), QLatin1String("\\ufeff"));
+    // As QJsonDocument writes a string (short escapes where JSON has them, \u00XX for other
+    // control characters, \udXXX for a surrogate without its partner, the rest as it is),
+    // without building a document for each: an export writes thousands of them. U+FEFF is
+    // escaped too: Qt's JSON reader takes one that begins a string's UTF-8 for a byte order
+    // mark and drops it.
+    static constexpr char kHex[] = "0123456789abcdef";
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    const auto escape = [&](char16_t unit) {
+        out += QLatin1String("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += QLatin1Char(kHex[(unit >> shift) & 0xF]);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            continue;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            continue;
+        case u'\b':
+            out += QLatin1String("\\b");
+            continue;
+        case u'\f':
+            out += QLatin1String("\\f");
+            continue;
+        case u'\n':
+            out += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            out += QLatin1String("\\r");
+            continue;
+        case u'\t':
+            out += QLatin1String("\\t");
+            continue;
+        default:
+            break;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (c < 0x20 || QChar::isSurrogate(c) || c == 0xFEFF) {
+            escape(c);
+        } else {
+            out += text.at(i);
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
 }
 
 QByteArray ExportProjectJson(const ParameterImage& image)

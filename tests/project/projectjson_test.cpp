@@ -112,6 +112,28 @@ TEST(ProjectJson, EveryTextRoundTripsExactly)
     }
 }
 
+// The string literals are QJsonDocument's own, but for U+FEFF, which is escaped.
+TEST(ProjectJson, StringsAreWrittenAsQtWritesThem)
+{
+    QString ascii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        ascii += QChar(c);
+    const QString texts[] = {
+        QString(),
+        ascii,
+        QString(QChar(0xD800)) + QLatin1Char('a') + QChar(0xDC00),
+        QString::fromUcs4(U"\U0001F600\u00E9\u2028\uFFFE\uFFFF"),
+        QString(QChar(0xDBFF)),
+        QStringLiteral("\\pics\\a \"b\".bmp"),
+    };
+    for (const QString& text : texts) {
+        const QByteArray qt = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(JsonString(text).toUtf8(), qt.mid(1, qt.size() - 2)) << qt.toStdString();
+    }
+    EXPECT_EQ(JsonString(QString(QChar(0xFEFF)) + QLatin1Char('x')),
+              QStringLiteral("\"\\ufeffx\""));
+}
+
 // JSON written by hand may hold U+FEFF as its UTF-8 bytes: the import keeps it too.
 TEST(ProjectJson, ImportKeepsAByteOrderMarkInsideAString)
 {
