@@ -95,8 +95,8 @@ TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
 TEST(ReaderMemory, AFailedAllocationLeavesTheBlockUsable)
 {
     test::PictureFolder folder;
-    const QString png = folder.write(
-        QStringLiteral("small.png"), picgen::Png(test::Pattern(9, 4), {picgen::PngColour::Rgb, 8}));
+    const QString png = folder.write(QStringLiteral("small.png"),
+                                     picgen::Png(test::Pattern(9, 4), {picgen::PngColour::Rgb, 8}));
     for (const std::size_t impossible :
          {std::size_t{1} << 60, std::numeric_limits<std::size_t>::max()}) {
         SCOPED_TRACE(impossible);
