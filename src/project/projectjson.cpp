@@ -716,8 +716,8 @@ QString JsonString(const QString& text)
     // As QJsonDocument writes a string (short escapes where JSON has them, \u00XX for other
     // control characters, \udXXX for a surrogate without its partner, the rest as it is),
     // without building a document for each: an export writes thousands of them. U+FEFF is
-    // escaped too: Qt's JSON reader takes one that begins a string's UTF-8 for a byte order
-    // mark and drops it.
+    // escaped too: a JSON reader (Qt's among them) may take one that begins a string's
+    // UTF-8 for a byte order mark and drop it.
     static constexpr char kHex[] = "0123456789abcdef";
     QString out;
     out.reserve(text.size() + 2);
