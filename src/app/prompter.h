@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,18 @@ public:
         message(text);
         return false;
     }
+    // A question with these buttons, buttons[defaultButton] the default (Enter); the index
+    // of the button pressed, -1 when the box was closed without one (Escape, the close box,
+    // the end of the program). Where there are no such buttons, a Yes/No question stands in:
+    // Yes is the first button, No the last.
+    virtual int choose(const QString& text, const QString& caption, const QStringList& buttons,
+                       int defaultButton = 0)
+    {
+        (void)defaultButton;
+        if (buttons.isEmpty())
+            return -1;
+        return question(text, caption) ? 0 : static_cast<int>(buttons.size()) - 1;
+    }
 };
 
 // Records every call; answers questions with a preset value. For tests and headless use.
@@ -36,9 +49,19 @@ public:
         questions.append(caption + QLatin1Char('|') + text);
         return answer;
     }
+    int choose(const QString& text, const QString& caption, const QStringList& buttons,
+               int defaultButton) override
+    {
+        choices.append(caption + QLatin1Char('|') + text + QLatin1Char('|') +
+                       buttons.join(QLatin1Char('/')) + QLatin1Char('|') +
+                       buttons.value(defaultButton));
+        return choiceAnswers.isEmpty() ? defaultButton : choiceAnswers.takeFirst();
+    }
     QStringList messages;
     QStringList questions;
+    QStringList choices; // "caption|text|button/button|default button"
     bool answer = true;
+    QList<int> choiceAnswers; // the buttons chosen, in order; then the default
 };
 
 } // namespace tessarom

@@ -77,6 +77,14 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                      .arg(QDir::toNativeSeparators(path), lock->holder()));
         return kFailure;
     }
+    // Nothing is written without the lock: a window starting now would read a file that is
+    // about to change under it.
+    if (lock && lock->state() == ProjectLock::State::Unavailable) {
+        io.diagnostic(QStringLiteral("tessarom-cli import: %1: not written, the project cannot "
+                                     "be locked: %2")
+                          .arg(QDir::toNativeSeparators(path), lock->reason()));
+        return kFailure;
+    }
     if (!WriteParameterImage(path, *image, &error)) {
         io.error(error);
         return kFailure;

@@ -134,6 +134,8 @@ int Run(CliIo& io, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A file size limit fails the write (EFBIG, reported) instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     HoldClosedStandardStreams();
     // A reader that went away and a file size limit are write errors, reported as such with
     // status 1, instead of signals that end the process without a word.

@@ -246,17 +246,20 @@ int CTESSAROMApp::InitInstance()
     EditorSession session;
     options.window.session = &session;
     auto window = std::make_unique<CTESSAROMDlg>(std::move(options.window));
+    // The file named is not a project and the user kept it: nothing was opened.
+    if (session.document().openRefused())
+        return 1;
     // The window ends through its close command only; its end is the application's end.
     connect(window.get(), &QDialog::finished, this, &QCoreApplication::quit);
-    // Told to end (kill, a closed terminal, the end of the desktop session): unsaved work is
-    // saved as the close box saves it.
+    // Told to end (kill, a closed terminal, the end of the desktop session): what can be
+    // saved without a question is saved, and nothing waits for an answer.
     TerminationWatcher termination;
     CTESSAROMDlg* shown = window.get();
     // Before anything that may ask: the unsaved image is kept for the next start.
     connect(&termination, &TerminationWatcher::terminationRequested, &session,
             [&session] { session.document().keepUnsavedForRecovery(); });
     connect(&termination, &TerminationWatcher::terminationRequested, shown,
-            &CTESSAROMDlg::CloseWhenIdle);
+            &CTESSAROMDlg::EndOnTermination);
     connect(this, &QGuiApplication::commitDataRequest, shown,
             [&session](QSessionManager&) { session.document().saveBeforeClose(); });
     window->show();

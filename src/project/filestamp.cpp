@@ -2,7 +2,6 @@
 #include "project/filestamp.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,7 +20,6 @@ FileStamp StatOnly(const QString& path)
         return stamp;
     stamp.exists = true;
     stamp.size = info.size();
-    stamp.modifiedMs = info.lastModified().toMSecsSinceEpoch();
     return stamp;
 }
 
@@ -70,8 +68,8 @@ bool FileUnchangedSince(const FileStamp& remembered, const QString& path)
         return true;
     if (now.size != remembered.size)
         return false;
-    if (now.modifiedMs == remembered.modifiedMs)
-        return true;
+    // Every project has the same size, and a copy within one tick of a coarse clock (1 s on
+    // ext2, 2 s on FAT) keeps the time: only the content tells.
     const QByteArray hash = HashOfFile(path, now.size);
     return !hash.isEmpty() && hash == remembered.hash;
 }

@@ -13,19 +13,18 @@ struct FileStamp
 {
     bool exists = false;
     qint64 size = -1;
-    qint64 modifiedMs = 0;
-    QByteArray hash; // of the content; empty when the file could not be read
+    QByteArray hash; // SHA-256 of the content; empty when the file could not be read
 
     // Stamp of the file as it is on disk now.
     static FileStamp OfFile(const QString& path);
-    // Stamp of a file just read or written with this content (size and time from disk).
+    // Stamp of a file just read or written with this content (the size from disk).
     static FileStamp OfContent(const QString& path, const QByteArray& content);
 
     static QByteArray HashOf(const QByteArray& content);
 };
 
-// Whether the file at path still holds what `remembered` describes. Only the time differs
-// (a touch, a copy of the same bytes): the content decides.
+// Whether the file at path still holds what `remembered` describes: decided by the content,
+// never by the modification time.
 bool FileUnchangedSince(const FileStamp& remembered, const QString& path);
 
 } // namespace tessarom

@@ -5,15 +5,22 @@
 #include "app/logmodel.h"
 #include "app/outputfile.h"
 #include "app/prompter.h"
+#include "project/projectlock.h"
+#include "project/projectwrite.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tessarom {
@@ -23,6 +30,10 @@ namespace {
 constexpr qint64 kSize = static_cast<qint64>(layout::kFileSize);
 // Wrong-length files are copied, never read whole, so any size is accepted for the copy.
 constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
+// A file still changing after this many waits is left alone.
+constexpr int kStableAttempts = 10;
+// Coarse file times (2 s on FAT) make a change look older than it is by up to this much.
+constexpr qint64 kTimeGrainMs = 2000;
 
 QString Native(const QString& path)
 {
@@ -59,6 +70,80 @@ QByteArray ImageBytes(const ParameterImage& image)
     return QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes().data()), kSize);
 }
 
+qint64 Ms(const timespec& t)
+{
+    return qint64{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+// What a wrong-length file is at one moment: which file, its size, times and content.
+struct Snapshot
+{
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    qint64 changedMs = 0; // the inode's change time: no program can set it back
+    QByteArray hash;
+
+    bool operator==(const Snapshot& other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode &&
+               size == other.size && modifiedMs == other.modifiedMs &&
+               changedMs == other.changedMs && hash == other.hash;
+    }
+};
+
+Snapshot TakeSnapshot(const QString& path)
+{
+    Snapshot shot;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return shot;
+    struct stat before
+    {
+    };
+    struct stat after
+    {
+    };
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool read = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (off_t offset = 0; read;) {
+        const ssize_t got =
+            ::pread(fd, chunk.data(), static_cast<std::size_t>(chunk.size()), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+        hash.addData(QByteArrayView(chunk.constData(), got));
+        offset += got;
+    }
+    read = read && ::fstat(fd, &after) == 0;
+    ::close(fd);
+    if (!read || after.st_size != before.st_size ||
+        Ms(after.st_ctim) != Ms(before.st_ctim)) // changed while being read
+        return shot;
+    shot.valid = true;
+    shot.device = after.st_dev;
+    shot.inode = after.st_ino;
+    shot.size = after.st_size;
+    shot.modifiedMs = Ms(after.st_mtim);
+    shot.changedMs = Ms(after.st_ctim);
+    shot.hash = hash.result();
+    return shot;
+}
+
+qint64 NowMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Ms(now);
+}
+
 } // namespace
 
 QString DefaultParameterPath(const QString& executableDir)
@@ -69,6 +154,8 @@ QString DefaultParameterPath(const QString& executableDir)
 ParameterFile::ParameterFile(Prompter& prompter, LogModel* log) : m_prompter(prompter), m_log(log)
 {
 }
+
+ParameterFile::~ParameterFile() = default;
 
 bool ParameterFile::block(const QString& reason)
 {
@@ -81,15 +168,23 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
 {
     m_paramPath = path;
     m_blockedReason.clear();
+    m_replaceRefused = false;
+    m_saveDeclined = false;
+    // The lock comes first: another window may be about to write, or to re-initialise.
+    m_lock.reset();
+    m_lock = std::make_unique<ProjectLock>(path);
+    const bool locked = m_lock->held();
+    if (locked)
+        RemoveLeftoverTemporaries(path);
     const QByteArray name = QFile::encodeName(path);
     struct stat link
     {
     };
     if (::lstat(name.constData(), &link) != 0) {
         // First start: a fresh zero file. Any other failure is a path that cannot be opened.
+        QString error;
         const bool created =
-            errno == ENOENT && WriteOutputFile(path, QByteArray(kSize, '\0'), nullptr,
-                                               OutputFile::Options{.dashIsStdout = false});
+            errno == ENOENT && locked && ReplaceProjectFile(path, QByteArray(kSize, '\0'), &error);
         if (!created) {
             m_prompter.message(QString::fromUtf8(kNotFoundMessage));
             return false;
@@ -97,6 +192,7 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
         image.clear();
         return true;
     }
+    m_readThroughLink = S_ISLNK(link.st_mode);
     InputFile file(path);
     if (!file.open(kAnySize, ParameterFileKind())) {
         // A FIFO or device would hang or swallow the saves: neither read nor written.
@@ -113,15 +209,25 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
     }
     const qint64 size = file.size();
     if (size != kSize) {
+        image.clear();
+        const QString wrongLength = QStringLiteral("parameter file %1 has %2 bytes, not %3")
+                                        .arg(Native(m_paramPath))
+                                        .arg(size)
+                                        .arg(kSize);
         // Zeros written through a link would land in whatever file it names.
         if (S_ISLNK(link.st_mode))
-            return block(QStringLiteral("parameter file %1 has %2 bytes, not %3, and is a symbolic "
-                                        "link: the file it names is left as it is and will not "
-                                        "be saved in this run")
-                             .arg(Native(m_paramPath))
-                             .arg(size)
-                             .arg(kSize));
-        return reinitialise(file, size, image);
+            return block(wrongLength + QStringLiteral(", and is a symbolic link: the file it "
+                                                      "names is left as it is and will not "
+                                                      "be saved in this run"));
+        if (m_lock->state() == ProjectLock::State::HeldElsewhere)
+            return block(wrongLength + QStringLiteral(", and is open in %1: it is left to that "
+                                                      "program and not saved in this run")
+                                           .arg(m_lock->holder()));
+        if (!locked)
+            return block(wrongLength + QStringLiteral(", and cannot be locked (%1): it is left "
+                                                      "as it is and not saved in this run")
+                                           .arg(m_lock->reason()));
+        return reinitialise(size);
     }
     QString error;
     if (!ReadWhole(file, path, image, &error)) {
@@ -131,13 +237,62 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
     return true;
 }
 
-bool ParameterFile::reinitialise(InputFile& file, qint64 oldSize, ParameterImage& image)
+bool ParameterFile::replaceAgreed(qint64 oldSize)
 {
-    const QString backup = m_paramPath + QStringLiteral(".bak");
+    QString text = QStringLiteral("%1 is %2 bytes, not a TESSAROM project. Replace it with an "
+                                  "empty project?")
+                       .arg(Native(m_paramPath))
+                       .arg(oldSize);
+    if (oldSize > 0)
+        text += QStringLiteral(" The old content is kept as %1.")
+                    .arg(Native(FreeBackupName(m_paramPath)));
+    const QStringList buttons{QStringLiteral("Replace"), QStringLiteral("Cancel")};
+    return m_prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) == 0;
+}
+
+bool ParameterFile::reinitialise(qint64 oldSize)
+{
+    // Only a file that has stopped changing: a writer halfway through is not cut short.
+    const auto wait = m_options.wait ? m_options.wait : [](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    Snapshot shot = TakeSnapshot(m_paramPath);
+    bool stable = shot.valid && NowMs() - shot.changedMs >= m_options.stableMs + kTimeGrainMs;
+    for (int attempt = 0; !stable && attempt < kStableAttempts; ++attempt) {
+        wait(m_options.stableMs);
+        const Snapshot later = TakeSnapshot(m_paramPath);
+        stable = later == shot;
+        shot = later;
+    }
+    const QString changing =
+        QStringLiteral("parameter file %1 keeps changing (%2 bytes, not %3): it is left as it "
+                       "is and will not be saved in this run")
+            .arg(Native(m_paramPath))
+            .arg(shot.size)
+            .arg(kSize);
+    if (!stable)
+        return block(changing);
+    oldSize = shot.size;
+    if (m_options.namedByUser && !replaceAgreed(oldSize)) {
+        m_replaceRefused = true;
+        m_blockedReason = QStringLiteral("%1 was not replaced").arg(Native(m_paramPath));
+        return false;
+    }
+    QString backup;
     if (oldSize > 0) {
         QString error;
-        if (!keepBackup(file, &error)) {
-            image.clear();
+        const int fd = ::open(QFile::encodeName(m_paramPath).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st
+        {
+        };
+        const bool copied = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                            KeepBackupCopy(m_paramPath, fd, st.st_mode & 07777, &backup, &error);
+        if (fd < 0)
+            error = FileError(m_paramPath, SystemReason(errno));
+        if (fd >= 0)
+            ::close(fd);
+        if (!copied)
             return block(
                 QStringLiteral("parameter file %1 has %2 bytes, not %3, and its copy could not be "
                                "kept (%4): the file is left as it is and will not be saved in "
@@ -146,7 +301,9 @@ bool ParameterFile::reinitialise(InputFile& file, qint64 oldSize, ParameterImage
                     .arg(oldSize)
                     .arg(kSize)
                     .arg(error));
-        }
+        // The copy must be of the file that is replaced.
+        if (!(TakeSnapshot(m_paramPath) == shot))
+            return block(changing);
         if (m_log) {
             m_log->AppendLog(QStringLiteral("parameter file had %1 bytes, not %2: kept as %3 and "
                                             "started a new one\r\n")
@@ -164,69 +321,109 @@ bool ParameterFile::reinitialise(InputFile& file, qint64 oldSize, ParameterImage
     }
     // Only now that the copy is on disk; atomically, so a failure leaves the old file whole.
     QString error;
-    if (!WriteOutputFile(m_paramPath, QByteArray::fromRawData(zeros.get(), kSize), &error,
-                         OutputFile::Options{.dashIsStdout = false})) {
+    if (!ReplaceProjectFile(m_paramPath, QByteArray::fromRawData(zeros.get(), kSize), &error)) {
         m_prompter.message(error);
         return false;
     }
-    image.clear();
     return true;
 }
 
-// The copy is written as a fresh regular file beside the project and synced to disk; a link,
-// folder, FIFO or device at "<path>.bak" is refused, never written through.
-bool ParameterFile::keepBackup(InputFile& file, QString* error) const
+bool ParameterFile::mayWrite()
 {
-    OutputFile out(m_paramPath + QStringLiteral(".bak"),
-                   OutputFile::Options{.dashIsStdout = false, .noFollow = true});
-    if (!out.open()) {
-        *error = out.errorString();
+    if (m_lock && m_lock->tryTake())
+        return true;
+    if (!m_lock)
+        m_prompter.message(QString::fromUtf8(kSaveMessage));
+    else if (m_lock->state() == ProjectLock::State::HeldElsewhere)
+        m_prompter.message(QStringLiteral("The project is open in %1: this window is read-only "
+                                          "and saves nothing.")
+                               .arg(m_lock->holder()));
+    else
+        m_prompter.message(QStringLiteral("%1: not saved, the project cannot be locked: %2")
+                               .arg(Native(m_paramPath), m_lock->reason()));
+    return false;
+}
+
+bool ParameterFile::linkAgreed(QString* target)
+{
+    *target = m_paramPath;
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(m_paramPath).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    const QFileInfo info(m_paramPath);
+    *target = info.canonicalFilePath();
+    if (m_readThroughLink)
+        return true;
+    // Someone put a link where the file was read: whatever it names would be overwritten.
+    const QString text = QStringLiteral("%1 has become a symbolic link since it was read. Saving "
+                                        "would overwrite %2. Save into %2?")
+                             .arg(Native(m_paramPath), Native(*target));
+    const QStringList buttons{QStringLiteral("Save"), QStringLiteral("Cancel")};
+    if (m_prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) != 0) {
+        m_saveDeclined = true;
         return false;
     }
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0) {
-            *error = FileError(m_paramPath, file.reason());
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (!out.write(chunk.constData(), got)) {
-            *error = out.errorString();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
+    m_readThroughLink = true;
     return true;
 }
 
 bool ParameterFile::SaveParameterFile(const ParameterImage& image)
 {
+    m_saveDeclined = false;
     if (!m_blockedReason.isEmpty()) {
         m_prompter.message(m_blockedReason);
         return false;
     }
+    if (m_paramPath.isEmpty()) {
+        m_prompter.message(QString::fromUtf8(kSaveMessage));
+        return false;
+    }
     // Saving never creates the file and never replaces one the user may not write.
     const QFileInfo info(m_paramPath);
-    if (m_paramPath.isEmpty() || !info.isFile() || !info.isWritable()) {
+    if (!info.isFile() || !info.isWritable()) {
         m_prompter.message(QString::fromUtf8(kSaveMessage));
         return false;
     }
-    // A writable file in a folder that is not: written in place, since no temporary fits.
-    OutputFile out(m_paramPath,
-                   OutputFile::Options{.dashIsStdout = false, .directWriteFallback = true});
-    if (!out.open()) {
-        m_prompter.message(QString::fromUtf8(kSaveMessage));
+    if (!mayWrite())
+        return false;
+    QString target;
+    if (!linkAgreed(&target))
+        return false;
+    RemoveLeftoverTemporaries(target);
+    QString error;
+    if (!ReplaceProjectFile(target, ImageBytes(image), &error)) {
+        m_prompter.message(error);
         return false;
     }
-    if (!out.write(ImageBytes(image)) || !out.commit()) {
-        m_prompter.message(out.errorString());
+    return true;
+}
+
+bool ParameterFile::SaveParameterFileAs(const QString& path, const ParameterImage& image)
+{
+    auto lock = std::make_unique<ProjectLock>(path);
+    if (lock->state() == ProjectLock::State::HeldElsewhere) {
+        m_prompter.message(
+            QStringLiteral("%1 is open in %2: not replaced.").arg(Native(path), lock->holder()));
         return false;
     }
+    if (!lock->held()) {
+        m_prompter.message(QStringLiteral("%1: not saved, the project cannot be locked: %2")
+                               .arg(Native(path), lock->reason()));
+        return false;
+    }
+    QString error;
+    if (!WriteParameterImage(path, image, &error)) {
+        m_prompter.message(error);
+        return false;
+    }
+    m_lock = std::move(lock);
+    m_paramPath = path;
+    m_blockedReason.clear();
+    m_replaceRefused = false;
+    m_saveDeclined = false;
+    m_readThroughLink = QFileInfo(path).isSymLink();
     return true;
 }
 
@@ -250,7 +447,21 @@ bool ReadParameterImage(const QString& path, ParameterImage& image, QString* err
 
 bool WriteParameterImage(const QString& path, const ParameterImage& image, QString* error)
 {
-    return WriteOutputFile(path, ImageBytes(image), error);
+    QString dummy;
+    QString& err = error ? *error : dummy;
+    struct stat st
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const bool exists = ::stat(name.constData(), &st) == 0;
+    if (path == QLatin1String("-") || (exists && !S_ISREG(st.st_mode)))
+        return WriteOutputFile(path, ImageBytes(image), error);
+    // A link is written through, as it was read: the file it names is replaced.
+    QString target = path;
+    if (exists && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        target = QFileInfo(path).canonicalFilePath();
+    RemoveLeftoverTemporaries(target);
+    return ReplaceProjectFile(target, ImageBytes(image), &err);
 }
 
 } // namespace tessarom

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QTimer>
 
 namespace tessarom {
 
@@ -11,18 +12,48 @@ ProjectFileGuard::ProjectFileGuard(QObject* parent) : QObject(parent) {}
 
 ProjectFileGuard::~ProjectFileGuard() = default;
 
-void ProjectFileGuard::open(const QString& path)
+namespace {
+// A held lock is asked for again this often: one flock() call, no disk access.
+constexpr int kLockRetryMs = 250;
+} // namespace
+
+void ProjectFileGuard::open(const QString& path, ProjectLock* lock)
 {
     close();
     m_path = QFileInfo(path).absoluteFilePath();
-    m_lock = std::make_unique<ProjectLock>(m_path);
+    m_lock = lock;
     remember();
     watch();
+    if (readOnly() && QCoreApplication::instance()) {
+        if (!m_lockRetry) {
+            m_lockRetry = new QTimer(this);
+            m_lockRetry->setInterval(kLockRetryMs);
+            connect(m_lockRetry, &QTimer::timeout, this, [this] { takeLock(); });
+        }
+        m_lockRetry->start();
+    }
+}
+
+bool ProjectFileGuard::takeLock()
+{
+    if (!readOnly()) {
+        if (m_lockRetry)
+            m_lockRetry->stop();
+        return m_lock && m_lock->held();
+    }
+    if (!m_lock->tryTake())
+        return false;
+    if (m_lockRetry)
+        m_lockRetry->stop();
+    emit lockTaken();
+    return true;
 }
 
 void ProjectFileGuard::close()
 {
-    m_lock.reset();
+    if (m_lockRetry)
+        m_lockRetry->stop();
+    m_lock = nullptr;
     m_path.clear();
     m_stamp = {};
     if (!m_watcher)
@@ -75,6 +106,8 @@ void ProjectFileGuard::watch()
     }
     if (QFileInfo::exists(m_path) && !m_watcher->files().contains(m_path))
         m_watcher->addPath(m_path);
+    if (m_lock && readOnly() && !m_watcher->files().contains(m_lock->lockPath()))
+        m_watcher->addPath(m_lock->lockPath());
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!m_watcher->directories().contains(folder))
         m_watcher->addPath(folder);
@@ -82,8 +115,11 @@ void ProjectFileGuard::watch()
 
 void ProjectFileGuard::onWatcherSignal()
 {
-    // The file may have been replaced: watch the new one.
+    // The file may have been replaced: watch the new one. A holder that ends empties the
+    // lock file, which is seen here before the next retry.
     watch();
+    if (readOnly())
+        takeLock();
     if (changedElsewhere())
         emit fileChangedElsewhere();
 }

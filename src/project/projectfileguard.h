@@ -6,15 +6,16 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QFileSystemWatcher;
+class QTimer;
 
 namespace tessarom {
 
-// Watches over the open project's file for one editor: holds the project's lock (or says who
-// holds it, making the editor read-only), remembers what this editor last read or wrote, and
-// tells when another program has changed the file since.
+// Watches over the open project's file for one editor: follows the project's lock (or says
+// who holds it, making the editor read-only, and takes it as soon as it is free), remembers
+// what this editor last read or wrote, and tells when another program has changed the file
+// since.
 class ProjectFileGuard : public QObject
 {
     Q_OBJECT
@@ -22,9 +23,10 @@ public:
     explicit ProjectFileGuard(QObject* parent = nullptr);
     ~ProjectFileGuard() override;
 
-    // Takes the lock of path and remembers the file as it is now (just read).
-    void open(const QString& path);
-    // Forgets the file and lets go of the lock.
+    // Follows lock (the one taken before path was read; it must outlive the guard or the
+    // next close()) and remembers the file as it is now (just read).
+    void open(const QString& path, ProjectLock* lock);
+    // Forgets the file and the lock.
     void close();
 
     QString path() const { return m_path; }
@@ -32,6 +34,9 @@ public:
     bool readOnly() const;
     // Who holds the project when readOnly(), else empty.
     QString holder() const;
+    // Read-only: asks for the lock once more; true when this editor holds it now (lockTaken()
+    // was emitted when it was free).
+    bool takeLock();
     // The lock could not be made at all (folder not writable ...); the editor goes on.
     QString lockProblem() const;
 
@@ -43,13 +48,16 @@ public:
 signals:
     // The file on disk changed and no longer holds what this editor last read or wrote.
     void fileChangedElsewhere();
+    // The lock that was held elsewhere is this editor's now: it may save.
+    void lockTaken();
 
 private:
     void onWatcherSignal();
     void watch();
 
     QString m_path;
-    std::unique_ptr<ProjectLock> m_lock;
+    ProjectLock* m_lock = nullptr;
+    QTimer* m_lockRetry = nullptr;
     FileStamp m_stamp;
     QFileSystemWatcher* m_watcher = nullptr;
 };

@@ -121,13 +121,14 @@ void EditorSession::ResolveRootDirectory(const QString& executableDir, const QSt
                                      ? rootOverride
                                      : ResolveRootDir(*m_profile, location.defaultRootDir));
     m_paramPath = projectOverride.isEmpty() ? location.paramPath : projectOverride;
+    m_projectNamed = !projectOverride.isEmpty();
     if (projectOverride.isEmpty() && !location.logNote.isEmpty())
         m_log.AppendLog(location.logNote.toUtf8());
 }
 
 bool EditorSession::LoadParameterFile()
 {
-    const bool loaded = m_document.open(m_paramPath);
+    const bool loaded = m_document.open(m_paramPath, m_projectNamed);
     m_cursor.recordListReset();
     return loaded;
 }

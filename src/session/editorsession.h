@@ -178,7 +178,8 @@ private:
     RecordingPrompter m_noPrompter; // stands in for a missing prompter
     LogModel m_log;
     std::unique_ptr<ProfileStore> m_profile;
-    QString m_paramPath; // the file LoadParameterFile opens
+    QString m_paramPath;         // the file LoadParameterFile opens
+    bool m_projectNamed = false; // named by the user, not picked by the location rule
     ProjectDocument m_document;
     PictureWorkspace m_workspace;
     RecordCursor m_cursor{m_document, m_workspace.descriptor};

@@ -21,6 +21,7 @@ ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent)
     connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& error) {
         note(QStringLiteral("cannot keep a recovery copy: %1\r\n").arg(error));
     });
+    connect(&m_guard, &ProjectFileGuard::lockTaken, this, &ProjectDocument::onLockTaken);
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -31,13 +32,17 @@ void ProjectDocument::note(const QString& line) const
         m_log->AppendLog(line.toUtf8());
 }
 
-bool ProjectDocument::open(const QString& path)
+bool ProjectDocument::open(const QString& path, bool namedByUser)
 {
     m_path = path;
     m_readOnlyOpen = false;
+    m_guard.close(); // it follows the lock of the file object replaced here
     m_file = std::make_unique<ParameterFile>(prompts(), m_log);
+    ParameterFile::LoadOptions options;
+    options.namedByUser = namedByUser;
+    m_file->setLoadOptions(options);
     const bool loaded = m_file->LoadParameterFile(path, *m_image);
-    m_guard.open(path);
+    m_guard.open(path, m_file->lock());
     m_recovery.open(path, m_image.get());
     m_recovery.setEnabled(!m_guard.readOnly());
     m_history.clear();
@@ -47,6 +52,11 @@ bool ProjectDocument::open(const QString& path)
     else if (!m_guard.lockProblem().isEmpty())
         note(QStringLiteral("no lock for the project: %1\r\n").arg(m_guard.lockProblem()));
     return loaded;
+}
+
+bool ProjectDocument::openRefused() const
+{
+    return m_file && m_file->replaceRefused();
 }
 
 bool ProjectDocument::openReadOnly(const QString& path, QString* error)
@@ -89,29 +99,60 @@ void ProjectDocument::rememberFileContent()
 {
     m_fileContent = std::make_unique<ParameterImage::Bytes>(m_image->bytes());
     m_guard.remember();
+    m_changeReported = false;
     updateModified();
 }
 
 void ProjectDocument::onFileChangedElsewhere()
 {
-    if (modified() || m_reloadHeld || m_step)
+    if (m_readOnlyOpen || m_reloadHeld || m_step)
         return; // asked about at the next save
-    ParameterImage fresh;
+    if (modified()) {
+        // Told once per change, when it happens; the edits stay until the user decides.
+        if (m_changeReported)
+            return;
+        m_changeReported = true;
+        note(QStringLiteral("The project file was changed by another program.\r\n"));
+        emit changedElsewhereWhileModified();
+        return;
+    }
     QString error;
-    if (!ReadParameterImage(m_path, fresh, &error)) {
+    if (!reloadFromFile(&error)) {
         note(QStringLiteral("project file changed on disk but cannot be read: %1\r\n").arg(error));
         return;
     }
+    note(QStringLiteral("%1 was changed by another program: reloaded\r\n").arg(m_path));
+}
+
+bool ProjectDocument::reloadFromFile(QString* error)
+{
+    ParameterImage fresh;
+    if (!ReadParameterImage(m_path, fresh, error))
+        return false;
     m_image->bytes() = fresh.bytes();
     // The history was about the content that is gone.
     m_history.clear();
     rememberFileContent();
-    note(QStringLiteral("%1 was changed by another program: reloaded\r\n").arg(m_path));
     restore(place());
+    return true;
+}
+
+void ProjectDocument::onLockTaken()
+{
+    note(QStringLiteral("%1 is no longer open elsewhere: this window can save it now\r\n")
+             .arg(m_path));
+    m_recovery.setEnabled(true);
+    emit readOnlyChanged(false);
+    // What the other program saved before it let go.
+    if (m_guard.changedElsewhere())
+        onFileChangedElsewhere();
 }
 
 ProjectDocument::SaveOutcome ProjectDocument::save()
 {
+    // A read-only window whose holder has gone takes the lock before it compares.
+    if (!m_readOnlyOpen && m_guard.readOnly())
+        m_guard.takeLock();
     // A file that is gone is not overwritten either: the save says it cannot find it.
     if (!m_readOnlyOpen && !m_guard.readOnly() && m_guard.changedElsewhere() &&
         QFileInfo::exists(m_path) &&
@@ -122,15 +163,27 @@ ProjectDocument::SaveOutcome ProjectDocument::save()
         return SaveOutcome::Declined;
     if (!m_file)
         return SaveOutcome::Failed;
-    if (m_guard.readOnly()) {
-        prompts().message(QStringLiteral("The project is open in %1: this window is read-only "
-                                         "and saves nothing.")
-                              .arg(m_guard.holder()));
+    if (!m_file->SaveParameterFile(*m_image))
+        return m_file->lastSaveDeclined() ? SaveOutcome::Declined : SaveOutcome::Failed;
+    rememberFileContent();
+    return SaveOutcome::Saved;
+}
+
+ProjectDocument::SaveOutcome ProjectDocument::saveWithoutAsking()
+{
+    // Nothing that would need a question: another program's save is not overwritten, a
+    // read-only window writes nothing, a link put in the file's place is not followed.
+    // What cannot be saved goes to the recovery copy.
+    if (!modified())
+        return SaveOutcome::Unchanged;
+    if (!m_file || m_readOnlyOpen || m_guard.readOnly() || m_guard.changedElsewhere() ||
+        !m_file->saveBlockedReason().isEmpty() || QFileInfo(m_path).isSymLink() ||
+        !m_file->SaveParameterFile(*m_image)) {
+        keepUnsavedForRecovery();
         return SaveOutcome::Failed;
     }
-    if (!m_file->SaveParameterFile(*m_image))
-        return SaveOutcome::Failed;
     rememberFileContent();
+    m_recovery.discardOwn();
     return SaveOutcome::Saved;
 }
 
@@ -298,31 +351,17 @@ ProjectDocument::SaveOutcome ProjectDocument::saveAs(const QString& path)
             QStringLiteral("%1: is not a file; the project is not saved there").arg(target));
         return SaveOutcome::Failed;
     }
-    {
-        // A project another window edits is not written over from here.
-        const ProjectLock probe(target);
-        if (probe.state() == ProjectLock::State::HeldElsewhere) {
-            prompts().message(
-                QStringLiteral("%1 is open in %2: not replaced.").arg(target, probe.holder()));
-            return SaveOutcome::Failed;
-        }
-    }
-    QString error;
-    if (!WriteParameterImage(target, *m_image, &error)) {
-        prompts().message(error);
+    // The lock of the new name comes first: a project another window edits is not written
+    // over from here, and nobody reads the new file before it is whole.
+    if (!m_file)
+        m_file = std::make_unique<ParameterFile>(prompts(), m_log);
+    if (!m_file->SaveParameterFileAs(target, *m_image))
         return SaveOutcome::Failed;
-    }
+    m_guard.close(); // it followed the lock the file object has let go
     m_recovery.close();
-    m_guard.close();
     m_path = target;
     m_readOnlyOpen = false;
-    m_file = std::make_unique<ParameterFile>(prompts(), m_log);
-    {
-        // The file object learns its path from a load of what was just written.
-        const auto written = std::make_unique<ParameterImage>();
-        m_file->LoadParameterFile(target, *written);
-    }
-    m_guard.open(target);
+    m_guard.open(target, m_file->lock());
     m_recovery.open(target, m_image.get());
     m_recovery.setEnabled(!m_guard.readOnly());
     rememberFileContent();

@@ -46,10 +46,14 @@ public:
         m_placeSource = std::move(source);
     }
 
-    // For editing: opens path (creating it when missing, keeping a copy of a wrong-length
-    // file), takes the project's lock and watches the file. False when the image does not
-    // hold the file's content; the message was shown.
-    bool open(const QString& path);
+    // For editing: takes the project's lock, then opens path (creating it when missing,
+    // keeping a copy of a wrong-length file before it is replaced) and watches the file.
+    // namedByUser: the user named the file, so a wrong-length one is replaced only when the
+    // user agrees. False when the image does not hold the file's content; the message was
+    // shown.
+    bool open(const QString& path, bool namedByUser = false);
+    // The user declined to replace the named file, which is not a project: nothing is open.
+    bool openRefused() const;
     // For reading only (the command-line tool): never creates, locks or changes a file. A
     // missing file, anything but a regular file, a read error or a wrong length gives false
     // and error names the file and the reason.
@@ -110,6 +114,10 @@ public:
     void putOffRecovery(const QString& path);
     // The window closes cleanly (saved, or closed without saving on purpose).
     void closedCleanly() { m_recovery.discardOwn(); }
+    // The process is told to end, maybe with a question on the screen: saves what can be
+    // saved without asking anything (modified, this window holds the lock, the file is as
+    // it was read, no link put in its place); what cannot is kept as the recovery copy.
+    SaveOutcome saveWithoutAsking();
 
     // Several commands as one step named name; endStep(false) puts the image back as it was
     // at beginStep and the place with it. Commands outside a step are a step each.
@@ -137,6 +145,11 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    // The lock that another window held is this document's now.
+    void readOnlyChanged(bool readOnly);
+    // Another program changed the file while there are unsaved edits (told once per
+    // change): the window offers Reload.
+    void changedElsewhereWhileModified();
     void rootDirChanged(const QString& dir);
     // The root directory changed by a command or a step undone or redone (not at start-up).
     void rootDirEdited(const QString& dir);
@@ -156,6 +169,8 @@ private:
     void rememberFileContent();
     void updateModified();
     void onFileChangedElsewhere();
+    void onLockTaken();
+    bool reloadFromFile(QString* error);
     void note(const QString& line) const;
     Prompter& prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
 
@@ -176,6 +191,7 @@ private:
     bool m_modified = false;
     std::unique_ptr<Step> m_step;
     bool m_reloadHeld = false;
+    bool m_changeReported = false; // the current change elsewhere has been told
 };
 
 } // namespace tessarom

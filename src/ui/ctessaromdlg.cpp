@@ -92,7 +92,14 @@ void CTESSAROMDlg::BuildControls()
     grid->setVerticalSpacing(6);
     grid->addWidget(BuildPreviewArea(), 0, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(BuildRootRow(), 1, 0);
-    grid->addWidget(BuildListView(), 2, 0);
+    // The bar that tells of a change made elsewhere sits right above the lists.
+    auto* lists = new QWidget(this);
+    auto* listsLayout = new QVBoxLayout(lists);
+    listsLayout->setContentsMargins(0, 0, 0, 0);
+    listsLayout->setSpacing(4);
+    listsLayout->addWidget(BuildChangedElsewhereBar());
+    listsLayout->addWidget(BuildListView(), 1);
+    grid->addWidget(lists, 2, 0);
     grid->addWidget(BuildRecordArea(), 0, 1, 2, 1);
     grid->addWidget(BuildLogPane(), 2, 1);
     grid->setRowStretch(2, 1);
@@ -267,6 +274,15 @@ void CTESSAROMDlg::ConnectSession()
             &PreviewWidget::ShowPreview);
     connect(&m_session->document(), &ProjectDocument::modifiedChanged, this,
             &CTESSAROMDlg::UpdateTitle);
+    connect(&m_session->document(), &ProjectDocument::readOnlyChanged, this,
+            &CTESSAROMDlg::UpdateTitle);
+    connect(&m_session->document(), &ProjectDocument::changedElsewhereWhileModified, this,
+            [this] { ShowChangedElsewhere(true); });
+    // Saved or reloaded: what the bar told of is settled.
+    connect(&m_session->document(), &ProjectDocument::modifiedChanged, this, [this](bool modified) {
+        if (!modified)
+            ShowChangedElsewhere(false);
+    });
     connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
 }
 
@@ -319,6 +335,9 @@ void CTESSAROMDlg::reject() {}
 
 bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
 {
+    // The controls are still being built (and moved into their layouts).
+    if (!m_recordList || !m_list)
+        return QDialog::eventFilter(watched, e);
     if ((watched == m_recordList->viewport() || watched == m_list->viewport()) &&
         (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
          e->type() == QEvent::Drop))

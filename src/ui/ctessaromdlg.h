@@ -99,14 +99,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
-    // Closes as the close box does, once a GET BIN pass has ended (SIGTERM and the like).
+    // Closes as the close box does, once a GET BIN pass has ended.
     void CloseWhenIdle();
+    // The process is told to end (SIGTERM and the like), maybe while a question is on the
+    // screen: once a GET BIN pass has ended, saves what can be saved without asking, leaves
+    // every open dialog and ends the application; nothing waits for an answer.
+    void EndOnTermination();
+    // The Reload button of the bar that tells of a change made elsewhere.
+    void OnReload();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
 
 private:
     void BuildControls();
+    QWidget* BuildChangedElsewhereBar();
+    void ShowChangedElsewhere(bool shown);
     QWidget* BuildPreviewArea();
     QWidget* BuildRootRow();
     QWidget* BuildRecordArea();
@@ -231,6 +239,8 @@ private:
     QMenu* m_recentMenu = nullptr;
     PictureWatcher* m_pictureWatcher = nullptr;
     QTimer* m_watchUpdate = nullptr;
+    QWidget* m_changedBar = nullptr; // "changed by another program", with Reload
+    bool m_ending = false;           // told to end: the close asks nothing
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 

@@ -12,6 +12,7 @@
 #include "ui/recordview.h"
 #include "ui/uiprompter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +41,9 @@ void CTESSAROMDlg::OnInitDialog()
                                : m_options.executableDir;
     m_session->ResolveRootDirectory(exeDir, m_options.rootDir, m_options.projectPath);
     m_session->LoadParameterFile();
+    // The user kept a file that is not a project: nothing opens, the program ends.
+    if (m_session->document().openRefused())
+        return;
     UpdateTitle();
     CreateCellEditors();
     ShowIconView();
@@ -113,6 +117,11 @@ void CTESSAROMDlg::OnScreenSet()
 
 void CTESSAROMDlg::closeEvent(QCloseEvent* e)
 {
+    if (m_ending) {
+        e->accept();
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
     // What the user typed into an open cell is part of what is saved.
     EndCellEditors();
     switch (m_session->document().saveBeforeClose()) {
@@ -143,6 +152,29 @@ void CTESSAROMDlg::CloseWhenIdle()
         QTimer::singleShot(100, this, &CTESSAROMDlg::CloseWhenIdle);
         return;
     }
+    close();
+}
+
+void CTESSAROMDlg::EndOnTermination()
+{
+    if (m_session->builds().building()) {
+        QTimer::singleShot(100, this, &CTESSAROMDlg::EndOnTermination);
+        return;
+    }
+    if (m_ending)
+        return;
+    m_ending = true;
+    EndCellEditors();
+    m_session->document().saveWithoutAsking();
+    // A question on the screen returns its default answer: its modal loop must not keep the
+    // process waiting for a user who is gone.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog != this && dialog->isVisible())
+            dialog->reject();
+    }
+    // The window's end is the application's (finished, then quit): every event loop ends
+    // then, and one started from there on returns at once.
     close();
 }
 

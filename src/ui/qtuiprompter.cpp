@@ -51,7 +51,8 @@ bool QtUiPrompter::confirm(const QString& text, const QString& caption, const QS
     return box.clickedButton() == accept;
 }
 
-int QtUiPrompter::choose(const QString& text, const QString& caption, const QStringList& buttons)
+int QtUiPrompter::choose(const QString& text, const QString& caption, const QStringList& buttons,
+                         int defaultButton)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, m_parent);
     QList<QAbstractButton*> added;
@@ -59,7 +60,7 @@ int QtUiPrompter::choose(const QString& text, const QString& caption, const QStr
         added.append(box.addButton(label, added.isEmpty() ? QMessageBox::AcceptRole
                                                           : QMessageBox::ActionRole));
     if (!added.isEmpty()) {
-        box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+        box.setDefaultButton(static_cast<QPushButton*>(added.value(defaultButton, added.front())));
         // Escape presses none of them: the box is closed, as with its close button.
         box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     }

@@ -27,7 +27,8 @@ public:
     QString getExistingDirectory(const QString& title) override;
     int execDialog(QDialog& dialog) override;
     bool confirm(const QString& text, const QString& caption, const QString& acceptLabel) override;
-    int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
+    int choose(const QString& text, const QString& caption, const QStringList& buttons,
+               int defaultButton = 0) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -62,8 +62,9 @@ QString ScriptedUiPrompter::getExistingDirectory(const QString& title)
 }
 
 int ScriptedUiPrompter::choose(const QString& text, const QString& caption,
-                               const QStringList& buttons)
+                               const QStringList& buttons, int defaultButton)
 {
+    Q_UNUSED(defaultButton);
     const QString call =
         caption + QLatin1Char('|') + text + QLatin1Char('|') + buttons.join(QLatin1Char(','));
     choices.append(call);

@@ -37,7 +37,8 @@ public:
     int execDialog(QDialog& dialog) override;
     // Recorded in choices as "caption|text|button,button"; answered from choiceAnswers (empty:
     // -1, the box closed).
-    int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
+    int choose(const QString& text, const QString& caption, const QStringList& buttons,
+               int defaultButton = 0) override;
 
     std::deque<bool> questionAnswers;
     std::deque<bool> actionAnswers; // true: the action button of messageWithAction

@@ -34,14 +34,6 @@ public:
         Q_UNUSED(acceptLabel);
         return question(text, caption);
     }
-    // A question with these buttons, the first the default; the index of the button
-    // pressed, -1 when the box was closed without one (Escape).
-    virtual int choose(const QString& text, const QString& caption, const QStringList& buttons)
-    {
-        if (buttons.isEmpty())
-            return -1;
-        return question(text, caption) ? 0 : static_cast<int>(buttons.size()) - 1;
-    }
 };
 
 } // namespace tessarom

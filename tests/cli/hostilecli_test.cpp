@@ -648,9 +648,7 @@ std::vector<Row> InputRows()
                                 QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"),
                                 QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
          },
-         0,
-         nullptr,
-         {QStringLiteral("new.pa")}},
+         1, "new.pa.lock: is a FIFO, not a lock file"},
         {"import_from_dev_zero",
          [](Scene& s) {
              return QStringList{QStringLiteral("import"), QStringLiteral("/dev/zero"),

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace tessarom;
 
@@ -149,6 +150,46 @@ TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
     const CliRun r =
         Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 0) << r.errText().toStdString();
+}
+
+// A file size limit (ulimit -f) fails the write with a message and status 1; it does not end
+// the tool with SIGXFSZ, and the old file stays whole.
+TEST_F(ProjectCommands, FileSizeLimitIsAFailureWithAReason)
+{
+    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
+                                 QStringLiteral("--output"), file("p.json")});
+    ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
+    const QByteArray before = ReadAll(project());
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        const char* written;
+    } rows[] = {
+        {"import",
+         {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()},
+         "varnholt.pa"},
+        {"build",
+         {QStringLiteral("build"), QStringLiteral("--project"), project(), QStringLiteral("-o"),
+          file("out.bin")},
+         "out.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QProcess p;
+        p.setChildProcessModifier([] {
+            const rlimit size{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+        p.start(QStringLiteral(TESSAROM_CLI_PATH), row.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("File too large"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(row.written))) << err.toStdString();
+        EXPECT_EQ(ReadAll(project()), before);
+    }
 }
 
 TEST_F(ProjectCommands, UsageAndHelpStatus)

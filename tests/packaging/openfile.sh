@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `tessarom FILE`, as the desktop entry's Exec line runs it for a file manager, opens FILE
-# as the project. A file of the wrong length is kept as FILE.bak when it is opened, which
-# shows that exactly FILE was opened. Arguments: the tessarom binary, the desktop file.
+# as the project. The window holds FILE's lock (FILE.lock) while it runs, which shows that
+# exactly FILE was opened. Arguments: the tessarom binary, the desktop file.
 set -euo pipefail
 tessarom=$1
 desktop=$2
@@ -24,17 +24,17 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 
 # A name a file manager may well pass: spaces and a leading dash-free relative path.
 project="$work/my project.pa"
-printf 'not a project\n' >"$project"
+head -c 366592 /dev/zero >"$project"
 command=("$tessarom" "$project") # Exec=tessarom %f with %f replaced
 "${command[@]}" 2>"$work/log" &
 pid=$!
 for _ in $(seq 300); do
-    [ -f "$project.bak" ] && break
+    [ -s "$project.lock" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "tessarom ended early:" >&2; cat "$work/log" >&2; exit 1; }
     sleep 0.1
 done
-[ -f "$project.bak" ] || { echo "tessarom FILE did not open FILE" >&2; cat "$work/log" >&2; exit 1; }
-[ "$(cat "$project.bak")" = "not a project" ] || { echo "FILE.bak is not the old FILE" >&2; exit 1; }
+[ -s "$project.lock" ] || { echo "tessarom FILE did not open FILE" >&2; cat "$work/log" >&2; exit 1; }
+[ "$(head -n 1 "$project.lock")" = "$pid" ] || { echo "FILE.lock does not name tessarom" >&2; exit 1; }
 
 # Two files, or a file and --project, are refused before any window opens.
 for args in "a.pa b.pa" "--project a.pa b.pa"; do

@@ -2,8 +2,10 @@
 // A writer killed (SIGKILL) at random moments in the middle of saving the parameter file or
 // writing the flash image: afterwards the file is always one whole save, never a torn one,
 // and a file that did not exist before is either whole or absent.
+#include "app/prompter.h"
 #include "crashpattern.h"
 #include "filehelpers.h"
+#include "project/parameterfile.h"
 #include "project/parameterimage.h"
 
 #include <QDir>
@@ -146,12 +148,25 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
         killedMidWrite += g == announced || g == last ? 1 : 0;
         last = g;
     }
-    // A kill can leave the writer's temporary file ("<name>.XXXXXX") behind, never anything else.
     const QString target = QFileInfo(path).fileName();
-    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(target) + QStringLiteral("\\.\\w{6}")));
-    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-        QVERIFY2(name == target || temporary.match(name).hasMatch(), qPrintable(name));
+    if (parameter) {
+        // The next holder of the project's lock removes what the killed saves left, and
+        // the lock file goes with the holder: nothing but the project remains.
+        {
+            RecordingPrompter prompter;
+            ParameterFile file(prompter);
+            ParameterImage image;
+            QVERIFY(file.LoadParameterFile(path, image));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{target});
+    } else {
+        // An output has no lock: a kill can leave the writer's temporary ("<name>.XXXXXX").
+        const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(target) + QStringLiteral("\\.\\w{6}")));
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(name == target || temporary.match(name).hasMatch(), qPrintable(name));
+    }
     qInfo("%d of %d rounds left a save unfinished", killedMidWrite, kRounds);
 }
 

@@ -38,6 +38,16 @@ protected:
         std::copy(p.cbegin(), p.cend(), m_image->bytes().begin());
     }
 
+    QString lockFile() const { return QStringLiteral("varnholt.pa.lock"); }
+    // A wrong-length file was written just now: its wait for stability ends at once.
+    static ParameterFile::LoadOptions NoWait()
+    {
+        ParameterFile::LoadOptions options;
+        options.wait = [](int) {};
+        return options;
+    }
+    void SetUp() override { m_file.setLoadOptions(NoWait()); }
+
     QTemporaryDir m_dir;
     RecordingPrompter m_prompter;
     LogModel m_log;
@@ -68,17 +78,25 @@ TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 
 TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
 {
+    WriteBytes(backup(), "an older backup");
+    int n = 0;
     for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
         SCOPED_TRACE(length);
         const QByteArray old = BytePattern(length, static_cast<int>(length));
         WriteBytes(path(), old);
-        WriteBytes(backup(), "an older backup");
+        ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
         fillImage(3);
         m_log.AppendLog("");
         const QString logBefore = m_log.text();
+        // Earlier backups stay; each new one takes the next free name.
+        const QString kept = backup() + QStringLiteral(".%1").arg(++n);
 
         ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadAll(backup()), old);
+        EXPECT_EQ(ReadAll(backup()), QByteArray("an older backup"));
+        EXPECT_EQ(ReadAll(kept), old);
+        EXPECT_EQ(QFile::permissions(kept), QFile::permissions(path()));
         EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
         EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
         EXPECT_EQ(
@@ -86,7 +104,7 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
             QStringLiteral(
                 "parameter file had %1 bytes, not 366592: kept as %2 and started a new one\r\n")
                 .arg(length)
-                .arg(backup()));
+                .arg(kept));
         EXPECT_TRUE(m_prompter.messages.isEmpty());
     }
 }
@@ -100,15 +118,25 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
     EXPECT_TRUE(m_log.text().isEmpty());
 }
 
-// A folder in the backup's place cannot be replaced by a file, not even by root.
+// A file size limit stops the copy halfway, for root as well.
 TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 {
     const QByteArray old = BytePattern(1000);
     WriteBytes(path(), old);
-    ASSERT_TRUE(QDir().mkpath(backup() + QStringLiteral("/inside")));
     fillImage(5);
 
-    EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool loaded = m_file.LoadParameterFile(path(), *m_image);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_EQ(ReadAll(path()), old);
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     ASSERT_EQ(m_prompter.messages.size(), 1);
@@ -123,7 +151,7 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 }
 
 // A project received from elsewhere may come with anything at "<name>.bak": nothing is
-// written through it or onto it, the project stays as it was and is not saved in this run.
+// written through it or onto it; the copy goes to the next free name.
 TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
 {
     const QString outside = m_dir.filePath(QStringLiteral("bashrc"));
@@ -131,18 +159,14 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
     {
         const char* name;
         std::function<void(const QString&)> plant;
-        const char* reason;
     } rows[] = {
-        {"link to a file of the user", [&](const QString& bak) { QFile::link(outside, bak); },
-         "is a symbolic link; not written through it"},
+        {"link to a file of the user", [&](const QString& bak) { QFile::link(outside, bak); }},
         {"dangling link",
-         [&](const QString& bak) { QFile::link(outside + QStringLiteral(".new"), bak); },
-         "is a symbolic link; not written through it"},
-        {"FIFO", [](const QString& bak) { ::mkfifo(QFile::encodeName(bak).constData(), 0600); },
-         "is a FIFO; not written"},
+         [&](const QString& bak) { QFile::link(outside + QStringLiteral(".new"), bak); }},
+        {"FIFO", [](const QString& bak) { ::mkfifo(QFile::encodeName(bak).constData(), 0600); }},
         {"link to a device",
-         [](const QString& bak) { QFile::link(QStringLiteral("/dev/null"), bak); },
-         "is a symbolic link; not written through it"},
+         [](const QString& bak) { QFile::link(QStringLiteral("/dev/null"), bak); }},
+        {"folder", [](const QString& bak) { QDir().mkpath(bak + QStringLiteral("/inside")); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -152,20 +176,26 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
         const QByteArray old = BytePattern(1000);
         WriteBytes(path(), old);
         row.plant(backup());
+        struct stat planted
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(backup()).constData(), &planted), 0);
         RecordingPrompter prompter;
         ParameterFile file(prompter);
+        file.setLoadOptions(NoWait());
 
-        EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadAll(path()), old);
+        EXPECT_TRUE(file.LoadParameterFile(path(), *m_image));
+        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(ReadAll(backup() + QStringLiteral(".1")), old);
         EXPECT_EQ(ReadAll(outside), QByteArray("export PATH=...\n"));
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
-        ASSERT_EQ(prompter.messages.size(), 1);
-        EXPECT_TRUE(prompter.messages.at(0).contains(backup() + QStringLiteral(": ") +
-                                                     QLatin1String(row.reason)))
-            << prompter.messages.at(0).toStdString();
-        EXPECT_FALSE(file.SaveParameterFile(*m_image));
-        EXPECT_EQ(ReadAll(path()), old);
-        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(backup()).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, planted.st_mode);
+        EXPECT_EQ(after.st_ino, planted.st_ino);
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'\n').toStdString();
     }
     EXPECT_EQ(QFileInfo(QStringLiteral("/dev/null")).isFile(), false);
 }
@@ -225,7 +255,7 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
     EXPECT_EQ(ReadAll(project), old);
     EXPECT_EQ(QDir(disk.root()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa")}));
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa"), lockFile()}));
 }
 
 TEST_F(ParameterFileTest, UnopenablePathShowsNotFound)
@@ -284,7 +314,7 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
     EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
         << m_prompter.messages.at(0).toStdString();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
-              QStringList{QStringLiteral("varnholt.pa")});
+              (QStringList{QStringLiteral("varnholt.pa"), lockFile()}));
 }
 
 TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)

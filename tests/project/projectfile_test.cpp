@@ -6,11 +6,18 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tessarom;
@@ -72,15 +79,104 @@ TEST(ProjectLock, OneHolderAtATime)
     EXPECT_TRUE(again.held());
 }
 
-TEST(ProjectLock, LockOfADeadProcessIsTakenOver)
+// Whatever a lock file holds when nobody has the lock, the project is not locked out: the
+// kernel decides, never the file's content.
+TEST(ProjectLock, NoLeftoverLocksTheProjectOut)
+{
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray self = QByteArray::number(::getpid());
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        bool rmlock; // a stale "<lock>.rmlock" beside it as well
+    } rows[] = {
+        {"empty, as a kill between create and write leaves it", QByteArray(), false},
+        {"garbage", QByteArray("\xff\xfe\x00garbage\n\n\n", 15), false},
+        {"a dead process", "2147480000\ntessarom\n" + host + "\n", false},
+        {"a process alive on this host (reused PID)", self + "\ntessarom\n" + host + "\n", false},
+        {"another host", "1\ntessarom\nfar-away-host\n", false},
+        {"empty, with an empty .rmlock", QByteArray(), true},
+        {"huge", QByteArray(1 << 20, '7'), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
+        Write(ProjectLock::LockPathFor(project), row.content);
+        if (row.rmlock)
+            Write(ProjectLock::LockPathFor(project) + QStringLiteral(".rmlock"), QByteArray());
+        ProjectLock lock(project);
+        EXPECT_TRUE(lock.held()) << lock.reason().toStdString();
+    }
+}
+
+// A holder that dies without a word (SIGKILL) lets go at once; the next one says who holds it.
+TEST(ProjectLock, KilledHolderLetsGoAndHolderIsNamed)
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
-    // QLockFile's format: pid, application name, host name, one per line.
-    Write(ProjectLock::LockPathFor(project),
-          QByteArray("2147480000\ntessarom\n") + QSysInfo::machineHostName().toUtf8() + "\n");
-    ProjectLock lock(project);
-    EXPECT_TRUE(lock.held()) << lock.reason().toStdString();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const ProjectLock lock(project);
+        const char byte = lock.held() ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(byte, 'y');
+    {
+        ProjectLock second(project);
+        EXPECT_EQ(second.state(), ProjectLock::State::HeldElsewhere);
+        EXPECT_TRUE(second.holder().startsWith(QStringLiteral("process %1 (").arg(child)))
+            << second.holder().toStdString();
+        EXPECT_FALSE(second.tryTake());
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(second.tryTake());
+        EXPECT_TRUE(second.held());
+    }
+    ProjectLock third(project);
+    EXPECT_TRUE(third.held());
+}
+
+// The lock file is never read through a link nor opened as a FIFO (that open would block).
+TEST(ProjectLock, SomethingElseAtTheLockPathIsRefused)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
+    const QString lockPath = ProjectLock::LockPathFor(project);
+    const QString target = dir.filePath(QStringLiteral("notes.txt"));
+    Write(target, "notes");
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+    } rows[] = {
+        {"FIFO", [&] { ::mkfifo(QFile::encodeName(lockPath).constData(), 0600); }},
+        {"link", [&] { QFile::link(target, lockPath); }},
+        {"folder", [&] { QDir().mkpath(lockPath); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+        row.plant();
+        ProjectLock lock(project);
+        EXPECT_EQ(lock.state(), ProjectLock::State::Unavailable);
+        EXPECT_TRUE(lock.reason().startsWith(lockPath)) << lock.reason().toStdString();
+    }
+    QFile notes(target);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("notes"));
 }
 
 TEST(ProjectLock, UnwritableFolderSaysWhy)
@@ -98,13 +194,15 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
     Write(path, QByteArray(32, 'a'));
 
+    ProjectLock lock(path);
     ProjectFileGuard guard;
-    guard.open(path);
+    guard.open(path, &lock);
     EXPECT_FALSE(guard.readOnly());
     EXPECT_FALSE(guard.changedElsewhere());
     {
+        ProjectLock secondLock(path);
         ProjectFileGuard second;
-        second.open(path);
+        second.open(path, &secondLock);
         EXPECT_TRUE(second.readOnly());
         EXPECT_TRUE(second.holder().contains(QString::number(::getpid())));
     }
@@ -127,4 +225,40 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     Write(path, QByteArray(33, 'd'));
     EXPECT_TRUE(changed.wait(5000));
     EXPECT_TRUE(guard.changedElsewhere());
+}
+
+// Two windows: the second opens read-only and takes the lock as soon as the first lets go,
+// however short the first one's hold was.
+TEST(ProjectFileGuard, ReadOnlyEditorTakesTheLockWhenItIsFree)
+{
+    const test::EventLoopApp app;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
+    Write(path, QByteArray(32, 'a'));
+    auto first = std::make_unique<ProjectLock>(path);
+    ASSERT_TRUE(first->held());
+    ProjectLock secondLock(path);
+    ProjectFileGuard second;
+    second.open(path, &secondLock);
+    ASSERT_TRUE(second.readOnly());
+    QSignalSpy taken(&second, &ProjectFileGuard::lockTaken);
+    first.reset();
+    EXPECT_TRUE(taken.wait(5000));
+    EXPECT_FALSE(second.readOnly());
+    EXPECT_TRUE(secondLock.held());
+    EXPECT_EQ(ProjectLock(path).state(), ProjectLock::State::HeldElsewhere);
+}
+
+// Every project file has the same size, and a copy can keep the time to the second.
+TEST(FileStamp, SameSizeAndSameTimeIsStillAChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
+    Write(path, QByteArray(64, 'a'));
+    const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
+    SetTime(path, time);
+    const FileStamp stamp = FileStamp::OfFile(path);
+    Write(path, QByteArray(64, 'b'));
+    SetTime(path, time);
+    EXPECT_FALSE(FileUnchangedSince(stamp, path));
 }

@@ -273,3 +273,82 @@ TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
     EXPECT_TRUE(session.log().text().contains(QStringLiteral("was changed by another program")));
     EXPECT_FALSE(session.document().modified());
 }
+
+TEST_F(HistoryTest, AChangeOnDiskWithUnsavedEditsIsToldOnceAndReloadBringsItBack)
+{
+    const EventLoopApp app;
+    m_open.reset();
+    EditorSession session;
+    RecordingPrompter prompter;
+    open(session, prompter);
+    QSignalSpy told(&session.document(), &ProjectDocument::changedElsewhereWhileModified);
+    session.OnNewRecord(4, QStringLiteral("badge"));
+    ASSERT_TRUE(session.document().modified());
+    ParameterImage other;
+    other.bytes() = OnDisk(m_paramPath);
+    other.setIconDescription(1, QStringLiteral("theirs"));
+    SaveElsewhere(m_paramPath, other);
+    ASSERT_TRUE(told.wait(5000));
+    EXPECT_EQ(session.log().text().count(QStringLiteral("The project file was changed by another "
+                                                        "program.")),
+              1);
+    EXPECT_EQ(session.document().image().iconDescription(4), QStringLiteral("badge"));
+    // The same change seen again is not told again.
+    SaveElsewhere(m_paramPath, other);
+    EXPECT_FALSE(told.wait(300));
+    EXPECT_EQ(told.size(), 1);
+
+    prompter.answer = false;
+    EXPECT_FALSE(session.document().reload());
+    EXPECT_EQ(prompter.questions.size(), 1);
+    EXPECT_EQ(session.document().image().iconDescription(4), QStringLiteral("badge"));
+    prompter.answer = true;
+    EXPECT_TRUE(session.document().reload());
+    EXPECT_EQ(session.document().image().iconDescription(1), QStringLiteral("theirs"));
+    EXPECT_EQ(session.document().image().IconCount(), 3);
+    EXPECT_FALSE(session.document().modified());
+    // Nothing unsaved: no question.
+    EXPECT_TRUE(session.document().reload());
+    EXPECT_EQ(prompter.questions.size(), 2);
+}
+
+TEST_F(HistoryTest, AReadOnlySessionTakesTheLockWhenTheOtherOneEnds)
+{
+    const EventLoopApp app;
+    auto second = std::make_unique<EditorSession>();
+    RecordingPrompter prompter;
+    open(*second, prompter);
+    ASSERT_TRUE(second->document().readOnly());
+    QSignalSpy writable(&second->document(), &ProjectDocument::readOnlyChanged);
+    m_session.OnNewRecord(4, QStringLiteral("badge"));
+    EXPECT_EQ(m_session.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Saved);
+    m_open.reset();
+    ASSERT_TRUE(writable.wait(5000));
+    EXPECT_FALSE(second->document().readOnly());
+    EXPECT_TRUE(second->log().text().contains(QStringLiteral("no longer open elsewhere")));
+    // It had nothing unsaved: what the first one saved is its project now.
+    EXPECT_EQ(second->document().image().IconCount(), 4);
+    SetIconX(second->document(), 1, 99);
+    EXPECT_EQ(second->document().save(), ProjectDocument::SaveOutcome::Saved);
+    EXPECT_EQ(OnDisk(m_paramPath), second->document().image().bytes());
+}
+
+// The end of the process asks nothing: it saves when no question would be needed.
+TEST_F(HistoryTest, SavingWithoutAskingNeverAsksAndNeverOverwritesAnotherSave)
+{
+    EXPECT_EQ(m_session.document().saveWithoutAsking(), ProjectDocument::SaveOutcome::Unchanged);
+    SetIconX(m_session.document(), 1, 42);
+    EXPECT_EQ(m_session.document().saveWithoutAsking(), ProjectDocument::SaveOutcome::Saved);
+    EXPECT_EQ(OnDisk(m_paramPath), m_session.document().image().bytes());
+
+    SetIconX(m_session.document(), 1, 43);
+    ParameterImage other;
+    other.bytes() = OnDisk(m_paramPath);
+    other.setIconDescription(2, QStringLiteral("theirs"));
+    SaveElsewhere(m_paramPath, other);
+    EXPECT_EQ(m_session.document().saveWithoutAsking(), ProjectDocument::SaveOutcome::Failed);
+    EXPECT_EQ(OnDisk(m_paramPath), other.bytes());
+    EXPECT_TRUE(m_prompter.questions.isEmpty());
+    EXPECT_TRUE(m_prompter.choices.isEmpty());
+    EXPECT_TRUE(m_session.document().modified());
+}

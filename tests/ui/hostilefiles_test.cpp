@@ -30,28 +30,44 @@ class HostileFilesTest : public QObject
     Q_OBJECT
 
 private slots:
-    // A wrong-length project whose ".bak" links to a file of the user: the link is not
-    // followed, the project is left as it was and is not saved over at the close.
+    // A wrong-length project named by the user, whose ".bak" links to a file of the user:
+    // replaced only after Replace, the link is never followed and the copy takes the next
+    // free name.
+    void plantedBackupLinkIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Cancel, the default") << false;
+        QTest::newRow("Replace") << true;
+    }
     void plantedBackupLinkIsNotWrittenThrough()
     {
+        QFETCH(bool, replace);
         TestProject project;
         const QByteArray old(1000, 'p');
         WriteBytes(project.paramPath(), old);
         const QString precious = project.path(QStringLiteral("bashrc"));
         WriteBytes(precious, "alias ls='ls --color'\n");
-        QVERIFY(QFile::link(precious, project.paramPath() + QStringLiteral(".bak")));
+        const QString bak = project.paramPath() + QStringLiteral(".bak");
+        QVERIFY(QFile::link(precious, bak));
 
-        TestWindow w(project, QStringLiteral("hostile-bak"));
-        QVERIFY(AnyContains(w.prompter.messages, QStringLiteral("is a symbolic link; not written "
-                                                                "through it")));
+        TestWindow w(project, QStringLiteral("hostile-bak"), false,
+                     [replace](ScriptedUiPrompter& p) {
+                         if (replace)
+                             p.choiceAnswers.push_back(0);
+                     });
+        QCOMPARE(w.prompter.choices.size(), 1);
+        QVERIFY(w.prompter.choices.at(0).contains(QStringLiteral("kept as %1.1.").arg(bak)));
+        QCOMPARE(w.dlg->session().document().openRefused(), !replace);
         QCOMPARE(ReadAll(precious), QByteArray("alias ls='ls --color'\n"));
-        QCOMPARE(ReadAll(project.paramPath()), old);
-        QVERIFY(QFileInfo(project.paramPath() + QStringLiteral(".bak")).isSymLink());
+        QCOMPARE(ReadAll(project.paramPath()).size(), replace ? 366592 : old.size());
+        QCOMPARE(ReadAll(bak + QStringLiteral(".1")), replace ? old : QByteArray());
+        QVERIFY(QFileInfo(bak).isSymLink());
 
         w.dlg->close();
         QCoreApplication::processEvents();
-        QCOMPARE(ReadAll(project.paramPath()), old);
         QCOMPARE(ReadAll(precious), QByteArray("alias ls='ls --color'\n"));
+        if (!replace)
+            QCOMPARE(ReadAll(project.paramPath()), old);
     }
 
     // Re-initialising on a full disk: no empty copy, the project keeps its bytes, and the
@@ -68,6 +84,7 @@ private slots:
         QVERIFY(disk.fill());
 
         ScriptedUiPrompter prompter;
+        prompter.choiceAnswers.push_back(0); // Replace
         MainWindowOptions options;
         options.projectPath = param;
         options.rootDir = project.root();
