@@ -207,6 +207,13 @@ TEST_F(ParameterFileTest, SpecialFileAsProjectIsLeftAlone)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString link = m_dir.filePath(QStringLiteral("null.pa"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+    // The machine's own device: if something has already put a file in its place, this test
+    // must not be the one that loads (and so re-initialises) that file.
+    struct stat zero
+    {
+    };
+    ASSERT_EQ(::lstat("/dev/zero", &zero), 0);
+    ASSERT_TRUE(S_ISCHR(zero.st_mode)) << "/dev/zero is no longer a character device";
     for (const QString& project : {fifo, link, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(project.toStdString());
         RecordingPrompter prompter;
