@@ -19,7 +19,7 @@ ctest_args=()
 for arg in "$@"; do
     case "$arg" in
         --asan) preset=asan ;;
-        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli test_flash test_lcd) ;;
+        --tsan) preset=tsan; ctest_args+=(-L device); targets=(test_device test_device_cli test_flash test_lcd test_cli_gallery) ;;
         --lint) lint=1 ;;
         --package) package=1 ;;
         --browser) browser=1 ;;
@@ -45,8 +45,9 @@ tessarom_build "$preset" ${targets[@]+"${targets[@]}"}
 export QT_QPA_PLATFORM=offscreen
 # The package run checks the packages only: the suite itself is the plain run's.
 [ "$package" -eq 1 ] || ctest --preset "$preset" -j "$(nproc)" ${ctest_args[@]+"${ctest_args[@]}"}
-# The decode threads of a build and the PNG writer's, which the device label does not cover.
-[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PngRoundTrip'
+# The decode threads of a build and the PNG writer's, and the gallery's screens drawn side
+# by side, which the device label does not cover.
+[ "$preset" = tsan ] && ctest --preset tsan -j "$(nproc)" -R 'ParallelBuild|PictureDecodePool|StreamedBinOutput|PngRoundTrip|SharedPictures'
 if [ "$package" -eq 1 ]; then
     cmake --preset default -DTESSAROM_PACKAGE_TESTS=ON >&2
     status=0
