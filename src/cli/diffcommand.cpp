@@ -35,7 +35,7 @@ QString ValueText(const QJsonValue& value)
         return JsonString(value.toString());
     if (value.isArray()) {
         QStringList items;
-        for (const QJsonValue& item : value.toArray())
+        for (const auto& item : value.toArray())
             items << ValueText(item);
         return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
     }

@@ -34,7 +34,7 @@ QString Value(const QJsonValue& v)
         return QStringLiteral("&quot;%1&quot;").arg(HtmlText(v.toString()));
     if (v.isArray()) {
         QStringList items;
-        for (const QJsonValue& item : v.toArray())
+        for (const auto& item : v.toArray())
             items << QString::number(item.toInteger());
         return items.join(QLatin1Char(' '));
     }
@@ -92,12 +92,14 @@ bool DiffPage::writeScreen(Screen screen, const ScreenRenderer* oldScreen,
 {
     const int w = m_resolution.width;
     const int h = m_resolution.height;
-    for (const auto& [side, renderer] :
-         {std::pair{"-old", oldScreen}, std::pair{"-new", newScreen}}) {
+    const std::pair<const char*, const ScreenRenderer*> sides[] = {{"-old", oldScreen},
+                                                                   {"-new", newScreen}};
+    for (const auto& side : sides) {
+        const ScreenRenderer* renderer = side.second;
         if (!renderer)
             continue;
         if (!WritePngRgb(
-                path(ScreenFileName(screen, QString::fromLatin1(side))), w, h,
+                path(ScreenFileName(screen, QString::fromLatin1(side.first))), w, h,
                 [renderer](int y, std::uint32_t* row) { renderer->row(y, row); }, error))
             return false;
     }
