@@ -147,7 +147,7 @@ std::vector<RecoveryFile::Pending> RecoveryFile::pending(QStringList* problems) 
 
 QString RecoveryFile::putOff(const QString& path, QString* error) const
 {
-    const QString target = m_folder + QLatin1Char('/') + m_stem + QLatin1Char('.') +
+    QString target = m_folder + QLatin1Char('/') + m_stem + QLatin1Char('.') +
                            ModificationTime(path).toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
                            QStringLiteral(".pa");
     if (target == path)

@@ -5,6 +5,7 @@
 #include "project/recordediting.h"
 #include "session/editorsession.h"
 #include "ui/ctessaromdlg.h"
+#include "ui/previewwidget.h"
 #include "ui/uiprompter.h"
 
 #include <QAction>
@@ -178,6 +179,8 @@ void CTESSAROMDlg::ProjectOpened()
         ShowIconView();
     FillRecordList();
     SetRecordListRow(m_session->cursor().number() - 1);
+    // Nothing of the other project's is left in view.
+    m_preview->ShowPreview(QString());
     UpdateTitle();
     m_session->NoteRecentProject();
     FillRecentMenu();
