@@ -7,7 +7,17 @@
 #   docs/screenshots/lcd-zoom4.png    (the 96x64 screen at 4x)
 #   docs/screenshots/picker.png       (a message's Icon[4] cell completing "a" from the icons)
 # Usage: scripts/screenshots.sh [build-dir]   (default: build)
+#
+# The shots show a neutral project folder, ~/projects/demo of a user "demo" (/home/demo),
+# never this machine's paths: the GUI runs with a home of its own, mounted over /home in a
+# private mount namespace (unshare) where the system allows one; elsewhere the home lies in
+# a temporary folder, which then shows in the shots.
 set -euo pipefail
+
+if [[ -z ${TESSAROM_SHOTS_NAMESPACE:-} ]] &&
+  unshare --user --map-root-user --mount true 2>/dev/null; then
+  TESSAROM_SHOTS_NAMESPACE=1 exec unshare --user --map-root-user --mount bash "$0" "$@"
+fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -24,8 +34,40 @@ done
 mkdir -p "$out"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+realhome=""
+# Never removes through a mount: the real /home stays mounted until the namespace ends.
+cleanup() {
+  [[ -z $realhome ]] || umount -R "$realhome" 2>/dev/null || umount -l "$realhome" 2>/dev/null || true
+  rm -rf --one-file-system "$work"
+  [[ -z $realhome ]] || rmdir "$realhome" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# The home the shots show. In the namespace the real /home stays reachable in a folder of
+# its own (outside the work folder), and the folders this script needs from it are
+# mounted back at their own paths.
+if [[ ${TESSAROM_SHOTS_NAMESPACE:-} == 1 ]]; then
+  realhome=$(mktemp -d)
+  mount --rbind /home "$realhome"
+  mount -t tmpfs -o mode=0755 tmpfs /home
+  for path in "$root" "$build" "$demo"; do
+    case $path in
+      /home/*)
+        mkdir -p "$path"
+        mount --bind "$realhome/${path#/home/}" "$path"
+        ;;
+    esac
+  done
+  home=/home/demo
+else
+  echo "screenshots: no private mount namespace; the shots show $work/home" >&2
+  home=$work/home
+fi
+project=$home/projects/demo
+mkdir -p "$project"
+cp -r "$demo/Tessarom" "$project/"
+export HOME=$home
+export XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state
 
 # One run of the GUI: window-title-prefix output.png [options...]
 # SCREEN (default 1600x1000) sizes the desktop, LCD_TYPE (default 11) the virtual LCD, and
@@ -35,15 +77,16 @@ export XDG_CONFIG_HOME=$work/config
 shoot() {
   local title=$1 png=$2
   shift 2
-  cp "$demo/varnholt.pa" "$work/varnholt.pa"
+  cp "$demo/varnholt.pa" "$project/varnholt.pa"
   local profile="$XDG_CONFIG_HOME/应用程序向导生成的本地应用程序"
   mkdir -p "$profile"
   printf '[Varnholt%%20Graphic]\nLCDType=%s\n' "${LCD_TYPE:-11}" >"$profile/tessarom.conf"
   xvfb-run -a -s "-screen 0 ${SCREEN:-1600x1000}x24" bash -c '
     set -euo pipefail
-    title=$1 png=$2 gui=$3 work=$4 demo=$5 keys=$6 dclick=$7 typed=$8
+    title=$1 png=$2 gui=$3 work=$4 project=$5 keys=$6 dclick=$7 typed=$8
     shift 8
-    "$gui" --project "$work/varnholt.pa" --root "$demo/Tessarom" "$@" >"$work/gui.log" 2>&1 &
+    cd "$project"
+    "$gui" --project "$project/varnholt.pa" --root "$project/Tessarom" "$@" >"$work/gui.log" 2>&1 &
     pid=$!
     id=""
     for _ in $(seq 100); do
@@ -72,7 +115,7 @@ shoot() {
     fi
     kill $pid
     wait $pid 2>/dev/null || true
-  ' shoot "$title" "$png" "$gui" "$work" "$demo" "${KEYS:-}" "${DCLICK:-}" "${TYPE:-}" "$@"
+  ' shoot "$title" "$png" "$gui" "$work" "$project" "${KEYS:-}" "${DCLICK:-}" "${TYPE:-}" "$@"
   echo "wrote $png"
 }
 
