@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/profilestore.h"
 
+#include "app/inputfile.h"
+#include "app/outputfile.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace tessarom {
 
@@ -16,9 +22,11 @@ const QString kTimerUnitKey = QStringLiteral("Varnholt Graphic/TimerUnit");
 } // namespace
 
 ProfileStore::ProfileStore(const QString& applicationName)
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QString::fromUtf8(kOrganisation), applicationName))
+    : m_file(settingsFile(applicationName)), m_copyFolder(std::make_unique<QTemporaryDir>())
 {
+    m_copy = m_copyFolder->isValid() ? m_copyFolder->filePath(QStringLiteral("settings.conf"))
+                                     : QString();
+    reload();
 }
 
 ProfileStore::~ProfileStore() = default;
@@ -36,10 +44,56 @@ QString ProfileStore::rootDirSetting() const
     return m_settings->value(kRootDirKey).toString();
 }
 
+void ProfileStore::reload()
+{
+    // Far more than the few settings take.
+    constexpr qint64 kMaxSettingsSize = qint64{1} << 20;
+    QByteArray bytes;
+    QString error;
+    const bool read =
+        ReadInputFile(m_file, kMaxSettingsSize, QStringLiteral("a settings file"), bytes, &error);
+    const bool missing = !read && !QFileInfo::exists(m_file) && !QFileInfo(m_file).isSymLink();
+    if (!read && !missing && m_settings)
+        return; // not readable now: what the run has is kept
+    m_settings.reset();
+    if (m_copy.isEmpty()) {
+        // No private folder: the settings live in memory only.
+        m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+        return;
+    }
+    QFile copy(m_copy);
+    if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(read ? bytes : QByteArray());
+    copy.close();
+    m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
+}
+
+void ProfileStore::write(const QString& key, const QVariant& value)
+{
+    // Changes made meanwhile by another window are kept: the file is read again first.
+    reload();
+    m_settings->setValue(key, value);
+    m_settings->sync();
+    if (m_copy.isEmpty())
+        return;
+    const QFileInfo target(m_file);
+    // A FIFO, a device or a folder in the file's place is never opened, nor replaced.
+    if (target.exists() && !target.isFile())
+        return;
+    QByteArray bytes;
+    QString error;
+    if (!ReadInputFile(m_copy, qint64{1} << 20, QStringLiteral("a settings file"), bytes, &error))
+        return;
+    QDir().mkpath(target.absolutePath());
+    OutputFile::Options options;
+    options.dashIsStdout = false;
+    options.filesOnly = true;
+    WriteOutputFile(m_file, bytes, &error, options);
+}
+
 void ProfileStore::writeRootDir(const QString& dir)
 {
-    m_settings->setValue(kRootDirKey, dir);
-    m_settings->sync();
+    write(kRootDirKey, dir);
 }
 
 std::optional<int> ProfileStore::lcdTypeSetting() const
@@ -56,8 +110,7 @@ std::optional<int> ProfileStore::lcdTypeSetting() const
 
 void ProfileStore::writeLcdType(int type)
 {
-    m_settings->setValue(kLcdTypeKey, type);
-    m_settings->sync();
+    write(kLcdTypeKey, type);
 }
 
 bool ProfileStore::deviceColoursSetting() const
@@ -67,8 +120,7 @@ bool ProfileStore::deviceColoursSetting() const
 
 void ProfileStore::writeDeviceColours(bool on)
 {
-    m_settings->setValue(kDeviceColoursKey, on);
-    m_settings->sync();
+    write(kDeviceColoursKey, on);
 }
 
 QStringList ProfileStore::recentProjects() const
@@ -82,11 +134,11 @@ QStringList ProfileStore::recentProjects() const
 void ProfileStore::addRecentProject(const QString& name)
 {
     const QString path = QFileInfo(name).absoluteFilePath();
+    reload(); // the list as another window may have left it
     QStringList paths = recentProjects();
     paths.removeAll(path);
     paths.prepend(path);
-    m_settings->setValue(kRecentProjectsKey, paths.mid(0, kRecentProjects));
-    m_settings->sync();
+    write(kRecentProjectsKey, paths.mid(0, kRecentProjects));
 }
 
 int ProfileStore::timerUnitSetting() const
@@ -101,8 +153,7 @@ int ProfileStore::timerUnitSetting() const
 
 void ProfileStore::writeTimerUnit(int milliseconds)
 {
-    m_settings->setValue(kTimerUnitKey, milliseconds);
-    m_settings->sync();
+    write(kTimerUnitKey, milliseconds);
 }
 
 int ProfileStore::readLcdTypeAtStartup()

@@ -7,6 +7,8 @@
 #include <optional>
 
 class QSettings;
+class QTemporaryDir;
+class QVariant;
 
 namespace tessarom {
 
@@ -54,7 +56,14 @@ public:
     void sync();
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    // The file's settings into the private copy, when the file is there to be read.
+    void reload();
+    void write(const QString& key, const QVariant& value);
+
+    QString m_file;
+    std::unique_ptr<QTemporaryDir> m_copyFolder;
+    QString m_copy;
+    std::unique_ptr<QSettings> m_settings; // on m_copy
 };
 
 // The root directory rule: the ROOTDIR setting, else the executable's folder without a

@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "app/profilestore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessarom;
 
@@ -19,11 +30,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ::setenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit().constData(), 1);
     }
-    QSettings raw() const
+    // The file as QSettings reads it (its native format is the INI format here), named as
+    // this test's environment names it: QSettings itself keeps the first folder it was given.
+    static QSettings raw()
     {
-        return QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         QString::fromUtf8(ProfileStore::kOrganisation),
-                         QStringLiteral("tessarom"));
+        return QSettings(ProfileStore::settingsFile(QStringLiteral("tessarom")),
+                         QSettings::IniFormat);
     }
     QTemporaryDir m_dir;
 };
@@ -67,6 +79,113 @@ TEST_F(ProfileStoreTest, LcdTypeStartupReading)
         else
             EXPECT_EQ(after.toInt(), r.written ? 11 : r.stored) << r.name;
     }
+}
+
+// Runs `work` on a thread of its own; false when it has not ended after 10 s (it is then
+// let go: `release` unblocks it).
+bool EndsInTime(const std::function<void()>& work, const std::function<void()>& release)
+{
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    release();
+    done.wait();
+    return false;
+}
+
+// Something other than a regular file in the settings file's place: the store starts (a
+// FIFO blocked QSettings' open for good), keeps what the run writes, and neither opens nor
+// replaces what stands there.
+TEST_F(ProfileStoreTest, AFifoOrADeviceInPlaceOfTheFileNeitherBlocksNorIsReplaced)
+{
+    const QString file = ProfileStore::settingsFile(QStringLiteral("tessarom"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        mode_t kind;
+    } rows[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); },
+         S_IFIFO},
+        {"a link to /dev/zero",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file)); }, S_IFLNK},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(file)); }, S_IFDIR},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.plant();
+        std::optional<int> lcdType;
+        const bool ended = EndsInTime(
+            [&] {
+                ProfileStore store(QStringLiteral("tessarom"));
+                store.writeLcdType(5);
+                store.writeRootDir(QStringLiteral("/data"));
+                lcdType = store.lcdTypeSetting();
+            },
+            [&] {
+                // A writer lets a blocked open of the FIFO return.
+                const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(lcdType, std::optional<int>(5));
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, row.kind);
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+    }
+}
+
+// A lock file beside the settings file, held by a live process or left by a dead one, is
+// not QSettings' to wait for: writes go on (they froze the window for about 32 s) and are
+// in the file for the next start.
+TEST_F(ProfileStoreTest, ALockFileBesideTheFileDoesNotHoldUpWrites)
+{
+    const QString file = ProfileStore::settingsFile(QStringLiteral("tessarom"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QLockFile held(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock());
+    const bool ended = EndsInTime(
+        [] {
+            ProfileStore store(QStringLiteral("tessarom"));
+            store.writeLcdType(7);
+        },
+        [&] { held.unlock(); });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(raw().value(QStringLiteral("Varnholt Graphic/LCDType")).toInt(), 7);
+    held.unlock();
+
+    // A stale lock: garbage left by a process that was killed.
+    {
+        QFile stale(file + QStringLiteral(".lock"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("garbage");
+    }
+    EXPECT_TRUE(EndsInTime(
+        [] {
+            ProfileStore store(QStringLiteral("tessarom"));
+            store.writeDeviceColours(true);
+        },
+        [] {}));
+    EXPECT_TRUE(raw().value(QStringLiteral("Varnholt Graphic/DeviceColours")).toBool());
+    EXPECT_EQ(raw().value(QStringLiteral("Varnholt Graphic/LCDType")).toInt(), 7);
+}
+
+// Two stores, as two windows have them: what one writes is not lost by the other's write.
+TEST_F(ProfileStoreTest, AWriteKeepsWhatAnotherStoreWroteMeanwhile)
+{
+    ProfileStore first(QStringLiteral("tessarom"));
+    ProfileStore second(QStringLiteral("tessarom"));
+    first.writeLcdType(3);
+    second.writeRootDir(QStringLiteral("/second"));
+    EXPECT_EQ(raw().value(QStringLiteral("Varnholt Graphic/LCDType")).toInt(), 3);
+    EXPECT_EQ(raw().value(QStringLiteral("TESSAROM/ROOTDIR")).toString(),
+              QStringLiteral("/second"));
 }
 
 } // namespace
