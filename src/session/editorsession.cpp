@@ -66,26 +66,6 @@ void EditorSession::EndCellEdit(bool keep)
     m_document.endStep(keep);
 }
 
-int EditorSession::readLcdTypeAtStartup()
-{
-    return m_profile->readLcdTypeAtStartup();
-}
-
-void EditorSession::setLcdType(int type)
-{
-    m_profile->writeLcdType(type);
-}
-
-void EditorSession::setDeviceColours(bool on)
-{
-    m_profile->writeDeviceColours(on);
-}
-
-void EditorSession::setTimerUnit(int milliseconds)
-{
-    m_profile->writeTimerUnit(milliseconds);
-}
-
 EditorSession::~EditorSession() = default;
 
 void EditorSession::SetPrompter(Prompter* prompter)
@@ -158,24 +138,9 @@ ProjectDocument::SaveOutcome EditorSession::SaveAs(const QString& path)
     return outcome;
 }
 
-bool EditorSession::CanRenameRecord() const
-{
-    return (mode() == kIconMode || mode() == kMessageMode) && EditableRecord(mode(), current()) &&
-           current() <= m_cursor.recordListCount();
-}
-
-QString EditorSession::CurrentDescription() const
-{
-    if (!CanRenameRecord())
-        return {};
-    const ParameterImage& image = m_document.image();
-    return mode() == kIconMode ? image.iconDescription(current())
-                               : image.messageDescription(current());
-}
-
 bool EditorSession::RenameRecord(const QString& description)
 {
-    if (!CanRenameRecord())
+    if (!m_cursor.canRenameRecord())
         return false;
     if (!DescriptionAccepted(description)) {
         Message(QString::fromUtf8(editing::kDescriptionTooLongMessage));
@@ -218,6 +183,11 @@ void EditorSession::OnSelChangeRecordList(int selectedIndex)
 void EditorSession::SelectIconRecord(int n)
 {
     m_cursor.showIconRecord(n);
+    ShowIconPicture(n);
+}
+
+void EditorSession::ShowIconPicture(int n)
+{
     m_workspace.view.composite = 0;
     m_lastIconSelection =
         SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), n);
@@ -265,14 +235,7 @@ void EditorSession::ShowChangedPicture(const QString& path)
             LogUnshownPicture(picture);
         return;
     }
-    m_workspace.view.composite = 0;
-    m_lastIconSelection =
-        SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
-    if (m_lastIconSelection.hasPicture) {
-        if (m_lastIconSelection.result.status != DecodeStatus::Decoded)
-            LogUnshownPicture({m_lastIconSelection.fullPath, m_lastIconSelection.result});
-        emit previewRequested(m_lastIconSelection.fullPath);
-    }
+    ShowIconPicture(current());
 }
 
 void EditorSession::RedrawMessage()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/logmodel.h"
+#include "app/profilestore.h"
 #include "app/prompter.h"
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
@@ -19,7 +20,6 @@
 namespace tessarom {
 
 class HidBackend;
-class ProfileStore;
 
 // The frame the LCD window paints and lays out: shared with the pictures' context, which
 // draws the selections into it.
@@ -83,9 +83,6 @@ public:
     // Rename: the current record's description, as one step; false with the message when
     // it is too long or no record is selected.
     bool RenameRecord(const QString& description);
-    bool CanRenameRecord() const;
-    // The current record's description, empty when there is none to rename.
-    QString CurrentDescription() const;
     // The project open now goes first in File > Open Recent.
     void NoteRecentProject();
 
@@ -94,10 +91,10 @@ public:
     // The settings kept between runs.
     const ProfileStore& profile() const { return *m_profile; }
     bool hasProfile() const { return m_profile != nullptr; }
-    int readLcdTypeAtStartup();
-    void setLcdType(int type);
-    void setDeviceColours(bool on);
-    void setTimerUnit(int milliseconds);
+    int readLcdTypeAtStartup() { return m_profile->readLcdTypeAtStartup(); }
+    void setLcdType(int type) { m_profile->writeLcdType(type); }
+    void setDeviceColours(bool on) { m_profile->writeDeviceColours(on); }
+    void setTimerUnit(int milliseconds) { m_profile->writeTimerUnit(milliseconds); }
     // The picture on the LCD and the frame's view of it.
     const PictureDescriptor& descriptor() const { return m_workspace.descriptor; }
     const LcdViewState& view() const { return m_workspace.view; }
@@ -165,6 +162,8 @@ private:
     int mode() const { return m_cursor.mode(); }
     std::uint16_t current() const { return m_cursor.number(); }
     void SelectIconRecord(int n);
+    // Icon n's picture on the LCD and in the preview; a picture that cannot be shown is logged.
+    void ShowIconPicture(int n);
     void SelectMessageRecord(int m);
     void Message(const QString& text) const;
     // The prompter messages and questions go to: the stand-in while none is set.

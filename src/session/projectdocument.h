@@ -100,7 +100,9 @@ public:
     bool reload();
 
     // The copy of the unsaved image kept for a crash (see RecoveryWriter).
-    RecoveryWriter& recovery() { return m_recovery; }
+    const RecoveryWriter& recovery() const { return m_recovery; }
+    // How long after a change the copy is written.
+    void setRecoveryDelay(int ms) { m_recovery.setDelay(ms); }
     // Saves what can be saved without asking (the process must end while a question is
     // up): the unsaved image goes to the recovery copy. True when nothing is lost.
     bool keepUnsavedForRecovery();

@@ -165,6 +165,21 @@ QStringList RecordCursor::recordListEntries() const
     return entries;
 }
 
+bool RecordCursor::canRenameRecord() const
+{
+    return (m_mode == kIconMode || m_mode == kMessageMode) && EditableRecord(m_mode, m_number) &&
+           m_number <= recordListCount();
+}
+
+QString RecordCursor::currentDescription() const
+{
+    if (!canRenameRecord())
+        return {};
+    const ParameterImage& image = m_document.image();
+    return m_mode == kIconMode ? image.iconDescription(m_number)
+                               : image.messageDescription(m_number);
+}
+
 bool RecordCursor::canDeleteRecord() const
 {
     const ParameterImage& image = m_document.image();

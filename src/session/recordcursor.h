@@ -68,6 +68,11 @@ public:
     // Tells the record list to show the records again.
     void recordListReset() { emit recordListChanged(); }
 
+    // "Rename" applies: a record of the shown table is current.
+    bool canRenameRecord() const;
+    // The current record's description, empty when there is none to rename.
+    QString currentDescription() const;
+
     // "Delete" would remove a record (something is selected and the table is not empty).
     bool canDeleteRecord() const;
     // The question "Delete" asks, naming the record and, for an icon, the messages showing it.

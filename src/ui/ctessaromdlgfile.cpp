@@ -209,7 +209,7 @@ void CTESSAROMDlg::OfferRecovery()
 void CTESSAROMDlg::OnRename()
 {
     EndCellEditors();
-    if (!m_session->CanRenameRecord())
+    if (!m_session->cursor().canRenameRecord())
         return;
     const bool icons = m_session->cursor().mode() == kIconMode;
     const int number = m_session->cursor().number();
@@ -220,7 +220,7 @@ void CTESSAROMDlg::OnRename()
     layout->addWidget(new QLabel(icons ? QStringLiteral("Description of icon %1:").arg(number)
                                        : QStringLiteral("Description of message %1:").arg(number),
                                  &dialog));
-    auto* edit = new QLineEdit(m_session->CurrentDescription(), &dialog);
+    auto* edit = new QLineEdit(m_session->cursor().currentDescription(), &dialog);
     edit->setObjectName(QStringLiteral("renameEdit"));
     edit->setMaxLength(editing::kMaxDescriptionLength);
     edit->selectAll();
@@ -231,7 +231,7 @@ void CTESSAROMDlg::OnRename()
     layout->addWidget(buttons);
     if (prompter().execDialog(dialog) != QDialog::Accepted)
         return;
-    if (edit->text() == m_session->CurrentDescription())
+    if (edit->text() == m_session->cursor().currentDescription())
         return;
     if (m_session->RenameRecord(edit->text()))
         SetRecordListRow(number - 1);

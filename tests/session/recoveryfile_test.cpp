@@ -384,7 +384,7 @@ TEST_F(SessionRecoveryTest, RenameIsOneStepAndKeepsToEightCharacters)
     EXPECT_FALSE(m_session.document().modified());
 
     m_session.OnSelChangeRecordList(-1); // nothing selected: nothing to rename
-    EXPECT_FALSE(m_session.CanRenameRecord());
+    EXPECT_FALSE(m_session.cursor().canRenameRecord());
     EXPECT_FALSE(m_session.RenameRecord(QStringLiteral("x")));
 }
 

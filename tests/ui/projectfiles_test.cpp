@@ -75,7 +75,7 @@ void EditThreeTimesAndCrash(TestProject& p, const QString& profile)
 {
     ShownWindow w(p, profile);
     QVERIFY(w.ready());
-    w.session().document().recovery().setDelay(50);
+    w.session().document().setRecoveryDelay(50);
     w.pick(0);
     AnswerRename(w.prompter, QStringLiteral("first"));
     QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("logo"));
             QVERIFY(!w.dlg->isWindowModified());
             // This run's own edits are kept beside the copy put off, never over it.
-            w.session().document().recovery().setDelay(10);
+            w.session().document().setRecoveryDelay(10);
             w.select(1);
             AnswerRename(w.prompter, QStringLiteral("again"));
             Command(w, "renameCommand")->trigger();
