@@ -294,7 +294,8 @@ bool OutputFile::commit()
         if (!m_save->flush())
             return fail(ReasonOf(*m_save, errno));
         // The data must be on disk before the rename makes it the file.
-        if (::fsync(m_save->handle()) != 0 && errno != EINVAL && errno != EROFS)
+        if (m_options.syncEach && ::fsync(m_save->handle()) != 0 && errno != EINVAL &&
+            errno != EROFS)
             return failErrno(errno);
         errno = 0;
         if (!m_save->commit())
@@ -377,6 +378,21 @@ bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* erro
     if (error)
         *error = out.errorString();
     return false;
+}
+
+bool SyncFileSystem(const QString& path, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        const int failure = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, SystemReason(failure));
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 } // namespace tessarom

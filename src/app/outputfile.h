@@ -36,6 +36,10 @@ public:
         // refused without being opened, for a writer that opens its output long before it
         // has written it (whatever is at a FIFO's other end would see it opened).
         bool filesOnly = false;
+        // A regular file's data is synced to disk before the rename. Without, for one of
+        // many files a caller syncs at once afterwards (SyncFileSystem), the rename is still
+        // atomic for every reader, and only a crash before that sync can cut the file.
+        bool syncEach = true;
     };
 
     enum class Kind
@@ -94,6 +98,10 @@ private:
 bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error);
 bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error,
                      OutputFile::Options options);
+
+// Writes everything of the file system that holds `path` to disk (syncfs): the one sync
+// of files committed without syncEach. Returns false with "PATH: reason".
+bool SyncFileSystem(const QString& path, QString* error);
 
 // pwrite in full, or the errno of the failure.
 int WriteAllAt(int fd, qint64 offset, const char* data, qint64 size);

@@ -100,7 +100,8 @@ bool DiffPage::writeScreen(Screen screen, const ScreenRenderer* oldScreen,
             continue;
         if (!WritePngRgb(
                 path(ScreenFileName(screen, QString::fromLatin1(side.first))), w, h,
-                [renderer](int y, std::uint32_t* row) { renderer->row(y, row); }, error))
+                [renderer](int y, std::uint32_t* row) { renderer->row(y, row); }, error,
+                ManyFiles()))
             return false;
     }
     if (!oldScreen || !newScreen)
@@ -114,7 +115,7 @@ bool DiffPage::writeScreen(Screen screen, const ScreenRenderer* oldScreen,
             for (std::size_t x = 0; x < before.size(); ++x)
                 row[x] = differencePixel(before[x], row[x]);
         },
-        error);
+        error, ManyFiles());
 }
 
 bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QString& newName,
@@ -196,6 +197,8 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
             .arg(counts, rows.isEmpty() ? QStringLiteral("<p>The screens and records are the "
                                                          "same.</p>\n")
                                         : rows);
+    if (!SyncFileSystem(m_folder, error))
+        return false;
     OutputFile out(path(QStringLiteral("index.html")),
                    OutputFile::Options{false, false, false, true});
     if (out.open() && out.write(page.toUtf8()) && out.commit())

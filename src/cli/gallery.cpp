@@ -164,6 +164,19 @@ bool MakeFolder(const QString& folder, const CliIo& io)
     return true;
 }
 
+} // namespace
+
+OutputFile::Options ManyFiles()
+{
+    OutputFile::Options options;
+    options.dashIsStdout = false;
+    options.filesOnly = true;
+    options.syncEach = false;
+    return options;
+}
+
+namespace {
+
 bool WritePage(const QString& path, const QByteArray& page, QString* error)
 {
     OutputFile out(path, OutputFile::Options{false, false, false, true});
@@ -215,7 +228,7 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
             QString error;
             if (WritePngRgb(
                     outputs.at(static_cast<qsizetype>(i) + 1), renderer.width(), renderer.height(),
-                    [&](int y, std::uint32_t* row) { renderer.row(y, row); }, &error))
+                    [&](int y, std::uint32_t* row) { renderer.row(y, row); }, &error, ManyFiles()))
                 return true;
             const std::lock_guard<std::mutex> lock(errorMutex);
             if (firstError.isEmpty())
@@ -223,11 +236,12 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
             return false;
         });
     QString error = firstError;
-    // The page comes last, so it never shows a picture that is not there.
-    if (written && WritePage(indexPath,
-                             GalleryPage(image, QFileInfo(input.projectFile()).fileName(), screens,
-                                         options.lcdType),
-                             &error))
+    // The page comes last, so it never shows a picture that is not there (or not on disk).
+    if (written && SyncFileSystem(options.folder, &error) &&
+        WritePage(
+            indexPath,
+            GalleryPage(image, QFileInfo(input.projectFile()).fileName(), screens, options.lcdType),
+            &error))
         return kSuccess;
     io.error(QStringLiteral("%1").arg(error));
     return kFailure;

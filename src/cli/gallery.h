@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/outputfile.h"
 #include "cli/clicommand.h"
 #include "cli/screenrenderer.h"
 
@@ -25,6 +26,10 @@ QString ScreenFileName(Screen screen, const QString& suffix = {});
 // 2x switch that needs no script. Every text from the project is escaped.
 QByteArray GalleryPage(const ParameterImage& image, const QString& title,
                        const std::vector<Screen>& screens, int lcdType);
+
+// How the pictures of a page are written: files only, each renamed into place whole, none
+// synced on its own; SyncFileSystem before the page that shows them.
+OutputFile::Options ManyFiles();
 
 struct GalleryOptions
 {

@@ -249,6 +249,12 @@ bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h,
 
 bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error)
 {
+    return WritePngRgb(path, w, h, rows, error, OutputFile::Options{});
+}
+
+bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error,
+                 const OutputFile::Options& options)
+{
     if (!rows || w <= 0 || h <= 0)
         return Fail(error,
                     QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
@@ -272,7 +278,7 @@ bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
                                : QStringLiteral("%1: PNG encoding failed").arg(path));
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
                                                      static_cast<qsizetype>(png.size()));
-    return WriteOutputFile(path, bytes, error);
+    return WriteOutputFile(path, bytes, error, options);
 }
 
 } // namespace tessarom

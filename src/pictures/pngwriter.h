@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/outputfile.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -19,5 +21,8 @@ using PngRowSource = std::function<void(int y, std::uint32_t* row)>;
 // The same with the rows made as they are written, so the picture never has to exist
 // whole.
 bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error);
+// The same, the file written with these options (one of many files synced at once).
+bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error,
+                 const OutputFile::Options& options);
 
 } // namespace tessarom

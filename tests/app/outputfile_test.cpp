@@ -56,6 +56,35 @@ TEST(OutputFile, RegularFileIsReplacedWhole)
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("out.bin")});
 }
 
+// Many files synced at once: each one unsynced is still renamed into place whole, and a full
+// disk still leaves the old file; the one sync afterwards says why it fails.
+TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    Put(path, "old content, longer than the new one");
+    QString error;
+    ASSERT_TRUE(WriteOutputFile(path, "new", &error, OutputFile::Options{.syncEach = false}))
+        << error.toStdString();
+    EXPECT_EQ(Read(path), QByteArray("new"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.png")});
+    EXPECT_TRUE(SyncFileSystem(dir.path(), &error)) << error.toStdString();
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    EXPECT_FALSE(SyncFileSystem(gone, &error));
+    EXPECT_EQ(error, gone + QStringLiteral(": No such file or directory"));
+
+    test::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString full = disk.path(QStringLiteral("b.png"));
+    Put(full, "the old file");
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(WriteOutputFile(full, QByteArray(200000, 'n'), &error,
+                                 OutputFile::Options{.syncEach = false}));
+    EXPECT_EQ(error, full + QStringLiteral(": No space left on device"));
+    EXPECT_EQ(Read(full), QByteArray("the old file"));
+}
+
 // Character devices are written in place and stay what they are, even for root.
 TEST(OutputFile, DevNullStaysACharacterDevice)
 {
