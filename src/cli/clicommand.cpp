@@ -6,6 +6,7 @@
 #include "app/outputguard.h"
 #include "app/printabletext.h"
 #include "app/profilestore.h"
+#include "cli/nearestname.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,38 @@ bool LooksLikeOption(const QString& value)
            !number.match(value).hasMatch();
 }
 
+// The long names of the options the help text lists ("project", "output", ...).
+QStringList LongOptionNames(const QCommandLineParser& parser)
+{
+    static const QRegularExpression option(
+        QStringLiteral("(?:^|[ ,])--([A-Za-z0-9][A-Za-z0-9-]*)"));
+    QStringList names;
+    for (const QString& line : parser.helpText().split(QLatin1Char('\n'))) {
+        // Only the option column: descriptions may name other options.
+        if (!line.startsWith(QLatin1String("  -")))
+            continue;
+        const QString column = line.left(line.indexOf(QLatin1String("  "), 2));
+        auto matches = option.globalMatch(column);
+        while (matches.hasNext())
+            names << matches.next().captured(1);
+    }
+    return names;
+}
+
+// Why the parser refused the command line, with a hint when a single unknown option
+// misspells one of the command's.
+QString ParseErrorText(const QCommandLineParser& parser)
+{
+    QString text = CommandLineErrorText(parser);
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.size() == 1) {
+        const QString nearest = NearestName(unknown.first(), LongOptionNames(parser));
+        if (!nearest.isEmpty())
+            text += QStringLiteral("; did you mean '--%1'?").arg(nearest);
+    }
+    return text;
+}
+
 int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, const CliIo& io)
 {
     const auto usage = [&io](const QString& text) { return io.usage(text); };
@@ -92,8 +125,20 @@ int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     command.declare(parser);
-    if (!parser.parse(args))
-        return io.usage(CommandLineErrorText(parser));
+    // "-j4" as make and ninja take it: the parser reads single-dash words as long options.
+    QStringList expanded;
+    static const QRegularExpression gluedJobs(QStringLiteral("^-j([0-9]+)$"));
+    bool options = true; // up to "--"
+    for (const QString& arg : args) {
+        const auto m = gluedJobs.match(arg);
+        if (options && m.hasMatch() && !expanded.isEmpty())
+            expanded << QStringLiteral("-j") << m.captured(1);
+        else
+            expanded << arg;
+        options = options && arg != QLatin1String("--");
+    }
+    if (!parser.parse(expanded))
+        return io.usage(ParseErrorText(parser));
     if (const int status = CheckArguments(command, parser, io); status != kSuccess)
         return status;
     if (parser.isSet(help)) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/clicommand.h"
+#include "cli/nearestname.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -113,7 +114,13 @@ int Run(CliIo& io, int argc, char** argv)
             io.print(QStringLiteral("tessarom-cli %1\n").arg(QStringLiteral(TESSAROM_VERSION)));
             return kSuccess;
         } else {
-            return io.usage(QStringLiteral("unknown option %1").arg(opt));
+            const QString nearest = NearestName(
+                opt.mid(opt.startsWith(QLatin1String("--")) ? 2 : 1),
+                {QStringLiteral("verbose"), QStringLiteral("help"), QStringLiteral("version")});
+            return io.usage(
+                nearest.isEmpty()
+                    ? QStringLiteral("unknown option %1").arg(opt)
+                    : QStringLiteral("unknown option %1; did you mean '--%2'?").arg(opt, nearest));
         }
     }
     if (args.isEmpty()) {
@@ -126,7 +133,16 @@ int Run(CliIo& io, int argc, char** argv)
         if (c->name() == args.first())
             return RunCommand(*c, args, io);
     }
-    io.error(QStringLiteral("unknown command '%1'; see 'tessarom-cli --help'").arg(args.first()));
+    QStringList names;
+    for (const auto& c : commands)
+        names << c->name();
+    const QString nearest = NearestName(args.first(), names);
+    if (nearest.isEmpty())
+        io.error(
+            QStringLiteral("unknown command '%1'; see 'tessarom-cli --help'").arg(args.first()));
+    else
+        io.error(
+            QStringLiteral("unknown command '%1'; did you mean '%2'?").arg(args.first(), nearest));
     return kUsage;
 }
 

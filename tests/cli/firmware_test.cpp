@@ -412,6 +412,11 @@ TEST(FirmwareForms, TheEndingWinsOverType)
         {QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-o"), QStringLiteral("j.bin")});
     ASSERT_EQ(j.status, 0) << j.err.toStdString();
     EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("j.bin"))) == bin);
+    // Glued to its count, as make takes it.
+    const Ran glued =
+        demo.build({QStringLiteral("-j3"), QStringLiteral("-o"), QStringLiteral("g.bin")});
+    ASSERT_EQ(glued.status, 0) << glued.err.toStdString();
+    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("g.bin"))) == bin);
     const Ran bad = demo.build(
         {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"), QStringLiteral("j.bin")});
     EXPECT_EQ(bad.status, 2);

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "cli/nearestname.h"
+#include "clirun.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessarom;
+
+TEST(NearestName, OneEditOrTheOneNameBegun)
+{
+    const QStringList commands{QStringLiteral("build"),  QStringLiteral("render"),
+                               QStringLiteral("info"),   QStringLiteral("export"),
+                               QStringLiteral("import"), QStringLiteral("devices"),
+                               QStringLiteral("check")};
+    struct Case
+    {
+        const char* given;
+        const char* nearest; // "" for no hint
+    } const cases[] = {
+        {"biuld", "build"},
+        {"bild", "build"},
+        {"buidl", "build"},
+        {"builds", "build"},
+        {"rendr", "render"},
+        {"rnedre", "render"},
+        {"dev", "devices"},
+        {"devicse", "devices"},
+        {"chekc", "check"},
+        {"xyz", ""},
+        {"i", ""},
+        {"in", "info"},
+        {"mport", "import"},
+        {"xport", "export"},
+        {"port", ""},
+        {"build", "build"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::NearestName(QString::fromLatin1(c.given), commands),
+                  QString::fromLatin1(c.nearest))
+            << c.given;
+    // Two names equally near give no hint.
+    EXPECT_EQ(
+        cli::NearestName(QStringLiteral("cat"), {QStringLiteral("bat"), QStringLiteral("hat")}),
+        QString());
+    EXPECT_EQ(cli::EditDistance(QStringLiteral("ab"), QStringLiteral("ba")), 1);
+    EXPECT_EQ(cli::EditDistance(QStringLiteral("kitten"), QStringLiteral("sitting")), 3);
+    EXPECT_EQ(cli::EditDistance(QString(), QStringLiteral("abc")), 3);
+}
+
+TEST(NearestName, TheCommandLineSuggests)
+{
+    struct Case
+    {
+        QStringList args;
+        const char* says;
+    } const cases[] = {
+        {{QStringLiteral("biuld")},
+         "tessarom-cli: unknown command 'biuld'; did you mean 'build'?\n"},
+        {{QStringLiteral("frobnicate")},
+         "tessarom-cli: unknown command 'frobnicate'; see 'tessarom-cli --help'\n"},
+        {{QStringLiteral("build"), QStringLiteral("--projcet"), QStringLiteral("x.pa")},
+         "tessarom-cli build: unknown option --projcet; did you mean '--project'?\n"},
+        {{QStringLiteral("build"), QStringLiteral("--out"), QStringLiteral("x")},
+         "tessarom-cli build: unknown option --out; did you mean '--output'?\n"},
+        {{QStringLiteral("render"), QStringLiteral("--lcd-typ"), QStringLiteral("3")},
+         "tessarom-cli render: unknown option --lcd-typ; did you mean '--lcd-type'?\n"},
+        {{QStringLiteral("build"), QStringLiteral("--depfile-mising")},
+         "tessarom-cli build: unknown option --depfile-mising; did you mean "
+         "'--depfile-missing'?\n"},
+        // The help text's descriptions name options of other commands; only the option
+        // column counts.
+        {{QStringLiteral("info"), QStringLiteral("--rot")},
+         "tessarom-cli info: unknown option --rot\n"},
+        {{QStringLiteral("--verbos"), QStringLiteral("build")},
+         "tessarom-cli: unknown option --verbos; did you mean '--verbose'?\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun r = test::RunCli(QStringLiteral(TESSAROM_CLI), c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(c.says)) << r.err.toStdString();
+    }
+}
