@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/buildcommand.h"
+#include "cli/checkcommand.h"
 #include "cli/clicommand.h"
 #include "cli/devicescommand.h"
 #include "cli/diffcommand.h"
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<CliCommand>> AllCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     commands.push_back(std::make_unique<BuildCommand>());
+    commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<RenderCommand>());
     commands.push_back(std::make_unique<DiffCommand>());
     commands.push_back(std::make_unique<InfoCommand>());

@@ -55,7 +55,8 @@ void FlashBuild::noteIcon(int n, const IconSelection& selection)
     if (!selection.hasPicture || selection.stored)
         return;
     m_notStored.push_back({n, selection.fullPath, NotStoredReason(selection.result),
-                           OutcomeOf(selection), selection.result.resourceFailure});
+                           OutcomeOf(selection), selection.result.resourceFailure,
+                           selection.result.status});
 }
 
 void FlashBuild::endPass()

@@ -25,6 +25,7 @@ struct IconNotStored
     // Not stored because the system lacked memory or another resource to read it (see
     // DecodeResult): the build's failure, not the picture's.
     bool resourceFailure = false;
+    DecodeStatus status = DecodeStatus::NotOpened; // what the reader made of the file
 };
 
 // The "GET BIN" pass as steps, so that the GUI can run its dialogs and per-icon selection

@@ -38,7 +38,7 @@ completes() {
     fi
 }
 
-completes "tessarom-cli " "build devices diff export import info render"
+completes "tessarom-cli " "build check devices diff export import info render"
 completes "tessarom-cli b" "build"
 completes "tessarom-cli --verbose i" "import info"
 completes "tessarom-cli --ver" "--verbose --version"

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "clirun.h"
+#include "testproject.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace tessarom;
+using tessarom::test::CliRun;
+using tessarom::test::ReadAll;
+using tessarom::test::TestProject;
+
+namespace {
+
+CliRun Check(const QStringList& args)
+{
+    return test::RunCli(QStringLiteral(TESSAROM_CLI), QStringList{QStringLiteral("check")} + args);
+}
+
+// One fault of every kind check knows but the missing root, each in a record of its own,
+// on screen type 19 (1920x1080) so that the large pictures lie on it.
+struct EveryFaultProject
+{
+    EveryFaultProject()
+    {
+        const QByteArray logo = picgen::Bmp24(test::Pattern(40, 30));
+        const QByteArray big = picgen::Bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
+        project.icon(1, QStringLiteral("logo.bmp"), logo);
+        project.icon(2, QString(), {});                                               // no picture
+        project.icon(3, QStringLiteral("gone.bmp"), {});                              // missing
+        project.icon(4, QStringLiteral("bad.jpg"), QByteArray("not a jpeg"));         // not decoded
+        project.icon(5, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(8, 4, 8)); // size only
+        project.icon(6, QStringLiteral("big.bmp"), big);
+        project.icon(7, QStringLiteral("big.bmp"), {});
+        project.icon(8, QStringLiteral("big.bmp"), {});           // no room left
+        project.icon(9, QStringLiteral("logo.bmp"), {}, 1900, 0); // partly off the screen
+        project.icon(10, QStringLiteral("LOGO.PNG"),
+                     picgen::Png(test::Pattern(4, 4), picgen::PngFormat{}));
+        const char* names[] = {"logo",  "none",  "gone",  "bad jpeg", "eight",
+                               "big 1", "big 2", "big 3", "edge",     "logo"}; // 10 repeats 1
+        for (int n = 1; n <= 10; ++n)
+            project.image().setIconDescription(n, QString::fromLatin1(names[n - 1]));
+        ParameterImage& image = project.image();
+        image.setMessageCount(2);
+        for (int m = 1; m <= 2; ++m) {
+            image.setMessageNumber(m, static_cast<std::uint16_t>(m));
+            image.setMessageTotalIcons(m, 2);
+            image.setMessageDescription(m, QStringLiteral("message %1").arg(m));
+            image.setMessageIcon(m, 0, 1);
+        }
+        image.setMessageIcon(1, 1, 11); // above the icon count
+        image.setMessageIcon(2, 1, 2);  // an icon without a picture
+        file = project.save();
+    }
+
+    QStringList args(const QStringList& more = {}) const
+    {
+        return QStringList{QStringLiteral("--project"),  file,
+                           QStringLiteral("--root"),     project.root(),
+                           QStringLiteral("--lcd-type"), QStringLiteral("19"),
+                           QStringLiteral("--max-fill"), QStringLiteral("50")} +
+               more;
+    }
+
+    TestProject project;
+    QString file;
+};
+
+} // namespace
+
+// Every kind of fault is named once, on the record it is about, in the compiler's form.
+TEST(Check, NamesEachFaultOnce)
+{
+    EveryFaultProject p;
+    const QByteArray projectBytes = ReadAll(p.file);
+    const QStringList before = QDir(p.project.root()).entryList(QDir::AllEntries, QDir::Name);
+    const CliRun r = Check(p.args());
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const QString f = p.file;
+    const QStringList expected{
+        f + QStringLiteral(": icon 2: warning: no picture"),
+        f + QStringLiteral(": icon 3: error: picture /pics/gone.bmp: cannot open: No such file "
+                           "or directory"),
+        f + QStringLiteral(": icon 4: error: picture /pics/bad.jpg: "),
+        f + QStringLiteral(": icon 5: error: picture /pics/eight.bmp: unsupported bit count 8"),
+        f + QStringLiteral(": icon 8: error: picture /pics/big.bmp: "),
+        f + QStringLiteral(": icon 9: warning: picture 40x30 at (1900, 0) lies partly outside "
+                           "screen type 19 (1920x1080)"),
+        f + QStringLiteral(": icon 10: warning: picture /pics/LOGO.PNG: the ending '.PNG' is "
+                           "read only in lower case"),
+        f + QStringLiteral(": icon 10: warning: description 'logo' is also icon 1's"),
+        f + QStringLiteral(": message 1: error: slot 2 names icon 11, above the icon count 10"),
+        f + QStringLiteral(": message 2: warning: slot 2 names icon 2, which has no picture"),
+        f + QStringLiteral(": warning: memory used 98.93% exceeds --max-fill 50%"),
+    };
+    const QStringList lines = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), expected.size()) << r.out.toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(expected[i])) << lines[i].toStdString();
+
+    const CliRun json = Check(p.args({QStringLiteral("--json")}));
+    EXPECT_EQ(json.status, 1);
+    const QJsonArray findings = QJsonDocument::fromJson(json.out).array();
+    std::map<QString, int> codes;
+    for (const QJsonValue& v : findings) {
+        const QJsonObject o = v.toObject();
+        ++codes[o.value(QLatin1String("code")).toString()];
+        EXPECT_TRUE(o.value(QLatin1String("record")).toObject().contains(QLatin1String("kind")));
+        EXPECT_FALSE(o.value(QLatin1String("message")).toString().isEmpty());
+    }
+    const std::map<QString, int> once{
+        {QStringLiteral("icon-no-picture"), 1},
+        {QStringLiteral("picture-missing"), 1},
+        {QStringLiteral("picture-not-decoded"), 1},
+        {QStringLiteral("picture-unsupported"), 1},
+        {QStringLiteral("picture-too-large"), 1},
+        {QStringLiteral("icon-off-screen"), 1},
+        {QStringLiteral("upper-case-ending"), 1},
+        {QStringLiteral("duplicate-description"), 1},
+        {QStringLiteral("message-icon-out-of-range"), 1},
+        {QStringLiteral("message-icon-no-picture"), 1},
+        {QStringLiteral("fill-over-limit"), 1},
+    };
+    EXPECT_EQ(codes, once) << json.out.toStdString();
+    const QJsonObject first = findings.at(1).toObject();
+    EXPECT_EQ(first.value(QLatin1String("severity")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(
+        first.value(QLatin1String("record")).toObject().value(QLatin1String("kind")).toString(),
+        QStringLiteral("icon"));
+    EXPECT_EQ(
+        first.value(QLatin1String("record")).toObject().value(QLatin1String("number")).toInt(), 3);
+
+    // Nothing was written.
+    EXPECT_TRUE(ReadAll(p.file) == projectBytes);
+    EXPECT_EQ(QDir(p.project.root()).entryList(QDir::AllEntries, QDir::Name), before);
+}
+
+// A root that is not there is one error, not one per picture.
+TEST(Check, AMissingRootIsNamedOnce)
+{
+    EveryFaultProject p;
+    const CliRun r =
+        Check({QStringLiteral("--project"), p.file, QStringLiteral("--root"),
+               p.project.root() + QStringLiteral("/nowhere"), QStringLiteral("--json")});
+    EXPECT_EQ(r.status, 1);
+    int roots = 0;
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.out).array()) {
+        const QString code = v.toObject().value(QLatin1String("code")).toString();
+        roots += code == QLatin1String("root-missing");
+        EXPECT_FALSE(code.startsWith(QLatin1String("picture-"))) << code.toStdString();
+    }
+    EXPECT_EQ(roots, 1) << r.out.toStdString();
+}
+
+// Warnings alone leave status 0, and --strict turns them into errors; the demo is clean.
+TEST(Check, StatusAndStrict)
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(8, 8)));
+    project.icon(2, QString(), {});
+    const QString file = project.save();
+    const QStringList args{QStringLiteral("--project"), file};
+    const CliRun plain = Check(args);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.outText(), file + QStringLiteral(": icon 2: warning: no picture\n"));
+    const CliRun strict = Check(args + QStringList{QStringLiteral("--strict")});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.outText(), file + QStringLiteral(": icon 2: error: no picture\n"));
+
+    const QString demo = QStringLiteral(TESSAROM_BINARY_DIR "/examples/demo");
+    const CliRun clean = Check({QStringLiteral("--project"), demo + QStringLiteral("/varnholt.pa"),
+                                QStringLiteral("--root"), demo + QStringLiteral("/Tessarom"),
+                                QStringLiteral("--strict")});
+    EXPECT_EQ(clean.status, 0) << clean.out.toStdString() << clean.err.toStdString();
+    EXPECT_TRUE(clean.out.isEmpty());
+    const CliRun json = Check({QStringLiteral("--project"), demo + QStringLiteral("/varnholt.pa"),
+                               QStringLiteral("--root"), demo + QStringLiteral("/Tessarom"),
+                               QStringLiteral("--json")});
+    EXPECT_EQ(json.out, QByteArray("[]\n"));
+
+    for (const QStringList& bad : {QStringList{QStringLiteral("--lcd-type"), QStringLiteral("20")},
+                                   QStringList{QStringLiteral("--max-fill"), QStringLiteral("101")},
+                                   QStringList{QStringLiteral("-j"), QStringLiteral("0")}}) {
+        const CliRun r = Check(args + bad);
+        EXPECT_EQ(r.status, 2) << bad.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.startsWith("tessarom-cli check: ")) << r.err.toStdString();
+    }
+}
