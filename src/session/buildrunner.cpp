@@ -4,6 +4,7 @@
 #include "app/logmodel.h"
 #include "app/prompter.h"
 #include "flash/flashoutput.h"
+#include "flash/imageforms.h"
 #include "flash/pictureworkspace.h"
 #include "session/devicesync.h"
 #include "session/projectdocument.h"
@@ -11,7 +12,8 @@
 
 namespace tessarom {
 
-QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path,
+                           std::uint32_t imageCrc32)
 {
     QString text = result.report;
     if (!result.notStored.empty()) {
@@ -23,7 +25,7 @@ QString BuildReportMessage(const FlashBuildResult& result, const QString& path)
                         .arg(result.notStored[i].reason);
         text += QStringLiteral("\n(all in the log)");
     }
-    return text + QStringLiteral("\nWritten to %1").arg(path);
+    return text + QStringLiteral("\nWritten to %1\nCRC-32 %2").arg(path, Crc32Text(imageCrc32));
 }
 
 BuildRunner::BuildRunner(PictureWorkspace& workspace, ProjectDocument& document,
@@ -85,10 +87,14 @@ bool BuildRunner::writeOutput(const FlashBuildResult& result, const QString& pat
     }
     // Taken now: the next icon-mode selection stores its picture again and may move entries.
     m_lastBuild = MakeBuildReport(m_document.image(), *m_workspace.flash, result, path);
+    // The checksum of the image's bytes as a .bin holds them, also for a .hex.
+    const ImageChecksums sums = ChecksumBinForm(*m_workspace.flash, result.finalAddr, false);
+    m_lastBuild.imageCrc32 = sums.crc32;
+    m_lastBuild.imageSha256 = sums.sha256;
     if (!OutputShowsReport(OutputKindForPath(path)))
         return false;
     m_lastReport = result.report;
-    return m_prompter && m_prompter->messageWithAction(BuildReportMessage(result, path),
+    return m_prompter && m_prompter->messageWithAction(BuildReportMessage(result, path, sums.crc32),
                                                        QStringLiteral("Flash map"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 
 namespace tessarom {
 
@@ -17,8 +18,9 @@ class RecordCursor;
 struct PictureWorkspace;
 
 // The text of the box after "GET BIN": the report line, the icons not stored (the first
-// five), the file written.
-QString BuildReportMessage(const FlashBuildResult& result, const QString& path);
+// five), the file written and the CRC-32 of its image.
+QString BuildReportMessage(const FlashBuildResult& result, const QString& path,
+                           std::uint32_t imageCrc32);
 
 // "GET BIN": the pass over every icon of the document into the flash image, the file it
 // writes and the report shown after it, kept with the flash map's data.

@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
+#include <zlib.h>
 
 using namespace tessarom;
 using namespace tessarom::test;
@@ -168,11 +170,20 @@ private slots:
         const QStringList lines = w.prompter.messages.last().split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QStringLiteral("Final Addr:0,Memory used 0.00%"));
         QCOMPARE(lines.at(1), QStringLiteral("7 icons not stored:"));
-        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.size(), 10);
         QVERIFY(lines.at(2).startsWith(QStringLiteral("icon 1: ")));
         QVERIFY(lines.at(6).startsWith(QStringLiteral("icon 5: ")));
         QCOMPARE(lines.at(7), QStringLiteral("(all in the log)"));
         QCOMPARE(lines.at(8), QStringLiteral("Written to ") + out);
+        // The CRC-32 of the file as zlib computes it.
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(!written.isEmpty());
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(written.constData()),
+                  static_cast<uInt>(written.size())));
+        QCOMPARE(lines.at(9), QStringLiteral("CRC-32 %1").arg(crc, 8, 16, QLatin1Char('0')));
     }
 };
 
