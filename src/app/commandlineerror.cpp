@@ -6,6 +6,35 @@
 
 namespace tessarom {
 
+namespace {
+
+QString EscapedBytes(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+} // namespace
+
+QString FirstArgumentNotUtf8(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (QString::fromUtf8(arg).toUtf8() == arg)
+            continue;
+        const qsizetype equals = arg.startsWith('-') ? arg.indexOf('=') : -1;
+        return EscapedBytes(equals < 0 ? arg : arg.mid(equals + 1));
+    }
+    return {};
+}
+
 QString SpelledOption(const QString& name)
 {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;

@@ -11,6 +11,12 @@ namespace tessarom {
 // a value", "--json takes no value".
 QString CommandLineErrorText(const QCommandLineParser& parser);
 
+// The first argument (after the program's name) that is not valid UTF-8, as the user typed
+// it with the bytes outside ASCII as \xHH, and of "--option=NAME" only NAME; empty when all
+// are. Such an argument reaches the program as another name (its bad bytes become U+FFFD),
+// so a file named by it would not be the file meant.
+QString FirstArgumentNotUtf8(int argc, char** argv);
+
 // "-x" for a one-letter option name, else "--name".
 QString SpelledOption(const QString& name);
 

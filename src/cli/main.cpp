@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/commandlineerror.h"
 #include "cli/clicommand.h"
 #include "cli/nearestname.h"
 
@@ -43,38 +44,6 @@ void HoldClosedStandardStreams()
     }
 }
 
-// A name as the user typed it: bytes outside ASCII as \xHH, so that one that is not UTF-8
-// can be shown at all.
-QString EscapedBytes(const QByteArray& bytes)
-{
-    QString text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            text += QLatin1Char(c);
-        else
-            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
-    }
-    return text;
-}
-
-// An argument that is not UTF-8 would reach the command as another name (its bad bytes
-// become U+FFFD), and the file read or written would not be the one named: refused whole.
-bool RefuseArgumentsNotUtf8(const CliIo& io, int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (QString::fromUtf8(arg).toUtf8() == arg)
-            continue;
-        // --output=NAME names NAME.
-        const qsizetype equals = arg.startsWith('-') ? arg.indexOf('=') : -1;
-        io.error(QStringLiteral("%1: the file name is not valid UTF-8")
-                     .arg(EscapedBytes(equals < 0 ? arg : arg.mid(equals + 1))));
-        return false;
-    }
-    return true;
-}
-
 // Global options take one dash or two, as command options do.
 bool IsGlobalOption(const QString& arg, const char* name, const char* shortName = nullptr)
 {
@@ -100,8 +69,11 @@ int Run(CliIo& io, int argc, char** argv)
     }
     if (command)
         io.command = command->name();
-    if (!RefuseArgumentsNotUtf8(io, argc, argv))
+    // An argument that is not UTF-8 would name another file than the one meant.
+    if (const QString name = tessarom::FirstArgumentNotUtf8(argc, argv); !name.isEmpty()) {
+        io.error(QStringLiteral("%1: the file name is not valid UTF-8").arg(name));
         return kFailure;
+    }
     io.command.clear();
     while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
         const QString opt = args.takeFirst();

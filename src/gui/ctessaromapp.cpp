@@ -197,9 +197,12 @@ int UsageError(const QString& text)
 
 } // namespace
 
-int CTESSAROMApp::AnswerBeforeStart()
+int CTESSAROMApp::AnswerBeforeStart(int argc, char** argv)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+    // Such a name would open, or create, another file than the one meant.
+    if (const QString name = FirstArgumentNotUtf8(argc, argv); !name.isEmpty())
+        return UsageError(QStringLiteral("%1: the file name is not valid UTF-8").arg(name));
     CommandLine line;
     if (!line.parser.parse(WithoutQtOptions(QCoreApplication::arguments())))
         return UsageError(CommandLineErrorText(line.parser));

@@ -15,9 +15,9 @@ public:
 
     // What needs no display, answered on a QCoreApplication before a QApplication would look
     // for one: --help and --version (status 0, or 1 when stdout cannot take them), and a
-    // command line that is refused (status 2, with the reason). -1 when the window is to
-    // start.
-    static int AnswerBeforeStart();
+    // command line that is refused (status 2, with the reason; an argument that is not
+    // UTF-8 too). -1 when the window is to start.
+    static int AnswerBeforeStart(int argc, char** argv);
 
     // Runs the main window; the result is the process's exit status.
     int InitInstance();

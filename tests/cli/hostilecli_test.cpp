@@ -1232,6 +1232,46 @@ TEST(HostileCliMemory, UnderAnyAddressSpaceLimitTheWorkIsWholeOrAMessage)
     EXPECT_GT(failures, 0); // the limits reached the commands' own allocations
 }
 
+// Under any limit of open files a build is whole or fails with the reason: a picture that
+// could not be opened for want of a descriptor is no missing picture (the build used to
+// succeed without it).
+TEST(HostileCliDescriptors, UnderAnyLimitOfOpenFilesTheBuildIsWholeOrAMessage)
+{
+    Scene scene;
+    const QString out = scene.path(QStringLiteral("out.bin"));
+    int failures = 0;
+    for (rlim_t files = 3; files <= 24; ++files) {
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(testing::Message() << files << " files, " << jobs << " jobs");
+            QFile::remove(out);
+            QProcess p;
+            p.setChildProcessModifier([files] {
+                const rlimit limit{files, files};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            });
+            p.start(QStringLiteral(TESSAROM_CLI_PATH),
+                    scene.common("build") + QStringList{QStringLiteral("--jobs"),
+                                                        QLatin1String(jobs), QStringLiteral("-o"),
+                                                        out});
+            ASSERT_TRUE(p.waitForFinished(20000));
+            const QByteArray err = p.readAllStandardError();
+            ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            if (p.exitCode() == 127 && err.contains("error while loading shared libraries"))
+                continue; // the program could not even be started
+            if (p.exitCode() == 0) {
+                EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(out));
+            } else {
+                EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+                EXPECT_TRUE(err.contains("Too many open files")) << err.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(out));
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
 // Outputs onto a full disk: nothing is committed, the old file stays, the reason is given.
 TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
 {

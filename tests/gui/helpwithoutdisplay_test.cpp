@@ -117,6 +117,20 @@ TEST(HelpWithoutDisplay, RefusesABadCommandLineAsAUsageError)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(QDir(folder.path()).isEmpty());
     }
+    // A name that is not UTF-8 would open (or create) another file: passed as its bytes
+    // through the shell.
+    {
+        QTemporaryDir folder;
+        const ProgramRun r = WithoutDisplay(QStringLiteral("/bin/sh"),
+                                            {QStringLiteral("-c"),
+                                             QStringLiteral("exec \"$0\" \"$(printf '\\376.pa')\""),
+                                             QStringLiteral(TESSAROM_GUI_PATH)},
+                                            folder.path());
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("tessarom: \\xfe.pa: the file name is not valid UTF-8"))
+            << r.err.toStdString();
+        EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    }
     // Qt's options before the tool's own do not make --version unknown.
     QTemporaryDir folder;
     const ProgramRun r = WithoutDisplay(
