@@ -122,24 +122,25 @@ int Run(CliIo& io, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A file size limit fails the write (EFBIG, reported) instead of killing the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     HoldClosedStandardStreams();
     // A reader that went away and a file size limit are write errors, reported as such with
     // status 1, instead of signals that end the process without a word.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tessarom-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
-
     CliIo io;
-    int status = kFailure;
     try {
-        status = Run(io, argc, argv);
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("tessarom-cli"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
+        const int status = Run(io, argc, argv);
+        return FinishStandardOutput(status, io);
     } catch (const std::bad_alloc&) {
-        io.error(QStringLiteral("not enough memory"));
-        status = kFailure;
+        // What the failed step held is free again, mostly; the plain text needs nothing.
+        try {
+            io.error(QStringLiteral("not enough memory"));
+        } catch (const std::bad_alloc&) {
+            std::fputs("tessarom-cli: not enough memory\n", stderr);
+        }
     }
-    return FinishStandardOutput(status, io);
+    return kFailure;
 }
