@@ -205,6 +205,9 @@ int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     const DiffSide newSide{newImage.get(), root("root-new", files.at(1))};
 
     std::unique_ptr<DiffPage> page;
+    if (parser.isSet(QStringLiteral("html")) &&
+        parser.value(QStringLiteral("html")) == QLatin1String("-"))
+        return io.usage(QStringLiteral("--html -: the page is a folder of files, not a stream"));
     if (parser.isSet(QStringLiteral("html"))) {
         page = std::make_unique<DiffPage>(parser.value(QStringLiteral("html")), resolution,
                                           *oldImage, *newImage);

@@ -91,6 +91,9 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
     GalleryOptions options;
     if (!RequireOption(parser, QStringLiteral("output-dir"), io, options.folder))
         return kUsage;
+    if (options.folder == QLatin1String("-"))
+        return io.usage(QStringLiteral("--output-dir -: a gallery is a folder of files, not a "
+                                       "stream"));
     options.lcdType = kFallbackLcdType;
     if (parser.isSet(QStringLiteral("lcd-type"))) {
         const QString typeText = parser.value(QStringLiteral("lcd-type"));

@@ -277,6 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                        return DiffArgs(a, b, {}).mid(0, 7) +
                               QStringList{QStringLiteral("--lcd-type"), QStringLiteral("20")};
                    }},
+        TroubleRow{"PageOnStandardOutput",
+                   [](Side& a, Side& b) {
+                       return DiffArgs(a, b, {QStringLiteral("--html"), QStringLiteral("-")});
+                   }},
         // The page's folder holds a picture that a difference picture would replace.
         TroubleRow{"PageOverAPicture",
                    [](Side& a, Side& b) {

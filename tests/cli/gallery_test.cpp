@@ -227,6 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                                           QStringLiteral("--output-dir"),
                                           p.project.folder().path(QStringLiteral("out"))};
                    }},
+        RefusalRow{"DashIsNoFolder", 2,
+                   [](LeftoverProject&) {
+                       return QStringList{QStringLiteral("--all"), QStringLiteral("--output-dir"),
+                                          QStringLiteral("-")};
+                   }},
         RefusalRow{"BadJobs", 2,
                    [](LeftoverProject& p) {
                        return Dir(p, QStringLiteral("out")) +
