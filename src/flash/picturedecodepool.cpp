@@ -50,8 +50,9 @@ void TrimScratch(DecodeScratch& scratch)
 } // namespace
 
 PictureDecodePool::PictureDecodePool(std::vector<QString> paths, int threads, bool traced,
-                                     std::chrono::milliseconds patience)
+                                     std::chrono::milliseconds patience, Decoder decoder)
     : m_paths(std::move(paths)), m_traced(traced), m_patience(patience),
+      m_decoder(decoder ? std::move(decoder) : Decoder(DecodeAhead)),
       m_slots(std::clamp<std::size_t>(m_paths.size(), 1, kMaxAhead))
 {
     // A few workers to begin with; more join while the pass finds itself waiting, up to
@@ -207,6 +208,12 @@ const PictureAhead* PictureDecodePool::take(std::size_t i)
     return slot.failed ? nullptr : &slot.ahead;
 }
 
+std::size_t PictureDecodePool::claimed() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nextClaim;
+}
+
 void PictureDecodePool::work()
 {
     std::unique_ptr<DecodeScratch> scratch;
@@ -243,7 +250,7 @@ void PictureDecodePool::decodeNext(std::unique_lock<std::mutex>& lock,
             if (!scratch)
                 scratch = spareScratch();
             TrimScratch(*scratch);
-            ahead = DecodeAhead(m_paths[i], *scratch, memory, m_traced);
+            ahead = m_decoder(m_paths[i], *scratch, memory, m_traced);
             scratch->touchedPixels = std::max(scratch->touchedPixels, ahead.result.pixelsWritten);
             bytes = keepApart(ahead, scratch);
         } catch (const std::bad_alloc&) {

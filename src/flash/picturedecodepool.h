@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,9 +34,13 @@ public:
     // Workers stop taking up pictures while the ones ahead hold this much.
     static constexpr std::size_t kBudgetBytes = 8u << 20;
 
+    // What a worker runs for a picture: DecodeAhead, unless a test puts another in.
+    using Decoder = std::function<PictureAhead(const QString& path, DecodeScratch& scratch,
+                                               ReaderMemory& memory, bool traced)>;
+
     // paths[i] is what pass step i loads (empty: nothing). `traced` keeps PNG trace lines.
     PictureDecodePool(std::vector<QString> paths, int threads, bool traced,
-                      std::chrono::milliseconds patience = kPatience);
+                      std::chrono::milliseconds patience = kPatience, Decoder decoder = {});
     ~PictureDecodePool();
     PictureDecodePool(const PictureDecodePool&) = delete;
     PictureDecodePool& operator=(const PictureDecodePool&) = delete;
@@ -46,6 +51,10 @@ public:
     // While a worker still has picture i, the calling thread decodes later ones no worker
     // has started.
     const PictureAhead* take(std::size_t i);
+    // How many pictures have been taken up so far, by the workers or by the pass; take(i)
+    // hands picture i over once this is beyond i (unless its decode failed, or the pass gave
+    // up waiting for it).
+    std::size_t claimed() const;
 
 private:
     struct Slot
@@ -76,6 +85,7 @@ private:
     const std::vector<QString> m_paths;
     const bool m_traced;
     const std::chrono::milliseconds m_patience;
+    const Decoder m_decoder;
     // What the pass is done with comes back here, its pages still mapped and warm: scratches
     // that held a large picture, and the blocks that held a small one's copy. Declared
     // before the slots, which give them back.
@@ -83,7 +93,7 @@ private:
     std::vector<std::unique_ptr<DecodeScratch>> m_spare;
     std::array<std::vector<std::unique_ptr<std::uint8_t[]>>, kBlockClasses> m_spareBlocks;
     std::vector<Slot> m_slots;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_readyChanged;
     std::condition_variable m_roomMade;
     std::size_t m_nextClaim = 0; // the next picture a worker takes up

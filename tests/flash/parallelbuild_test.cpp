@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <thread>
 #include <vector>
 
 using namespace tessarom;
@@ -341,6 +343,69 @@ TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
         // How many came from the workers depends on the machine's load; each one that did
         // was checked above.
         RecordProperty("handedOver" + std::to_string(patience.count()), handed);
+    }
+}
+
+// Waits, with a generous limit, until the pool has taken up more than `count` pictures.
+bool ClaimedBeyond(const PictureDecodePool& pool, std::size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pool.claimed() <= count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::vector<QString> LongProjectPaths(TestProject& project)
+{
+    LongProject(project);
+    std::vector<QString> paths;
+    for (int n = 1; n <= project.image().IconCount(); ++n)
+        paths.push_back(IconPictureFullPath(project.image(), project.root(), n));
+    return paths;
+}
+
+// A picture a worker has taken up is handed over, once the worker is done with it: the pass
+// reads none of them again.
+TEST(PictureDecodePool, HandsOverEveryPictureAWorkerTookUp)
+{
+    TestProject project;
+    const std::vector<QString> paths = LongProjectPaths(project);
+    PictureDecodePool pool(paths, 2, false);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(ClaimedBeyond(pool, i)) << "picture " << i << " never taken up";
+        const PictureAhead* ahead = pool.take(i);
+        ASSERT_NE(ahead, nullptr) << "picture " << i;
+        EXPECT_EQ(ahead->path, paths[i]);
+    }
+}
+
+// A picture whose decode ahead failed (memory ran out on the worker) is not handed over as
+// an empty one: the pass must read it itself.
+TEST(PictureDecodePool, AFailedDecodeIsNotHandedOver)
+{
+    TestProject project;
+    const std::vector<QString> paths = LongProjectPaths(project);
+    ASSERT_GE(paths.size(), 3u);
+    const QString failing = paths[1];
+    PictureDecodePool pool(
+        paths, 2, false, PictureDecodePool::kPatience,
+        [&](const QString& path, DecodeScratch& scratch, ReaderMemory& memory, bool traced) {
+            if (path == failing)
+                throw std::bad_alloc();
+            return DecodeAhead(path, scratch, memory, traced);
+        });
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ClaimedBeyond(pool, i));
+        const PictureAhead* ahead = pool.take(i);
+        if (paths[i] == failing) {
+            EXPECT_EQ(ahead, nullptr) << "picture " << i;
+        } else {
+            ASSERT_NE(ahead, nullptr) << "picture " << i;
+            EXPECT_EQ(ahead->path, paths[i]);
+        }
     }
 }
 
