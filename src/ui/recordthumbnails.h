@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QObject>
 #include <QSize>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
