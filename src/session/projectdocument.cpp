@@ -459,8 +459,13 @@ void ProjectDocument::putOffRecovery(const QString& path)
     if (!m_recovery.file())
         return;
     QString error;
-    if (m_recovery.file()->putOff(path, &error).isEmpty())
-        note(QStringLiteral("cannot keep the recovery copy aside: %1\r\n").arg(error));
+    if (m_recovery.file()->putOff(path, &error).isEmpty()) {
+        // This session's copy would go over it: better none than that.
+        m_recovery.setEnabled(false);
+        note(QStringLiteral("cannot keep the recovery copy aside, so no copy of this "
+                            "session's changes is kept: %1\r\n")
+                 .arg(error));
+    }
 }
 
 } // namespace tessarom

@@ -68,8 +68,14 @@ RecoveryFile::RecoveryFile(const QString& projectPath, const QString& folder)
 {
     const QByteArray hash =
         QCryptographicHash::hash(m_projectPath.toUtf8(), QCryptographicHash::Sha256).toHex();
-    m_stem = QFileInfo(m_projectPath).completeBaseName().left(32) + QLatin1Char('-') +
-             QString::fromLatin1(hash.left(16));
+    // The name says whose copy it is; only plain characters, so that it never reads as a
+    // pattern where the copies are looked for.
+    QString name = QFileInfo(m_projectPath).completeBaseName().left(32);
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-') &&
+            c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    m_stem = name + QLatin1Char('-') + QString::fromLatin1(hash.left(16));
     m_path = m_folder + QLatin1Char('/') + m_stem + QStringLiteral(".pa");
 }
 
@@ -147,20 +153,27 @@ std::vector<RecoveryFile::Pending> RecoveryFile::pending(QStringList* problems) 
 
 QString RecoveryFile::putOff(const QString& path, QString* error) const
 {
-    QString target = m_folder + QLatin1Char('/') + m_stem + QLatin1Char('.') +
-                           ModificationTime(path).toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-                           QStringLiteral(".pa");
-    if (target == path)
-        return path;
-    // No copy put off earlier is replaced: link() fails where the name is taken.
+    if (path != m_path)
+        return path; // put off already
+    const QString stamp = ModificationTime(path).toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(target);
-    if (::link(from.constData(), to.constData()) != 0) {
-        *error = QStringLiteral("%1: %2").arg(target, SystemReason(errno));
-        return {};
+    // No copy put off earlier is replaced: link() fails where the name is taken, and the
+    // next name is tried.
+    for (int n = 0; n < 100; ++n) {
+        QString target = m_folder + QLatin1Char('/') + m_stem + QLatin1Char('.') + stamp +
+                         (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) +
+                         QStringLiteral(".pa");
+        if (::link(from.constData(), QFile::encodeName(target).constData()) == 0) {
+            ::unlink(from.constData());
+            return target;
+        }
+        if (errno != EEXIST) {
+            *error = QStringLiteral("%1: %2").arg(target, SystemReason(errno));
+            return {};
+        }
     }
-    ::unlink(from.constData());
-    return target;
+    *error = QStringLiteral("%1: no free name to keep it aside").arg(path);
+    return {};
 }
 
 bool RecoveryFile::Read(const QString& path, ParameterImage& image, QString* error)

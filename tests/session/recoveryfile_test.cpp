@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -201,6 +202,34 @@ TEST_F(RecoveryFileTest, PutOffCopiesWaitBesideTheNextOneNewestFirst)
     EXPECT_GT(found[0].time, found[1].time);
     // Another project's copies are not this one's.
     EXPECT_TRUE(RecoveryFile(m_dir.path() + QStringLiteral("/other.pa")).pending().empty());
+
+    // A second copy put off with the same time goes beside the first, never over it.
+    ::utime(QFile::encodeName(file.path()).constData(), nullptr);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(aside).constData(), &st), 0);
+    const struct timespec same[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file.path()).constData(), same, 0), 0);
+    const QString second = file.putOff(file.path(), &error);
+    ASSERT_FALSE(second.isEmpty()) << error.toStdString();
+    EXPECT_NE(second, aside);
+    EXPECT_EQ(file.pending().size(), 2u);
+    EXPECT_EQ(file.putOff(second, &error), second); // put off already: stays where it is
+}
+
+TEST_F(RecoveryFileTest, AProjectNameWithPatternCharactersFindsItsCopies)
+{
+    const QString odd = m_dir.path() + QStringLiteral("/a[1] *?.pa");
+    QFile::copy(m_project, odd);
+    Age(odd, -60);
+    const RecoveryFile file(odd);
+    EXPECT_FALSE(QFileInfo(file.path()).fileName().contains(QLatin1Char('[')));
+    QString error;
+    ASSERT_TRUE(file.write(*m_image, &error)) << error.toStdString();
+    ASSERT_EQ(file.pending().size(), 1u);
+    EXPECT_EQ(file.pending().front().path, file.path());
+    EXPECT_TRUE(RecoveryFile(m_project).pending().empty());
 }
 
 TEST_F(RecoveryFileTest, AFolderThatIsALinkIsNeitherWrittenNorRead)
@@ -424,6 +453,14 @@ TEST_F(SessionRecoveryTest, SaveAsWritesTheNewFileTakesItsLockAndKeepsTheHistory
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("is open in")));
     EXPECT_EQ(onDisk(m_paramPath).iconDescription(1), QStringLiteral("one"));
     EXPECT_EQ(m_session.document().path(), absolute);
+
+    // A folder that cannot take it: the message says why, the project stays where it was.
+    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("three")));
+    EXPECT_EQ(m_session.SaveAs(m_project.root() + QStringLiteral("/missing/x.pa")),
+              ProjectDocument::SaveOutcome::Failed);
+    EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("missing/x.pa")));
+    EXPECT_EQ(m_session.document().path(), absolute);
+    EXPECT_TRUE(m_session.document().modified());
 }
 
 TEST_F(SessionRecoveryTest, ReloadAsksAboutUnsavedChangesAndStartsTheHistoryAgain)
