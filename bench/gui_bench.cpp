@@ -2,7 +2,9 @@
 // The GUI's costs: repainting a 1920 x 1080 LCD surface, GET BIN through the main window
 // against the build as tessarom-cli runs it, on the mixed 1023-icon benchmark project, the
 // window's start-up with and without the icon list's thumbnails, and the latency from a key
-// in the record list until the preview and the LCD are painted.
+// in the record list until the preview and the LCD are painted, and from a picture saved
+// again by another program until the LCD shows it.
+#include "app/picturewatcher.h"
 #include "corpus.h"
 #include "flash/flashbuild.h"
 #include "flash/flashoutput.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -305,11 +308,12 @@ double KeyToPaint(QWidget* target, Qt::Key key, PaintCounter& paints)
     return elapsed;
 }
 
-void ReportLatency(const char* what, const std::vector<double>& samples, int missed, double goalMs)
+void ReportLatency(const char* what, const std::vector<double>& samples, int missed, double goalMs,
+                   const char* events = "keys")
 {
-    std::printf("%s: p50 %.1f ms, p99 %.1f ms, max %.1f ms over %zu keys (goal p99 <= %.0f ms)%s\n",
+    std::printf("%s: p50 %.1f ms, p99 %.1f ms, max %.1f ms over %zu %s (goal p99 <= %.0f ms)%s\n",
                 what, Percentile(samples, 0.5) * 1e3, Percentile(samples, 0.99) * 1e3,
-                Percentile(samples, 1.0) * 1e3, samples.size(), goalMs,
+                Percentile(samples, 1.0) * 1e3, samples.size(), events, goalMs,
                 missed ? qPrintable(QStringLiteral("; %1 never painted").arg(missed)) : "");
 }
 
@@ -370,6 +374,86 @@ void MeasureSelectionLatency(int keys)
         window.session().document().image().messageTotalIcons(window.session().cursor().number()));
 }
 
+// An image editor's save of the picture shown on the LCD (a new file renamed over it) until
+// the LCD has painted it: the watcher's wait for the file to settle is part of the figure.
+void MeasurePictureSaveLatency(int saves)
+{
+    ScriptedUiPrompter prompter;
+    CTESSAROMDlg window(BenchWindowOptions(prompter, true));
+    window.show();
+    const ParameterImage& image = window.session().document().image();
+    const QString root = window.session().document().rootDir();
+    // Two icons whose pictures are of one format: the first one's file takes turns with the
+    // second one's content.
+    int shown = 0;
+    QByteArray other;
+    for (int a = 1; a <= image.IconCount() && !shown; ++a)
+        for (int b = a + 1; b <= image.IconCount() && !shown; ++b)
+            if (QFileInfo(image.iconPicturePath(a)).suffix() ==
+                    QFileInfo(image.iconPicturePath(b)).suffix() &&
+                image.iconPicturePath(a) != image.iconPicturePath(b) &&
+                !image.iconPicturePath(a).isEmpty()) {
+                shown = a;
+                other = ReadAll(IconPictureFullPath(image, root, b));
+            }
+    const QString path = IconPictureFullPath(image, root, shown);
+    const QByteArray original = ReadAll(path);
+    QListWidget* list = window.recordList();
+    {
+        // Selected as a click selects it, also when it is the entry highlighted at start-up.
+        const QSignalBlocker quiet(list);
+        list->clearSelection();
+    }
+    list->setCurrentRow(shown - 1);
+    window.OnShowLcd();
+    QWidget* lcd = window.lcdSurface();
+    PictureWatcher* watcher = window.pictureWatcher();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!watcher->paths().contains(path) && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents();
+    if (!watcher->paths().contains(path))
+        std::fprintf(stderr, "bench_gui: %s is not watched (%s)\n", qPrintable(path),
+                     qPrintable(watcher->paths().join(QLatin1Char(' '))));
+    std::vector<double> samples;
+    int missed = 0;
+    PaintCounter paints({lcd});
+    bool changed = false;
+    QObject::connect(watcher, &PictureWatcher::fileChanged, lcd, [&] {
+        changed = true;
+        paints.reset(); // the paint that counts is the one after the change was seen
+    });
+    for (int i = 0; i < saves; ++i) {
+        const QString temp = path + QStringLiteral(".saving");
+        {
+            QFile file(temp);
+            if (!file.open(QIODevice::WriteOnly) || file.write(i % 2 ? original : other) < 0)
+                break;
+        }
+        changed = false;
+        const auto start = std::chrono::steady_clock::now();
+        QFile::remove(path);
+        QFile::rename(temp, path);
+        double elapsed = 0;
+        while (!(changed && paints.allPainted())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (elapsed > 3.0)
+                break;
+        }
+        if (elapsed > 3.0)
+            ++missed;
+        else
+            samples.push_back(elapsed);
+    }
+    ReportLatency("a picture in view saved again elsewhere until the LCD has painted it", samples,
+                  missed, 500, "saves");
+    QFile::remove(path);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(original);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -384,6 +468,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     CompareGetBin(11);
     MeasureSelectionLatency(400);
+    MeasurePictureSaveLatency(20);
     benchmark::Shutdown();
     return 0;
 }

@@ -36,9 +36,10 @@ PictureWatcher::Stamp PictureWatcher::StampOf(const QString& path)
 void PictureWatcher::setPaths(const QStringList& paths)
 {
     QSet<QString> wanted;
+    // Each path keeps its spelling: it is reported as it was given.
     for (const QString& path : paths)
         if (!path.isEmpty())
-            wanted.insert(QFileInfo(path).absoluteFilePath());
+            wanted.insert(path);
     if (wanted == QSet<QString>(m_reported.keyBegin(), m_reported.keyEnd()))
         return;
     if (!m_watcher->files().isEmpty())
@@ -71,10 +72,11 @@ QStringList PictureWatcher::paths() const
 
 void PictureWatcher::notice(const QString& path)
 {
-    const QString file = QFileInfo(path).absoluteFilePath();
-    if (!m_reported.contains(file))
+    if (!m_reported.contains(path)) {
+        noticeFolder(path);
         return;
-    m_pending.insert(file, {StampOf(file), m_clock()});
+    }
+    m_pending.insert(path, {StampOf(path), m_clock()});
     if (!m_poll.isActive())
         m_poll.start();
 }
@@ -82,9 +84,12 @@ void PictureWatcher::notice(const QString& path)
 void PictureWatcher::noticeFolder(const QString& folder)
 {
     const QString dir = QFileInfo(folder).absoluteFilePath();
+    QStringList inside;
     for (auto it = m_reported.cbegin(); it != m_reported.cend(); ++it)
         if (QFileInfo(it.key()).absolutePath() == dir && !m_pending.contains(it.key()))
-            notice(it.key());
+            inside.append(it.key());
+    for (const QString& path : inside)
+        notice(path);
 }
 
 void PictureWatcher::rewatch(const QString& path)
