@@ -312,7 +312,9 @@ private slots:
         const int rows[] = {0, 1, shot.height() / 3, shot.height() - 1};
         for (const int y : rows) {
             for (int x = 0; x < std::min(shot.width(), 260); ++x) {
-                const QPointF at(x / ratio, y / ratio);
+                // Where xcb reports a pointer over device pixel (x, y): the nearest logical
+                // point (seen under Xvfb at QT_SCALE_FACTOR 1.25).
+                const QPointF at(qRound(x / ratio), qRound(y / ratio));
                 QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
                                  Qt::NoButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(surface, &move);

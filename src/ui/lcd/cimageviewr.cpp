@@ -51,9 +51,10 @@ QPoint CImageViewr::LcdPixel(QPointF pos) const
 
 QPoint CImageViewr::LcdPixelAtDevice(int x, int y) const
 {
-    // A pointer over device pixel x is reported at x / ratio: the pixel's left edge.
+    // The window system reports a pointer over device pixel x at the nearest logical point,
+    // round(x / ratio) (xcb at QT_SCALE_FACTOR 1.25: 126 -> 101, 127 -> 102, 128 -> 102).
     const double ratio = devicePixelRatioF();
-    return LcdPixel(QPointF(x / ratio, y / ratio));
+    return LcdPixel(QPointF(qRound(x / ratio), qRound(y / ratio)));
 }
 
 void CImageViewr::paintEvent(QPaintEvent* event)
@@ -157,7 +158,8 @@ void CImageViewr::PostCursor(const QPointF& pos) const
     // A drag that leaves the surface keeps the last readout.
     if (!m_notifyWnd || !QRectF(rect()).contains(pos))
         return;
-    const QPoint pixel = LcdPixel(pos);
+    // A platform that reports the pointer between logical points is read as xcb reads it.
+    const QPoint pixel = LcdPixel(QPointF(pos.toPoint()));
     QCoreApplication::postEvent(m_notifyWnd,
                                 new PostedMessageEvent(kWmLcdCursor, pixel.x(), pixel.y()));
 }

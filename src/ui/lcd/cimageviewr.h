@@ -39,7 +39,8 @@ public:
     // The LCD pixel shown at surface point pos (logical, possibly between whole pixels).
     QPoint LcdPixel(QPointF pos) const;
     // The LCD pixel painted at device pixel (x, y) of the surface: the one the pointer names
-    // there, at every device pixel ratio.
+    // there, at every device pixel ratio. Exact while the surface's origin falls on a device
+    // pixel (unscrolled, or scrolled by a whole number of device pixels).
     QPoint LcdPixelAtDevice(int x, int y) const;
 
 protected:
