@@ -11,6 +11,7 @@
 #include "flash/flashimage.h"
 #include "flash/flashmap.h"
 #include "flash/imageforms.h"
+#include "flash/selection.h"
 #include "flash/streamedbin.h"
 #include "pictures/picturebuffers.h"
 
@@ -234,6 +235,15 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     ProjectInput input;
     if (const int status = input.read(parser, io); status != kSuccess)
         return status;
+    if (outputs.writesDepfile()) {
+        QStringList pictures;
+        const int icons = RecordListCount(input.image());
+        for (int n = 1; n <= icons; ++n)
+            pictures << IconPictureFullPath(input.image(), input.rootDir(), n);
+        if (const int status = outputs.checkDepfileNames(path, input.projectFile(), pictures, io);
+            status != kSuccess)
+            return status;
+    }
     OutputGuard guard;
     guard.addOutput(QStringLiteral("--output"), path);
     outputs.addOutputs(guard);

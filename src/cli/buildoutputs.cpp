@@ -125,6 +125,23 @@ bool BuildOutputs::write(const BuildReport& report, const CliIo& io) const
     return true;
 }
 
+int BuildOutputs::checkDepfileNames(const QString& imagePath, const QString& projectPath,
+                                    const QStringList& pictures, const CliIo& io) const
+{
+    if (m_depfile.isEmpty())
+        return kSuccess;
+    QStringList names{imagePath, projectPath, m_report, m_header, m_map};
+    names += pictures;
+    for (const QString& name : names) {
+        if (name.isEmpty() || name == kStdout || !MakeEscaped(name).isEmpty())
+            continue;
+        io.error(QStringLiteral("--depfile: make cannot read the name '%1' (a line break in it)")
+                     .arg(name));
+        return kUsage;
+    }
+    return kSuccess;
+}
+
 bool BuildOutputs::writeDepfile(const QString& imagePath, const QString& projectPath,
                                 const std::vector<BuildInput>& pictures, const CliIo& io) const
 {

@@ -35,6 +35,10 @@ public:
     bool needsChecksums() const { return !m_report.isEmpty() || !m_header.isEmpty(); }
     // True when a dependency file is asked for.
     bool writesDepfile() const { return !m_depfile.isEmpty(); }
+    // Before anything is written: kUsage, after a diagnostic, when the make rule asked for
+    // would have to hold a name make cannot read (a line break in it).
+    int checkDepfileNames(const QString& imagePath, const QString& projectPath,
+                          const QStringList& pictures, const CliIo& io) const;
     // Writes the report, header and map; false after a diagnostic naming the file.
     bool write(const BuildReport& report, const CliIo& io) const;
     // Writes the dependency file, when asked for: the image and the other files written

@@ -657,3 +657,22 @@ TEST(Depfile, IsGuardedLikeEveryOutput)
         << r.out.toStdString();
     EXPECT_TRUE(r.err.startsWith("Final Addr:"));
 }
+
+// A name make cannot read is refused before anything is written, not after the image.
+TEST(Depfile, ANameWithALineBreakIsRefusedFirst)
+{
+    test::TestProject project;
+    project.icon(1, QStringLiteral("line\nbreak.bmp"), picgen::Bmp24(test::Pattern(4, 4)));
+    const QString file = project.save();
+    const QString image = project.folder().path(QStringLiteral("image.bin"));
+    const QString rule = project.folder().path(QStringLiteral("image.d"));
+    const QStringList args{QStringLiteral("build"), QStringLiteral("--project"), file,
+                           QStringLiteral("-o"), image};
+    const Ran refused = RunProgram(kCli, args + QStringList{QStringLiteral("--depfile"), rule});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains("make cannot read the name")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(image));
+    EXPECT_FALSE(QFile::exists(rule));
+    const Ran plain = RunProgram(kCli, args);
+    EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
+}
