@@ -2,6 +2,8 @@
 #include "session/buildrunner.h"
 
 #include "app/logmodel.h"
+#include "app/outputguard.h"
+#include "app/profilestore.h"
 #include "app/prompter.h"
 #include "flash/flashoutput.h"
 #include "flash/imageforms.h"
@@ -9,6 +11,8 @@
 #include "session/devicesync.h"
 #include "session/projectdocument.h"
 #include "session/recordcursor.h"
+
+#include <QCoreApplication>
 
 namespace tessarom {
 
@@ -79,6 +83,21 @@ bool BuildRunner::writeOutput(const FlashBuildResult& result, const QString& pat
                             .arg(icon.number)
                             .arg(icon.path, icon.reason)
                             .toUtf8());
+    // The image never takes the place of what the build read, whatever the user answered to
+    // the question whether to overwrite it.
+    OutputGuard guard;
+    guard.addOutput(QStringLiteral("the image"), path);
+    guard.addInput(QStringLiteral("the project"), m_document.path());
+    for (const BuildInput& picture : result.inputs)
+        guard.addInput(QStringLiteral("icon %1's picture").arg(picture.number), picture.path,
+                       picture.file);
+    guard.addInput(QStringLiteral("the settings file"),
+                   ProfileStore::settingsFile(QCoreApplication::applicationName()));
+    if (const auto clash = guard.check()) {
+        if (m_prompter)
+            m_prompter->message(clash->message);
+        return false;
+    }
     QString error;
     if (!WriteFlashOutput(*m_workspace.flash, result.finalAddr, path, &error)) {
         if (m_prompter)

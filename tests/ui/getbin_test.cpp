@@ -235,6 +235,50 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    // Told to overwrite one of the files the project names, the build leaves it as it was and
+    // says why: the question only asked whether a file may be replaced. (The ending rule
+    // keeps the image off the pictures the readers read; a file of the project named like an
+    // image is not.)
+    void neverWritesOverWhatTheProjectNames_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("a file") << QStringLiteral("/pics/old.bin") << QStringLiteral("pics/old.bin")
+                                << true;
+        QTest::newRow("a file, spelt otherwise")
+            << QStringLiteral("/pics/old.bin") << QStringLiteral("pics/../pics/old") << true;
+        QTest::newRow("a file that is not there")
+            << QStringLiteral("/pics/new.hex") << QStringLiteral("pics/new.hex") << false;
+    }
+    void neverWritesOverWhatTheProjectNames()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, output);
+        QFETCH(bool, exists);
+        TestProject p;
+        project(p);
+        p.icon(2, QStringLiteral("B"), picture, 0, 0);
+        p.save();
+        const QString file = p.root() + picture;
+        if (exists) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        TestWindow w(p, profile());
+        messageMode(w);
+        w.prompter.saveAnswers.push_back({p.root() + QLatin1Char('/') + output, kFileTypeBin});
+        w.prompter.questionAnswers.push_back(true);
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(ReadAll(file), exists ? QByteArray("old content") : QByteArray());
+        QCOMPARE(QFile::exists(file), exists);
+        QCOMPARE(w.prompter.messages.size(), 1);
+        QVERIFY2(w.prompter.messages.first().contains(
+                     QStringLiteral("(icon 2's picture); refusing to write over it")),
+                 qPrintable(w.prompter.messages.first()));
+    }
+
     void emptyProjectWritesTheTableAlone()
     {
         TestProject p;
