@@ -54,8 +54,11 @@ FileStamp FileStamp::OfFile(const QString& path)
 FileStamp FileStamp::OfContent(const QString& path, const QByteArray& content)
 {
     FileStamp stamp = StatOnly(path);
-    if (stamp.exists)
+    if (stamp.exists) {
+        // What was read or written, whatever the file holds by now.
+        stamp.size = content.size();
         stamp.hash = HashOf(content);
+    }
     return stamp;
 }
 

@@ -91,6 +91,12 @@ void ProjectFileGuard::remember()
         m_stamp = FileStamp::OfFile(m_path);
 }
 
+void ProjectFileGuard::remember(const QByteArray& content)
+{
+    if (!m_path.isEmpty())
+        m_stamp = FileStamp::OfContent(m_path, content);
+}
+
 void ProjectFileGuard::watch()
 {
     // Watching needs an event loop; without an application there is none to tell.

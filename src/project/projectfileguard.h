@@ -44,6 +44,9 @@ public:
     bool changedElsewhere() const;
     // This editor has just read or written the file: remember it as it is now.
     void remember();
+    // This editor has just read or written content: remember that, not what the file holds
+    // by now (another writer may already have replaced it, and that change must be seen).
+    void remember(const QByteArray& content);
 
 signals:
     // The file on disk changed and no longer holds what this editor last read or wrote.

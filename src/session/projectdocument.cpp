@@ -98,7 +98,8 @@ void ProjectDocument::updateModified()
 void ProjectDocument::rememberFileContent()
 {
     m_fileContent = std::make_unique<ParameterImage::Bytes>(m_image->bytes());
-    m_guard.remember();
+    m_guard.remember(QByteArray::fromRawData(reinterpret_cast<const char*>(m_fileContent->data()),
+                                             static_cast<qsizetype>(m_fileContent->size())));
     m_changeReported = false;
     updateModified();
 }

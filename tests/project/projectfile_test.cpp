@@ -262,3 +262,20 @@ TEST(FileStamp, SameSizeAndSameTimeIsStillAChange)
     SetTime(path, time);
     EXPECT_FALSE(FileUnchangedSince(stamp, path));
 }
+
+// A window reads the file while another program is about to replace it: what is remembered
+// is what was read, so the replacement that lands before the stamp is still a change.
+TEST(ProjectFileGuard, AWriteBetweenTheReadAndTheStampIsSeen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
+    const QByteArray read(32, 'a');
+    Write(path, read);
+    Write(path, QByteArray(32, 'b')); // lands after the read, before the stamp
+    ProjectFileGuard guard;
+    guard.open(path, nullptr);
+    guard.remember(read);
+    EXPECT_TRUE(guard.changedElsewhere());
+    guard.remember(QByteArray(32, 'b'));
+    EXPECT_FALSE(guard.changedElsewhere());
+}
