@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
 #include <sys/resource.h>
 
@@ -180,6 +181,8 @@ TEST_F(ProjectCommands, FileSizeLimitIsAFailureWithAReason)
         p.setChildProcessModifier([] {
             const rlimit size{4096, 4096};
             setrlimit(RLIMIT_FSIZE, &size);
+            // As a shell starts it; a parent that ignores the signal would hand that on.
+            std::signal(SIGXFSZ, SIG_DFL);
         });
         p.start(QStringLiteral(TESSAROM_CLI_PATH), row.args);
         ASSERT_TRUE(p.waitForFinished(60000));

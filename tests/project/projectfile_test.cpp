@@ -228,25 +228,51 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
 }
 
 // Two windows: the second opens read-only and takes the lock as soon as the first lets go,
-// however short the first one's hold was.
+// however short the first one's hold was, also when the first is killed and leaves its lock
+// file as it was.
 TEST(ProjectFileGuard, ReadOnlyEditorTakesTheLockWhenItIsFree)
 {
     const test::EventLoopApp app;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
-    Write(path, QByteArray(32, 'a'));
-    auto first = std::make_unique<ProjectLock>(path);
-    ASSERT_TRUE(first->held());
-    ProjectLock secondLock(path);
-    ProjectFileGuard second;
-    second.open(path, &secondLock);
-    ASSERT_TRUE(second.readOnly());
-    QSignalSpy taken(&second, &ProjectFileGuard::lockTaken);
-    first.reset();
-    EXPECT_TRUE(taken.wait(5000));
-    EXPECT_FALSE(second.readOnly());
-    EXPECT_TRUE(secondLock.held());
-    EXPECT_EQ(ProjectLock(path).state(), ProjectLock::State::HeldElsewhere);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "holder killed" : "holder closed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
+        Write(path, QByteArray(32, 'a'));
+        auto first = std::make_unique<ProjectLock>(path);
+        pid_t child = -1;
+        if (killed) {
+            first.reset();
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const ProjectLock lock(path);
+                [[maybe_unused]] const ssize_t n = ::write(ready[1], "y", 1);
+                for (;;)
+                    ::pause();
+            }
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ::close(ready[0]);
+            ::close(ready[1]);
+        }
+        ProjectLock secondLock(path);
+        ProjectFileGuard second;
+        second.open(path, &secondLock);
+        ASSERT_TRUE(second.readOnly());
+        QSignalSpy taken(&second, &ProjectFileGuard::lockTaken);
+        if (killed) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        } else {
+            first.reset();
+        }
+        EXPECT_TRUE(taken.wait(5000));
+        EXPECT_FALSE(second.readOnly());
+        EXPECT_TRUE(secondLock.held());
+        EXPECT_EQ(ProjectLock(path).state(), ProjectLock::State::HeldElsewhere);
+    }
 }
 
 // Every project file has the same size, and a copy can keep the time to the second.
