@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace tessarom::cli {
 
@@ -172,6 +173,17 @@ void DiffCommand::declare(QCommandLineParser& parser) const
 }
 
 int DiffCommand::run(const QCommandLineParser& parser, const CliIo& io) const
+{
+    // Out of memory is trouble (2), not "different" (1), the status the other commands give it.
+    try {
+        return compare(parser, io);
+    } catch (const std::bad_alloc&) {
+        io.error(QStringLiteral("not enough memory"));
+        return kTrouble;
+    }
+}
+
+int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) const
 {
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2) {

@@ -20,6 +20,9 @@ public:
     void declare(QCommandLineParser& parser) const override;
     int positionalCount() const override { return 2; }
     int run(const QCommandLineParser& parser, const CliIo& io) const override;
+
+private:
+    int compare(const QCommandLineParser& parser, const CliIo& io) const;
 };
 
 } // namespace tessarom::cli

@@ -217,8 +217,10 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
         static_cast<std::size_t>(std::max(options.jobs, 1)));
     std::mutex errorMutex;
     QString firstError;
-    const bool written =
-        RunSideBySide(screens.size(), options.jobs, [&](int thread, std::size_t i) {
+    QString threadError;
+    const bool written = RunSideBySide(
+        screens.size(), options.jobs,
+        [&](int thread, std::size_t i) {
             std::unique_ptr<ScreenWorker>& worker = workers[static_cast<std::size_t>(thread)];
             if (!worker)
                 worker = std::make_unique<ScreenWorker>(resolution.width, resolution.height,
@@ -234,8 +236,9 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
             if (firstError.isEmpty())
                 firstError = error;
             return false;
-        });
-    QString error = firstError;
+        },
+        &threadError, [&](int thread) { workers[static_cast<std::size_t>(thread)].reset(); });
+    QString error = firstError.isEmpty() ? threadError : firstError;
     // The page comes last, so it never shows a picture that is not there (or not on disk).
     if (written && SyncFileSystem(options.folder, &error) &&
         WritePage(

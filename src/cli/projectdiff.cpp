@@ -255,27 +255,35 @@ bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width
     std::vector<std::unique_ptr<Pair>> pairs(static_cast<std::size_t>(threads));
     std::vector<std::optional<ScreenChange>> drawn(toDraw.size());
     std::mutex errorMutex;
-    const bool ok = RunSideBySide(toDraw.size(), threads, [&](int t, std::size_t i) {
-        std::unique_ptr<Pair>& pair = pairs[static_cast<std::size_t>(t)];
-        if (!pair)
-            pair = std::make_unique<Pair>(width, height);
-        RenderScreen(pair->oldWorker, oldPictures, a, oldSide.rootDir, toDraw[i]);
-        RenderScreen(pair->newWorker, newPictures, b, newSide.rootDir, toDraw[i]);
-        const ScreenChange change =
-            ComparePixels(pair->oldWorker.renderer, pair->newWorker.renderer);
-        if (change.pixels == 0)
-            return true;
-        drawn[i] = change;
-        QString reason;
-        if (!sink || sink(toDraw[i], &pair->oldWorker.renderer, &pair->newWorker.renderer, &reason))
-            return true;
-        const std::lock_guard<std::mutex> lock(errorMutex);
+    QString threadError;
+    const bool ok = RunSideBySide(
+        toDraw.size(), threads,
+        [&](int t, std::size_t i) {
+            std::unique_ptr<Pair>& pair = pairs[static_cast<std::size_t>(t)];
+            if (!pair)
+                pair = std::make_unique<Pair>(width, height);
+            RenderScreen(pair->oldWorker, oldPictures, a, oldSide.rootDir, toDraw[i]);
+            RenderScreen(pair->newWorker, newPictures, b, newSide.rootDir, toDraw[i]);
+            const ScreenChange change =
+                ComparePixels(pair->oldWorker.renderer, pair->newWorker.renderer);
+            if (change.pixels == 0)
+                return true;
+            drawn[i] = change;
+            QString reason;
+            if (!sink ||
+                sink(toDraw[i], &pair->oldWorker.renderer, &pair->newWorker.renderer, &reason))
+                return true;
+            const std::lock_guard<std::mutex> lock(errorMutex);
+            if (error && error->isEmpty())
+                *error = reason;
+            return false;
+        },
+        &threadError, [&](int t) { pairs[static_cast<std::size_t>(t)].reset(); });
+    if (!ok) {
         if (error && error->isEmpty())
-            *error = reason;
+            *error = threadError;
         return false;
-    });
-    if (!ok)
-        return false;
+    }
     for (std::size_t i = 0; i < toDraw.size(); ++i) {
         const auto record =
             std::find_if(diff.records.begin(), diff.records.end(),

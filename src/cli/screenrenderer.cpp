@@ -5,7 +5,7 @@
 #include "project/parameterimage.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace tessarom::cli {
@@ -93,8 +93,17 @@ SharedPictures::acquire(const QString& path, DecodeScratch& scratch, ReaderMemor
     entry.decoding = true;
     lock.unlock();
     std::size_t bytes = 0;
-    std::shared_ptr<const PictureAhead> picture =
-        KeepApart(DecodeAhead(path, scratch, memory, false), bytes);
+    std::shared_ptr<const PictureAhead> picture;
+    try {
+        picture = KeepApart(DecodeAhead(path, scratch, memory, false), bytes);
+    } catch (...) {
+        // Whoever waits for it reads it then: nobody waits for good.
+        lock.lock();
+        entry.decoding = false;
+        lock.unlock();
+        m_decoded.notify_all();
+        throw;
+    }
     lock.lock();
     ++m_decodes;
     entry.decoding = false;
@@ -211,29 +220,89 @@ void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const Paramete
 }
 
 bool RunSideBySide(std::size_t count, int threads,
-                   const std::function<bool(int thread, std::size_t i)>& work)
+                   const std::function<bool(int thread, std::size_t i)>& work, QString* error,
+                   const std::function<void(int thread)>& retire)
 {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto run = [&](int thread) {
-        while (!failed.load()) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= count)
-                return;
-            if (!work(thread, i))
-                failed.store(true);
+    std::mutex mutex;
+    std::size_t next = 0;
+    std::vector<std::size_t> again; // items whose thread ran out of memory
+    int running = 0;
+    bool failed = false;
+    bool outOfMemory = false;
+    // The next item for a thread; false when there is none left or a call failed.
+    const auto take = [&](std::size_t& i) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (failed)
+            return false;
+        if (!again.empty()) {
+            i = again.back();
+            again.pop_back();
+            return true;
         }
+        if (next >= count)
+            return false;
+        i = next++;
+        return true;
+    };
+    const auto run = [&](int thread) {
+        std::size_t i = 0;
+        while (take(i)) {
+            // An exception must not leave a thread: it would end the process. A thread that
+            // ran out of memory retires, and its item goes to one that still runs; when none
+            // is left, the memory is not there.
+            try {
+                if (!work(thread, i)) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    failed = true;
+                }
+            } catch (const std::bad_alloc&) {
+                if (retire)
+                    retire(thread);
+                const std::lock_guard<std::mutex> lock(mutex);
+                again.push_back(i);
+                if (--running == 0) {
+                    failed = true;
+                    outOfMemory = true;
+                }
+                return;
+            }
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
     };
     const int n = static_cast<int>(std::min<std::size_t>(
         static_cast<std::size_t>(std::max(threads, 1)), std::max<std::size_t>(count, 1)));
     std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(n - 1));
-    for (int t = 1; t < n; ++t)
-        helpers.emplace_back(run, t);
+    running = 1;
+    try {
+        helpers.reserve(static_cast<std::size_t>(n - 1));
+        for (int t = 1; t < n; ++t) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++running;
+            }
+            try {
+                helpers.emplace_back(run, t);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                --running;
+                throw;
+            }
+        }
+    } catch (const std::exception&) {
+        // No room for another thread: the ones there are do the work.
+    }
     run(0);
     for (std::thread& helper : helpers)
         helper.join();
-    return !failed.load();
+    // Items a retired thread left while others were already done.
+    if (!failed && !again.empty()) {
+        failed = true;
+        outOfMemory = true;
+    }
+    if (outOfMemory && error && error->isEmpty())
+        *error = QStringLiteral("not enough memory");
+    return !failed;
 }
 
 } // namespace tessarom::cli

@@ -130,9 +130,13 @@ void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const Paramete
                   const QString& rootDir, Screen screen);
 
 // Runs work(thread, i) for every i below count on `threads` threads (thread is 0 to
-// threads - 1), in no set order, and stops handing out work once one call returns false.
-// Returns whether every call that ran returned true.
+// threads - 1; fewer when the system gives no more), in no set order, and stops handing out
+// work once one call returns false. A thread whose call runs out of memory (bad_alloc) is
+// retired (`retire` frees what it holds) and its item done by another; only when every
+// thread has retired is the work given up. Returns whether every item was done; after the
+// memory ran out `error`, when empty, says so.
 bool RunSideBySide(std::size_t count, int threads,
-                   const std::function<bool(int thread, std::size_t i)>& work);
+                   const std::function<bool(int thread, std::size_t i)>& work,
+                   QString* error = nullptr, const std::function<void(int thread)>& retire = {});
 
 } // namespace tessarom::cli

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <sys/resource.h>
 
 using namespace tessarom;
 using tessarom::test::CliRun;
@@ -305,6 +306,54 @@ TEST(Diff, ReportThatCannotBeWrittenIsTrouble)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("standard output"));
+}
+
+// Under any address-space limit the comparison is whole (status 1, the page there) or
+// trouble with the reason (status 2, no page): out of memory never reads as "different".
+TEST(Diff, UnderAnyAddressSpaceLimitWholeOrTrouble)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs the address space";
+#endif
+    Side a;
+    Side b;
+    a.project.icon(4, QStringLiteral("big.bmp"),
+                   picgen::Bmp24(Solid(1920, 1080, {30, 60, 90, 255})));
+    a.save();
+    b.project.icon(4, QStringLiteral("big.bmp"),
+                   picgen::Bmp24(Solid(1920, 1080, {90, 60, 30, 255})));
+    b.save();
+    const QString page = b.project.folder().path(QStringLiteral("review/index.html"));
+    int troubles = 0;
+    for (rlim_t mib = 32; mib <= 320; mib += 16) {
+        SCOPED_TRACE(testing::Message() << "within " << mib << " MiB");
+        QFile::remove(page);
+        QProcess p;
+        p.setChildProcessModifier([mib] {
+            const rlimit address{mib << 20, mib << 20};
+            setrlimit(RLIMIT_AS, &address);
+        });
+        p.start(QStringLiteral(TESSAROM_CLI),
+                DiffArgs(a, b).mid(0, 7) +
+                    QStringList{QStringLiteral("--lcd-type"), QStringLiteral("19"),
+                                QStringLiteral("--html"),
+                                b.project.folder().path(QStringLiteral("review"))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        if (p.exitCode() == 127 && err.contains("error while loading shared libraries"))
+            continue;
+        if (p.exitCode() == 1) {
+            EXPECT_TRUE(QFileInfo::exists(page));
+            EXPECT_TRUE(p.readAllStandardOutput().contains("icon 4: screen: 2073600 pixels"));
+        } else {
+            EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+            EXPECT_TRUE(err.contains("not enough memory")) << err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(page));
+            ++troubles;
+        }
+    }
+    EXPECT_GT(troubles, 0); // the limits reached the comparison's own allocations
 }
 
 } // namespace

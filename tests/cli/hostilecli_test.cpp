@@ -1201,6 +1201,12 @@ TEST(HostileCliMemory, UnderAnyAddressSpaceLimitTheWorkIsWholeOrAMessage)
          Args({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}) +
              QStringList{scene.path(QStringLiteral("n.pa"))},
          scene.path(QStringLiteral("n.pa"))},
+        // The page comes last: it is there only when every picture is.
+        {"gallery on 4 threads",
+         scene.common("render") +
+             Args({"--all", "--lcd-type", "19", "--jobs", "4", "--output-dir"}) +
+             QStringList{scene.path(QStringLiteral("gallery"))},
+         scene.path(QStringLiteral("gallery/index.html"))},
     };
     int failures = 0;
     for (rlim_t mib = 32; mib <= 256; mib += 8) {
