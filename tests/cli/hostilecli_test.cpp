@@ -1243,6 +1243,8 @@ TEST(HostileCliMemory, UnderAnyAddressSpaceLimitTheWorkIsWholeOrAMessage)
 // succeed without it).
 TEST(HostileCliDescriptors, UnderAnyLimitOfOpenFilesTheBuildIsWholeOrAMessage)
 {
+    if (!kAddressLimitWorks) // the same builds: their checks open files of their own
+        GTEST_SKIP() << "the sanitizer needs file descriptors";
     Scene scene;
     const QString out = scene.path(QStringLiteral("out.bin"));
     int failures = 0;
