@@ -95,7 +95,7 @@ BuildReport MakeBuildReport(const ParameterImage& image, const FlashImage& flash
 {
     BuildReport report;
     report.output = output;
-    report.format = BuildOutputKindForPath(output);
+    report.format = OutputKindForPath(output); // the command line sets its own forms
     report.imageSize = flash::kTableSize + result.finalAddr;
     report.finalAddr = result.finalAddr;
     report.percent = FlashBuild::MemoryUsedPercent(result.finalAddr);

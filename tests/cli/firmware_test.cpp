@@ -303,6 +303,8 @@ TEST(FirmwareForms, ChecksumsAreThoseOfTheBinForm)
                   static_cast<uInt>(bytes.size())));
         const QString crcText = QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
         const QJsonObject report = Json(r.out);
+        EXPECT_EQ(report.value(QLatin1String("format")).toString(),
+                  QFileInfo(QString::fromLatin1(output)).suffix());
         EXPECT_EQ(report.value(QLatin1String("imageCrc32")).toString(), crcText);
         EXPECT_EQ(report.value(QLatin1String("imageSha256")).toString(),
                   QString::fromLatin1(
