@@ -10,7 +10,6 @@
 #include "cli/projectinput.h"
 #include "flash/flashbuild.h"
 #include "lcd/screentable.h"
-#include "project/parameterfile.h"
 #include "project/projectjson.h"
 
 #include <QDir>
@@ -200,21 +199,23 @@ int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) cons
         }
     }
     const ScreenResolution& resolution = *ScreenForType(lcdType);
-    auto oldImage = std::make_unique<ParameterImage>();
-    auto newImage = std::make_unique<ParameterImage>();
+    ProjectDocument oldDocument;
+    ProjectDocument newDocument;
     for (int i = 0; i < 2; ++i) {
         QString error;
-        if (!ReadParameterImage(files.at(i), i == 0 ? *oldImage : *newImage, &error)) {
+        if (!(i == 0 ? oldDocument : newDocument).openReadOnly(files.at(i), &error)) {
             io.error(QStringLiteral("%1").arg(error));
             return kTrouble;
         }
     }
+    const ParameterImage* oldImage = &oldDocument.image();
+    const ParameterImage* newImage = &newDocument.image();
     const auto root = [&](const char* option, const QString& file) {
         const QString name = QString::fromLatin1(option);
         return parser.isSet(name) ? parser.value(name) : QFileInfo(file).absolutePath();
     };
-    const DiffSide oldSide{oldImage.get(), root("root-old", files.at(0))};
-    const DiffSide newSide{newImage.get(), root("root-new", files.at(1))};
+    const DiffSide oldSide{oldImage, root("root-old", files.at(0))};
+    const DiffSide newSide{newImage, root("root-new", files.at(1))};
 
     std::unique_ptr<DiffPage> page;
     if (parser.isSet(QStringLiteral("html")) &&
