@@ -11,6 +11,7 @@
 #include "ui/lcd/cimageviewr.h"
 #include "ui/lcd/csetting.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +420,48 @@ private slots:
         QCOMPARE(w.dlg->lcdDialog()->windowTitle(),
                  QStringLiteral("VirtualLCD_") + ScreenLabel(type));
         QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(type));
+    }
+
+    // The pointer stays still over the LCD while what lies under it changes: the readout
+    // names the colour painted now, after a selection, a message switch and playback.
+    void readoutFollowsTheSelectionAndPlayback()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("red"),
+               p.picture(QStringLiteral("red.bmp"), 480, 272, {255, 0, 0, 255}), 0, 0);
+        p.icon(2, QStringLiteral("blue"),
+               p.picture(QStringLiteral("blue.bmp"), 480, 272, {0, 0, 255, 255}), 0, 0);
+        p.message(1, QStringLiteral("one"), {1}, 0);
+        p.message(2, QStringLiteral("two"), {2}, 0);
+        p.save();
+        TestWindow w(p, profile());
+        w.select(0);
+        w.dlg->OnShowLcd();
+        CIMageDialog* lcd = w.dlg->lcdDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(lcd));
+        CImageViewr* surface = w.dlg->lcdSurface();
+        const QPointF still(30, 20);
+        QMouseEvent move(QEvent::MouseMove, still, surface->mapToGlobal(still), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        const int colourPane = lcd->lcdType() > 8 ? 2 : 3;
+        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"));
+
+        w.select(1); // another icon
+        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:0000FF"));
+        w.check(ids::kMsgMode)->click(); // message mode, nothing selected: the idle screen
+        QTRY_VERIFY(lcd->pane(colourPane)->text() != QStringLiteral("C24:0000FF"));
+        w.select(0);
+        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"));
+        w.select(1);
+        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:0000FF"));
+
+        // Playback from message 1 again.
+        QAction* play = w.dlg->findChild<QAction*>(QStringLiteral("playMessagesCommand"));
+        QVERIFY(play);
+        play->trigger();
+        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"));
+        play->trigger();
     }
 };
 
