@@ -61,8 +61,8 @@ int QtUiPrompter::choose(const QString& text, const QString& caption, const QStr
                                                           : QMessageBox::ActionRole));
     if (!added.isEmpty()) {
         box.setDefaultButton(static_cast<QPushButton*>(added.value(defaultButton, added.front())));
-        // Escape presses none of them: the box is closed, as with its close button.
-        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+        // Escape and the close box press the last, the one that changes nothing.
+        box.setEscapeButton(added.back());
     }
     box.exec();
     return static_cast<int>(added.indexOf(box.clickedButton()));
