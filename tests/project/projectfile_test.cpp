@@ -187,6 +187,17 @@ TEST(ProjectLock, UnwritableFolderSaysWhy)
     EXPECT_FALSE(lock.reason().isEmpty());
 }
 
+namespace {
+
+// The file watcher's signal, however busy the machine: it may have come already, else it
+// is waited for with a limit far beyond what it takes.
+bool WaitForSignal(QSignalSpy& spy)
+{
+    return !spy.isEmpty() || spy.wait(60000);
+}
+
+} // namespace
+
 TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
 {
     const test::EventLoopApp app;
@@ -213,7 +224,7 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(QByteArray(32, 'b'));
     ASSERT_TRUE(other.commit());
-    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(WaitForSignal(changed));
     EXPECT_TRUE(guard.changedElsewhere());
     guard.remember(); // reloaded
     EXPECT_FALSE(guard.changedElsewhere());
@@ -223,7 +234,7 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     Write(path, QByteArray(32, 'c'));
     guard.remember();
     Write(path, QByteArray(33, 'd'));
-    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(WaitForSignal(changed));
     EXPECT_TRUE(guard.changedElsewhere());
 }
 
@@ -268,7 +279,7 @@ TEST(ProjectFileGuard, ReadOnlyEditorTakesTheLockWhenItIsFree)
         } else {
             first.reset();
         }
-        EXPECT_TRUE(taken.wait(5000));
+        EXPECT_TRUE(WaitForSignal(taken));
         EXPECT_FALSE(second.readOnly());
         EXPECT_TRUE(secondLock.held());
         EXPECT_EQ(ProjectLock(path).state(), ProjectLock::State::HeldElsewhere);
