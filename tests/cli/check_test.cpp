@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -190,4 +192,33 @@ TEST(Check, StatusAndStrict)
         EXPECT_EQ(r.status, 2) << bad.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith("tessarom-cli check: ")) << r.err.toStdString();
     }
+}
+
+// Without --lcd-type the screen is the desktop tool's setting, else 11.
+TEST(Check, TheScreenTypeComesFromTheSettings)
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(40, 30)), 100, 0);
+    const QString file = project.save();
+    QTemporaryDir config;
+    const auto checkWith = [&](const QByteArray& settings) {
+        const QString folder = config.path() + QStringLiteral("/") +
+                               QString::fromUtf8("应用程序向导生成的本地应用程序");
+        QDir().mkpath(folder);
+        if (!settings.isEmpty())
+            test::WriteBytes(folder + QStringLiteral("/tessarom.conf"), settings);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TESSAROM_CLI),
+                {QStringLiteral("check"), QStringLiteral("--project"), file});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_EQ(checkWith({}), QString()); // type 11, 480x272: on the screen
+    EXPECT_TRUE(checkWith("[Varnholt%20Graphic]\nLCDType=0\n")
+                    .contains(QStringLiteral("lies wholly outside screen type 0 (96x64)")));
+    // A setting out of range falls back to 11.
+    EXPECT_EQ(checkWith("[Varnholt%20Graphic]\nLCDType=42\n"), QString());
 }
