@@ -85,8 +85,20 @@ std::shared_ptr<const PictureAhead> KeepApart(PictureAhead ahead, std::size_t& b
 std::shared_ptr<const PictureAhead>
 SharedPictures::acquire(const QString& path, DecodeScratch& scratch, ReaderMemory& memory)
 {
+    // The table is made whole before any thread asks and never changes its shape after: only
+    // the entries' contents do, under the mutex.
+    const auto known = m_entries.find(path);
+    if (known == m_entries.end()) {
+        // No screen counted on it: decoded for this one alone.
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_decodes;
+        }
+        std::size_t bytes = 0;
+        return KeepApart(DecodeAhead(path, scratch, memory, false), bytes);
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
-    Entry& entry = m_entries[path];
+    Entry& entry = known->second;
     m_decoded.wait(lock, [&] { return !entry.decoding; });
     if (entry.picture)
         return entry.picture;
@@ -128,7 +140,8 @@ void SharedPictures::release(const QString& path)
     if (--entry.uses > 0)
         return;
     m_kept -= entry.bytes;
-    m_entries.erase(it);
+    entry.bytes = 0;
+    entry.picture.reset();
 }
 
 int SharedPictures::decodes() const
