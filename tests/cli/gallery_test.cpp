@@ -253,9 +253,7 @@ TEST(SharedPictures, DecodeEachPictureOnce)
     std::vector<QStringList> paths;
     for (const cli::Screen& s : screens)
         paths.push_back(cli::ScreenPicturePaths(image, p.project.root(), s));
-    // Four threads first: ThreadSanitizer takes a mutex made again where an earlier one
-    // stood for that one, and would see the first run's accesses as the second's.
-    for (const int threads : {4, 1}) {
+    for (const int threads : {1, 4}) {
         cli::SharedPictures pictures(paths);
         std::vector<std::unique_ptr<cli::ScreenWorker>> workers(4);
         EXPECT_TRUE(cli::RunSideBySide(screens.size(), threads, [&](int t, std::size_t i) {
