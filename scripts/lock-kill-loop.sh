@@ -4,6 +4,7 @@
 # the next `tessarom-cli import` succeeds within a second, the project is whole, and the
 # temporaries a killed save left behind are gone once the next holder of the lock is done.
 # Usage: scripts/lock-kill-loop.sh [KILLS] [BUILD_DIR]
+# TESSAROM_WRITABLE_MS (default 1000) is the bound; a loaded machine may need more.
 set -euo pipefail
 kills=${1:-500}
 build=${2:-build}
@@ -22,6 +23,7 @@ project=$work/varnholt.pa
 json=$(dirname "$0")/../examples/demo/project.json
 "$cli" import "$json" --project "$project"
 ms() { date +%s%3N; }
+bound=${TESSAROM_WRITABLE_MS:-1000}
 worst=0
 slow=0
 declare -A phases=([start-up]=0 [import]=0 [save]=0)
@@ -38,8 +40,8 @@ for k in $(seq "$kills"); do
     phases[$phase]=$((phases[$phase] + 1))
     start=$(ms)
     until "$cli" import "$json" --project "$project" 2>"$work/err"; do
-        if [ $(($(ms) - start)) -gt 1000 ]; then
-            echo "lock-kill-loop: kill $k ($phase): not writable after 1 s:" >&2
+        if [ $(($(ms) - start)) -gt "$bound" ]; then
+            echo "lock-kill-loop: kill $k ($phase): not writable after $bound ms:" >&2
             cat "$work/err" >&2
             exit 1
         fi

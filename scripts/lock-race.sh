@@ -6,6 +6,7 @@
 # write before it (none lost, none made from a stale image), no window may stay read-only
 # for more than a second after the holder let go, and the project is whole.
 # Usage: scripts/lock-race.sh [ROUNDS] [BUILD_DIR]
+# TESSAROM_WRITABLE_MS (default 1000) is the bound on the wait; a loaded machine may need more.
 set -euo pipefail
 rounds=${1:-100}
 build=${2:-build}
@@ -50,9 +51,9 @@ for r in $(seq "$rounds"); do
     [ "$status" -eq 0 ] || { echo "lock-race: round $r: a process failed ($status)" >&2; cat "$log" >&2; exit 1; }
 done
 "$cli" info --project "$project" >/dev/null
-python3 - "$log" "$project" <<'PY'
+python3 - "$log" "$project" "${TESSAROM_WRITABLE_MS:-1000}" <<'PY'
 import re, struct, sys
-log, project = sys.argv[1], sys.argv[2]
+log, project, bound = sys.argv[1], sys.argv[2], int(sys.argv[3])
 rounds = {}
 for line in open(log):
     r, who, rest = line.split(' ', 2)
@@ -91,5 +92,5 @@ print(f"rounds {len(rounds)}, window writes {writes}, stale or failed writes {st
       f"writes not resting on the latest one {lost}, import inside a window's hold {overlap}, "
       f"second window opened read-only {readonly_opens} times, longest wait after the holder "
       f"let go {worst} ms")
-sys.exit(1 if stale or lost or overlap or worst > 1000 else 0)
+sys.exit(1 if stale or lost or overlap or worst > bound else 0)
 PY
