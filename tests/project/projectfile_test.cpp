@@ -92,7 +92,7 @@ TEST(ProjectLock, NoLeftoverLocksTheProjectOut)
         bool rmlock; // a stale "<lock>.rmlock" beside it as well
     } rows[] = {
         {"empty, as a kill between create and write leaves it", QByteArray(), false},
-        {"garbage", QByteArray("\xff\xfe\x00garbage\n\n\n", 15), false},
+        {"garbage", QByteArray("\xff\xfe\x00garbage\n\n\n", 13), false},
         {"a dead process", "2147480000\ntessarom\n" + host + "\n", false},
         {"a process alive on this host (reused PID)", self + "\ntessarom\n" + host + "\n", false},
         {"another host", "1\ntessarom\nfar-away-host\n", false},
