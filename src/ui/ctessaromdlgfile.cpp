@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -196,8 +197,11 @@ void CTESSAROMDlg::OfferRecovery()
             kCaption,
             {QStringLiteral("Restore"), QStringLiteral("Discard"), QStringLiteral("Later")});
         if (answer == 0) {
-            if (m_session->document().restoreRecovery(copy.path))
+            if (m_session->document().restoreRecovery(copy.path)) {
+                // The restore showed the record as a selection does.
+                m_showLcdButton->setEnabled(SelectedRecordIndex() >= 0);
                 return; // one restore: a further copy would only replace it
+            }
         } else if (answer == 1) {
             m_session->document().discardRecovery(copy.path);
         } else {

@@ -123,6 +123,7 @@ private slots:
         QCOMPARE(Command(next, "undoCommand")->text(),
                  QStringLiteral("&Undo Restore unsaved changes"));
         QCOMPARE(next.entries(), QStringList{QStringLiteral("     1-first")});
+        QVERIFY(next.button(ids::kShowLcd)->isEnabled()); // the restored record is shown
 
         next.dlg->show();
         QApplication::setActiveWindow(next.dlg.get());
