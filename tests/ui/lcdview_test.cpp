@@ -402,6 +402,20 @@ private slots:
                                 .arg(under.y())
                                 .arg(after.x())
                                 .arg(after.y())));
+        // The window manager moves the grown window at once: the point stays under the
+        // pointer, which has not moved on the desktop.
+        const QPoint global = viewport->mapToGlobal(pointer.toPoint());
+        const QPoint was = dialog.pos();
+        dialog.move(was + QPoint(-40, -30));
+        QTRY_VERIFY(dialog.pos() != was);
+        QCoreApplication::processEvents();
+        const QPoint moved = dialog.viewer()->LcdPixel(dialog.viewer()->mapFromGlobal(global));
+        QVERIFY2((moved - under).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1,%2 became %3,%4 after the move")
+                                .arg(under.x())
+                                .arg(under.y())
+                                .arg(moved.x())
+                                .arg(moved.y())));
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -414,6 +415,26 @@ void CIMageDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     PlaceChildren(e->size());
+    KeepZoomAnchor();
+}
+
+void CIMageDialog::moveEvent(QMoveEvent* e)
+{
+    QDialog::moveEvent(e);
+    KeepZoomAnchor();
+}
+
+void CIMageDialog::KeepZoomAnchor()
+{
+    // The window manager may move or resize the window a moment after a zoom made it
+    // grow; until then the point zoomed at is kept under the pointer.
+    constexpr qint64 kAnchorMs = 500;
+    if (!m_zoomAnchor.since.isValid() || m_zoomAnchor.since.elapsed() > kAnchorMs)
+        return;
+    const QPointF pointer = m_scroll->viewport()->mapFromGlobal(m_zoomAnchor.global);
+    const QPointF offset = m_zoomAnchor.lcdPoint * m_viewer->scale() - pointer;
+    m_scroll->horizontalScrollBar()->setValue(static_cast<int>(std::lround(offset.x())));
+    m_scroll->verticalScrollBar()->setValue(static_cast<int>(std::lround(offset.y())));
 }
 
 void CIMageDialog::LayoutSurface()
@@ -460,17 +481,17 @@ bool CIMageDialog::eventFilter(QObject* watched, QEvent* e)
         if (wheel->modifiers() & Qt::ControlModifier) {
             // The LCD point under the pointer stays under it.
             const QPointF pointer = wheel->position();
-            const QPointF lcdPoint = (pointer + QPointF(m_scroll->horizontalScrollBar()->value(),
-                                                        m_scroll->verticalScrollBar()->value())) /
-                                     m_viewer->scale();
+            m_zoomAnchor.lcdPoint = (pointer + QPointF(m_scroll->horizontalScrollBar()->value(),
+                                                       m_scroll->verticalScrollBar()->value())) /
+                                    m_viewer->scale();
+            m_zoomAnchor.global = wheel->globalPosition();
             m_wheelDelta += wheel->angleDelta().y();
             for (; m_wheelDelta >= kWheelStep; m_wheelDelta -= kWheelStep)
                 zoomIn();
             for (; m_wheelDelta <= -kWheelStep; m_wheelDelta += kWheelStep)
                 zoomOut();
-            const QPointF offset = lcdPoint * m_viewer->scale() - pointer;
-            m_scroll->horizontalScrollBar()->setValue(static_cast<int>(std::lround(offset.x())));
-            m_scroll->verticalScrollBar()->setValue(static_cast<int>(std::lround(offset.y())));
+            m_zoomAnchor.since.start();
+            KeepZoomAnchor();
             wheel->accept();
             return true;
         }

@@ -4,6 +4,8 @@
 #include "lcd/lcdzoom.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <array>
@@ -95,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -113,6 +116,7 @@ private:
     QSize SurfaceSize() const;
     QSize ClientRoom() const;
     double CurrentFitScale() const;
+    void KeepZoomAnchor();
 
     std::uint8_t m_lcdType = 0;
     QRect m_clientRect;
@@ -136,6 +140,13 @@ private:
     QRect m_availableArea;
     LcdZoom m_zoom = LcdZoom::X1;
     int m_wheelDelta = 0;
+    // The LCD point a Ctrl+wheel zoomed at, and the pointer's place on the desktop then.
+    struct ZoomAnchor
+    {
+        QPointF lcdPoint;
+        QPointF global;
+        QElapsedTimer since;
+    } m_zoomAnchor;
 };
 
 } // namespace tessarom
