@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The recovery copy of unsaved changes: where it goes, what is read back, when it is offered,
 // and the session's steps around it.
+#include "app/profilestore.h"
 #include "eventloopapp.h"
 #include "filehelpers.h"
 #include "opensession.h"
@@ -430,6 +431,23 @@ TEST_F(SessionRecoveryTest, OpeningAnotherProjectMovesTheLock)
     EXPECT_FALSE(m_session.OpenProject(m_project.root()));
     EXPECT_EQ(m_session.document().path(), other);
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("is not a project file")));
+}
+
+TEST_F(SessionRecoveryTest, StartUpStillOpensTheProjectOfTheLocationRule)
+{
+    const QString other = m_project.save(QStringLiteral("other.pa"));
+    ASSERT_TRUE(m_session.OpenProject(other));
+    m_session.NoteRecentProject(); // as the window does
+    m_first.reset();
+
+    EditorSession next;
+    next.SetPrompter(&m_prompter);
+    next.OpenProfile(QStringLiteral("tessarom-recovery-test"));
+    ASSERT_EQ(next.profile().recentProjects().value(0), other);
+    const QString folder = QFileInfo(m_paramPath).path();
+    next.ResolveRootDirectory(folder, m_project.root(), QString());
+    ASSERT_TRUE(next.LoadParameterFile());
+    EXPECT_EQ(QFileInfo(next.document().path()).absoluteFilePath(), m_paramPath);
 }
 
 TEST_F(SessionRecoveryTest, SaveAsWritesTheNewFileTakesItsLockAndKeepsTheHistory)
