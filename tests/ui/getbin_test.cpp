@@ -307,10 +307,10 @@ private slots:
         // N + 1 selections: number 0 after the mode switch, then 1..N. One that comes while
         // a report is being written waits, and a newer one replaces it, so the device may
         // skip some; those it gets come in order, and the last one always reaches it.
-        QTRY_VERIFY(w.hid->writes().size() > before && w.hid->writes().back()[2] == 4);
+        QTRY_VERIFY(w.hid->writes().size() > before && w.hid->writes().back().bytes[2] == 4);
         const auto writes = w.hid->writes();
         for (std::size_t i = before + 1; i < writes.size(); ++i)
-            QVERIFY(writes[i - 1][2] < writes[i][2]);
+            QVERIFY(writes[i - 1].bytes[2] < writes[i].bytes[2]);
     }
 
     void longPassShowsProgressWithoutReentry()

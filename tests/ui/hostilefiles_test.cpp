@@ -91,7 +91,7 @@ private slots:
         options.applicationName = QStringLiteral("hostile-full");
         options.executableDir = disk.root();
         options.prompter = &prompter;
-        options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
+        options.hidBackend = std::make_unique<SimulatedBackend>(PluggedProgrammer());
         options.deviceEvents = false;
         options.nameLookup = false;
         auto dlg = std::make_unique<CTESSAROMDlg>(std::move(options));

@@ -143,7 +143,7 @@ private slots:
         options.prompter = &prompter;
         options.deviceEvents = false;
         options.nameLookup = false;
-        options.hidBackend = std::make_unique<FakeHidBackend>(std::make_shared<FakeHid>());
+        options.hidBackend = std::make_unique<SimulatedBackend>(PluggedProgrammer());
         CTESSAROMDlg dlg(std::move(options));
         QCOMPARE(dlg.session().document().rootDir(), QStringLiteral("/data/pics"));
         QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(),
@@ -318,9 +318,9 @@ private slots:
         w.select(2);
         QTRY_COMPARE(w.hid->writes().size(), std::size_t{1});
         const auto writes = w.hid->writes();
-        QCOMPARE(writes[0].size(), std::size_t{17});
-        QCOMPARE(writes[0][1], std::uint8_t{0x83});
-        QCOMPARE(writes[0][2], std::uint8_t{3});
+        QCOMPARE(writes[0].bytes.size(), std::size_t{17});
+        QCOMPARE(writes[0].bytes[1], std::uint8_t{0x83});
+        QCOMPARE(writes[0].bytes[2], std::uint8_t{3});
     }
 
     void doubleClickOpensTheColumnsEditor_data()
@@ -429,7 +429,7 @@ private slots:
         const QString started = w.dlg->session().log().text();
         QVERIFY(started.startsWith(QStringLiteral("project file ")));
         QCOMPARE(started.count(QStringLiteral("\r\n")), 1);
-        w.hid->present = true;
+        w.hid->plug(kWindowProgrammer);
         emit w.dlg->session().device().notifier()->deviceChange(
             kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
         QTRY_VERIFY(w.dlg->session().device().link()->isOpen());

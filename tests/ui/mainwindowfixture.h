@@ -8,6 +8,7 @@
 #include "project/parameterfile.h"
 #include "project/parameterimage.h"
 #include "session/editorsession.h"
+#include "simulatedhid.h"
 #include "ui/celltexteditor.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
@@ -32,54 +33,16 @@
 
 namespace tessarom::test {
 
-// One programmer on the bus; records the reports written to it.
-class FakeHid
+// The programmer a window finds when one is plugged in.
+inline const HidInterfaceInfo kWindowProgrammer{"/dev/hidraw-fake", 0x0712, 0x00A0, 1, ""};
+
+// A simulated bus with that programmer plugged in.
+inline std::shared_ptr<SimulatedHid> PluggedProgrammer()
 {
-public:
-    std::vector<std::vector<std::uint8_t>> writes() const
-    {
-        const std::lock_guard lock(mutex);
-        return m_writes;
-    }
-    void record(const std::uint8_t* data, std::size_t len)
-    {
-        const std::lock_guard lock(mutex);
-        m_writes.emplace_back(data, data + len);
-    }
-    bool present = true;
-    mutable std::mutex mutex;
-
-private:
-    std::vector<std::vector<std::uint8_t>> m_writes;
-};
-
-class FakeHidBackend : public HidBackend
-{
-public:
-    explicit FakeHidBackend(std::shared_ptr<FakeHid> hid) : m_hid(std::move(hid)) {}
-    std::vector<HidInterfaceInfo> enumerate() override
-    {
-        if (!m_hid->present)
-            return {};
-        return {{"/dev/hidraw-fake", 0x0712, 0x00A0, 1, ""}};
-    }
-    HidHandle open(const std::string&) override { return reinterpret_cast<HidHandle>(++m_next); }
-    int readTimeout(HidHandle, std::uint8_t*, std::size_t, int ms) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
-        return 0;
-    }
-    int write(HidHandle, const std::uint8_t* data, std::size_t len, int*) override
-    {
-        m_hid->record(data, len);
-        return static_cast<int>(len);
-    }
-    void close(HidHandle) override {}
-
-private:
-    std::shared_ptr<FakeHid> m_hid;
-    std::uintptr_t m_next = 0x100;
-};
+    auto hid = std::make_shared<SimulatedHid>();
+    hid->plug(kWindowProgrammer);
+    return hid;
+}
 
 // A project folder: the parameter file and a "Tessarom" root with pictures.
 struct TestProject
@@ -134,7 +97,7 @@ struct TestProject
 struct TestWindow
 {
     ScriptedUiPrompter prompter;
-    std::shared_ptr<FakeHid> hid = std::make_shared<FakeHid>();
+    std::shared_ptr<SimulatedHid> hid = std::make_shared<SimulatedHid>();
     std::unique_ptr<CTESSAROMDlg> dlg;
 
     // profileName separates the settings of one test from another's.
@@ -142,7 +105,8 @@ struct TestWindow
     TestWindow(const TestProject& project, const QString& profileName, bool devicePresent = false,
                const std::function<void(ScriptedUiPrompter&)>& prepare = {})
     {
-        hid->present = devicePresent;
+        if (devicePresent)
+            hid->plug(kWindowProgrammer);
         if (prepare)
             prepare(prompter);
         MainWindowOptions options;
@@ -151,7 +115,7 @@ struct TestWindow
         options.applicationName = profileName;
         options.executableDir = project.dir.path();
         options.prompter = &prompter;
-        options.hidBackend = std::make_unique<FakeHidBackend>(hid);
+        options.hidBackend = std::make_unique<SimulatedBackend>(hid);
         options.deviceEvents = false;
         options.nameLookup = false;
         dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
