@@ -27,8 +27,6 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tessarom::test {
