@@ -27,8 +27,8 @@ public:
     }
     // A question with these buttons, buttons[defaultButton] the default (Enter) and the last
     // the one that changes nothing, which Escape and the close box press; the index of the
-    // button pressed, -1 when the box ended without one (the end of the program). Where there are no such buttons, a Yes/No question stands in:
-    // Yes is the first button, No the last.
+    // button pressed, -1 when the box ended without one (the end of the program). Where there are
+    // no such buttons, a Yes/No question stands in: Yes is the first button, No the last.
     virtual int choose(const QString& text, const QString& caption, const QStringList& buttons,
                        int defaultButton = 0)
     {
