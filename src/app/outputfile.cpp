@@ -208,7 +208,8 @@ bool OutputFile::open()
     }
     m_kind = Kind::File;
     m_save = std::make_unique<QSaveFile>(m_path);
-    m_save->setDirectWriteFallback(m_options.directWriteFallback);
+    // Never written in place: a folder that takes no temporary fails the output.
+    m_save->setDirectWriteFallback(false);
     // Unbuffered: every write reaches the system at once, so its failure is seen at once.
     errno = 0;
     if (!m_save->open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -30,8 +30,6 @@ public:
         // refused, never written through, and only a regular file is created or replaced
         // (a fresh temporary, synced to disk, then renamed over the old one).
         bool noFollow = false;
-        // In a folder where no temporary fits, write an existing file in place.
-        bool directWriteFallback = false;
         // Only a regular file or a new name: a FIFO, a device or a standard stream is
         // refused without being opened, for a writer that opens its output long before it
         // has written it (whatever is at a FIFO's other end would see it opened).
