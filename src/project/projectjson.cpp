@@ -166,6 +166,10 @@ public:
     bool readDocument(bool* isObject, JsonRecord& root, JsonTable& icons, JsonTable& messages,
                       int iconTableEnd, int messageTableEnd)
     {
+        // A byte order mark before the document, as editors on Windows write it, is no part
+        // of it (Qt's reader took it too).
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+            m_p += 3;
         skipSpace();
         if (m_p == m_end)
             return fail("illegal value");

@@ -147,6 +147,9 @@ TEST(ProjectJson, ImportKeepsAByteOrderMarkInsideAString)
         "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}]}";
     ASSERT_TRUE(ImportProjectJson(json, image, &error)) << error.toStdString();
     EXPECT_EQ(image.messageDescription(1), QString(QChar(0xFEFF)) + QStringLiteral("ab"));
+    // A byte order mark before the document is no part of any text.
+    ASSERT_TRUE(ImportProjectJson("\xEF\xBB\xBF" + json, image, &error)) << error.toStdString();
+    EXPECT_EQ(image.messageDescription(1), QString(QChar(0xFEFF)) + QStringLiteral("ab"));
     // Outside a string it is no JSON.
     EXPECT_FALSE(ImportProjectJson("{\"iconCount\"\xEF\xBB\xBF: 0}", image, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("not JSON: "))) << error.toStdString();
