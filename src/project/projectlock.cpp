@@ -86,6 +86,16 @@ bool ProjectLock::openFile()
         m_state = State::Unavailable;
         return false;
     }
+    // A second name makes it someone's file: locking would truncate it for the owner line.
+    if (st.st_nlink > 1) {
+        m_reason = QStringLiteral("%1: has %2 names (a hard link), not a lock file")
+                       .arg(m_lockPath)
+                       .arg(st.st_nlink);
+        ::close(m_fd);
+        m_fd = -1;
+        m_state = State::Unavailable;
+        return false;
+    }
     return true;
 }
 

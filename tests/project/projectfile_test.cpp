@@ -164,6 +164,10 @@ TEST(ProjectLock, SomethingElseAtTheLockPathIsRefused)
         {"FIFO", [&] { ::mkfifo(QFile::encodeName(lockPath).constData(), 0600); }},
         {"link", [&] { QFile::link(target, lockPath); }},
         {"folder", [&] { QDir().mkpath(lockPath); }},
+        {"hard link",
+         [&] {
+             ::link(QFile::encodeName(target).constData(), QFile::encodeName(lockPath).constData());
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
