@@ -124,26 +124,6 @@ bool ReadForm(const QCommandLineParser& parser, const CliIo& io, FlashOutputForm
     return true;
 }
 
-// --jobs N, else TESSAROM_JOBS, else 0 (the number of cores); a count that is given must be valid.
-bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
-{
-    const bool option = parser.isSet(QStringLiteral("jobs"));
-    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
-        return true;
-    const QString text =
-        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
-    int value = 0;
-    if (!ParseBuildJobs(text, &value)) {
-        io.error(
-            QStringLiteral("%1 must be a whole number of at least "
-                           "1, not '%2'")
-                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
-        return false;
-    }
-    jobs = BuildJobs(value);
-    return true;
-}
-
 } // namespace
 
 void BuildCommand::declare(QCommandLineParser& parser) const
@@ -196,7 +176,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (!ReadForm(parser, io, form))
         return kUsage;
     int jobs = 0;
-    if (!ReadJobs(parser, io, jobs))
+    if (!ReadJobsOption(parser, io, jobs))
         return kUsage;
     // "dir/", "." or "dir/.." would become the hidden file "dir/.bin" or "..bin".
     if (output != QLatin1String("-") && NamesAFolder(output)) {
@@ -211,6 +191,17 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (!stream && parser.isSet(QStringLiteral("type")) && kind != KindForType(type))
         io.error(QStringLiteral("warning: %1: the ending wins over --type %2; writing %3")
                      .arg(QDir::toNativeSeparators(path), type, FlashOutputKindName(kind)));
+    // Options of other forms are accepted, so that one command line serves them all, but a
+    // form that ignores them says so.
+    const auto ignored = [&](const char* option, bool used) {
+        if (parser.isSet(QLatin1String(option)) && !used)
+            io.error(QStringLiteral("warning: %1: --%2 has no effect on %3 output")
+                         .arg(QDir::toNativeSeparators(path), QLatin1String(option),
+                              FlashOutputKindName(kind)));
+    };
+    ignored("base", kind == FlashOutputKind::Hex || kind == FlashOutputKind::Srec);
+    ignored("srec-address-bits", kind == FlashOutputKind::Srec);
+    ignored("symbol", kind == FlashOutputKind::CSource);
     // The smallest image must fit where it is placed; the built one is checked again.
     if (const int status = CheckPlacement(form, BinFormSize(0, form.pad), io); status != kSuccess)
         return status;

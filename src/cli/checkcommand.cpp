@@ -292,11 +292,9 @@ int CheckCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                     .arg(text));
         maxFill = limit;
     }
-    int jobs = 0;
-    if (parser.isSet(QStringLiteral("jobs")) &&
-        !ParseBuildJobs(parser.value(QStringLiteral("jobs")), &jobs))
-        return io.usage(QStringLiteral("--jobs must be a whole number of at least 1, not '%1'")
-                            .arg(parser.value(QStringLiteral("jobs"))));
+    int jobs = BuildJobs(0);
+    if (!ReadJobsOption(parser, io, jobs))
+        return kUsage;
     ProjectDocument document;
     if (const int status = ReadProjectOption(parser, io, document); status != kSuccess)
         return status;
@@ -315,7 +313,7 @@ int CheckCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             Severity::Error, "root-missing", RecordKind::Project, 0,
             QStringLiteral("root folder %1 does not exist").arg(QDir::toNativeSeparators(rootDir)));
     } else {
-        const float percent = checker.checkPictures(io, BuildJobs(jobs));
+        const float percent = checker.checkPictures(io, jobs);
         if (maxFill && static_cast<double>(percent) > *maxFill)
             checker.add(Severity::Warning, "fill-over-limit", RecordKind::Project, 0,
                         QStringLiteral("memory used %1% exceeds --max-fill %2%")

@@ -7,6 +7,7 @@
 #include "app/printabletext.h"
 #include "app/profilestore.h"
 #include "cli/nearestname.h"
+#include "flash/flashbuild.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,9 +84,9 @@ QString ParseErrorText(const QCommandLineParser& parser)
     QString text = CommandLineErrorText(parser);
     const QStringList unknown = parser.unknownOptionNames();
     if (unknown.size() == 1) {
-        const QString nearest = NearestName(unknown.first(), LongOptionNames(parser));
+        const QStringList nearest = NearestNames(unknown.first(), LongOptionNames(parser));
         if (!nearest.isEmpty())
-            text += QStringLiteral("; did you mean '--%1'?").arg(nearest);
+            text += QStringLiteral("; ") + DidYouMean(nearest, QStringLiteral("--"));
     }
     return text;
 }
@@ -152,6 +153,24 @@ int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
         return kSuccess;
     }
     return command.run(parser, io);
+}
+
+bool ReadJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs)
+{
+    const bool option = parser.isSet(QStringLiteral("jobs"));
+    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
+        return true;
+    const QString text =
+        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
+    int value = 0;
+    if (!ParseBuildJobs(text, &value)) {
+        io.error(
+            QStringLiteral("%1 must be a whole number of at least 1, not '%2'")
+                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
+        return false;
+    }
+    jobs = BuildJobs(value);
+    return true;
 }
 
 bool RequireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,

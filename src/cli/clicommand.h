@@ -71,6 +71,10 @@ int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io);
 bool RequireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
                    QString& value);
 
+// --jobs N, else TESSAROM_JOBS, as BuildJobs counts them; jobs is left as it is when neither
+// is given. A count that is given must be valid: false after the diagnostic.
+bool ReadJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs);
+
 // "-", or an existing FIFO or device: written as the stream it is, under its own name.
 bool IsStreamOutput(const QString& output);
 

@@ -86,13 +86,13 @@ int Run(CliIo& io, int argc, char** argv)
             io.print(QStringLiteral("tessarom-cli %1\n").arg(QStringLiteral(TESSAROM_VERSION)));
             return kSuccess;
         } else {
-            const QString nearest = NearestName(
+            const QStringList nearest = NearestNames(
                 opt.mid(opt.startsWith(QLatin1String("--")) ? 2 : 1),
                 {QStringLiteral("verbose"), QStringLiteral("help"), QStringLiteral("version")});
-            return io.usage(
-                nearest.isEmpty()
-                    ? QStringLiteral("unknown option %1").arg(opt)
-                    : QStringLiteral("unknown option %1; did you mean '--%2'?").arg(opt, nearest));
+            return io.usage(nearest.isEmpty()
+                                ? QStringLiteral("unknown option %1").arg(opt)
+                                : QStringLiteral("unknown option %1; %2")
+                                      .arg(opt, DidYouMean(nearest, QStringLiteral("--"))));
         }
     }
     if (args.isEmpty()) {
@@ -108,13 +108,12 @@ int Run(CliIo& io, int argc, char** argv)
     QStringList names;
     for (const auto& c : commands)
         names << c->name();
-    const QString nearest = NearestName(args.first(), names);
+    const QStringList nearest = NearestNames(args.first(), names);
     if (nearest.isEmpty())
         io.error(
             QStringLiteral("unknown command '%1'; see 'tessarom-cli --help'").arg(args.first()));
     else
-        io.error(
-            QStringLiteral("unknown command '%1'; did you mean '%2'?").arg(args.first(), nearest));
+        io.error(QStringLiteral("unknown command '%1'; %2").arg(args.first(), DidYouMean(nearest)));
     return kUsage;
 }
 

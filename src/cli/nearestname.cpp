@@ -31,6 +31,20 @@ int EditDistance(const QString& a, const QString& b)
     return previous[m];
 }
 
+namespace {
+
+// Every name of `names` that `given` begins, once each.
+QStringList BegunNames(const QString& given, const QStringList& names)
+{
+    QStringList begun;
+    for (const QString& name : names)
+        if (given.size() >= 2 && name.startsWith(given) && !begun.contains(name))
+            begun << name;
+    return begun;
+}
+
+} // namespace
+
 QString NearestName(const QString& given, const QStringList& names)
 {
     if (given.isEmpty())
@@ -53,11 +67,32 @@ QString NearestName(const QString& given, const QStringList& names)
     }
     if (!best.isEmpty())
         return tie ? QString() : best;
-    QStringList begun;
-    for (const QString& name : names)
-        if (given.size() >= 2 && name.startsWith(given) && !begun.contains(name))
-            begun << name;
+    const QStringList begun = BegunNames(given, names);
     return begun.size() == 1 ? begun.first() : QString();
+}
+
+QStringList NearestNames(const QString& given, const QStringList& names)
+{
+    // A beginning is taken before a misspelling: "depfile-m" is short for "depfile-missing"
+    // more likely than a slip from "depfile". Several names begun are all offered; within an
+    // edit of two names alike there is no telling which was meant.
+    if (const QStringList begun = BegunNames(given, names); !begun.isEmpty())
+        return begun;
+    const QString nearest = NearestName(given, names);
+    return nearest.isEmpty() ? QStringList() : QStringList{nearest};
+}
+
+QString DidYouMean(const QStringList& names, const QString& prefix)
+{
+    if (names.isEmpty())
+        return {};
+    QString text = QStringLiteral("did you mean ");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        text += QStringLiteral("'%1%2'").arg(prefix, names[i]);
+    }
+    return text + QLatin1Char('?');
 }
 
 } // namespace tessarom::cli

@@ -15,4 +15,12 @@ int EditDistance(const QString& a, const QString& b);
 // `given` begins; empty when there is none or two are equally near.
 QString NearestName(const QString& given, const QStringList& names);
 
+// The names to suggest for `given`: every name it begins, in the order of `names` ("dep"
+// for "depfile" and "depfile-missing"), else the one NearestName finds; empty for no hint.
+QStringList NearestNames(const QString& given, const QStringList& names);
+
+// "did you mean 'A'?", "did you mean 'A' or 'B'?", "did you mean 'A', 'B' or 'C'?", each
+// name after `prefix` ("--"); empty for no names.
+QString DidYouMean(const QStringList& names, const QString& prefix = {});
+
 } // namespace tessarom::cli

@@ -58,26 +58,6 @@ bool CheckRecord(const QString& option, int number, int count, int tableEnd, con
     return false;
 }
 
-// --jobs N, else TESSAROM_JOBS, else the number of cores; a count that is given must be valid.
-bool ReadJobs(const QCommandLineParser& parser, const CliIo& io, int& jobs)
-{
-    const bool option = parser.isSet(QStringLiteral("jobs"));
-    jobs = BuildJobs(0);
-    if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
-        return true;
-    const QString text =
-        option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
-    int value = 0;
-    if (!ParseBuildJobs(text, &value)) {
-        io.error(
-            QStringLiteral("%1 must be a whole number of at least 1, not '%2'")
-                .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
-        return false;
-    }
-    jobs = BuildJobs(value);
-    return true;
-}
-
 // render --all --output-dir DIR: the gallery. The screen type defaults to the window's own
 // fallback, 11.
 int RunGallery(const QCommandLineParser& parser, const CliIo& io)
@@ -102,7 +82,8 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
             return kUsage;
         }
     }
-    if (!ReadJobs(parser, io, options.jobs))
+    options.jobs = BuildJobs(0);
+    if (!ReadJobsOption(parser, io, options.jobs))
         return kUsage;
     options.deviceColours = parser.isSet(QStringLiteral("device-colours"));
     ProjectInput input;

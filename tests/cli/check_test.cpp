@@ -194,6 +194,55 @@ TEST(Check, StatusAndStrict)
     }
 }
 
+// A job count check cannot use is refused as build refuses it, from --jobs or TESSAROM_JOBS;
+// a valid one changes nothing but the threads.
+TEST(Check, TakesTheJobCountAsBuildDoes)
+{
+    TestProject project;
+    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(8, 8)));
+    project.icon(2, QString(), {});
+    const QString file = project.save();
+    const QString output = QFileInfo(file).absolutePath() + QStringLiteral("/image.bin");
+    const auto both = [&](const QStringList& more) {
+        const QStringList args = QStringList{QStringLiteral("--project"), file} + more;
+        return std::pair(Check(args), test::RunCli(QStringLiteral(TESSAROM_CLI),
+                                                   QStringList{QStringLiteral("build"),
+                                                               QStringLiteral("-o"), output} +
+                                                       args));
+    };
+    struct Case
+    {
+        const char* env; // nullptr: unset
+        QStringList args;
+    } const cases[] = {
+        {"lots", {}},
+        {"0", {}},
+        {"", {}},
+        {nullptr, {QStringLiteral("-j"), QStringLiteral("0")}},
+        {nullptr, {QStringLiteral("--jobs"), QStringLiteral("x")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : c.args.join(QLatin1Char(' ')).toStdString().c_str());
+        if (c.env)
+            qputenv("TESSAROM_JOBS", c.env);
+        const auto [check, build] = both(c.args);
+        qunsetenv("TESSAROM_JOBS");
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.status, build.status);
+        EXPECT_TRUE(check.out.isEmpty());
+        QByteArray said = build.err;
+        said.replace("tessarom-cli build: ", "tessarom-cli check: ");
+        EXPECT_EQ(check.err, said);
+        EXPECT_TRUE(check.err.contains(c.env ? "TESSAROM_JOBS" : "--jobs"))
+            << check.err.toStdString();
+    }
+    qputenv("TESSAROM_JOBS", "3");
+    const CliRun three = Check({QStringLiteral("--project"), file});
+    qunsetenv("TESSAROM_JOBS");
+    EXPECT_EQ(three.status, 0) << three.err.toStdString();
+    EXPECT_EQ(three.outText(), file + QStringLiteral(": icon 2: warning: no picture\n"));
+}
+
 // Without --lcd-type the screen is the desktop tool's setting, else 11.
 TEST(Check, TheScreenTypeComesFromTheSettings)
 {

@@ -424,6 +424,62 @@ TEST(FirmwareForms, TheEndingWinsOverType)
     EXPECT_EQ(bad.status, 2);
 }
 
+// An option the form written does not use is accepted with a warning, and changes nothing.
+TEST(FirmwareForms, AnOptionTheFormIgnoresWarns)
+{
+    Demo demo;
+    const QByteArray bin = demo.bin();
+    struct Case
+    {
+        QStringList args;
+        const char* warning; // nullptr: no warning
+    } const cases[] = {
+        {{QStringLiteral("--base"), QStringLiteral("0x1000"), QStringLiteral("-o"),
+          QStringLiteral("a.bin")},
+         "tessarom-cli build: warning: a.bin: --base has no effect on bin output\n"},
+        {{QStringLiteral("--base"), QStringLiteral("0"), QStringLiteral("-o"),
+          QStringLiteral("a.c")},
+         "tessarom-cli build: warning: a.c: --base has no effect on c output\n"},
+        {{QStringLiteral("--symbol"), QStringLiteral("img"), QStringLiteral("-o"),
+          QStringLiteral("b.hex")},
+         "tessarom-cli build: warning: b.hex: --symbol has no effect on hex output\n"},
+        {{QStringLiteral("--symbol"), QStringLiteral("img"), QStringLiteral("-o"),
+          QStringLiteral("b.srec")},
+         "tessarom-cli build: warning: b.srec: --symbol has no effect on srec output\n"},
+        {{QStringLiteral("--srec-address-bits"), QStringLiteral("32"), QStringLiteral("-o"),
+          QStringLiteral("c.hex")},
+         "tessarom-cli build: warning: c.hex: --srec-address-bits has no effect on hex output\n"},
+        {{QStringLiteral("--srec-address-bits"), QStringLiteral("32"), QStringLiteral("-o"),
+          QStringLiteral("c.bin")},
+         "tessarom-cli build: warning: c.bin: --srec-address-bits has no effect on bin output\n"},
+        // The forms that use them say nothing.
+        {{QStringLiteral("--base"), QStringLiteral("0x1000"), QStringLiteral("-o"),
+          QStringLiteral("d.hex")},
+         nullptr},
+        {{QStringLiteral("--base"), QStringLiteral("0x1000"), QStringLiteral("--srec-address-bits"),
+          QStringLiteral("32"), QStringLiteral("-o"), QStringLiteral("d.srec")},
+         nullptr},
+        {{QStringLiteral("--symbol"), QStringLiteral("img"), QStringLiteral("-o"),
+          QStringLiteral("d.c")},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Ran r = demo.build(c.args);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QByteArray(c.warning ? c.warning : "")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("a.bin"))) == bin);
+    // Two ignored options give a warning each.
+    const Ran both =
+        demo.build({QStringLiteral("--base"), QStringLiteral("1"), QStringLiteral("--symbol"),
+                    QStringLiteral("img"), QStringLiteral("-o"), QStringLiteral("e.bin")});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_TRUE(both.err.contains("--base has no effect") &&
+                both.err.contains("--symbol has no effect"))
+        << both.err.toStdString();
+}
+
 namespace {
 
 void SetTime(const QString& path, const QDateTime& when)

@@ -48,6 +48,47 @@ TEST(NearestName, OneEditOrTheOneNameBegun)
     EXPECT_EQ(cli::EditDistance(QString(), QStringLiteral("abc")), 3);
 }
 
+// Every name a beginning is shared by is suggested, before any misspelling; else the one
+// NearestName finds.
+TEST(NearestName, ASharedBeginningSuggestsEveryName)
+{
+    const QStringList options{QStringLiteral("depfile"), QStringLiteral("depfile-missing"),
+                              QStringLiteral("dump"), QStringLiteral("output")};
+    struct Case
+    {
+        const char* given;
+        QStringList nearest;
+        const char* says;
+    } const cases[] = {
+        {"dep",
+         {QStringLiteral("depfile"), QStringLiteral("depfile-missing")},
+         "did you mean '--depfile' or '--depfile-missing'?"},
+        {"d", {}, ""},
+        {"depfil",
+         {QStringLiteral("depfile"), QStringLiteral("depfile-missing")},
+         "did you mean '--depfile' or '--depfile-missing'?"},
+        {"depflie", {QStringLiteral("depfile")}, "did you mean '--depfile'?"},
+        {"depfile-m", {QStringLiteral("depfile-missing")}, "did you mean '--depfile-missing'?"},
+        {"out", {QStringLiteral("output")}, "did you mean '--output'?"},
+        {"xyz", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QStringList nearest = cli::NearestNames(QString::fromLatin1(c.given), options);
+        EXPECT_EQ(nearest, c.nearest);
+        EXPECT_EQ(cli::DidYouMean(nearest, QStringLiteral("--")), QString::fromLatin1(c.says));
+    }
+    EXPECT_EQ(cli::NearestNames(QStringLiteral("de"), {QStringLiteral("dev"), QStringLiteral("dex"),
+                                                       QStringLiteral("debug")}),
+              (QStringList{QStringLiteral("dev"), QStringLiteral("dex"), QStringLiteral("debug")}));
+    EXPECT_EQ(cli::DidYouMean({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+              QStringLiteral("did you mean 'a', 'b' or 'c'?"));
+    // Two names within an edit are no beginning: no hint, as before.
+    EXPECT_TRUE(
+        cli::NearestNames(QStringLiteral("cat"), {QStringLiteral("bat"), QStringLiteral("hat")})
+            .isEmpty());
+}
+
 TEST(NearestName, TheCommandLineSuggests)
 {
     struct Case
@@ -70,6 +111,11 @@ TEST(NearestName, TheCommandLineSuggests)
          "'--depfile-missing'?\n"},
         // The help text's descriptions name options of other commands; only the option
         // column counts.
+        {{QStringLiteral("build"), QStringLiteral("--dep"), QStringLiteral("x.d")},
+         "tessarom-cli build: unknown option --dep; did you mean '--depfile' or "
+         "'--depfile-missing'?\n"},
+        {{QStringLiteral("--ver"), QStringLiteral("build")},
+         "tessarom-cli: unknown option --ver; did you mean '--verbose' or '--version'?\n"},
         {{QStringLiteral("info"), QStringLiteral("--rot")},
          "tessarom-cli info: unknown option --rot\n"},
         {{QStringLiteral("--verbos"), QStringLiteral("build")},
