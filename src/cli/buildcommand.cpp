@@ -238,7 +238,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     OutputGuard guard;
     guard.addOutput(QStringLiteral("--output"), path);
     outputs.addOutputs(guard);
-    guard.addInput(QStringLiteral("the project"), input.projectFile());
+    AddProjectFile(guard, input.projectFile());
     AddSettingsInput(guard);
     if (const int status = CheckOutputs(guard, io); status != kSuccess)
         return status;

@@ -2,6 +2,7 @@
 #include "cli/projectinput.h"
 
 #include "app/outputguard.h"
+#include "project/projectlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,11 +38,18 @@ int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, Project
     return kSuccess;
 }
 
+void AddProjectFile(OutputGuard& guard, const QString& projectFile)
+{
+    guard.addInput(QStringLiteral("the project"), projectFile);
+    guard.addInput(QStringLiteral("the project's lock file"),
+                   ProjectLock::LockPathFor(projectFile));
+}
+
 void AddProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
                       const QString& projectFile)
 {
     if (!projectFile.isEmpty())
-        guard.addInput(QStringLiteral("the project"), projectFile);
+        AddProjectFile(guard, projectFile);
     const int icons = std::min<int>(image.IconCount(), layout::kMaxIcon);
     for (int n = 1; n <= icons; ++n) {
         const QString picture = image.iconPicturePath(n);

@@ -19,8 +19,13 @@ namespace tessarom::cli {
 // on failure a diagnostic of the command was given.
 int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document);
 
-// The files a project makes a command read, as inputs of its guard: the parameter file and
-// every picture path the project names under rootDir, whether the picture exists or not.
+// The parameter file and its lock file as inputs of the guard: an output renamed over the
+// lock file would leave a window that holds the project with a lock nobody else can see.
+void AddProjectFile(OutputGuard& guard, const QString& projectFile);
+
+// The files a project makes a command read, as inputs of its guard: the parameter file (see
+// AddProjectFile) and every picture path the project names under rootDir, whether the picture
+// exists or not.
 void AddProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
                       const QString& projectFile);
 

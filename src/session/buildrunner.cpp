@@ -8,6 +8,7 @@
 #include "flash/flashoutput.h"
 #include "flash/imageforms.h"
 #include "flash/pictureworkspace.h"
+#include "project/projectlock.h"
 #include "session/devicesync.h"
 #include "session/projectdocument.h"
 #include "session/recordcursor.h"
@@ -88,6 +89,8 @@ bool BuildRunner::writeOutput(const FlashBuildResult& result, const QString& pat
     OutputGuard guard;
     guard.addOutput(QStringLiteral("the image"), path);
     guard.addInput(QStringLiteral("the project"), m_document.path());
+    guard.addInput(QStringLiteral("the project's lock file"),
+                   ProjectLock::LockPathFor(m_document.path()));
     for (const BuildInput& picture : result.inputs)
         guard.addInput(QStringLiteral("icon %1's picture").arg(picture.number), picture.path,
                        picture.file);

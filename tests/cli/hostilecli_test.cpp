@@ -375,6 +375,22 @@ std::vector<Row> OutputRows()
                                                     QStringLiteral("--report"), s.file};
          },
          2, "(the project); refusing to write over it"},
+        // Renamed over the lock file, an output would leave a window holding the project
+        // with a lock that the next writer no longer sees.
+        {"build_depfile_over_the_projects_lock_file",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--depfile"), s.file + QStringLiteral(".lock")};
+         },
+         2, "(the project's lock file); refusing to write over it"},
+        {"export_over_a_left_lock_file",
+         [](Scene& s) {
+             test::WriteBytes(s.file + QStringLiteral(".lock"), "1\ntessarom\nhost\n");
+             return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
+                                QStringLiteral("-o"), s.file + QStringLiteral(".lock")};
+         },
+         2, "(the project's lock file); refusing to write over it"},
         {"build_map_over_the_header",
          [](Scene& s) {
              return s.common("build") +
