@@ -312,26 +312,48 @@ QByteArray EncodeCArray(const std::uint8_t* data, std::size_t size, const QStrin
     return out;
 }
 
+namespace {
+
+// Hands the bytes of the ".bin" form to take, in order: the image's, then the erased pad.
+template <typename Take>
+std::size_t WalkBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad, Take take)
+{
+    const std::size_t used = flash::kTableSize + finalAddr;
+    const std::size_t size = BinFormSize(finalAddr, pad);
+    take(image.bytes(used), used);
+    if (size > used) {
+        const QByteArray erased(static_cast<qsizetype>(size - used), static_cast<char>(0xFF));
+        take(reinterpret_cast<const std::uint8_t*>(erased.constData()),
+             static_cast<std::size_t>(erased.size()));
+    }
+    return size;
+}
+
+} // namespace
+
 ImageChecksums ChecksumBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad)
 {
     ImageChecksums sums;
-    const std::size_t used = flash::kTableSize + finalAddr;
-    sums.size = BinFormSize(finalAddr, pad);
     QCryptographicHash sha(QCryptographicHash::Sha256);
-    const std::uint8_t* bytes = image.bytes(used);
     uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib counts in uInt; the image is far below its range.
-    crc = crc32(crc, bytes, static_cast<uInt>(used));
-    sha.addData(QByteArrayView(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(used)));
-    if (sums.size > used) {
-        const QByteArray erased(static_cast<qsizetype>(sums.size - used), static_cast<char>(0xFF));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(erased.constData()),
-                    static_cast<uInt>(erased.size()));
-        sha.addData(erased);
-    }
+    sums.size = WalkBinForm(image, finalAddr, pad, [&](const std::uint8_t* bytes, std::size_t n) {
+        // zlib counts in uInt; the image is far below its range.
+        crc = crc32(crc, bytes, static_cast<uInt>(n));
+        sha.addData(
+            QByteArrayView(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n)));
+    });
     sums.crc32 = static_cast<std::uint32_t>(crc);
     sums.sha256 = sha.result().toHex();
     return sums;
+}
+
+std::uint32_t Crc32BinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    WalkBinForm(image, finalAddr, pad, [&](const std::uint8_t* bytes, std::size_t n) {
+        crc = crc32(crc, bytes, static_cast<uInt>(n));
+    });
+    return static_cast<std::uint32_t>(crc);
 }
 
 QString Crc32Text(std::uint32_t crc)

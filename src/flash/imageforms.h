@@ -66,6 +66,8 @@ struct ImageChecksums
 };
 // The checksums of the ".bin" form of an image whose header has been written.
 ImageChecksums ChecksumBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad);
+// Only the CRC-32 of ChecksumBinForm: the SHA-256 of an 8 MiB image costs more than a build.
+std::uint32_t Crc32BinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad);
 // "1a2b3c4d": eight lower-case hex digits.
 QString Crc32Text(std::uint32_t crc);
 

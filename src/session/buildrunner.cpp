@@ -109,15 +109,15 @@ bool BuildRunner::writeOutput(const FlashBuildResult& result, const QString& pat
     }
     // Taken now: the next icon-mode selection stores its picture again and may move entries.
     m_lastBuild = MakeBuildReport(m_document.image(), *m_workspace.flash, result, path);
-    // The checksum of the image's bytes as a .bin holds them, also for a .hex.
-    const ImageChecksums sums = ChecksumBinForm(*m_workspace.flash, result.finalAddr, false);
-    m_lastBuild.imageCrc32 = sums.crc32;
-    m_lastBuild.imageSha256 = sums.sha256;
+    // The checksum of the image's bytes as a .bin holds them, also for a .hex. The box shows
+    // only the CRC-32; the SHA-256 would cost more than the whole build.
+    m_lastBuild.imageCrc32 = Crc32BinForm(*m_workspace.flash, result.finalAddr, false);
     if (!OutputShowsReport(OutputKindForPath(path)))
         return false;
     m_lastReport = result.report;
-    return m_prompter && m_prompter->messageWithAction(BuildReportMessage(result, path, sums.crc32),
-                                                       QStringLiteral("Flash map"));
+    return m_prompter &&
+           m_prompter->messageWithAction(BuildReportMessage(result, path, m_lastBuild.imageCrc32),
+                                         QStringLiteral("Flash map"));
 }
 
 } // namespace tessarom

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include "flash/flashimage.h"
 #include "flash/imageforms.h"
 #include "flash/intelhex.h"
 
 #include <QList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
+#include <zlib.h>
 
 using namespace tessarom;
 
@@ -221,4 +224,30 @@ TEST(CArray, SixteenBytesALineAndTheSize)
                               "0x49, 0x50, 0x57, 0x5E, 0x65, 0x6C,\n"));
     EXPECT_TRUE(text.endsWith("    0xE3,\n};\nconst size_t img_size = 33;\n"))
         << text.toStdString();
+}
+
+// The CRC-32 alone, as the window's build box shows it, is the one of both checksums, and
+// zlib's over the .bin form's bytes: the image's, then the erased rest when padded.
+TEST(Crc32BinForm, TheCrcOfBothChecksums)
+{
+    FlashImage image;
+    image.fillData(0xFF);
+    const std::vector<std::uint8_t> data = Bytes(3000);
+    std::copy(data.begin(), data.end(), image.dataForWrite(flash::kTableSize, data.size()));
+    const auto finalAddr = static_cast<std::uint32_t>(data.size());
+    image.writeHeader(finalAddr);
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "padded" : "not padded");
+        const std::size_t size = BinFormSize(finalAddr, pad);
+        QByteArray bin(reinterpret_cast<const char*>(image.bytes(flash::kTableSize + finalAddr)),
+                       static_cast<qsizetype>(flash::kTableSize + finalAddr));
+        bin.append(static_cast<qsizetype>(size) - bin.size(), static_cast<char>(0xFF));
+        const auto zlib = static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bin.constData()),
+                  static_cast<uInt>(bin.size())));
+        const ImageChecksums sums = ChecksumBinForm(image, finalAddr, pad);
+        EXPECT_EQ(sums.size, size);
+        EXPECT_EQ(sums.crc32, zlib);
+        EXPECT_EQ(Crc32BinForm(image, finalAddr, pad), zlib);
+    }
 }
