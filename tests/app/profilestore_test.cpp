@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,3 +190,30 @@ TEST_F(ProfileStoreTest, AWriteKeepsWhatAnotherStoreWroteMeanwhile)
 }
 
 } // namespace
+
+// The folder is looked up at every store made, not kept from the first: once the
+// environment names another configuration folder, a store neither writes into nor
+// remakes the one named before (a removed temporary folder stays removed).
+TEST(ProfileStoreFolder, FollowsTheConfigurationFolderNamedNow)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const auto before = std::make_unique<QTemporaryDir>();
+    ::setenv("XDG_CONFIG_HOME", before->path().toLocal8Bit().constData(), 1);
+    ProfileStore(QStringLiteral("tessarom")).writeLcdType(4);
+    const QString gone = before->path();
+    EXPECT_TRUE(QFileInfo::exists(ProfileStore::settingsFile(QStringLiteral("tessarom"))));
+    before->remove();
+
+    QTemporaryDir now;
+    ::setenv("XDG_CONFIG_HOME", now.path().toLocal8Bit().constData(), 1);
+    ProfileStore store(QStringLiteral("tessarom"));
+    EXPECT_FALSE(store.lcdTypeSetting().has_value());
+    store.writeDeviceColours(true);
+    EXPECT_TRUE(ProfileStore::settingsFile(QStringLiteral("tessarom")).startsWith(now.path()));
+    EXPECT_TRUE(QFileInfo::exists(ProfileStore::settingsFile(QStringLiteral("tessarom"))));
+    EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    if (saved.isNull())
+        ::unsetenv("XDG_CONFIG_HOME");
+    else
+        ::setenv("XDG_CONFIG_HOME", saved.constData(), 1);
+}

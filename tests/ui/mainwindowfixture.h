@@ -258,6 +258,14 @@ public:
         // Recovery copies too stay with the test.
         qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
     }
+    // The folders go with the test: the environment no longer names them.
+    ~ProfiledTest() override
+    {
+        Restore("XDG_CONFIG_HOME", m_configBefore);
+        Restore("XDG_STATE_HOME", m_stateBefore);
+    }
+    ProfiledTest(const ProfiledTest&) = delete;
+    ProfiledTest& operator=(const ProfiledTest&) = delete;
 
 protected:
     QString profile() { return QStringLiteral("%1-%2").arg(m_prefix).arg(++m_profiles); }
@@ -265,6 +273,17 @@ protected:
     QString lastProfile() const { return QStringLiteral("%1-%2").arg(m_prefix).arg(m_profiles); }
 
 private:
+    static void Restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    // What the environment named before this test, declared first so it is read first.
+    QByteArray m_configBefore = qgetenv("XDG_CONFIG_HOME");
+    QByteArray m_stateBefore = qgetenv("XDG_STATE_HOME");
     QTemporaryDir m_config;
     QTemporaryDir m_state;
     QString m_prefix;
