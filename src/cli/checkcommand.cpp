@@ -196,6 +196,9 @@ public:
     float checkPictures(const CliIo& io, int jobs)
     {
         PictureSession session(io);
+        // Nothing of the image is kept: a picture is decoded only where its header cannot
+        // tell whether the build would store it.
+        session.ctx.headersOnly = true;
         const FlashBuildResult result =
             RunFlashBuild(session.ctx, session.descriptor, m_image, m_rootDir, {}, jobs);
         for (const IconNotStored& icon : result.notStored) {

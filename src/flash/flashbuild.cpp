@@ -128,8 +128,10 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
         paths.reserve(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i)
             paths.push_back(IconPictureFullPath(image, rootDir, i));
-        pool =
-            std::make_unique<PictureDecodePool>(std::move(paths), threads, ctx.pngTrace != nullptr);
+        pool = std::make_unique<PictureDecodePool>(
+            std::move(paths), threads, ctx.pngTrace != nullptr, PictureDecodePool::kPatience,
+            ctx.headersOnly ? PictureDecodePool::Decoder(ProbeAhead)
+                            : PictureDecodePool::Decoder());
     }
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;

@@ -146,13 +146,22 @@ DecodeResult NotedIfNotBmp(DecodeResult result, const std::uint8_t* data, std::s
     return result;
 }
 
-DecodeResult DecodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::size_t size,
-                            const DecodeTarget& target)
+// Whether `size` bytes hold the pixel data an accepted header describes: all that decoding
+// it can still refuse. Its refusal, else Decoded with the size and type but no pixel.
+DecodeResult CheckPixelData(const BmpHeader& h, std::size_t size)
 {
     if (h.pixelOffset > size)
         return NotDecodedBecause("pixel data offset past the end of the file");
     if (h.end > size)
         return NotDecodedBecause("file shorter than its pixel data");
+    return DecodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
+}
+
+DecodeResult DecodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::size_t size,
+                            const DecodeTarget& target)
+{
+    if (DecodeResult checked = CheckPixelData(h, size); checked.status != DecodeStatus::Decoded)
+        return checked;
     const BmpLayout bmp{data + h.pixelOffset, h.width, h.rows, h.stride, h.height > 0};
     if (h.bitCount == 24)
         Decode24(bmp, target);
@@ -194,6 +203,29 @@ DecodeResult ReadOpenBmp(InputFile& file, const DecodeTarget& target, ReaderMemo
     return DecodeBmp(bytes.data(), bytes.size(), target);
 }
 
+// The header and the file's size, as ReadOpenBmp judges them, without a pixel read.
+DecodeResult ReadOpenBmpHeader(InputFile& file, ReaderMemory* memory)
+{
+    DecodeResult refusal;
+    FileBytes bytes(file, memory);
+    if (!bytes.readTo(kFieldsEnd, refusal))
+        return refusal;
+    const BmpHeader header = ParseHeader(bytes.data(), bytes.size());
+    const DecodeResult result =
+        header.accepted ? CheckPixelData(header, bytes.fileSize()) : header.refusal;
+    return NotedIfNotBmp(result, bytes.data(), bytes.size());
+}
+
+// Opens `path` as ReadBmp does, with its prompt when it cannot.
+bool OpenBmp(InputFile& file, Prompter* prompter, DecodeResult& refusal)
+{
+    if (OpenPicture(file, kMaxBmpFileSize, "BMP", refusal))
+        return true;
+    if (refusal.status == DecodeStatus::NotOpened && prompter)
+        prompter->message(QStringLiteral("Open file error bmp!"));
+    return false;
+}
+
 } // namespace
 
 DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter,
@@ -201,12 +233,18 @@ DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* 
 {
     InputFile file(path);
     DecodeResult refusal;
-    if (!OpenPicture(file, kMaxBmpFileSize, "BMP", refusal)) {
-        if (refusal.status == DecodeStatus::NotOpened && prompter)
-            prompter->message(QStringLiteral("Open file error bmp!"));
+    if (!OpenBmp(file, prompter, refusal))
         return refusal;
-    }
     return FromFile(file, ReadOpenBmp(file, target, memory));
+}
+
+DecodeResult ReadBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory)
+{
+    InputFile file(path);
+    DecodeResult refusal;
+    if (!OpenBmp(file, prompter, refusal))
+        return refusal;
+    return FromFile(file, ReadOpenBmpHeader(file, memory));
 }
 
 } // namespace tessarom

@@ -38,8 +38,21 @@ DecodeResult ReadPicture(PictureReader reader, const QString& path, const Decode
     return {};
 }
 
-PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
-                         bool traced)
+DecodeResult ProbePicture(PictureReader reader, const QString& path, const DecodeTarget& target,
+                          Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory)
+{
+    if (reader == PictureReader::Bmp)
+        return ReadBmpHeader(path, prompter, memory);
+    return ReadPicture(reader, path, target, prompter, pngTrace, memory);
+}
+
+namespace {
+
+using Reader = DecodeResult (*)(PictureReader, const QString&, const DecodeTarget&, Prompter*,
+                                std::FILE*, ReaderMemory*);
+
+PictureAhead ReadAhead(Reader read, const QString& path, DecodeScratch& scratch,
+                       ReaderMemory& memory, bool traced)
 {
     PictureAhead ahead;
     ahead.path = path;
@@ -59,7 +72,7 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemo
     char* text = nullptr;
     std::size_t length = 0;
     std::FILE* trace = traced ? open_memstream(&text, &length) : nullptr;
-    ahead.result = ReadPicture(reader, file, target, &prompter, trace, &memory);
+    ahead.result = read(reader, file, target, &prompter, trace, &memory);
     if (trace) {
         std::fclose(trace);
         ahead.trace = QByteArray(text, static_cast<qsizetype>(length));
@@ -69,6 +82,20 @@ PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemo
     ahead.pixels = scratch.pixels.get();
     ahead.words = scratch.words.get();
     return ahead;
+}
+
+} // namespace
+
+PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+                         bool traced)
+{
+    return ReadAhead(ReadPicture, path, scratch, memory, traced);
+}
+
+PictureAhead ProbeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+                        bool traced)
+{
+    return ReadAhead(ProbePicture, path, scratch, memory, traced);
 }
 
 void ReplayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pngTrace)

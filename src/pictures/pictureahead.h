@@ -31,6 +31,12 @@ PictureReader ReaderForPath(const QString& path);
 DecodeResult ReadPicture(PictureReader reader, const QString& path, const DecodeTarget& target,
                          Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory = nullptr);
 
+// ReadPicture, but where the header and the file's size alone tell the outcome (a BMP) the
+// pixels are not read: the result is the reader's, with nothing written. Where only a whole
+// decode tells (PNG, JPEG: damaged data shows anywhere), the picture is decoded.
+DecodeResult ProbePicture(PictureReader reader, const QString& path, const DecodeTarget& target,
+                          Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory = nullptr);
+
 // Buffers of their own for a picture decoded ahead of its load. Zero pages until written.
 struct DecodeScratch
 {
@@ -58,6 +64,10 @@ struct PictureAhead
 // Touches nothing else, so any thread may run it; `traced` keeps the PNG trace lines.
 PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
                          bool traced);
+
+// DecodeAhead with ProbePicture for the reader.
+PictureAhead ProbeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+                        bool traced);
 
 // Leaves `target` (with its wordsInUse) as the reader would have left it, had it run there:
 // copies what it wrote, clears what it cleared, gives its messages to the prompter and its

@@ -22,7 +22,9 @@ DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& 
     target.wordsInUse = buffers.wordsInUse;
     DecodeResult result =
         ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
-              : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
+        : ctx.headersOnly
+            ? ProbePicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory)
+            : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
     if (result.wordsCleared)
         buffers.wordsInUse = std::min(result.wordsWritten, kPictureWordCount);
     else

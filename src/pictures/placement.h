@@ -31,6 +31,10 @@ struct PictureCanvas
     std::FILE* pngTrace = nullptr;
     // Where the readers work, when set (for the length of a build); else they allocate.
     ReaderMemory* readerMemory = nullptr;
+    // Read only what tells whether a picture decodes, and its size and type (ProbePicture):
+    // where the header tells, no pixel is written. For a pass that keeps nothing of what it
+    // stores, only where it would go.
+    bool headersOnly = false;
 };
 
 // Picks the reader by the path's ending (case matters) and decodes into FrameBuffer (single

@@ -74,6 +74,10 @@ struct ReaderMemory
 DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter,
                      ReaderMemory* memory = nullptr);
 DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
+// What ReadBmp would return but for the pixels, from the first bytes and the file's size:
+// a BMP whose header is accepted and whose file holds the pixel data it describes always
+// decodes. Decoded with the size and type then, but nothing written (pixelsWritten 0).
+DecodeResult ReadBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory = nullptr);
 
 // JPEG through libjpeg-turbo. Fails silently. RGB, CMYK and grey output are written (grey
 // as red = green = blue); other colour spaces are refused before any pixel. libjpeg reads

@@ -194,6 +194,70 @@ TEST(Check, StatusAndStrict)
     }
 }
 
+// check reads only what it must, yet names as not stored exactly the icons the build leaves
+// out, with the build's reasons: damage a header cannot show is found too, in every format,
+// on one thread or several.
+TEST(Check, NamesWhatTheBuildLeavesOut)
+{
+    const QByteArray bmp = picgen::Bmp24(test::Pattern(21, 10)); // rows padded by a byte
+    const QByteArray mono = picgen::Bmp1(test::Pattern(16, 4), {0, 0, 0}, {255, 255, 255});
+    const QByteArray png = picgen::Png(test::Pattern(20, 10), picgen::PngFormat{});
+    const QByteArray jpeg = picgen::Jpeg(test::Pattern(32, 32), {});
+    QByteArray pngBadCrc = png;
+    pngBadCrc[pngBadCrc.size() - 20] = static_cast<char>(pngBadCrc[pngBadCrc.size() - 20] ^ 0x55);
+    QByteArray bmpMoreRows = bmp;
+    picgen::PutU32(bmpMoreRows, 22, 11);
+    TestProject project;
+    int n = 0;
+    const auto icon = [&](const char* name, const QByteArray& bytes) {
+        project.icon(++n, QString::fromLatin1(name), bytes);
+    };
+    icon("a.bmp", bmp);
+    icon("short.bmp", bmp.chopped(4));   // pixel data cut
+    icon("padding.bmp", bmp.chopped(1)); // only the last padding cut: decodes
+    icon("rows.bmp", bmpMoreRows);       // claims a row more than it holds
+    icon("mono.bmp", mono);
+    icon("mono-short.bmp", mono.chopped(3));
+    icon("mono12.bmp", picgen::Bmp1(test::Pattern(12, 2), {0, 0, 0}, {255, 255, 255}));
+    icon("jpeg.bmp", jpeg); // another format under the ending
+    icon("a.png", png);
+    icon("cut.png", png.left(png.size() / 2));
+    icon("crc.png", pngBadCrc);
+    icon("a.jpg", jpeg);
+    icon("cut.jpg", jpeg.left(jpeg.size() / 3)); // libjpeg fills in the rest
+    icon("header.jpg", jpeg.left(20));
+    icon("eight.bmp", picgen::BmpOfBitCount(8, 4, 8));
+    const QString file = project.save();
+    const QStringList args{QStringLiteral("--project"), file, QStringLiteral("--root"),
+                           project.root()};
+    const QString image = project.root() + QStringLiteral("/image.bin");
+    const CliRun build =
+        test::RunCli(QStringLiteral(TESSAROM_CLI),
+                     QStringList{QStringLiteral("build"), QStringLiteral("-o"), image} + args);
+    ASSERT_EQ(build.status, 0) << build.err.toStdString();
+    // "tessarom-cli build: icon N: FULL PATH: REASON" against "FILE: icon N: error: picture
+    // PATH: REASON", as "icon N: REASON".
+    QStringList leftOut;
+    for (const QString& line :
+         QString::fromUtf8(build.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        leftOut << line.section(QStringLiteral("build: "), 1).section(QStringLiteral(": "), 0, 0) +
+                       QStringLiteral(": ") + line.section(QStringLiteral(": "), 3);
+    EXPECT_GE(leftOut.size(), 8) << build.err.toStdString();
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const CliRun check =
+            Check(args + QStringList{QStringLiteral("-j"), QString::fromLatin1(jobs)});
+        EXPECT_EQ(check.status, 1);
+        QStringList named;
+        for (const QString& line : check.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString rest = line.mid(file.size() + 2);
+            named << rest.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
+                         rest.section(QStringLiteral(": "), 3);
+        }
+        EXPECT_EQ(named, leftOut) << check.out.toStdString();
+    }
+}
+
 // A job count check cannot use is refused as build refuses it, from --jobs or TESSAROM_JOBS;
 // a valid one changes nothing but the threads.
 TEST(Check, TakesTheJobCountAsBuildDoes)

@@ -3,6 +3,7 @@
 #include "pictures/readers.h"
 #include "readerfixture.h"
 
+#include <QTemporaryDir>
 #include <climits>
 #include <functional>
 #include <ostream>
@@ -122,6 +123,27 @@ TEST_P(BmpMalformedTest, RefusesOrStaysWithinThePicture)
     EXPECT_EQ(r.reason.isEmpty(), r.status == DecodeStatus::Decoded);
     EXPECT_EQ(firstPixelWrittenFrom(c.pixelsTouched), kFramePixels);
     EXPECT_EQ(firstWordWrittenFrom(c.wordsTouched), kPictureWordCount);
+}
+
+// From the header and the file's size alone, the file's outcome is the one reading it whole
+// gives, with the same size, type and reason, and not a pixel is written.
+TEST_P(BmpMalformedTest, TheHeaderAloneTellsWhatReadingItWholeGives)
+{
+    const MalformedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pic.bmp"));
+    ASSERT_TRUE(picgen::WritePictureFile(path, c.file()).isEmpty());
+    const DecodeResult head = ReadBmpHeader(path, nullptr);
+    EXPECT_TRUE(untouchedFrom(0, 0));
+    const DecodeResult whole = ReadBmp(path, target(), nullptr);
+    EXPECT_EQ(head.status, whole.status);
+    EXPECT_EQ(head.reason, whole.reason);
+    EXPECT_EQ(head.width, whole.width);
+    EXPECT_EQ(head.height, whole.height);
+    EXPECT_EQ(head.type, whole.type);
+    EXPECT_EQ(head.pixelsWritten, 0u);
+    EXPECT_EQ(head.wordsWritten, 0u);
+    EXPECT_TRUE(head.source == whole.source);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpMalformedTest, testing::ValuesIn(Cases()),

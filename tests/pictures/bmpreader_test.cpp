@@ -119,6 +119,44 @@ TEST_F(BmpReaderTest, MissingFileShowsTheMessageAndIsNotOpened)
     EXPECT_TRUE(untouchedFrom(0, 0));
 }
 
+// The header-only read agrees with the whole read on the files the table of damaged ones
+// leaves out: other bit counts, a file of another format, one that is not there.
+TEST_F(BmpReaderTest, TheHeaderAloneAgreesWithTheWholeRead)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        DecodeStatus status;
+    } const cases[] = {
+        {"eight.bmp", picgen::BmpOfBitCount(7, 5, 8), DecodeStatus::SizeOnly},
+        {"mono.bmp", picgen::Bmp1(16, 3, {}, {0, 0, 0}, {255, 255, 255}), DecodeStatus::Decoded},
+        {"colour.bmp", picgen::Bmp24(Numbered(300, 300)), DecodeStatus::Decoded},
+        {"png.bmp", picgen::Png(Numbered(4, 4), picgen::PngFormat{}), DecodeStatus::NotDecoded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp(); // the sentinels again, after the last whole read
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(picgen::WritePictureFile(path, c.file).isEmpty());
+        const DecodeResult head = ReadBmpHeader(path, nullptr);
+        EXPECT_TRUE(untouchedFrom(0, 0));
+        const DecodeResult whole = ReadBmp(path, target(), nullptr);
+        EXPECT_EQ(head.status, c.status);
+        EXPECT_EQ(head.status, whole.status);
+        EXPECT_EQ(head.reason, whole.reason);
+        EXPECT_EQ(std::pair(head.width, head.height), std::pair(whole.width, whole.height));
+        EXPECT_EQ(head.type, whole.type);
+    }
+    RecordingPrompter prompter;
+    const DecodeResult missing = ReadBmpHeader(dir.filePath(QStringLiteral("none.bmp")), &prompter);
+    EXPECT_EQ(missing.status, DecodeStatus::NotOpened);
+    EXPECT_EQ(missing.reason,
+              ReadBmp(dir.filePath(QStringLiteral("none.bmp")), target(), nullptr).reason);
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
+}
+
 TEST_F(BmpReaderTest, ReadsAFile)
 {
     QTemporaryDir dir;
