@@ -76,7 +76,7 @@ QStringList NearestNames(const QString& given, const QStringList& names)
     // A beginning is taken before a misspelling: "depfile-m" is short for "depfile-missing"
     // more likely than a slip from "depfile". Several names begun are all offered; within an
     // edit of two names alike there is no telling which was meant.
-    if (const QStringList begun = BegunNames(given, names); !begun.isEmpty())
+    if (QStringList begun = BegunNames(given, names); !begun.isEmpty())
         return begun;
     const QString nearest = NearestName(given, names);
     return nearest.isEmpty() ? QStringList() : QStringList{nearest};
