@@ -129,6 +129,9 @@ private:
     bool OnPictureDrag(bool onList, QDropEvent* event);
     QStringList IconChoices() const;
     QMenu* BuildCommandMenu();
+    // The menus' shortcuts also work while `window`, the tool's other window, is active,
+    // unless the window has a key of its own for them.
+    void ShareShortcuts(QWidget* window);
     void AddToolTips();
     void UpdateTitle();
     void OnPlaceRestored(int mode, int number);

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 
 namespace tessarom {
@@ -187,6 +188,27 @@ QMenu* CTESSAROMDlg::BuildCommandMenu()
         OnPlayMessages();
     });
     return menu;
+}
+
+void CTESSAROMDlg::ShareShortcuts(QWidget* window)
+{
+    QList<QKeySequence> own;
+    for (const QAction* action : window->findChildren<QAction*>())
+        own += action->shortcuts();
+    QList<QAction*> commands;
+    for (const QAction* menu : m_menuBar->actions())
+        if (menu->menu())
+            commands += menu->menu()->actions();
+    for (QAction* action : commands) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        // Delete takes away a record the other window does not show as selected.
+        if (keys.isEmpty() || keys.contains(QKeySequence(QKeySequence::Delete)))
+            continue;
+        if (std::any_of(keys.begin(), keys.end(),
+                        [&](const QKeySequence& k) { return own.contains(k); }))
+            continue; // two actions for one key would make Qt run neither
+        window->addAction(action);
+    }
 }
 
 void CTESSAROMDlg::AddToolTips()

@@ -78,6 +78,7 @@ void CTESSAROMDlg::CreateLcdWindow()
     const LcdFrame frame = m_session->lcdFrame();
     m_lcdDialog = new CIMageDialog(m_lcdType, frame.buffers, frame.view, this, this);
     m_lcdDialog->hide();
+    ShareShortcuts(m_lcdDialog); // Save, Undo, GET BIN... from the LCD window too
     m_lcdDialog->SetDeviceColours(m_session->profile().deviceColoursSetting());
     connect(m_lcdDialog, &CIMageDialog::deviceColoursToggled, this,
             [this](bool on) { m_session->setDeviceColours(on); });

@@ -5,6 +5,7 @@
 #include "ui/recordview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -150,6 +151,68 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
             QCOMPARE(QApplication::focusWidget(), start);
         }
+    }
+
+    // The menus' keys reach the main window from the LCD window too; the LCD window's own
+    // keys (zoom, Ctrl+P, Escape while playing) stay its own, and Delete does nothing there.
+    void mainWindowKeysWorkInTheLcdWindow()
+    {
+        Shown s(profile());
+        QWidget* main = s.w->dlg.get();
+        s.w->select(0);
+        Press(main, Qt::CTRL | Qt::Key_L);
+        CIMageDialog* lcd = s.w->dlg->lcdDialog();
+        QVERIFY(lcd->isVisible());
+        main->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), main);
+        s.w->prompter.questionAnswers = {true};
+        QTest::keyClick(s.w->dlg->recordList(), Qt::Key_Delete);
+        const ParameterImage& image = s.w->session().document().image();
+        QCOMPARE(int(image.IconCount()), 0);
+        QVERIFY(s.w->session().document().modified());
+
+        lcd->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), lcd);
+        const qsizetype questions = s.w->prompter.questions.size();
+        const struct
+        {
+            QKeyCombination keys;
+            int icons;
+            bool modified;
+            int onDisk;
+        } steps[] = {
+            {Qt::CTRL | Qt::Key_S, 0, false, 0},
+            {Qt::CTRL | Qt::Key_Z, 1, true, 0},
+            {Qt::CTRL | Qt::Key_Y, 0, false, 0},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 0, false, 0}, // nothing left to redo
+            {Qt::CTRL | Qt::Key_Z, 1, true, 0},
+            {QKeyCombination(Qt::Key_Delete), 1, true, 0}, // not here
+            {Qt::CTRL | Qt::Key_S, 1, false, 1},
+        };
+        for (const auto& step : steps) {
+            const QString what = QKeySequence(step.keys).toString();
+            Press(lcd, step.keys);
+            QVERIFY2(int(image.IconCount()) == step.icons, qPrintable(what));
+            QVERIFY2(s.w->session().document().modified() == step.modified, qPrintable(what));
+            QVERIFY2(int(OnDisk(s.project).IconCount()) == step.onDisk, qPrintable(what));
+            QCOMPARE(QApplication::activeWindow(), lcd);
+        }
+        QCOMPARE(s.w->prompter.questions.size(), questions);
+
+        // The LCD window's own keys.
+        lcd->setZoom(LcdZoom::X2);
+        Press(lcd, Qt::CTRL | Qt::Key_0);
+        QCOMPARE(lcd->zoom(), LcdZoom::X1);
+        Press(lcd, Qt::CTRL | Qt::Key_Equal);
+        QCOMPARE(lcd->zoom(), LcdZoom::X2);
+        QSignalSpy play(lcd, &CIMageDialog::playRequested);
+        QSignalSpy stop(lcd, &CIMageDialog::stopRequested);
+        lcd->setPlayback(QStringLiteral("message 1/1"));
+        Press(lcd, Qt::CTRL | Qt::Key_P);
+        QCOMPARE(play.count(), 1);
+        Press(lcd, Qt::Key_Escape);
+        QCOMPARE(stop.count(), 1);
+        QVERIFY(lcd->isVisible());
     }
 
     void shortcutsRunTheirCommands()
