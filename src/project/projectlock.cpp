@@ -33,7 +33,11 @@ QString PrintableLine(const QByteArray& line)
 
 QString ProjectLock::LockPathFor(const QString& projectPath)
 {
-    return QFileInfo(projectPath).absoluteFilePath() + QStringLiteral(".lock");
+    // Writes go through a link to the file it names, so a link finds that file's lock. (A
+    // path through a linked folder reaches the same lock file already.)
+    const QFileInfo info(projectPath);
+    const QString file = info.canonicalFilePath();
+    return (file.isEmpty() ? info.absoluteFilePath() : file) + QStringLiteral(".lock");
 }
 
 ProjectLock::ProjectLock(const QString& projectPath) : m_lockPath(LockPathFor(projectPath))

@@ -183,6 +183,37 @@ TEST(ProjectLock, SomethingElseAtTheLockPathIsRefused)
     EXPECT_EQ(notes.readAll(), QByteArray("notes"));
 }
 
+// Writes go through a link to the file it names, so the link and that file share one lock.
+TEST(ProjectLock, OtherNamesOfTheProjectShareItsLock)
+{
+    const struct
+    {
+        const char* name;
+        bool fileExists;
+        const char* linked; // the link made in the folder
+        const char* target; // what the link names
+        const char* other;  // the other name of the project, through the link
+    } rows[] = {
+        {"a link to the project", true, "alias.pa", "real/varnholt.pa", "alias.pa"},
+        {"a linked folder", true, "again", "real", "again/varnholt.pa"},
+        {"a linked folder, the project not made yet", false, "again", "real", "again/varnholt.pa"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        const QString project = dir.filePath(QStringLiteral("real/varnholt.pa"));
+        if (row.fileExists)
+            Write(project, QByteArray(16, '\0'));
+        ASSERT_TRUE(QFile::link(dir.filePath(QLatin1String(row.target)),
+                                dir.filePath(QLatin1String(row.linked))));
+        const ProjectLock first(project);
+        ASSERT_TRUE(first.held()) << first.reason().toStdString();
+        const ProjectLock second(dir.filePath(QLatin1String(row.other)));
+        EXPECT_EQ(second.state(), ProjectLock::State::HeldElsewhere);
+    }
+}
+
 TEST(ProjectLock, UnwritableFolderSaysWhy)
 {
     // Not even root may create a file in /proc.
