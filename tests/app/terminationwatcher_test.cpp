@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/terminationwatcher.h"
 #include "eventloopapp.h"
+#include "eventwait.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -20,8 +22,7 @@ TEST(TerminationWatcher, SignalsArriveOnTheEventLoop)
         QSignalSpy spy(&watcher, &TerminationWatcher::terminationRequested);
         ::raise(SIGTERM);
         ::raise(SIGHUP);
-        for (int i = 0; i < 50 && spy.count() < 2; ++i)
-            spy.wait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, test::kEventWaitMs));
         ASSERT_EQ(spy.count(), 2);
         EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
         EXPECT_EQ(spy.at(1).at(0).toInt(), SIGHUP);

@@ -6,6 +6,7 @@
 #include "device/devicelink.h"
 #include "device/devicenotifier.h"
 #include "device/devicestatusevent.h"
+#include "eventwait.h"
 #include "simulatedhid.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ public:
     std::function<void(int box)> whileShowing;
 };
 
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
+inline bool WaitFor(const std::function<bool()>& condition, int ms = kEventWaitMs)
 {
     return QTest::qWaitFor(condition, ms);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The project's history, its saves and the file shared with other programs, without a window.
 #include "eventloopapp.h"
+#include "eventwait.h"
 #include "filehelpers.h"
 #include "opensession.h"
 #include "project/parameterfile.h"
@@ -268,7 +269,7 @@ TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
     other.bytes() = OnDisk(m_paramPath);
     other.setIconDescription(1, QStringLiteral("theirs"));
     SaveElsewhere(m_paramPath, other);
-    ASSERT_TRUE(restored.wait(5000));
+    ASSERT_TRUE(restored.wait(kEventWaitMs));
     EXPECT_EQ(session.document().image().iconDescription(1), QStringLiteral("theirs"));
     EXPECT_TRUE(session.log().text().contains(QStringLiteral("was changed by another program")));
     EXPECT_FALSE(session.document().modified());
@@ -288,7 +289,7 @@ TEST_F(HistoryTest, AChangeOnDiskWithUnsavedEditsIsToldOnceAndReloadBringsItBack
     other.bytes() = OnDisk(m_paramPath);
     other.setIconDescription(1, QStringLiteral("theirs"));
     SaveElsewhere(m_paramPath, other);
-    ASSERT_TRUE(told.wait(5000));
+    ASSERT_TRUE(told.wait(kEventWaitMs));
     EXPECT_EQ(session.log().text().count(QStringLiteral("The project file was changed by another "
                                                         "program.")),
               1);
@@ -323,7 +324,7 @@ TEST_F(HistoryTest, AReadOnlySessionTakesTheLockWhenTheOtherOneEnds)
     m_session.OnNewRecord(4, QStringLiteral("badge"));
     EXPECT_EQ(m_session.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Saved);
     m_open.reset();
-    ASSERT_TRUE(writable.wait(5000));
+    ASSERT_TRUE(writable.wait(kEventWaitMs));
     EXPECT_FALSE(second->document().readOnly());
     EXPECT_TRUE(second->log().text().contains(QStringLiteral("no longer open elsewhere")));
     // It had nothing unsaved: what the first one saved is its project now.

@@ -3,6 +3,7 @@
 // and the session's steps around it.
 #include "app/profilestore.h"
 #include "eventloopapp.h"
+#include "eventwait.h"
 #include "filehelpers.h"
 #include "opensession.h"
 #include "project/parameterfile.h"
@@ -278,7 +279,7 @@ TEST_F(RecoveryWriterTest, WritesAfterTheLastChangeAndRemovesItsOwnCopy)
     QSignalSpy written(&writer, &RecoveryWriter::written);
     writer.changed(true);
     writer.changed(true);
-    EXPECT_TRUE(written.wait(5000));
+    EXPECT_TRUE(written.wait(kEventWaitMs));
     EXPECT_EQ(written.size(), 1); // one write for the burst
     const QString path = writer.file()->path();
     ParameterImage back;

@@ -3,6 +3,7 @@
 // happens, File > Reload, a lock taken when its holder leaves, and SIGTERM while a question
 // is on the screen.
 #include "app/terminationwatcher.h"
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "project/parameterfile.h"
 #include "project/projectlock.h"
@@ -92,7 +93,7 @@ private slots:
         QVERIFY(!bar->isVisible());
         SetIconY(w.session().document(), 2, 44); // an edit not saved yet
         SaveElsewhere(p, 77);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), kEventWaitMs);
         QVERIFY(w.session().log().text().contains(
             QStringLiteral("The project file was changed by another program.")));
         QCOMPARE(w.session().document().image().iconYS(2), 44); // the edits stay until asked
@@ -130,10 +131,10 @@ private slots:
         QVERIFY(Title(w).contains(QStringLiteral("(read-only)")));
         SaveElsewhere(p, 66); // the holder saves, then leaves
         holder.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!Title(w).contains(QStringLiteral("(read-only)")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Title(w).contains(QStringLiteral("(read-only)")), kEventWaitMs);
         QVERIFY(!w.session().document().readOnly());
         QVERIFY(w.session().log().text().contains(QStringLiteral("no longer open elsewhere")));
-        QTRY_COMPARE_WITH_TIMEOUT(int{w.session().document().image().iconXS(1)}, 66, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int{w.session().document().image().iconXS(1)}, 66, kEventWaitMs);
         SetIconY(w.session().document(), 1, 5);
         QCOMPARE(w.session().document().save(), ProjectDocument::SaveOutcome::Saved);
         QCOMPARE(OnDisk(p).iconYS(1), 5);
@@ -173,7 +174,7 @@ private slots:
             modal.question(QStringLiteral("Delete icon 2?"), QStringLiteral("Delete"));
         QVERIFY(!answer);
         QCOMPARE(modal.stillWaiting, 0);
-        QTRY_VERIFY(!w.dlg->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg->isVisible(), kEventWaitMs);
         // The end asked nothing more.
         QCOMPARE(modal.questions.size(), 1);
         QCOMPARE(modal.returned, 1);

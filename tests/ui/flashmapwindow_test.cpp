@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The "Flash map" window after GET BIN and the virtual LCD's "Device colours".
 #include "app/profilestore.h"
+#include "eventwait.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
 #include "flash/pictureworkspace.h"
@@ -157,7 +158,7 @@ private slots:
             QCOMPARE(hit->icon, block.icon);
             QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
             QCoreApplication::sendEvent(view, &help);
-            QTRY_COMPARE(QToolTip::text(), block.title);
+            QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), block.title, kEventWaitMs);
         }
         QCOMPARE(pictures, 3);
         const MapBlock* first = view->blockAt(view->centreOf(view->mapLayout().blocks[1]));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // "GET BIN" from the main window: dialogs, the pass, the file and the report.
+#include "eventwait.h"
 #include "flash/flashbuild.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
@@ -300,14 +301,16 @@ private slots:
         TestWindow w(p, profile(), true);
         w.check(ids::kSync)->click();
         messageMode(w);
-        QTRY_COMPARE(w.hid->writes().size(), std::size_t{1}); // the switch's own selection
+        QTRY_COMPARE_WITH_TIMEOUT(w.hid->writes().size(), std::size_t{1},
+                                  kEventWaitMs); // the switch's own selection
         const std::size_t before = w.hid->writes().size();
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("sync.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();
         // N + 1 selections: number 0 after the mode switch, then 1..N. One that comes while
         // a report is being written waits, and a newer one replaces it, so the device may
         // skip some; those it gets come in order, and the last one always reaches it.
-        QTRY_VERIFY(w.hid->writes().size() > before && w.hid->writes().back().bytes[2] == 4);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.hid->writes().size() > before && w.hid->writes().back().bytes[2] == 4, kEventWaitMs);
         const auto writes = w.hid->writes();
         for (std::size_t i = before + 1; i < writes.size(); ++i)
             QVERIFY(writes[i - 1].bytes[2] < writes[i].bytes[2]);

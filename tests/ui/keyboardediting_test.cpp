@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window from the keyboard: live shortcuts, keys into the cells, editors that write
 // only where they were opened, and what the cells and the log show after an edit.
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/recordview.h"
@@ -270,7 +271,7 @@ private slots:
         w.pick(0);
         w.list()->setFocus();
         w.list()->setCurrentIndex(w.list()->model()->index(row, column));
-        QTRY_COMPARE(Focused(), static_cast<QWidget*>(w.list()));
+        QTRY_COMPARE_WITH_TIMEOUT(Focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
         QTest::keyClick(w.list(), Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         Flush();
@@ -336,7 +337,7 @@ private slots:
                 Flush();
             }
             QApplication::setActiveWindow(w.dlg.get());
-            QTRY_COMPARE(Focused(), static_cast<QWidget*>(w.list()));
+            QTRY_COMPARE_WITH_TIMEOUT(Focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
             Key(Qt::Key_Right);
             Key(Qt::Key_F2);
             QVERIFY(w.textEditor() && w.textEditor()->column() == 1);
@@ -452,7 +453,7 @@ private slots:
         if (complete) {
             QCompleter* completer = editor->completer();
             QVERIFY(completer);
-            QTRY_VERIFY(completer->popup()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(completer->popup()->isVisible(), kEventWaitMs);
             QTest::keyClick(completer->popup(), Qt::Key_Down);
             QTest::keyClick(completer->popup(), Qt::Key_Return);
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The virtual LCD's size at 1:1, its zoom and the readout at every zoom.
+#include "eventwait.h"
 #include "flash/pictureworkspace.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/lcdzoom.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 
 using namespace tessarom;
+using tessarom::test::kEventWaitMs;
 
 Q_DECLARE_METATYPE(tessarom::LcdZoom)
 
@@ -135,7 +137,8 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(dialog.zoom(), LcdZoom::X1);
         QCOMPARE(dialog.viewer()->size(), QSize(1920, 1080));
-        QTRY_VERIFY(dialog.scrollArea()->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.scrollArea()->horizontalScrollBar()->isVisible(),
+                                 kEventWaitMs);
         QVERIFY(dialog.scrollArea()->verticalScrollBar()->isVisible());
         QVERIFY(dialog.size().width() + CIMageDialog::kFrameAllowance.width() <= desktop.width());
     }
@@ -179,7 +182,8 @@ private slots:
             QCOMPARE(pixel, QPoint(point.x() / ZoomFactor(zoom), point.y() / ZoomFactor(zoom)));
         QTest::mouseMove(surface, point + QPoint(-3, -2));
         QTest::mouseMove(surface, point);
-        QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = %1").arg(pixel.x()));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(0)->text(), QStringLiteral("X = %1").arg(pixel.x()),
+                                  kEventWaitMs);
         QCOMPARE(dialog.pane(1)->text(), QStringLiteral("Y = %1").arg(pixel.y()));
         // The readout's colour is the one painted at the cursor.
         const std::uint32_t colour = SurfacePixel(view, *ws.buffers, pixel.x(), pixel.y());
@@ -262,7 +266,7 @@ private slots:
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10),
                                     dialog.viewer()->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(dialog.viewer(), &menuEvent);
-        QTRY_VERIFY(dialog.contextMenu()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.contextMenu()->isVisible(), kEventWaitMs);
         dialog.contextMenu()->hide();
         QCOMPARE(dialog.pane(0)->text(), before);
     }
@@ -276,7 +280,8 @@ private slots:
         dialog.setZoom(LcdZoom::X4);
         QCOMPARE(dialog.viewer()->size(), QSize(1280, 960));
         QCOMPARE(dialog.size(), desktop.size() - CIMageDialog::kFrameAllowance);
-        QTRY_VERIFY(dialog.scrollArea()->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.scrollArea()->horizontalScrollBar()->isVisible(),
+                                 kEventWaitMs);
         QVERIFY(dialog.scrollArea()->verticalScrollBar()->isVisible());
     }
 
@@ -352,14 +357,15 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &move);
-        QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = 20"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(0)->text(), QStringLiteral("X = 20"), kEventWaitMs);
         const QString before = dialog.pane(2)->text();
         QCOMPARE(before, C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)));
         // Another picture under the same pointer: nothing but the repaint happens.
         std::uint32_t* frame = shown.ws.buffers->FrameBuffer.get();
         std::fill(frame, frame + kFramePixels, Bgra(0x12, 0x34, 0xF0, 0xFF));
         surface->requestRepaint();
-        QTRY_COMPARE(dialog.pane(2)->text(), C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(2)->text(),
+                                  C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)), kEventWaitMs);
         QVERIFY(dialog.pane(2)->text() != before);
     }
 
@@ -407,7 +413,7 @@ private slots:
         const QPoint global = viewport->mapToGlobal(pointer.toPoint());
         const QPoint was = dialog.pos();
         dialog.move(was + QPoint(-40, -30));
-        QTRY_VERIFY(dialog.pos() != was);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.pos() != was, kEventWaitMs);
         QCoreApplication::processEvents();
         const QPoint moved = dialog.viewer()->LcdPixel(dialog.viewer()->mapFromGlobal(global));
         QVERIFY2((moved - under).manhattanLength() <= 1,

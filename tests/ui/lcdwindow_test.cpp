@@ -2,6 +2,7 @@
 // The virtual LCD window, its surface and readout, and the ScreenSet command.
 #include "app/postedmessage.h"
 #include "app/profilestore.h"
+#include "eventwait.h"
 #include "flash/pictureworkspace.h"
 #include "lcd/lcdsurface.h"
 #include "lcd/screentable.h"
@@ -186,7 +187,8 @@ private slots:
         // A move from elsewhere, so the pointer really moves onto the point.
         QTest::mouseMove(lcd.viewer(), point + QPoint(7, 5));
         QTest::mouseMove(lcd.viewer(), point);
-        QTRY_COMPARE(lcd.pane(0)->text(), QStringLiteral("X = %1").arg(point.x()));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd.pane(0)->text(), QStringLiteral("X = %1").arg(point.x()),
+                                  kEventWaitMs);
         QCOMPARE(lcd.pane(1)->text(), QStringLiteral("Y = %1").arg(point.y()));
         QCOMPARE(lcd.pane(2)->text(), pane2);
         QCOMPARE(lcd.pane(3)->text(), pane3);
@@ -216,7 +218,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QVERIFY(lcd.pane(0)->text() != QStringLiteral("X = 11"));
         QTest::mousePress(lcd.viewer(), Qt::LeftButton, {}, QPoint(10, 20));
-        QTRY_COMPARE(lcd.pane(0)->text(), QStringLiteral("X = 10"));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd.pane(0)->text(), QStringLiteral("X = 10"), kEventWaitMs);
         QCOMPARE(lcd.viewer()->cursor().shape(), Qt::PointingHandCursor);
     }
 
@@ -230,7 +232,7 @@ private slots:
         lcd.viewer()->view().posX = 9;
         QVERIFY(lcd.close());
         QVERIFY(!lcd.isVisible());
-        QTRY_COMPARE(main.closing, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(main.closing, 1, kEventWaitMs);
         QCOMPARE(main.wParam, 0);
         QCOMPARE(main.lParam, 5);
         // Shown again, it keeps its state.
@@ -445,22 +447,28 @@ private slots:
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &move);
         const int colourPane = lcd->lcdType() > 8 ? 2 : 3;
-        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"),
+                                  kEventWaitMs);
 
         w.select(1); // another icon
-        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:0000FF"));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd->pane(colourPane)->text(), QStringLiteral("C24:0000FF"),
+                                  kEventWaitMs);
         w.check(ids::kMsgMode)->click(); // message mode, nothing selected: the idle screen
-        QTRY_VERIFY(lcd->pane(colourPane)->text() != QStringLiteral("C24:0000FF"));
+        QTRY_VERIFY_WITH_TIMEOUT(lcd->pane(colourPane)->text() != QStringLiteral("C24:0000FF"),
+                                 kEventWaitMs);
         w.select(0);
-        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"),
+                                  kEventWaitMs);
         w.select(1);
-        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:0000FF"));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd->pane(colourPane)->text(), QStringLiteral("C24:0000FF"),
+                                  kEventWaitMs);
 
         // Playback from message 1 again.
         QAction* play = w.dlg->findChild<QAction*>(QStringLiteral("playMessagesCommand"));
         QVERIFY(play);
         play->trigger();
-        QTRY_COMPARE(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"));
+        QTRY_COMPARE_WITH_TIMEOUT(lcd->pane(colourPane)->text(), QStringLiteral("C24:FF0000"),
+                                  kEventWaitMs);
         play->trigger();
     }
 };

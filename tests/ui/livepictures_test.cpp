@@ -2,6 +2,7 @@
 // A picture saved again by another program while it is in view: the LCD, the preview and the
 // thumbnail show the new picture, the log says so, and the project stays as it was.
 #include "app/picturewatcher.h"
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimageviewr.h"
 #include "ui/recordthumbnails.h"
@@ -75,8 +76,9 @@ private slots:
         CImageViewr* lcd = w.dlg->lcdSurface();
         const QPoint onIcon2(23, 5);
         QCOMPARE(Centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
-        QTRY_VERIFY(
-            w.dlg->pictureWatcher()->paths().contains(p.root() + QStringLiteral("/pics/b.bmp")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.dlg->pictureWatcher()->paths().contains(p.root() + QStringLiteral("/pics/b.bmp")),
+            kEventWaitMs);
         const ParameterImage before = w.session().document().image();
         const auto thumbnailCentre = [&](int row) {
             w.dlg->thumbnails()->finish();
@@ -91,7 +93,7 @@ private slots:
         clock.start();
         SaveFromElsewhere(green, p.root() + QStringLiteral("/pics/b.bmp"));
         QTRY_COMPARE_WITH_TIMEOUT(Centre(lcd->grab().toImage(), onIcon2),
-                                  qRgb(0, 255, 0) & 0xFFFFFFu, 10000);
+                                  qRgb(0, 255, 0) & 0xFFFFFFu, kEventWaitMs);
         qInfo("shown on the LCD %lld ms after the save", static_cast<long long>(clock.elapsed()));
         QVERIFY(w.control<QPlainTextEdit>(ids::kLogPane)
                     ->toPlainText()
@@ -120,10 +122,10 @@ private slots:
         w.dlg->show();
         w.select(0);
         const QString a = p.root() + QStringLiteral("/pics/a.bmp");
-        QTRY_VERIFY(w.dlg->pictureWatcher()->paths().contains(a));
+        QTRY_VERIFY_WITH_TIMEOUT(w.dlg->pictureWatcher()->paths().contains(a), kEventWaitMs);
         // Message mode with no message shows nothing: nothing is watched.
         w.check(ids::kMsgMode)->click();
-        QTRY_VERIFY(w.dlg->pictureWatcher()->paths().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(w.dlg->pictureWatcher()->paths().isEmpty(), kEventWaitMs);
     }
 };
 

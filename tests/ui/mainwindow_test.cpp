@@ -4,6 +4,7 @@
 #include "app/profilestore.h"
 #include "device/devicelink.h"
 #include "device/devicenotifier.h"
+#include "eventwait.h"
 #include "flash/flashimage.h"
 #include "lcd/lcdsurface.h"
 #include "mainwindowfixture.h"
@@ -316,7 +317,7 @@ private slots:
         w.check(ids::kSync)->click();
         QCOMPARE(w.dlg->session().device().sync(), 1);
         w.select(2);
-        QTRY_COMPARE(w.hid->writes().size(), std::size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(w.hid->writes().size(), std::size_t{1}, kEventWaitMs);
         const auto writes = w.hid->writes();
         QCOMPARE(writes[0].bytes.size(), std::size_t{17});
         QCOMPARE(writes[0].bytes[1], std::uint8_t{0x83});
@@ -411,7 +412,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(lcd));
         lcd->close();
         QVERIFY(!lcd->isVisible());
-        QTRY_COMPARE(closing.count, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closing.count, 1, kEventWaitMs);
         QCOMPARE(closing.lastW, 0);
         QCOMPARE(closing.lastL, 5);
         w.button(ids::kShowLcd)->click();
@@ -432,7 +433,7 @@ private slots:
         w.hid->plug(kWindowProgrammer);
         emit w.dlg->session().device().notifier()->deviceChange(
             kDbtDeviceArrival, QStringLiteral("/dev/hidraw9?VID_0712&PID_00A0&MI_01"));
-        QTRY_VERIFY(w.dlg->session().device().link()->isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(w.dlg->session().device().link()->isOpen(), kEventWaitMs);
         QCOMPARE(w.dlg->session().log().text(),
                  started + QStringLiteral("hardware connected!\r\n"));
         QCOMPARE(w.control<QPlainTextEdit>(ids::kLogPane)->toPlainText(),
@@ -551,7 +552,8 @@ private slots:
         QVERIFY(pane->isReadOnly());
         QCOMPARE(pane->toPlainText().count(QStringLiteral("line")), 200);
         w.dlg->show();
-        QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(pane->verticalScrollBar()->value(),
+                                  pane->verticalScrollBar()->maximum(), kEventWaitMs);
     }
 };
 

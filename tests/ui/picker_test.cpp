@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The icon picker of a message's Icon[n] cells: completion from "number-name".
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/celltexteditor.h"
 #include "ui/lcd/cimageviewr.h"
@@ -68,7 +69,7 @@ private slots:
         QCOMPARE(completer->currentCompletion(), QStringLiteral("2-battery"));
         QVERIFY(editor->isVisible()); // the list does not end the edit
         emit completer->activated(QStringLiteral("3-badge"));
-        QTRY_COMPARE(editor->text(), QStringLiteral("3"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor->text(), QStringLiteral("3"), kEventWaitMs);
         QTest::keyClick(editor, Qt::Key_Return);
         Flush();
         QCOMPARE(int(w.session().document().image().messageIcon(1, 0)), 3);

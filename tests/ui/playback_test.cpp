@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "Play messages" in the virtual LCD: the order, the loop, the frame, the stops, the unit.
 #include "app/profilestore.h"
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/lcd/cimageviewr.h"
@@ -92,7 +93,7 @@ private slots:
         play->trigger();
         QVERIFY(player->playing());
         QVERIFY(w.dlg->lcdDialog()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 7, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 7, kEventWaitMs);
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(shown.at(i).at(0).toInt(), i % 3 + 1);
             QCOMPARE(shown.at(i).at(1).toInt(), 3);
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(lcd->contextMenu()->actions().contains(play));
         play->trigger();
         MessagePlayer* player = w.dlg->messagePlayer();
-        QTRY_COMPARE_WITH_TIMEOUT(player->current(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->current(), 2, kEventWaitMs);
         QCOMPARE(lcd->playbackText(), QStringLiteral("message 2/3"));
         QCOMPARE(w.dlg->lcdSurface()->grab().toImage(), second);
         QCOMPARE(int(w.session().cursor().number()), 1); // the selection stays

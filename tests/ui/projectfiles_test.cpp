@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Projects from the window: the recovery copy after a crash, New, Open, Open Recent, Save As,
 // Reload and Rename, each the way a user reaches it.
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "session/recoveryfile.h"
 
@@ -85,8 +86,8 @@ void EditThreeTimesAndCrash(TestProject& p, const QString& profile)
     w.prompter.questionAnswers = {true};
     QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete);
     QCOMPARE(int(w.session().document().image().IconCount()), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RecoveryPath(p)), 10000);
-    QTRY_VERIFY(!w.session().document().recovery().pendingWrite());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RecoveryPath(p)), kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.session().document().recovery().pendingWrite(), kEventWaitMs);
     // Destroyed without its close: nothing is saved, nothing is cleaned up.
 }
 
@@ -161,7 +162,7 @@ private slots:
             w.select(1);
             AnswerRename(w.prompter, QStringLiteral("again"));
             Command(w, "renameCommand")->trigger();
-            QTRY_VERIFY(QFileInfo::exists(RecoveryPath(p)));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RecoveryPath(p)), kEventWaitMs);
             w.dlg->close(); // saves: its own copy goes
             QVERIFY(!QFileInfo::exists(RecoveryPath(p)));
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main window's keyboard shortcuts, menus, mnemonics and tooltips.
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimagedialog.h"
 #include "ui/recordview.h"
@@ -144,7 +145,7 @@ private slots:
         QWidget* records = s.w->dlg->recordList();
         for (QWidget* start : {table, records}) {
             start->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), start);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), start, kEventWaitMs);
             QTest::keyClick(start, Qt::Key_Tab);
             QVERIFY(QApplication::focusWidget() != start);
             QApplication::focusWidget()->setFocus();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Thumbnails before the icon list's entries: lazy, cached, texts unchanged.
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/recordthumbnails.h"
 
@@ -77,8 +78,10 @@ private slots:
         RecordThumbnails* thumbnails = w.dlg->thumbnails();
         QListWidget* list = w.dlg->recordList();
         // The rows in view come one per turn of the event loop.
-        QTRY_VERIFY(!list->item(0)->icon().pixmap(RecordThumbnails::kSize).toImage().isNull() &&
-                    qAlpha(Centre(list->item(0))) == 255);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->item(0)->icon().pixmap(RecordThumbnails::kSize).toImage().isNull() &&
+                qAlpha(Centre(list->item(0))) == 255,
+            kEventWaitMs);
         thumbnails->finish();
         const int inView = thumbnails->decodedFiles();
         QVERIFY(inView > 0);
@@ -135,7 +138,7 @@ private slots:
             p.picture(QStringLiteral("live.bmp"), 40, 20, {0, 0, 255, 255});
         }
         list->viewport()->update();
-        QTRY_COMPARE(Centre(list->item(0)), qRgb(0, 0, 255));
+        QTRY_COMPARE_WITH_TIMEOUT(Centre(list->item(0)), qRgb(0, 0, 255), kEventWaitMs);
     }
 
     // An icon that names another picture shows that one at the next repaint.
@@ -155,7 +158,7 @@ private slots:
         w.select(0);
         QVERIFY(w.session().OnPictureChosen(true, p.root() + QStringLiteral("/pics/b.bmp")) == 1);
         list->viewport()->update();
-        QTRY_COMPARE(Centre(list->item(0)), qRgb(0, 255, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(Centre(list->item(0)), qRgb(0, 255, 0), kEventWaitMs);
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Work is never lost in the window: undo and redo, Save, Delete that asks, closing, signals.
 #include "app/terminationwatcher.h"
+#include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "project/parameterfile.h"
 
@@ -136,7 +137,7 @@ private slots:
                 &CTESSAROMDlg::CloseWhenIdle);
         SetIconY(w.session().document(), 2, 55);
         ::raise(SIGTERM);
-        QTRY_VERIFY(!w.dlg->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg->isVisible(), kEventWaitMs);
         QCOMPARE(OnDisk(p).iconYS(2), 55);
     }
 

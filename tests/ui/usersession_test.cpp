@@ -2,6 +2,7 @@
 // One user's session, end to end through the real widgets: a new icon with a chosen picture
 // and a typed position, a new message of three icons on the virtual LCD, close, a second
 // start on the same files, and GET BIN.
+#include "eventwait.h"
 #include "flash/flashimage.h"
 #include "flash/flashoutput.h"
 #include "lcd/lcdsurface.h"
@@ -222,7 +223,7 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
     Flush();
     QVERIFY(u.button(ids::kGetBin)->isEnabled());
     // The three columns fit beside the vertical scroll bar the 25 rows need.
-    QTRY_VERIFY(u.list()->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(u.list()->verticalScrollBar()->isVisible(), kEventWaitMs);
     QVERIFY(3 * u.list()->columnWidth(0) <= u.list()->viewport()->width());
     QVERIFY(!u.list()->horizontalScrollBar()->isVisible());
 
