@@ -6,6 +6,7 @@
 #include "device/hidbackend.h"
 #include "project/picturechoice.h"
 #include "project/projectlocation.h"
+#include "pictures/placement.h"
 #include "project/recordediting.h"
 
 #include <QFileInfo>
@@ -172,6 +173,7 @@ void EditorSession::StartDeviceLink(std::unique_ptr<HidBackend> backend, bool de
 
 void EditorSession::OnSelChangeRecordList(int selectedIndex)
 {
+    m_playedMessage = 0; // the selection draws its own frame
     m_cursor.setNumber(selectedIndex + 1);
     if (mode() == kIconMode)
         SelectIconRecord(current());
@@ -209,14 +211,16 @@ void EditorSession::LogUnshownPicture(const UnshownPicture& picture)
 QStringList EditorSession::PicturesShown() const
 {
     QStringList paths;
-    if (mode() == kIconMode) {
+    const int message = m_playedMessage > 0 ? m_playedMessage : current();
+    if (m_playedMessage == 0 && mode() == kIconMode) {
         if (m_lastIconSelection.hasPicture)
             paths.append(m_lastIconSelection.fullPath);
-    } else if (mode() == kMessageMode && ParameterImage::isMessage(current())) {
-        const int total = std::min<int>(image().messageTotalIcons(current()), layout::kMsgSlots);
+    } else if ((m_playedMessage > 0 || mode() == kMessageMode) &&
+               ParameterImage::isMessage(message)) {
+        const int total = std::min<int>(image().messageTotalIcons(message), layout::kMsgSlots);
         for (int k = 0; k < total; ++k) {
             const QString path =
-                IconPictureFullPath(image(), rootDir(), image().messageIcon(current(), k));
+                IconPictureFullPath(image(), rootDir(), image().messageIcon(message, k));
             if (!path.isEmpty() && !paths.contains(path))
                 paths.append(path);
         }
@@ -228,10 +232,11 @@ void EditorSession::ShowChangedPicture(const QString& path)
 {
     if (!PicturesShown().contains(path))
         return;
-    if (mode() == kMessageMode) {
+    if (m_playedMessage > 0 || mode() == kMessageMode) {
         m_workspace.view.composite = 1;
+        const int message = m_playedMessage > 0 ? m_playedMessage : current();
         for (const UnshownPicture& picture :
-             ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current()))
+             ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), message))
             LogUnshownPicture(picture);
         return;
     }
@@ -248,18 +253,31 @@ void EditorSession::RedrawMessage()
 
 void EditorSession::ShowMessageFrame(int m)
 {
+    m_playedMessage = m;
     m_workspace.view.composite = 1;
     ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m);
 }
 
 void EditorSession::RedrawSelection()
 {
+    m_playedMessage = 0;
     if (mode() == kMessageMode) {
-        ShowMessageFrame(current());
+        m_workspace.view.composite = 1;
+        ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
     } else if (mode() == kIconMode) {
         m_workspace.view.composite = 0;
         SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
     }
+}
+
+void EditorSession::ShowNoRecord()
+{
+    m_playedMessage = 0;
+    m_lastIconSelection = IconSelection{};
+    m_workspace.view.composite = 0;
+    m_workspace.view.pictureWidth = 0;
+    m_workspace.view.pictureHeight = 0;
+    ClearFrame(m_workspace.ctx);
 }
 
 void EditorSession::SelectMessageRecord(int m)

@@ -100,8 +100,9 @@ public:
     const LcdViewState& view() const { return m_workspace.view; }
     const IconSelection& lastIconSelection() const { return m_lastIconSelection; }
 
-    // The picture files the LCD and the preview show now: the selected icon's, or those of
-    // the icons the selected message shows.
+    // The picture files the LCD and the preview show now: the selected icon's, those of the
+    // icons the selected message shows, or while the messages play those of the message on
+    // the LCD.
     QStringList PicturesShown() const;
     // path, one of them, was changed on disk: it is decoded again and the LCD and the preview
     // show it; the project and the cells stay as they are.
@@ -122,10 +123,15 @@ public:
     // now (after an edit of its cells); the cells themselves are left alone.
     void RedrawMessage();
     // The LCD frame of message m as selecting it composes it, the selection left alone (for
-    // playing the messages in turn).
+    // playing the messages in turn): the LCD shows m until the playing ends.
     void ShowMessageFrame(int m);
+    // The messages have stopped playing: the LCD belongs to the selection again.
+    void EndMessageFrames() { m_playedMessage = 0; }
+    int playedMessage() const { return m_playedMessage; }
     // The LCD frame of the current selection again, in the current mode.
     void RedrawSelection();
+    // No record is selected: the LCD shows an empty frame.
+    void ShowNoRecord();
     // chosen false: the file dialog was cancelled. 1 when the tail ran, 0 when refused.
     int OnPictureChosen(bool chosen, const QString& path);
     // The number "New Icon" offers, or 0 after the no-mode message.
@@ -185,6 +191,7 @@ private:
     DeviceSync m_device{m_log};
     BuildRunner m_builds{m_workspace, m_document, m_cursor, m_device, m_log};
     IconSelection m_lastIconSelection;
+    int m_playedMessage = 0; // the message played on the LCD; 0 while the selection is shown
 };
 
 } // namespace tessarom

@@ -95,6 +95,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -166,12 +167,17 @@ private:
     void SwitchProject(const QString& path);
     // The window shows the project the session has just opened.
     void ProjectOpened();
+    // The record the new project starts at is shown on the LCD.
+    void ShowOpenedRecord();
     // Copies of unsaved changes left by a run that ended without closing: Restore, Discard,
     // Later.
     void OfferRecovery();
     void OnRename();
     // The pictures in view are watched for changes made on disk by other programs.
     void WatchShownPictures();
+    // The watch follows what is in view once the current burst of changes is over (a set of
+    // pictures the same as before costs nothing).
+    void FollowShownPictures();
     void UpdateWatchedPictures();
     void OnPictureFileChanged(const QString& path);
     void OnNewRecord();
@@ -244,6 +250,7 @@ private:
     QTimer* m_watchUpdate = nullptr;
     QWidget* m_changedBar = nullptr; // "changed by another program", with Reload
     bool m_ending = false;           // told to end: the close asks nothing
+    bool m_recoveryDue = false;      // the recovery question waits for the window's show
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 

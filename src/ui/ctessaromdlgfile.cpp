@@ -136,6 +136,7 @@ void CTESSAROMDlg::SwitchProject(const QString& path)
         m_session->document().path() != QFileInfo(path).absoluteFilePath())
         return;
     ProjectOpened();
+    ShowOpenedRecord();
     OfferRecovery();
 }
 
@@ -164,8 +165,10 @@ void CTESSAROMDlg::OnNewProject()
                                .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (m_session->OpenProject(path))
+    if (m_session->OpenProject(path)) {
         ProjectOpened();
+        ShowOpenedRecord();
+    }
 }
 
 void CTESSAROMDlg::ProjectOpened()
@@ -185,6 +188,19 @@ void CTESSAROMDlg::ProjectOpened()
     UpdateTitle();
     m_session->NoteRecentProject();
     FillRecentMenu();
+}
+
+void CTESSAROMDlg::ShowOpenedRecord()
+{
+    // The LCD, its readout and the device show the new project's record as a selection of
+    // it would; with none, an empty frame.
+    if (SelectedRecordIndex() >= 0) {
+        OnSelChangeRecordList();
+        return;
+    }
+    StopPlayback(false);
+    m_showLcdButton->setEnabled(false);
+    m_session->ShowNoRecord();
 }
 
 void CTESSAROMDlg::OfferRecovery()

@@ -17,12 +17,16 @@ void CTESSAROMDlg::ConnectPlayback()
         m_session->ShowMessageFrame(m);
         if (m_lcdDialog)
             m_lcdDialog->setPlayback(QStringLiteral("message %1/%2").arg(m).arg(count));
+        // The pictures of the message on the LCD are the ones watched.
+        FollowShownPictures();
     });
     connect(m_player, &MessagePlayer::stopped, this, [this] {
         if (m_lcdDialog)
             m_lcdDialog->setPlayback(QString());
+        m_session->EndMessageFrames();
         if (m_redrawAfterPlayback)
             m_session->RedrawSelection();
+        FollowShownPictures();
     });
 }
 

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QShowEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,7 +64,29 @@ void CTESSAROMDlg::OnInitDialog()
     m_session->NoteRecentProject();
     FillRecentMenu();
     WatchShownPictures();
-    OfferRecovery();
+    // Asked once the window is on the screen, so the question stands over it.
+    m_recoveryDue = true;
+}
+
+void CTESSAROMDlg::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_recoveryDue)
+        return;
+    m_recoveryDue = false;
+    // From the event loop: the window is mapped and painted first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_ending)
+                return;
+            if (!isVisible()) {
+                m_recoveryDue = true; // hidden again meanwhile: asked at the next show
+                return;
+            }
+            OfferRecovery();
+        },
+        Qt::QueuedConnection);
 }
 
 CImageViewr* CTESSAROMDlg::lcdSurface() const

@@ -23,13 +23,19 @@ void CTESSAROMDlg::WatchShownPictures()
     m_watchUpdate->setSingleShot(true);
     m_watchUpdate->setInterval(0);
     connect(m_watchUpdate, &QTimer::timeout, this, &CTESSAROMDlg::UpdateWatchedPictures);
-    const auto later = [this] { m_watchUpdate->start(); };
+    const auto later = [this] { FollowShownPictures(); };
     connect(m_session, &EditorSession::previewRequested, this, later);
     connect(m_session, &EditorSession::projectChanged, this, later);
     connect(&m_session->cursor(), &RecordCursor::cellsReset, this, later);
     connect(&m_session->cursor(), &RecordCursor::recordListChanged, this, later);
     connect(m_recordList->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
     UpdateWatchedPictures();
+}
+
+void CTESSAROMDlg::FollowShownPictures()
+{
+    if (m_watchUpdate)
+        m_watchUpdate->start();
 }
 
 void CTESSAROMDlg::UpdateWatchedPictures()

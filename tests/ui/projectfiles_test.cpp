@@ -71,6 +71,21 @@ QString RecoveryPath(const TestProject& p)
     return RecoveryFile(p.paramPath()).path();
 }
 
+// The window on the screen, and the start-up's question asked from the event loop's turn
+// after the show (none asked before).
+void ShowForTheOffer(TestWindow& w, qsizetype expected)
+{
+    QVERIFY(w.prompter.choices.isEmpty());
+    QVERIFY(!w.session().document().modified());
+    w.dlg->show();
+    QApplication::setActiveWindow(w.dlg.get());
+    QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
+    if (expected > 0)
+        QTRY_COMPARE(w.prompter.choices.size(), expected);
+    Flush();
+    QCOMPARE(w.prompter.choices.size(), expected);
+}
+
 // Three edits, the copy written, then the window gone without closing (kill -9).
 void EditThreeTimesAndCrash(TestProject& p, const QString& profile)
 {
@@ -110,7 +125,7 @@ private slots:
 
         TestWindow next(p, profile(), false,
                         [](ScriptedUiPrompter& prompter) { prompter.choiceAnswers = {0}; });
-        QCOMPARE(next.prompter.choices.size(), 1);
+        ShowForTheOffer(next, 1);
         const QString offer = next.prompter.choices.front();
         QVERIFY2(offer.startsWith(
                      QStringLiteral("TESSAROM|Unsaved changes to %1 from ").arg(p.paramPath())),
@@ -126,8 +141,6 @@ private slots:
         QCOMPARE(next.entries(), QStringList{QStringLiteral("     1-first")});
         QVERIFY(next.button(ids::kShowLcd)->isEnabled()); // the restored record is shown
 
-        next.dlg->show();
-        QApplication::setActiveWindow(next.dlg.get());
         QVERIFY(QTest::qWaitForWindowActive(next.dlg.get()));
         QTest::keySequence(next.dlg.get(), QKeySequence::Save);
         QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("first"));
@@ -154,7 +167,7 @@ private slots:
         {
             TestWindow w(p, profile(), false,
                          [=](ScriptedUiPrompter& prompter) { prompter.choiceAnswers = {answer}; });
-            QCOMPARE(w.prompter.choices.size(), 1);
+            ShowForTheOffer(w, 1);
             QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("logo"));
             QVERIFY(!w.dlg->isWindowModified());
             // This run's own edits are kept beside the copy put off, never over it.
@@ -168,7 +181,7 @@ private slots:
         }
         MakeOld(p.paramPath());
         TestWindow again(p, profile());
-        QCOMPARE(again.prompter.choices.size(), offeredAgain ? 1 : 0);
+        ShowForTheOffer(again, offeredAgain ? 1 : 0);
     }
 
     void openRecentAndSwitchingAsksAboutUnsavedChanges()
