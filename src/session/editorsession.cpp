@@ -4,9 +4,9 @@
 #include "app/profilestore.h"
 #include "app/prompter.h"
 #include "device/hidbackend.h"
+#include "pictures/placement.h"
 #include "project/picturechoice.h"
 #include "project/projectlocation.h"
-#include "pictures/placement.h"
 #include "project/recordediting.h"
 
 #include <QFileInfo>

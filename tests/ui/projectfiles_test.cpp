@@ -4,12 +4,15 @@
 #include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "session/recoveryfile.h"
+#include "ui/lcd/cimagedialog.h"
+#include "ui/lcd/cimageviewr.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -280,6 +283,86 @@ private slots:
         QCOMPARE(w.session().document().path(), fresh + QStringLiteral(".pa"));
         QCOMPARE(QFileInfo(fresh + QStringLiteral(".pa")).size(), qint64(layout::kFileSize));
         QCOMPARE(w.dlg->recordList()->count(), 0);
+    }
+
+    // Open, Open Recent, New and Reload: the LCD and its readout show the record the window
+    // now stands at, without a further selection.
+    void theLcdShowsTheProjectSwitchedTo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("readout");
+        QTest::newRow("Open") << "open"
+                              << "C16:07E0";
+        QTest::newRow("Open Recent") << "recent"
+                                     << "C16:07E0";
+        QTest::newRow("New") << "new"
+                             << "C16:FFFF";
+        QTest::newRow("Reload") << "reload"
+                                << "C16:07E0";
+    }
+    void theLcdShowsTheProjectSwitchedTo()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, readout);
+        TestProject p;
+        p.icon(1, QStringLiteral("red"), p.picture(QStringLiteral("r.bmp"), 8, 8, {255, 0, 0, 255}),
+               2, 2, 8, 8);
+        p.save();
+        // The root folder stays the window's: the other project's picture lies under it.
+        const QString green = p.picture(QStringLiteral("g.bmp"), 8, 8, {0, 255, 0, 255});
+        TestProject other;
+        other.icon(1, QStringLiteral("green"), green, 2, 2, 8, 8);
+        other.save();
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        if (how == QLatin1String("recent")) {
+            // Both in the list: the other project once opened, then this one again.
+            for (const QString& path : {other.paramPath(), p.paramPath()}) {
+                w.prompter.openAnswers = {path};
+                Command(w, "openCommand")->trigger();
+            }
+            QCOMPARE(w.session().document().path(), p.paramPath());
+        }
+        w.pick(0);
+        w.dlg->OnShowLcd();
+        CIMageDialog* lcd = w.dlg->lcdDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(lcd));
+        CImageViewr* surface = w.dlg->lcdSurface();
+        const QPointF at(5, 5);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        const auto colourShown = [&] {
+            for (int i = 2; i < 4; ++i)
+                if (lcd->pane(i) && lcd->pane(i)->text().startsWith(QLatin1String("C16:")))
+                    return lcd->pane(i)->text();
+            return QString();
+        };
+        QTRY_COMPARE(colourShown(), QStringLiteral("C16:F800"));
+        QCOMPARE(surface->grab().toImage().pixel(5, 5) & 0xFFFFFFu, 0xFF0000u);
+
+        if (how == QLatin1String("open")) {
+            w.prompter.openAnswers = {other.paramPath()};
+            Command(w, "openCommand")->trigger();
+        } else if (how == QLatin1String("recent")) {
+            auto* recent = w.dlg->findChild<QMenu*>(QStringLiteral("recentMenu"));
+            emit recent->aboutToShow();
+            recent->actions().at(1)->trigger();
+        } else if (how == QLatin1String("new")) {
+            w.prompter.saveAnswers = {{p.path(QStringLiteral("empty.pa")), 1}};
+            Command(w, "newProjectCommand")->trigger();
+        } else {
+            // Another program gave icon 1 another picture.
+            ParameterImage changed = w.session().document().image();
+            changed.setIconPicturePath(1, green);
+            QString error;
+            QVERIFY(WriteParameterImage(p.paramPath(), changed, &error));
+            Command(w, "reloadCommand")->trigger();
+        }
+        QCOMPARE(w.prompter.messages.join(QLatin1Char('\n')), QString());
+        QTRY_COMPARE(colourShown(), readout);
+        const QRgb expected = readout == QLatin1String("C16:FFFF") ? 0xFFFFFFu : 0x00FF00u;
+        QCOMPARE(surface->grab().toImage().pixel(5, 5) & 0xFFFFFFu, expected);
     }
 
     void aSaveThatFailsOffersSaveAs()
