@@ -5,6 +5,7 @@
 #include "eventwait.h"
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimageviewr.h"
+#include "ui/messageplayer.h"
 #include "ui/recordthumbnails.h"
 
 #include <QElapsedTimer>
@@ -110,6 +111,50 @@ private slots:
         QVERIFY(w.session().document().image().bytes() == before.bytes());
         QVERIFY(!w.session().document().modified());
         QVERIFY(!w.session().document().history().canUndo());
+    }
+
+    // While the messages play, the pictures watched are those of the message on the LCD; at
+    // the stop, the selection's again.
+    void aPictureSavedDuringPlaybackIsShownAgain()
+    {
+        TestProject p;
+        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
+               8);
+        p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
+               8);
+        p.message(1, QStringLiteral("selected"), {1}, 0);
+        p.message(2, QStringLiteral("played"), {2}, 60000);
+        p.save();
+        const QString green = p.path(QStringLiteral("green.bmp"));
+        picgen::WritePictureFile(green, picgen::Bmp24(picgen::Picture(8, 8, kGreen)));
+        const QString a = p.root() + QStringLiteral("/pics/a.bmp");
+        const QString b = p.root() + QStringLiteral("/pics/b.bmp");
+
+        TestWindow w(p, profile());
+        w.dlg->show();
+        w.check(ids::kMsgMode)->click();
+        w.select(0);
+        QTRY_COMPARE(w.dlg->pictureWatcher()->paths(), QStringList{a});
+        MessagePlayer* player = w.dlg->messagePlayer();
+        w.dlg->OnPlayMessages();
+        QVERIFY(player->playing());
+        QTRY_COMPARE_WITH_TIMEOUT(player->current(), 2, 10000);
+        CImageViewr* lcd = w.dlg->lcdSurface();
+        const QPoint onIcon2(23, 5);
+        QCOMPARE(Centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QTRY_COMPARE(w.dlg->pictureWatcher()->paths(), QStringList{b});
+
+        SaveFromElsewhere(green, b);
+        QTRY_COMPARE_WITH_TIMEOUT(Centre(lcd->grab().toImage(), onIcon2),
+                                  qRgb(0, 255, 0) & 0xFFFFFFu, 10000);
+        QVERIFY(player->playing());
+        QCOMPARE(player->current(), 2);
+
+        w.dlg->OnPlayMessages(); // the command again stops
+        QVERIFY(!player->playing());
+        QTRY_COMPARE(w.dlg->pictureWatcher()->paths(), QStringList{a});
+        QCOMPARE(Centre(lcd->grab().toImage(), QPoint(5, 5)), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QVERIFY(!w.session().document().modified());
     }
 
     void aPictureNotInViewIsNotWatched()
