@@ -105,8 +105,10 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
         e.offset = static_cast<std::uint32_t>(start);
     }
     image.setEntry(n, e);
-    CopyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(),
-                    static_cast<std::uint32_t>(size), e.flags == flash::kFlagMono);
+    // A pass that reads headers only has no pixels to store: the entry is all it keeps.
+    if (!ctx.headersOnly)
+        CopyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(),
+                        static_cast<std::uint32_t>(size), e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);
     return {};

@@ -32,8 +32,8 @@ struct PictureCanvas
     // Where the readers work, when set (for the length of a build); else they allocate.
     ReaderMemory* readerMemory = nullptr;
     // Read only what tells whether a picture decodes, and its size and type (ProbePicture):
-    // where the header tells, no pixel is written. For a pass that keeps nothing of what it
-    // stores, only where it would go.
+    // where the header tells, no pixel is written, and a build stores the picture table's
+    // entries but no picture data. For a pass that keeps only where each picture would go.
     bool headersOnly = false;
 };
 

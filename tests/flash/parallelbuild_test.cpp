@@ -75,10 +75,13 @@ struct BuildRun
 // Runs the builds of `projects` one after the other in one workspace, as a GUI session does.
 // `headless`: as the command line builds, with no observer and no repaint sink; the state is
 // then seen once after each build.
+// `headersOnly`: reading no more of a picture than tells whether it is stored.
 BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
-                  std::uint32_t frameWidth, std::uint32_t frameHeight, bool headless = false)
+                  std::uint32_t frameWidth, std::uint32_t frameHeight, bool headless = false,
+                  bool headersOnly = false)
 {
     PictureRig rig;
+    rig.ctx.headersOnly = headersOnly;
     rig.view.frameWidth = frameWidth;
     rig.view.frameHeight = frameHeight;
     if (headless)
@@ -140,6 +143,32 @@ void ExpectSameRun(const BuildRun& sequential, const BuildRun& parallel)
     }
     EXPECT_TRUE(sequential.image == parallel.image) << "flash images differ";
     EXPECT_EQ(sequential.messages, parallel.messages);
+}
+
+// A pass that reads headers only stores, refuses and places every picture as the whole
+// pass does: the same picture table, end, report and reasons; only the data is left out.
+void ExpectSamePlaces(const BuildRun& whole, const BuildRun& headers)
+{
+    ASSERT_EQ(whole.results.size(), headers.results.size());
+    for (std::size_t b = 0; b < whole.results.size(); ++b) {
+        const FlashBuildResult& w = whole.results[b];
+        const FlashBuildResult& h = headers.results[b];
+        EXPECT_EQ(w.finalAddr, h.finalAddr);
+        EXPECT_EQ(w.report, h.report);
+        ASSERT_EQ(w.notStored.size(), h.notStored.size());
+        for (std::size_t k = 0; k < w.notStored.size(); ++k) {
+            EXPECT_EQ(w.notStored[k].number, h.notStored[k].number);
+            EXPECT_EQ(w.notStored[k].reason, h.notStored[k].reason);
+            EXPECT_EQ(w.notStored[k].outcome, h.notStored[k].outcome);
+            EXPECT_EQ(w.notStored[k].status, h.notStored[k].status);
+        }
+        ASSERT_EQ(w.inputs.size(), h.inputs.size());
+        for (std::size_t k = 0; k < w.inputs.size(); ++k)
+            EXPECT_TRUE(w.inputs[k].file == h.inputs[k].file) << w.inputs[k].number;
+    }
+    EXPECT_TRUE(whole.image.left(static_cast<qsizetype>(flash::kTableSize)) ==
+                headers.image.left(static_cast<qsizetype>(flash::kTableSize)))
+        << "picture tables differ";
 }
 
 // Every way a load can end, between pictures that are stored: what one picture leaves in the
@@ -254,6 +283,23 @@ protected:
         }
     }
 };
+
+TEST_P(ParallelBuild, HeadersOnlyPlacesAsTheWholePass)
+{
+    const ParallelCase& c = GetParam();
+    std::vector<std::unique_ptr<TestProject>> projects;
+    std::vector<const TestProject*> order;
+    for (const auto& make : c.builds) {
+        projects.push_back(std::make_unique<TestProject>());
+        make(*projects.back());
+        order.push_back(projects.back().get());
+    }
+    const BuildRun whole = BuildAll(order, 1, c.frameWidth, c.frameHeight, true);
+    for (const int jobs : {1, 2, 8}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        ExpectSamePlaces(whole, BuildAll(order, jobs, c.frameWidth, c.frameHeight, true, true));
+    }
+}
 
 TEST_P(ParallelBuild, MatchesTheOneJobPass)
 {
