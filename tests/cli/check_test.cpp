@@ -38,8 +38,8 @@ struct EveryFaultProject
         project.icon(5, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(8, 4, 8)); // size only
         project.icon(6, QStringLiteral("big.bmp"), big);
         project.icon(7, QStringLiteral("big.bmp"), {});
-        project.icon(8, QStringLiteral("big.bmp"), {});           // no room left
-        project.icon(9, QStringLiteral("logo.bmp"), {}, 1900, 0); // partly off the screen
+        project.icon(8, QStringLiteral("big.bmp"), {});                     // no room left
+        project.icon(9, QStringLiteral("logo.bmp"), QByteArray(), 1900, 0); // partly off the screen
         project.icon(10, QStringLiteral("LOGO.PNG"),
                      picgen::Png(test::Pattern(4, 4), picgen::PngFormat{}));
         const char* names[] = {"logo",  "none",  "gone",  "bad jpeg", "eight",

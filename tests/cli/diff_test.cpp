@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeRow{
             "IconAddedAndSlotChanged",
             [](Side& s) {
-                s.project.icon(4, QStringLiteral("red.bmp"), {}, 50, 50);
+                s.project.icon(4, QStringLiteral("red.bmp"), QByteArray(), 50, 50);
                 s.project.image().setMessageIcon(2, 0, 1);
             },
             {"iconCount: 3 -> 4", "icon 4: added", "icon 4: number: 0 -> 4",
@@ -258,7 +258,7 @@ TEST_P(DiffTrouble, IsStatusTwo)
     const CliRun r = Cli(args);
     EXPECT_EQ(r.status, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("tessarom-cli diff: ")) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(b.project.folder().path(QStringLiteral("pics/index.html"))));
+    EXPECT_FALSE(QFileInfo::exists(b.project.root() + QStringLiteral("/pics/index.html")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,9 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Side& a, Side& b) {
                        b.project.icon(3, QStringLiteral("icon-0001-new.png"), "x");
                        b.save();
-                       return DiffArgs(a, b,
-                                       {QStringLiteral("--html"),
-                                        b.project.folder().path(QStringLiteral("pics"))});
+                       return DiffArgs(
+                           a, b,
+                           {QStringLiteral("--html"), b.project.root() + QStringLiteral("/pics")});
                    }}),
     [](const auto& tested) { return std::string(tested.param.name); });
 

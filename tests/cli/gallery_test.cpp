@@ -188,7 +188,7 @@ TEST_P(GalleryRefusals, WriteNothing)
         Cli(QStringList{QStringLiteral("render")} + p.args(QStringLiteral("0")) + extra);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("tessarom-cli render: ")) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(p.project.folder().path(QStringLiteral("pics/index.html"))));
+    EXPECT_FALSE(QFileInfo::exists(p.project.root() + QStringLiteral("/pics/index.html")));
     EXPECT_FALSE(QFileInfo::exists(p.project.folder().path(QStringLiteral("out/index.html"))));
     EXPECT_EQ(ReadAll(p.file), before);
 }
@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LeftoverProject& p) {
                        p.project.icon(4, QStringLiteral("icon-0002.png"), "x");
                        p.file = p.project.save();
-                       return Dir(p, QStringLiteral("pics"));
+                       return QStringList{QStringLiteral("--all"), QStringLiteral("--output-dir"),
+                                          p.project.root() + QStringLiteral("/pics")};
                    }},
         RefusalRow{"FolderIsAFile", 1,
                    [](LeftoverProject& p) {

@@ -72,7 +72,10 @@ struct Scene
         return path(QStringLiteral("config/") + QString::fromUtf8(ProfileStore::kOrganisation) +
                     QStringLiteral("/tessarom.conf"));
     }
-    QString pic(const QString& name) const { return path(QStringLiteral("pics/") + name); }
+    QString pic(const QString& name) const
+    {
+        return project.root() + QStringLiteral("/pics/") + name;
+    }
     // Sets icon n's picture path (relative to the root) and saves the project again.
     void setPicture(int n, const QString& relative)
     {
@@ -347,7 +350,7 @@ std::vector<Row> OutputRows()
              return s.common("build") + QStringList{QStringLiteral("-o"),
                                                     s.path(QStringLiteral("out.bin")),
                                                     QStringLiteral("--header"),
-                                                    s.path(QStringLiteral("pics/../pics/p2.bmp"))};
+                                                    s.pic(QStringLiteral("../pics/p2.bmp"))};
          },
          2, "(icon 2's picture); refusing to write over it"},
         {"build_map_over_a_missing_picture",
@@ -437,7 +440,7 @@ std::vector<Row> OutputRows()
              // Its pictures lie under the folder of the project it writes: /p1.bmp is the
              // file pics/p1.bmp.
              return QStringList{QStringLiteral("import"), json, QStringLiteral("--project"),
-                                s.path(QStringLiteral("pics/p1.bmp"))};
+                                s.pic(QStringLiteral("p1.bmp"))};
          },
          2, "(icon 1's picture); refusing to write over it"},
         {"info_appended_to_its_project",
@@ -458,13 +461,13 @@ std::vector<Row> OutputRows()
         {"build_to_dot_dot",
          [](Scene& s) {
              return s.common("build") +
-                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("pics/.."))};
+                    QStringList{QStringLiteral("-o"), s.pic(QStringLiteral(".."))};
          },
          2, "names a folder, not a file"},
         {"build_to_a_folder_and_dot",
          [](Scene& s) {
              return s.common("build") +
-                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("pics/."))};
+                    QStringList{QStringLiteral("-o"), s.pic(QStringLiteral("."))};
          },
          2, "names a folder, not a file"},
         {"export_to_dot_dot", exportTo(QStringLiteral("..")), 2,
@@ -473,7 +476,7 @@ std::vector<Row> OutputRows()
          [](Scene& s) {
              return s.common("build") +
                     QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
-                                QStringLiteral("--report"), s.path(QStringLiteral("pics/."))};
+                                QStringLiteral("--report"), s.pic(QStringLiteral("."))};
          },
          2, "--report "},
         {"export_to_dev_null", exportTo(QStringLiteral("/dev/null")), 0, nullptr},

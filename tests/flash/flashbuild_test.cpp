@@ -162,7 +162,7 @@ TEST(FlashBuild, GoldenImageOfThreePictures)
 {
     TestProject project;
     project.icon(1, QStringLiteral("c.bmp"), picgen::Bmp24(test::Pattern(3, 2)), 5, 6);
-    project.icon(2, QString(), {}, 9, 9); // no picture: skipped, entry 2 not written
+    project.icon(2, QString(), QByteArray(), 9, 9); // no picture: skipped, entry 2 not written
     project.icon(3, QStringLiteral("m.bmp"),
                  picgen::Bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}), 1, 2);
     project.icon(4, QStringLiteral("a.png"), picgen::Png(test::Pattern(2, 2, 128), {}), 0, 300);

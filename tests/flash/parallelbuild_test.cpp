@@ -197,7 +197,7 @@ void EveryOutcome(TestProject& p)
            picgen::Truncated(picgen::Jpeg(Pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
     p.icon(++n, QStringLiteral("spoilt.jpg"),
            picgen::Scrambled(picgen::Jpeg(Pattern(120, 80), {}), 700, 48));
-    p.icon(++n, QStringLiteral("first.png"), {}, 3, 4);
+    p.icon(++n, QStringLiteral("first.png"), QByteArray(), 3, 4);
     p.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
     p.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Grey, 80}));
     p.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Cmyk, 80}));
@@ -236,15 +236,15 @@ void LongProject(TestProject& p)
     };
     const char* names[] = {"f0.png", "f1.jpg", "f2.bmp", "f3.bmp", "f4.png"};
     for (int k = 0; k < 5; ++k)
-        p.folder().write(QStringLiteral("pics/") + QLatin1String(names[k]), files[k]);
+        p.write(QStringLiteral("pics/") + QLatin1String(names[k]), files[k]);
     for (int n = 1; n <= 90; ++n) {
         if (n % 11 == 0)
             p.icon(n, QString(), {});
         else if (n % 17 == 0)
             p.icon(n, QStringLiteral("gone.jpg"), {});
         else
-            p.icon(n, QString::fromLatin1(names[n % 5]), {}, static_cast<std::uint16_t>(n),
-                   static_cast<std::uint16_t>(n / 2));
+            p.icon(n, QString::fromLatin1(names[n % 5]), QByteArray(),
+                   static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(n / 2));
     }
 }
 

@@ -43,7 +43,7 @@ public:
 private slots:
     void droppedFilesBecomeIconsInOneStep()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("one"),
                p.picture(QStringLiteral("one.bmp"), 4, 4, {0, 0, 255, 255}), 5, 5);
         p.save();

@@ -130,7 +130,7 @@ void EditingFlowsTest::newRecord()
     QFETCH(int, mode);
     QFETCH(QString, description);
     QFETCH(QString, stored);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     for (int n = 1; n <= 3; ++n) {
         project.icon(n, QStringLiteral("I%1").arg(n), QString(), 0, 0);
         project.message(n, QStringLiteral("M%1").arg(n), {});
@@ -187,11 +187,11 @@ void EditingFlowsTest::newRecordTableFull()
     QFETCH(int, mode);
     QFETCH(int, count);
     QFETCH(QString, refusal);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     if (mode == 0)
-        project.image.setIconCount(static_cast<std::uint16_t>(count));
+        project.image().setIconCount(static_cast<std::uint16_t>(count));
     else
-        project.image.setMessageCount(static_cast<std::uint16_t>(count));
+        project.image().setMessageCount(static_cast<std::uint16_t>(count));
     project.save();
     Session s(project, Profile("full"));
     QVERIFY(s.ready());
@@ -207,8 +207,8 @@ void EditingFlowsTest::newRecordTableFull()
     const ParameterImage& image = s.dlg->session().document().image();
     if (!refusal.isEmpty()) {
         QCOMPARE(s.prompter.messages, QStringList{refusal});
-        QVERIFY(SameBytes(image, project.image));
-        QVERIFY(SameBytes(OnDisk(project), project.image));
+        QVERIFY(SameBytes(image, project.image()));
+        QVERIFY(SameBytes(OnDisk(project), project.image()));
         QCOMPARE(int(s.dlg->session().cursor().number()), before);
         QCOMPARE(s.entries().size(), count);
         return;
@@ -237,7 +237,7 @@ void EditingFlowsTest::deleteRecord()
     QFETCH(int, k);
     QFETCH(QString, left);
     QFETCH(int, slot);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     // Past the end: a fifth icon, selected and deleted, leaves the current number at 5.
     const int icons = k > 4 ? 5 : 4;
     for (int n = 1; n <= icons; ++n)
@@ -273,7 +273,7 @@ void EditingFlowsTest::deleteRecord()
     QCOMPARE(int(image.messageIcon(1, 0)), slot);
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
     QCOMPARE(int(s.dlg->session().cursor().number()), k);
-    QVERIFY(SameBytes(OnDisk(project), project.image)); // nothing saved
+    QVERIFY(SameBytes(OnDisk(project), project.image())); // nothing saved
 }
 
 void EditingFlowsTest::iconPositionEdit_data()
@@ -292,7 +292,7 @@ void EditingFlowsTest::iconPositionEdit()
 {
     QFETCH(QString, typed);
     QFETCH(int, xs);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
@@ -373,7 +373,7 @@ void EditingFlowsTest::messageCellEdit()
     QFETCH(QString, typed);
     QFETCH(MessageField, field);
     QFETCH(int, value);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("a"), QString(), 0, 0);
     project.icon(2, QStringLiteral("b"), QString(), 0, 0);
     project.message(1, QStringLiteral("first"), {1, 2, 1, 2}, 7);
@@ -391,7 +391,7 @@ void EditingFlowsTest::messageCellEdit()
     s.textEditor()->clear();
     s.type(typed);
 
-    ParameterImage expected = project.image;
+    ParameterImage expected = project.image();
     switch (field) {
     case MessageField::None:
         break;
@@ -432,7 +432,7 @@ void EditingFlowsTest::cellEditIsOneStep()
     QFETCH(int, column);
     QFETCH(int, key);
     QFETCH(bool, kept);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.message(1, QStringLiteral("first"), {1}, 7);
@@ -479,7 +479,7 @@ void EditingFlowsTest::cellEditIsOneStep()
 
 void EditingFlowsTest::commandKeyEndsTheCellEdit()
 {
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("a"), QString(), 0, 0);
     project.message(1, QStringLiteral("first"), {1}, 7);
     project.save();
@@ -503,7 +503,7 @@ void EditingFlowsTest::commandKeyEndsTheCellEdit()
 
 void EditingFlowsTest::closingSavesTheOpenCell()
 {
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("a"), QString(), 0, 0);
     project.message(1, QStringLiteral("first"), {1}, 7);
     project.save();
@@ -546,7 +546,7 @@ void EditingFlowsTest::pictureChosen()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, stored);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     const QString old =
         project.picture(QStringLiteral("a-much-longer-old-name.bmp"), 64, 32, kBlue);
     project.icon(1, QStringLiteral("logo"), old, 10, 20, 64, 32);
@@ -574,7 +574,7 @@ void EditingFlowsTest::pictureChosen()
     const ParameterImage& image = s.dlg->session().document().image();
     if (stored.startsWith(QLatin1Char('!'))) {
         QCOMPARE(s.prompter.messages, QStringList{stored.mid(1)});
-        QVERIFY(SameBytes(image, project.image));
+        QVERIFY(SameBytes(image, project.image()));
         QVERIFY(button->isVisible());
         return;
     }
@@ -583,7 +583,7 @@ void EditingFlowsTest::pictureChosen()
     QCOMPARE(image.iconPicturePath(1), stored);
     if (chosen.isEmpty()) {
         // Cancel changes nothing: the record, the cells and the preview stay as they were.
-        QVERIFY(SameBytes(image, project.image));
+        QVERIFY(SameBytes(image, project.image()));
         QCOMPARE(
             (QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
             cellsBefore);
@@ -607,7 +607,7 @@ void EditingFlowsTest::pictureChosen()
 
 void EditingFlowsTest::headerRecordIsNeverEdited()
 {
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.icon(2, QStringLiteral("two"), QString(), 0, 0);
@@ -624,7 +624,7 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     s.doubleClickCell(0, 1);
     QVERIFY(s.textEditor()->isVisible());
     s.type(QStringLiteral("5"));
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
 
     s.doubleClickCell(0, 0);
     QVERIFY(s.fileButton()->isVisible());
@@ -632,16 +632,16 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     QTest::mouseClick(s.fileButton(), Qt::LeftButton);
     Flush();
     QCOMPARE(s.prompter.messages.size(), 1);
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
 
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
     QCOMPARE(int(s.dlg->session().document().image().IconCount()), 2);
 }
 
 void EditingFlowsTest::sizeCellsAreNotWrittenBack()
 {
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
@@ -660,12 +660,12 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QCOMPARE(editor->column(), 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));
     // PictureWidth and PictureHeight change only through a picture choice.
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
 }
 
 void EditingFlowsTest::undefinedModeRefused()
 {
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"), QString(), 0, 0);
     project.save();
     Session s(project, Profile("mode"));
@@ -675,7 +675,7 @@ void EditingFlowsTest::undefinedModeRefused()
     QCOMPARE(s.prompter.calls,
              QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image));
+    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
 }
 
 void EditingFlowsTest::browseRootDir_data()
@@ -688,7 +688,7 @@ void EditingFlowsTest::browseRootDir_data()
 void EditingFlowsTest::browseRootDir()
 {
     QFETCH(bool, chosen);
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
@@ -709,7 +709,7 @@ void EditingFlowsTest::browseRootDir()
     QCOMPARE(ProfileStore(profile).rootDirSetting(), chosen ? folder : QString());
     QCOMPARE(s.cell(0, 0), shownPath); // the list view waits for the next selection
     QCOMPARE(s.entries(), QStringList{RecordListEntryText(1, QStringLiteral("logo"))});
-    QVERIFY(SameBytes(OnDisk(project), project.image));
+    QVERIFY(SameBytes(OnDisk(project), project.image()));
 }
 
 QTEST_MAIN(EditingFlowsTest)

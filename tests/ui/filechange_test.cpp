@@ -84,7 +84,7 @@ public:
 private slots:
     void changeElsewhereWithUnsavedEditsIsToldAndReloadBringsItBack()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -122,7 +122,7 @@ private slots:
 
     void readOnlyWindowTakesTheLockWhenTheHolderLeaves()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         auto holder = std::make_unique<ProjectLock>(p.paramPath());
         QVERIFY(holder->held());
@@ -152,7 +152,7 @@ private slots:
     void terminationDuringAQuestionEndsWithoutWaiting()
     {
         QFETCH(bool, changedElsewhere);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         auto prompter = std::make_unique<ModalPrompter>();
         ModalPrompter& modal = *prompter;

@@ -73,7 +73,7 @@ private:
 private slots:
     void reportBoxOffersTheMapAndKeepsItsLine()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         build(w, p, false);
@@ -87,7 +87,7 @@ private slots:
     // and the table below the map keeps rows to show.
     void mapWindowOpensInsideTheScreen()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         build(w, p, true);
@@ -111,7 +111,7 @@ private slots:
 
     void mapWindowListsTheIconsBySize()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         build(w, p, true);
@@ -139,7 +139,7 @@ private slots:
     // Every picture's block names itself under the mouse, as the SVG's titles do.
     void everyBlockHasItsTooltip()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         build(w, p, true);
@@ -168,7 +168,7 @@ private slots:
     // A double-click on a row selects that icon in the main window, from message mode too.
     void doubleClickSelectsTheIcon()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         build(w, p, true);
@@ -197,7 +197,7 @@ private slots:
     // The map shows the build as it was, even after later selections store pictures again.
     void mapKeepsTheBuildItShows()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         build(w, p, true);
@@ -276,7 +276,7 @@ private slots:
     // and with the window made anew for another screen type.
     void rememberedInTheSettings()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.save();
         const QString name = profile();
         {

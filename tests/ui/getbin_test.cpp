@@ -27,12 +27,6 @@ QString ReportLine(const QString& box)
     return box.section(QLatin1Char('\n'), 0, 0);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What the core's build pass writes for the project, on state of its own.
 QByteArray ReferenceBuild(const TestProject& p, const QString& path)
 {
@@ -41,7 +35,7 @@ QByteArray ReferenceBuild(const TestProject& p, const QString& path)
     w.view.frameHeight = 272;
     RecordingPrompter prompter;
     w.ctx.prompter = &prompter;
-    const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image, p.root());
+    const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image(), p.root());
     QString error;
     if (!WriteFlashOutput(*w.flash, result.finalAddr, path, &error))
         return QByteArray();
@@ -82,7 +76,7 @@ private:
 private slots:
     void buildWritesWhatTheCoreWrites()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -113,7 +107,7 @@ private slots:
 
     void buildWritesWhatTheCliWrites()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -147,7 +141,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, written);
         QFETCH(bool, hex);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -168,7 +162,7 @@ private slots:
 
     void overwriteNoLeavesTheFile()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -193,7 +187,7 @@ private slots:
 
     void overwriteYesReplacesTheFile()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -209,7 +203,7 @@ private slots:
 
     void cancelTouchesNothing()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -223,7 +217,7 @@ private slots:
 
     void writeFailureIsReported()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);
@@ -257,7 +251,7 @@ private slots:
         QFETCH(QString, picture);
         QFETCH(QString, output);
         QFETCH(bool, exists);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         p.icon(2, QStringLiteral("B"), picture, 0, 0);
         p.save();
@@ -282,7 +276,7 @@ private slots:
 
     void emptyProjectWritesTheTableAlone()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.save();
         TestWindow w(p, profile());
         messageMode(w);
@@ -296,7 +290,7 @@ private slots:
 
     void buildSendsItsSelectionsInOrderEndingWithTheLast()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile(), true);
         w.check(ids::kSync)->click();
@@ -318,7 +312,7 @@ private slots:
 
     void longPassShowsProgressWithoutReentry()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         const QString rel = p.picture(QStringLiteral("s.bmp"), 4, 4, {1, 2, 3, 255});
         for (int n = 1; n <= 40; ++n)
             p.icon(n, QStringLiteral("i%1").arg(n), rel, n, n, 4, 4);
@@ -343,7 +337,7 @@ private slots:
 
     void secondBuildGivesTheSameFile()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         project(p);
         TestWindow w(p, profile());
         messageMode(w);

@@ -42,7 +42,7 @@ private slots:
     void plantedBackupLinkIsNotWrittenThrough()
     {
         QFETCH(bool, replace);
-        TestProject project;
+        TestProject project{ProjectLayout::BesideRoot};
         const QByteArray old(1000, 'p');
         WriteBytes(project.paramPath(), old);
         const QString precious = project.path(QStringLiteral("bashrc"));
@@ -77,7 +77,7 @@ private slots:
         SmallDisk disk(512);
         if (!disk.mounted())
             QSKIP(disk.skipReason().c_str());
-        TestProject project;
+        TestProject project{ProjectLayout::BesideRoot};
         const QString param = disk.path(QStringLiteral("varnholt.pa"));
         const QByteArray old(1000, 'p');
         WriteBytes(param, old);
@@ -107,7 +107,7 @@ private slots:
     // the project opens.
     void fifoAsLockFileDoesNotHangTheStart()
     {
-        TestProject project;
+        TestProject project{ProjectLayout::BesideRoot};
         project.icon(1, QStringLiteral("red"),
                      project.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);
         project.save();
@@ -125,7 +125,7 @@ private slots:
     // the window goes on working and closes.
     void fifoPictureDoesNotFreezeTheSelection()
     {
-        TestProject project;
+        TestProject project{ProjectLayout::BesideRoot};
         project.icon(1, QStringLiteral("pipe"), QStringLiteral("/pics/pipe.bmp"), 0, 0);
         project.icon(2, QStringLiteral("red"),
                      project.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);

@@ -98,7 +98,7 @@ private slots:
     // A table scrolled down for one message shows the next from its top, without an editor.
     void recordChangeShowsTheTableFromItsTop()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -137,7 +137,7 @@ private slots:
     void anEditorWritesOnlyToItsOwnRecord()
     {
         QFETCH(int, closing);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -175,7 +175,7 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(int, button);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -202,7 +202,7 @@ private slots:
     // buttons are on.
     void shortcutsLiveAfterTheMenuSawThemOff()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -262,7 +262,7 @@ private slots:
         QFETCH(int, editorColumn);
         QFETCH(bool, pictureDialog);
         QFETCH(bool, fileButton);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -291,7 +291,7 @@ private slots:
     // Delete is a command of the Edit menu; its tooltip and the button's name the key.
     void deleteIsInTheEditMenu()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -309,7 +309,7 @@ private slots:
     // mouse at all.
     void aProjectBuiltFromTheKeyboard()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         QStringList pictures;
         for (int n = 1; n <= 5; ++n)
             pictures.append(p.root() + p.picture(QStringLiteral("k%1.bmp").arg(n), 4 * n, 4,
@@ -395,7 +395,7 @@ private slots:
     // One committed position: one line, with the position stored, however many keys it took.
     void aPositionEditIsLoggedOnceWithTheNewPosition()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("big"),
                p.picture(QStringLiteral("big.bmp"), 64, 32, {0, 0, 200, 255}), 0, 0, 64, 32);
         p.save();
@@ -438,9 +438,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, complete);
         QFETCH(QString, shown);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Messages(p);
-        p.image.setIconDescription(4, QStringLiteral("yellow"));
+        p.image().setIconDescription(4, QStringLiteral("yellow"));
         p.save();
         ShownWindow w(p, profile());
         QVERIFY(w.ready());

@@ -242,7 +242,7 @@ private slots:
 
     void screenSetReplacesTheLcd()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.save();
         const QString name = profile();
         TestWindow w(p, name);
@@ -271,7 +271,7 @@ private slots:
 
     void screenSetShowsTheSelectionAgain()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"),
                p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}), 3, 2, 8, 4);
         p.save();
@@ -302,7 +302,7 @@ private slots:
     void recordWithoutPictureLeavesNoOldBlock()
     {
         QFETCH(bool, newIcon);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"),
                p.picture(QStringLiteral("red.bmp"), 8, 4, {255, 0, 0, 255}), 3, 2, 8, 4);
         p.icon(2, QStringLiteral("none"), QString(), 0, 0);
@@ -330,7 +330,7 @@ private slots:
 
     void screenSetWithoutChangeStillLogs()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.save();
         TestWindow w(p, profile());
         w.prompter.dialogScripts.push_back([](QDialog& d) {
@@ -354,7 +354,7 @@ private slots:
     {
         QFETCH(bool, accept);
         QFETCH(int, index);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.save();
         const QString name = profile();
         TestWindow w(p, name);
@@ -413,7 +413,7 @@ private slots:
     {
         QFETCH(int, stored);
         QFETCH(int, type);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.save();
         const QString name = profile();
         ProfileStore(name).writeLcdType(stored);
@@ -428,7 +428,7 @@ private slots:
     // names the colour painted now, after a selection, a message switch and playback.
     void readoutFollowsTheSelectionAndPlayback()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"),
                p.picture(QStringLiteral("red.bmp"), 480, 272, {255, 0, 0, 255}), 0, 0);
         p.icon(2, QStringLiteral("blue"),

@@ -58,7 +58,7 @@ private slots:
     void aPictureSavedElsewhereIsShownAgain()
     {
         QFETCH(bool, messages);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
                8);
         p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
@@ -159,7 +159,7 @@ private slots:
 
     void aPictureNotInViewIsNotWatched()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 0, 0, 8,
                8);
         p.save();

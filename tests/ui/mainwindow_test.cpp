@@ -97,7 +97,7 @@ private:
 private slots:
     void startUpState()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
@@ -132,7 +132,7 @@ private slots:
 
     void rootDirFromProfile()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         const QString name = profile();
         ProfileStore(name).writeRootDir(QStringLiteral("/data/pics"));
@@ -140,7 +140,7 @@ private slots:
         ScriptedUiPrompter prompter;
         options.projectPath = p.paramPath();
         options.applicationName = name;
-        options.executableDir = p.dir.path();
+        options.executableDir = p.dir();
         options.prompter = &prompter;
         options.deviceEvents = false;
         options.nameLookup = false;
@@ -153,7 +153,7 @@ private slots:
 
     void iconSelection()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
@@ -185,7 +185,7 @@ private slots:
 
     void clickOnSelectedEntryRunsSelection()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -199,7 +199,7 @@ private slots:
 
     void messageModeSwitch()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
@@ -224,7 +224,7 @@ private slots:
 
     void messageSelection()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         CTESSAROMDlg& dlg = *w.dlg;
@@ -257,10 +257,10 @@ private slots:
 
     void lastMessageRowAfterSlotsReadsZero()
     {
-        TestProject p;
-        p.image.setMessageCount(511);
+        TestProject p{ProjectLayout::BesideRoot};
+        p.image().setMessageCount(511);
         p.message(511, QStringLiteral("last"), {1}, 9);
-        p.image.setMessageCount(511);
+        p.image().setMessageCount(511);
         p.save();
         TestWindow w(p, profile());
         w.check(ids::kMsgMode)->click();
@@ -272,11 +272,11 @@ private slots:
 
     void malformedMessageStaysInsideTheImage()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
-        p.image.setMessageTotalIcons(2, 250);
-        p.image.setMessageIcon(2, 0, 5000);
-        p.image.setMessageIcon(2, 1, 1023);
+        p.image().setMessageTotalIcons(2, 250);
+        p.image().setMessageIcon(2, 0, 5000);
+        p.image().setMessageIcon(2, 1, 1023);
         p.save();
         TestWindow w(p, profile());
         w.check(ids::kMsgMode)->click();
@@ -296,8 +296,8 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(int, entries);
-        TestProject p;
-        p.image.setIconCount(static_cast<std::uint16_t>(count));
+        TestProject p{ProjectLayout::BesideRoot};
+        p.image().setIconCount(static_cast<std::uint16_t>(count));
         p.save();
         TestWindow w(p, profile());
         QCOMPARE(w.dlg->recordList()->count(), entries);
@@ -307,7 +307,7 @@ private slots:
 
     void syncReportsFollowSelections()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile(), true);
         QVERIFY(w.dlg->session().device().link()->isOpen());
@@ -343,7 +343,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, opens);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -364,7 +364,7 @@ private slots:
 
     void clickPreviewsTheRowsPath()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -381,7 +381,7 @@ private slots:
 
     void upKeyReloadsTheIcon()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -400,7 +400,7 @@ private slots:
 
     void showLcdAfterClose()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         MessageCounter closing(kWmLcdClosing);
@@ -422,7 +422,7 @@ private slots:
 
     void deviceArrivalOpensTheLink()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile(), false);
         QVERIFY(!w.dlg->session().device().link()->isOpen());
@@ -464,7 +464,7 @@ private slots:
 
     void enterAndEscapeDoNotClose()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -480,7 +480,7 @@ private slots:
 
     void closeSavesTheProject()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -503,7 +503,7 @@ private slots:
     void failedSaveAsksBeforeClosing()
     {
         QFETCH(bool, closeAnyway);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
@@ -522,7 +522,7 @@ private slots:
 
     void aboutBox()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         QString text;
@@ -543,7 +543,7 @@ private slots:
 
     void logPaneShowsTheLogAtItsEnd()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         sampleProject(p);
         TestWindow w(p, profile());
         for (int i = 0; i < 200; ++i)

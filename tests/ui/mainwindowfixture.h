@@ -9,6 +9,7 @@
 #include "project/parameterimage.h"
 #include "session/editorsession.h"
 #include "simulatedhid.h"
+#include "testproject.h"
 #include "ui/celltexteditor.h"
 #include "ui/controlids.h"
 #include "ui/ctessaromdlg.h"
@@ -42,55 +43,6 @@ inline std::shared_ptr<SimulatedHid> PluggedProgrammer()
     return hid;
 }
 
-// A project folder: the parameter file and a "Tessarom" root with pictures.
-struct TestProject
-{
-    QTemporaryDir dir;
-    ParameterImage image;
-
-    TestProject() { QDir(dir.path()).mkpath(QStringLiteral("Tessarom/pics")); }
-    QString root() const { return dir.path() + QStringLiteral("/Tessarom"); }
-    QString paramPath() const { return dir.path() + QStringLiteral("/varnholt.pa"); }
-    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-
-    // A 24-bit BMP of one colour under root/pics; returns its PicturePath.
-    QString picture(const QString& name, int w, int h, picgen::Rgba colour) const
-    {
-        const QString rel = QStringLiteral("/pics/") + name;
-        picgen::WritePictureFile(root() + rel, picgen::Bmp24(picgen::Picture(w, h, colour)));
-        return rel;
-    }
-    void icon(int n, const QString& description, const QString& picturePath, int x, int y,
-              int w = 0, int h = 0)
-    {
-        image.setIconNumber(n, static_cast<std::uint16_t>(n));
-        image.setIconDescription(n, description);
-        image.setIconPicturePath(n, picturePath);
-        image.setIconXS(n, static_cast<std::uint16_t>(x));
-        image.setIconYS(n, static_cast<std::uint16_t>(y));
-        image.setIconPictureWidth(n, static_cast<std::uint16_t>(w));
-        image.setIconPictureHeight(n, static_cast<std::uint16_t>(h));
-        if (n > image.IconCount())
-            image.setIconCount(static_cast<std::uint16_t>(n));
-    }
-    void message(int m, const QString& description, const std::vector<int>& icons, int timer = 0)
-    {
-        image.setMessageNumber(m, static_cast<std::uint16_t>(m));
-        image.setMessageDescription(m, description);
-        image.setMessageTotalIcons(m, static_cast<std::uint8_t>(icons.size()));
-        for (std::size_t k = 0; k < icons.size() && k < 20; ++k)
-            image.setMessageIcon(m, static_cast<int>(k), static_cast<std::uint16_t>(icons[k]));
-        image.setMessageTimerDuration(m, static_cast<std::uint16_t>(timer));
-        if (m > image.MessageCount())
-            image.setMessageCount(static_cast<std::uint16_t>(m));
-    }
-    void save() const
-    {
-        QString error;
-        WriteParameterImage(paramPath(), image, &error);
-    }
-};
-
 // The main window on a test project, every dialog answered by the scripted prompter.
 struct TestWindow
 {
@@ -111,7 +63,7 @@ struct TestWindow
         options.projectPath = project.paramPath();
         options.rootDir = project.root();
         options.applicationName = profileName;
-        options.executableDir = project.dir.path();
+        options.executableDir = project.dir();
         options.prompter = &prompter;
         options.hidBackend = std::make_unique<SimulatedBackend>(hid);
         options.deviceEvents = false;
@@ -175,16 +127,6 @@ struct TestWindow
         return dlg->listView()->model()->headerData(column, Qt::Horizontal).toString();
     }
 };
-
-// The project file as it is on disk now.
-inline ParameterImage OnDisk(const TestProject& project)
-{
-    ParameterImage image;
-    QString error;
-    if (!ReadParameterImage(project.paramPath(), image, &error))
-        qWarning("%s", qPrintable(error));
-    return image;
-}
 
 // Delivers posted messages; a handled message may post the next one (an edit request, a
 // cell notice).

@@ -45,7 +45,7 @@ public:
 private slots:
     void iconSlotsCompleteFromTheIcons()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("logo"), QString(), 0, 0);
         p.icon(2, QStringLiteral("battery"), QString(), 0, 0);
         p.icon(3, QStringLiteral("badge"), QString(), 0, 0);
@@ -89,7 +89,7 @@ private slots:
     // A slot edit shows the message as its slots now are.
     void slotEditRedrawsTheMessage()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"),
                p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0, 4, 4);
         p.icon(2, QStringLiteral("green"),
@@ -117,7 +117,7 @@ private slots:
     // BIN's save dialog in the project's folder, then where the last image went.
     void fileDialogsStartInTheirFolders()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         QDir(p.root()).mkpath(QStringLiteral("pics/sub"));
         p.icon(1, QStringLiteral("deep"),
                p.picture(QStringLiteral("sub/deep.bmp"), 4, 4, {0, 0, 255, 255}), 0, 0, 4, 4);
@@ -148,7 +148,7 @@ private slots:
         w.check(ids::kMsgMode)->click();
         Flush();
         w.click(ids::kGetBin); // cancelled
-        QCOMPARE(w.prompter.fileDialogDirectories, QStringList({p.dir.path(), out.path()}));
+        QCOMPARE(w.prompter.fileDialogDirectories, QStringList({p.dir(), out.path()}));
     }
 };
 

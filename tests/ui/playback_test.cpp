@@ -82,7 +82,7 @@ private slots:
     // stops it and the status goes.
     void playsInTurnAndLoops()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Project(p, {0, 0, 0});
         TestWindow w(p, profile());
         MessagePlayer* player = w.dlg->messagePlayer();
@@ -109,7 +109,7 @@ private slots:
     // window stops, keeps the window, and shows the selection again.
     void frameIsTheSelectionsAndEscapeStops()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Project(p, {0, 60000, 60000});
         TestWindow w(p, profile());
         w.check(ids::kMsgMode)->click();
@@ -142,7 +142,7 @@ private slots:
     // A selection, a mode switch or Escape in the main window ends the playback.
     void selectionModeAndEscapeStop()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Project(p, {60000, 60000, 60000});
         TestWindow w(p, profile());
         MessagePlayer* player = w.dlg->messagePlayer();
@@ -166,7 +166,7 @@ private slots:
     // No messages: nothing plays, the log says why.
     void nothingToPlay()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"),
                p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);
         p.save();
@@ -179,7 +179,7 @@ private slots:
     // the window made anew for another screen type; a stored value of no unit reads 1 ms.
     void timerUnitRemembered()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         Project(p, {0, 0, 0});
         const QString name = profile();
         {

@@ -121,7 +121,7 @@ public:
 private slots:
     void aCrashAfterThreeEditsIsRestoredAndSaved()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         EditThreeTimesAndCrash(p, profile());
         QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("logo"));
@@ -164,7 +164,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, offeredAgain);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         EditThreeTimesAndCrash(p, profile());
         {
@@ -189,9 +189,9 @@ private slots:
 
     void openRecentAndSwitchingAsksAboutUnsavedChanges()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
-        TestProject other;
+        TestProject other{ProjectLayout::BesideRoot};
         other.icon(1, QStringLiteral("elsewhere"), QString(), 0, 0);
         other.save();
         ShownWindow w(p, profile());
@@ -244,7 +244,7 @@ private slots:
 
     void newSaveAsAndReload()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -367,7 +367,7 @@ private slots:
 
     void aSaveThatFailsOffersSaveAs()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         TestWindow holder(p, profile());
         TestWindow w(p, profile()); // read-only: the project is held
@@ -391,7 +391,7 @@ private slots:
     void renameKeepsToEightCharactersAsTyped()
     {
         QFETCH(bool, messages);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         TwoIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());

@@ -28,7 +28,7 @@ private:
     // A project of one icon with a picture and one message, the window shown.
     struct Shown
     {
-        TestProject project;
+        TestProject project{ProjectLayout::BesideRoot};
         std::unique_ptr<TestWindow> w;
         explicit Shown(const QString& name)
         {

@@ -32,7 +32,7 @@ private:
 private slots:
     void visibleRowsGetTheirPictures()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"),
                p.picture(QStringLiteral("red.bmp"), 40, 20, {255, 0, 0, 255}), 0, 0);
         p.icon(2, QStringLiteral("gone"), QStringLiteral("/pics/gone.bmp"), 0, 0);
@@ -66,7 +66,7 @@ private slots:
 
     void onlyTheRowsInViewAreDecoded()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         for (int n = 1; n <= 300; ++n)
             p.icon(n, QStringLiteral("i%1").arg(n),
                    p.picture(QStringLiteral("p%1.bmp").arg(n), 8, 8, {0, std::uint8_t(n), 0, 255}),
@@ -106,7 +106,7 @@ private slots:
     void changedFileShowsAtTheNextRepaint()
     {
         QFETCH(QString, how);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         const QString rel = QStringLiteral("/pics/live.bmp");
         if (how != QLatin1String("create"))
             p.picture(QStringLiteral("live.bmp"), 40, 20, {255, 0, 0, 255});
@@ -144,7 +144,7 @@ private slots:
     // An icon that names another picture shows that one at the next repaint.
     void otherPictureShowsAtTheNextRepaint()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("a"), p.picture(QStringLiteral("a.bmp"), 8, 8, {255, 0, 0, 255}),
                0, 0);
         p.picture(QStringLiteral("b.bmp"), 8, 8, {0, 255, 0, 255});

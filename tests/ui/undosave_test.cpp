@@ -55,7 +55,7 @@ private slots:
     // The user's way: select icon 2, Delete, Return; Save; Undo; Save; close.
     void deleteAsksRenumbersAndUndoes()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         ThreeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(int(image.IconCount()), 2); // nothing left to redo
         QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keySequence(w.dlg.get(), QKeySequence::Save);
-        QVERIFY(OnDisk(p).bytes() == p.image.bytes());
+        QVERIFY(OnDisk(p).bytes() == p.image().bytes());
 
         // Nothing unsaved: closing writes nothing.
         const QDateTime written = QFileInfo(p.paramPath()).lastModified();
@@ -108,7 +108,7 @@ private slots:
     void closeAsksBeforeOverwritingAnotherSave()
     {
         QFETCH(bool, overwrite);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         ThreeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -128,7 +128,7 @@ private slots:
 
     void terminationSavesLikeTheCloseBox()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         ThreeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
@@ -143,7 +143,7 @@ private slots:
 
     void secondWindowIsReadOnly()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         ThreeIcons(p);
         TestWindow first(p, profile());
         TestWindow second(p, profile());
@@ -157,7 +157,7 @@ private slots:
 
     void buildBoxNamesTheIconsNotStored()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         for (int n = 1; n <= 7; ++n)
             p.icon(n, QStringLiteral("gone%1").arg(n), QStringLiteral("/pics/gone%1.png").arg(n), 0,
                    0);

@@ -120,7 +120,7 @@ void UserSessionTest::initTestCase()
 
 void UserSessionTest::session()
 {
-    TestProject project;
+    TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kRed), 10, 20, 64, 32);
     project.icon(2, QStringLiteral("dot"),
