@@ -369,6 +369,38 @@ private slots:
         QVERIFY(dialog.pane(2)->text() != before);
     }
 
+    // The pointer away (a dialog or a menu over the LCD) while the picture changes, then back
+    // without a move: the readout names what lies under it now.
+    void readoutFollowsThePointerBack()
+    {
+        ShownLcd shown(0, kLargeDesktop);
+        CIMageDialog& dialog = shown.dialog;
+        CImageViewr* surface = dialog.viewer();
+        LcdViewState& view = surface->view();
+        view.pictureWidth = 96;
+        view.pictureHeight = 64;
+        PatternFrame(*shown.ws.buffers);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPointF at(21, 11);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        QTRY_COMPARE(dialog.pane(0)->text(), QStringLiteral("X = 21"));
+        const QString before = dialog.pane(2)->text();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(surface, &leave);
+        std::uint32_t* frame = shown.ws.buffers->FrameBuffer.get();
+        std::fill(frame, frame + kFramePixels, Bgra(0x12, 0x34, 0xF0, 0xFF));
+        surface->repaint(); // painted while the pointer is elsewhere
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(dialog.pane(2)->text(), before);
+        QEnterEvent enter(at, surface->mapTo(surface->window(), at), surface->mapToGlobal(at));
+        QCoreApplication::sendEvent(surface, &enter);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(dialog.pane(2)->text(), C16(SurfacePixel(view, *shown.ws.buffers, 21, 11)));
+        QVERIFY(dialog.pane(2)->text() != before);
+    }
+
     // Ctrl+wheel keeps the LCD point under the pointer where it is.
     void wheelZoomsAroundThePointer_data()
     {

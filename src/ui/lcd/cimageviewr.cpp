@@ -119,6 +119,9 @@ void CImageViewr::enterEvent(QEnterEvent* event)
 {
     m_pointer = event->position() + QPointF(mapToGlobal(QPoint(0, 0)));
     m_pointerInside = true;
+    // Back from a modal dialog or a menu the pointer may not move: what lies under it now is
+    // named at once.
+    PostCursor(event->position());
     QWidget::enterEvent(event);
 }
 
