@@ -117,7 +117,7 @@ private slots:
     // the stop, the selection's again.
     void aPictureSavedDuringPlaybackIsShownAgain()
     {
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
                8);
         p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,

@@ -304,13 +304,13 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(QString, readout);
-        TestProject p;
+        TestProject p{ProjectLayout::BesideRoot};
         p.icon(1, QStringLiteral("red"), p.picture(QStringLiteral("r.bmp"), 8, 8, {255, 0, 0, 255}),
                2, 2, 8, 8);
         p.save();
         // The root folder stays the window's: the other project's picture lies under it.
         const QString green = p.picture(QStringLiteral("g.bmp"), 8, 8, {0, 255, 0, 255});
-        TestProject other;
+        TestProject other{ProjectLayout::BesideRoot};
         other.icon(1, QStringLiteral("green"), green, 2, 2, 8, 8);
         other.save();
         ShownWindow w(p, profile());
