@@ -22,7 +22,9 @@ function(tessarom_add_qtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_compile_definitions(${name} PRIVATE TESSAROM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              TESSAROM_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  # Run with a temporary folder of its own, which must be empty at the end.
+  add_test(NAME ${name}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leavesnothing.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSAROM_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests-state"
     LABELS "${name}" TIMEOUT 300)

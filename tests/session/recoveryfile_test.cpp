@@ -454,7 +454,7 @@ TEST_F(SessionRecoveryTest, StartUpStillOpensTheProjectOfTheLocationRule)
 TEST_F(SessionRecoveryTest, SaveAsWritesTheNewFileTakesItsLockAndKeepsTheHistory)
 {
     ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("two")));
-    const QString copy = m_project.root() + QStringLiteral("/../copy.pa");
+    const QString copy = m_project.root() + QStringLiteral("/pics/../copy.pa");
     ASSERT_EQ(m_session.SaveAs(copy), ProjectDocument::SaveOutcome::Saved);
     const QString absolute = QFileInfo(copy).absoluteFilePath();
     EXPECT_EQ(m_session.document().path(), absolute);
