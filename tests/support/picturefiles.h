@@ -21,7 +21,7 @@ public:
     QString root() const { return m_dir.path(); }
     QString write(const QString& name, const QByteArray& bytes) const
     {
-        const QString p = path(name);
+        QString p = path(name);
         QDir().mkpath(p.left(p.lastIndexOf(QLatin1Char('/'))));
         EXPECT_TRUE(picgen::WritePictureFile(p, bytes).isEmpty()) << p.toStdString();
         return p;

@@ -82,7 +82,7 @@ public:
     // A 24-bit BMP of one colour under root()/pics; returns its PicturePath.
     QString picture(const QString& name, int w, int h, picgen::Rgba colour) const
     {
-        const QString rel = QStringLiteral("/pics/") + name;
+        QString rel = QStringLiteral("/pics/") + name;
         picgen::WritePictureFile(root() + rel, picgen::Bmp24(picgen::Picture(w, h, colour)));
         return rel;
     }
@@ -102,7 +102,7 @@ public:
     // The parameter file as raw bytes, in the project folder; returns its path.
     QString save(const QString& name = QStringLiteral("varnholt.pa")) const
     {
-        const QString file = path(name);
+        QString file = path(name);
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char*>(m_image->bytes().data()),
