@@ -51,8 +51,8 @@ Corpus& Load(const QString& name)
     c = std::make_unique<Corpus>();
     c->folder = Root().path() + QLatin1Char('/') + name;
     QString error;
-    if (!bench::WriteCorpus(name, c->folder, &c->summary, &error) ||
-        !ReadParameterImage(bench::CorpusProject(c->folder), *c->image, &error))
+    if (!bench::writeCorpus(name, c->folder, &c->summary, &error) ||
+        !readParameterImage(bench::corpusProject(c->folder), *c->image, &error))
         std::fprintf(stderr, "bench_build: %s\n", qPrintable(error));
     for (const QString& path : c->summary.iconPictures)
         c->pictures.push_back(path.toStdString());
@@ -68,7 +68,7 @@ struct Rig : PictureWorkspace
     {
         // With an LCD window ClearFrame works on its frame for every icon; tessarom-cli build
         // has none (frame 0 x 0).
-        if (const ScreenResolution* screen = ScreenForType(lcdType)) {
+        if (const ScreenResolution* screen = screenForType(lcdType)) {
             view.frameWidth = static_cast<std::uint32_t>(screen->width);
             view.frameHeight = static_cast<std::uint32_t>(screen->height);
         }
@@ -77,23 +77,23 @@ struct Rig : PictureWorkspace
 
 std::uint32_t Build(Rig& rig, const Corpus& c, int jobs)
 {
-    return RunFlashBuild(rig.ctx, rig.descriptor, *c.image, bench::CorpusRoot(c.folder), {}, jobs)
+    return runFlashBuild(rig.ctx, rig.descriptor, *c.image, bench::corpusRoot(c.folder), {}, jobs)
         .finalAddr;
 }
 
-std::uint8_t* YardstickImage()
+std::uint8_t* yardstickImage()
 {
     static const auto image = std::make_unique<std::uint8_t[]>(kFloorImageSize);
     return image.get();
 }
 
-std::uint32_t Yardstick(const Corpus& c)
+std::uint32_t yardstick(const Corpus& c)
 {
     return FloorBuild(c.pictureArgs.data(), static_cast<int>(c.pictureArgs.size()),
-                      YardstickImage());
+                      yardstickImage());
 }
 
-void SetCounters(benchmark::State& state, const Corpus& c)
+void setCounters(benchmark::State& state, const Corpus& c)
 {
     state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(c.summary.pixels),
                                                     benchmark::Counter::kIsIterationInvariantRate);
@@ -106,15 +106,15 @@ void BM_Build(benchmark::State& state, const char* corpus, int jobs, int lcdType
     Rig rig(lcdType);
     for (auto _ : state)
         benchmark::DoNotOptimize(Build(rig, c, jobs));
-    SetCounters(state, c);
+    setCounters(state, c);
 }
 
 void BM_Yardstick(benchmark::State& state, const char* corpus)
 {
     const Corpus& c = Load(QString::fromLatin1(corpus));
     for (auto _ : state)
-        benchmark::DoNotOptimize(Yardstick(c));
-    SetCounters(state, c);
+        benchmark::DoNotOptimize(yardstick(c));
+    setCounters(state, c);
 }
 
 BENCHMARK_CAPTURE(BM_Build, mixed_jobs1, "mixed", 1, -1)->Unit(benchmark::kMillisecond);
@@ -135,7 +135,7 @@ void Compare(const char* corpus, int rounds)
     Rig many(-1);
     std::vector<double> yard, single, parallel;
     for (int round = 0; round < rounds; ++round) {
-        yard.push_back(Seconds([&] { Yardstick(c); }));
+        yard.push_back(Seconds([&] { yardstick(c); }));
         single.push_back(Seconds([&] { Build(one, c, 1); }));
         parallel.push_back(Seconds([&] { Build(many, c, 0); }));
     }
@@ -143,7 +143,7 @@ void Compare(const char* corpus, int rounds)
     std::printf("%-6s %4d icons: yardstick %7.2f ms | --jobs 1 %7.2f ms = %.2fx | default "
                 "(%d jobs) %7.2f ms = %.2fx\n",
                 corpus, c.summary.icons, y * 1e3, Median(single) * 1e3, Median(single) / y,
-                BuildJobs(0), Median(parallel) * 1e3, Median(parallel) / y);
+                buildJobs(0), Median(parallel) * 1e3, Median(parallel) / y);
 }
 
 } // namespace

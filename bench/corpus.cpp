@@ -18,7 +18,7 @@ namespace {
 using picgen::Picture;
 
 // A gradient, a translucent disc and a few stripes: smooth areas and edges, as icons have.
-Picture Drawing(int w, int h, int seed)
+Picture drawing(int w, int h, int seed)
 {
     Picture p(w, h);
     p.horizontalGradient({static_cast<std::uint8_t>(seed * 37), 40, 200, 255},
@@ -30,7 +30,7 @@ Picture Drawing(int w, int h, int seed)
 }
 
 // The six kinds of the mixed corpus, in the order icons cycle through them.
-QByteArray EncodeKind(int kind, const Picture& p)
+QByteArray encodeKind(int kind, const Picture& p)
 {
     switch (kind) {
     case 0:
@@ -42,13 +42,13 @@ QByteArray EncodeKind(int kind, const Picture& p)
     case 3:
         return picgen::Jpeg(p, {});
     case 4:
-        return picgen::Bmp24(p);
+        return picgen::bmp24(p);
     default:
-        return picgen::Bmp1(p, {0, 0, 0}, {255, 255, 255});
+        return picgen::bmp1(p, {0, 0, 0}, {255, 255, 255});
     }
 }
 
-const char* KindEnding(int kind)
+const char* kindEnding(int kind)
 {
     return kind <= 2 ? ".png" : kind == 3 ? ".jpg" : ".bmp";
 }
@@ -59,7 +59,7 @@ public:
     explicit Writer(const QString& folder) : m_folder(folder)
     {
         m_image->setIconCount(0);
-        m_ok = QDir().mkpath(CorpusRoot(folder) + QStringLiteral("/pics"));
+        m_ok = QDir().mkpath(corpusRoot(folder) + QStringLiteral("/pics"));
         if (!m_ok)
             m_error = QStringLiteral("%1: cannot create the folder").arg(folder);
     }
@@ -73,7 +73,7 @@ public:
         if (!bytes.isEmpty())
             write(name, bytes);
         if (!name.isEmpty())
-            m_summary.iconPictures.append(CorpusRoot(m_folder) + rel);
+            m_summary.iconPictures.append(corpusRoot(m_folder) + rel);
         m_image->setIconNumber(n, static_cast<std::uint16_t>(n));
         m_image->setIconPicturePath(n, rel);
         m_image->setIconXS(n, static_cast<std::uint16_t>(n * 7 % 400));
@@ -86,8 +86,8 @@ public:
 
     void write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = CorpusRoot(m_folder) + QStringLiteral("/pics/") + name;
-        const QString failed = picgen::WritePictureFile(path, bytes);
+        const QString path = corpusRoot(m_folder) + QStringLiteral("/pics/") + name;
+        const QString failed = picgen::writePictureFile(path, bytes);
         if (!failed.isEmpty() && m_ok) {
             m_ok = false;
             m_error = failed;
@@ -108,20 +108,20 @@ public:
 
     void mkdir(const QString& name)
     {
-        QDir().mkpath(CorpusRoot(m_folder) + QStringLiteral("/pics/") + name);
+        QDir().mkpath(corpusRoot(m_folder) + QStringLiteral("/pics/") + name);
     }
 
     bool finish(CorpusSummary* summary, QString* error)
     {
         QString failed;
-        if (m_ok && !WriteParameterImage(CorpusProject(m_folder), *m_image, &failed)) {
+        if (m_ok && !writeParameterImage(corpusProject(m_folder), *m_image, &failed)) {
             m_ok = false;
             m_error = failed;
         }
         QByteArray list;
         for (const QString& path : m_summary.iconPictures)
             list += path.toUtf8() + '\n';
-        failed = picgen::WritePictureFile(m_folder + QStringLiteral("/pictures.txt"), list);
+        failed = picgen::writePictureFile(m_folder + QStringLiteral("/pictures.txt"), list);
         if (m_ok && !failed.isEmpty()) {
             m_ok = false;
             m_error = failed;
@@ -141,12 +141,12 @@ private:
     QString m_error;
 };
 
-std::uint64_t Colour(int w, int h)
+std::uint64_t colour(int w, int h)
 {
     return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 2;
 }
 
-void Mixed(Writer& out)
+void mixed(Writer& out)
 {
     static const int kSizes[][2] = {{16, 16}, {24, 24}, {32, 32}, {48, 48},
                                     {64, 48}, {40, 40}, {48, 40}};
@@ -159,99 +159,99 @@ void Mixed(Writer& out)
             h = 272;
         }
         const std::uint64_t area = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-        const std::uint64_t size = kind == 5 ? area / 8 : Colour(w, h);
-        out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(KindEnding(kind))),
-                 EncodeKind(kind, Drawing(w, h, n)), size, area);
+        const std::uint64_t size = kind == 5 ? area / 8 : colour(w, h);
+        out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(kindEnding(kind))),
+                 encodeKind(kind, drawing(w, h, n)), size, area);
     }
 }
 
-void Large(Writer& out)
+void large(Writer& out)
 {
-    Picture photo = Drawing(1920, 1080, 5);
+    Picture photo = drawing(1920, 1080, 5);
     photo.drawText(100, 100, "TESSAROM", 20, {255, 255, 255, 255});
     out.icon(1, QStringLiteral("hd.png"), picgen::Png(photo, {picgen::PngColour::Rgba, 8}),
-             Colour(1920, 1080), 1920 * 1080);
-    out.icon(2, QStringLiteral("hd.jpg"), picgen::Jpeg(Drawing(1920, 1080, 9), {}),
-             Colour(1920, 1080), 1920 * 1080);
+             colour(1920, 1080), 1920 * 1080);
+    out.icon(2, QStringLiteral("hd.jpg"), picgen::Jpeg(drawing(1920, 1080, 9), {}),
+             colour(1920, 1080), 1920 * 1080);
     out.message(1, {2, 1}); // a full-screen message: the photo under the translucent picture
 }
 
-void Tiny(Writer& out)
+void tiny(Writer& out)
 {
     for (int n = 1; n <= 1023; ++n) {
         const int kind = n % 6;
-        out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(KindEnding(kind))),
-                 EncodeKind(kind, Drawing(16, 16, n)), kind == 5 ? 32 : Colour(16, 16), 256);
+        out.icon(n, QStringLiteral("%1%2").arg(n).arg(QLatin1String(kindEnding(kind))),
+                 encodeKind(kind, drawing(16, 16, n)), kind == 5 ? 32 : colour(16, 16), 256);
     }
 }
 
 // Every way a load can end, between pictures that are stored, so that what one picture
 // leaves in the buffers is there for the next one to show through.
-void Tricky(Writer& out)
+void tricky(Writer& out)
 {
     using picgen::JpegColour;
     using picgen::PngColour;
-    const Picture mid = Drawing(64, 48, 3);
+    const Picture mid = drawing(64, 48, 3);
     int n = 0;
     out.icon(++n, QStringLiteral("first.png"), picgen::Png(mid, {PngColour::Rgba, 8}),
-             Colour(64, 48));
+             colour(64, 48));
     out.icon(++n, QString(), {});
     out.icon(++n, QStringLiteral("missing.png"), {});
     out.icon(++n, QStringLiteral("missing.bmp"), {});
-    out.icon(++n, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(100, 50, 8));
+    out.icon(++n, QStringLiteral("eight.bmp"), picgen::bmpOfBitCount(100, 50, 8));
     out.icon(++n, QStringLiteral("grey.png"), picgen::Png(mid, {PngColour::Grey, 8}));
     out.icon(++n, QStringLiteral("cut.jpg"),
-             picgen::Truncated(picgen::Jpeg(Drawing(160, 120, 4), {}), 0.5), Colour(160, 120));
+             picgen::Truncated(picgen::Jpeg(drawing(160, 120, 4), {}), 0.5), colour(160, 120));
     out.icon(++n, QStringLiteral("odd.bmp"),
-             picgen::Bmp1(Drawing(20, 10, 1), {0, 0, 0}, {255, 0, 0}));
+             picgen::bmp1(drawing(20, 10, 1), {0, 0, 0}, {255, 0, 0}));
     out.icon(++n, QStringLiteral("mono.bmp"),
-             picgen::Bmp1(Drawing(32, 16, 2), {0, 0, 0}, {255, 255, 255}), 32 * 16 / 8);
+             picgen::bmp1(drawing(32, 16, 2), {0, 0, 0}, {255, 255, 255}), 32 * 16 / 8);
     out.icon(++n, QStringLiteral("spoilt.png"),
-             picgen::Scrambled(picgen::Png(Drawing(96, 64, 6), {PngColour::Rgb, 8}), 60, 64));
+             picgen::scrambled(picgen::Png(drawing(96, 64, 6), {PngColour::Rgb, 8}), 60, 64));
     out.icon(++n, QStringLiteral("0"), {});
     out.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(mid, {}));
     out.mkdir(QStringLiteral("folder.png"));
     out.icon(++n, QStringLiteral("folder.png"), {});
-    out.icon(++n, QStringLiteral("photo.jpg"), picgen::Jpeg(Drawing(160, 120, 7), {}),
-             Colour(160, 120));
-    out.icon(++n, QStringLiteral("first.png"), {}, Colour(64, 48));
-    out.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
+    out.icon(++n, QStringLiteral("photo.jpg"), picgen::Jpeg(drawing(160, 120, 7), {}),
+             colour(160, 120));
+    out.icon(++n, QStringLiteral("first.png"), {}, colour(64, 48));
+    out.icon(++n, QStringLiteral("size32.bmp"), picgen::bmpOfBitCount(1920, 1080, 32));
     out.icon(
         ++n, QStringLiteral("cutmid.jpg"),
-        picgen::Truncated(picgen::Jpeg(Drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
-        Colour(200, 100));
-    out.icon(++n, QStringLiteral("hd.bmp"), picgen::Bmp24(Drawing(1920, 1080, 2)),
-             Colour(1920, 1080));
+        picgen::Truncated(picgen::Jpeg(drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
+        colour(200, 100));
+    out.icon(++n, QStringLiteral("hd.bmp"), picgen::bmp24(drawing(1920, 1080, 2)),
+             colour(1920, 1080));
     out.icon(++n, QStringLiteral("spoilt.jpg"),
-             picgen::Scrambled(picgen::Jpeg(Drawing(300, 200, 5), {}), 900, 64), Colour(300, 200));
+             picgen::scrambled(picgen::Jpeg(drawing(300, 200, 5), {}), 900, 64), colour(300, 200));
     out.icon(++n, QStringLiteral("hd.png"),
-             picgen::Png(Drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
-    out.icon(++n, QStringLiteral("after.png"), picgen::Png(Drawing(40, 40, 9), {PngColour::Rgb, 8}),
-             Colour(40, 40));
+             picgen::Png(drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
+    out.icon(++n, QStringLiteral("after.png"), picgen::Png(drawing(40, 40, 9), {PngColour::Rgb, 8}),
+             colour(40, 40));
     out.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(mid, {JpegColour::Grey, 80, false}),
-             Colour(64, 48));
+             colour(64, 48));
     out.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(mid, {JpegColour::Cmyk, 80, false}),
-             Colour(64, 48));
+             colour(64, 48));
     out.icon(++n, QStringLiteral("deep.png"), picgen::Png(mid, {PngColour::Rgb, 16}),
-             Colour(64, 48));
+             colour(64, 48));
     out.icon(++n, QStringLiteral("laced.png"),
-             picgen::Png(Drawing(33, 17, 1), {PngColour::Palette, 8, true, true}), Colour(33, 17));
-    out.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Drawing(30, 20, 3), true),
-             Colour(30, 20));
+             picgen::Png(drawing(33, 17, 1), {PngColour::Palette, 8, true, true}), colour(33, 17));
+    out.icon(++n, QStringLiteral("topdown.bmp"), picgen::bmp24(drawing(30, 20, 3), true),
+             colour(30, 20));
     out.icon(++n, QStringLiteral("short.bmp"),
-             picgen::Truncated(picgen::Bmp24(Drawing(30, 20, 3)), 0.7));
+             picgen::Truncated(picgen::bmp24(drawing(30, 20, 3)), 0.7));
     out.icon(++n, QStringLiteral("small.png"),
-             picgen::Png(Drawing(16, 16, 2), {PngColour::Rgba, 8}), Colour(16, 16));
+             picgen::Png(drawing(16, 16, 2), {PngColour::Rgba, 8}), colour(16, 16));
     out.icon(++n, QStringLiteral("short.png"),
              picgen::Truncated(picgen::Png(mid, {PngColour::Rgba, 8}), 0.8));
-    out.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Drawing(24, 24, 8)), Colour(24, 24));
+    out.icon(++n, QStringLiteral("last.bmp"), picgen::bmp24(drawing(24, 24, 8)), colour(24, 24));
 }
 
-const std::function<void(Writer&)>* Maker(const QString& name)
+const std::function<void(Writer&)>* maker(const QString& name)
 {
     static const std::pair<const char*, std::function<void(Writer&)>> kCorpora[] = {
-        {"mixed", Mixed},          {"large", Large},   {"tiny", Tiny},
-        {"empty", [](Writer&) {}}, {"tricky", Tricky},
+        {"mixed", mixed},          {"large", large},   {"tiny", tiny},
+        {"empty", [](Writer&) {}}, {"tricky", tricky},
     };
     for (const auto& [n, make] : kCorpora)
         if (name == QLatin1String(n))
@@ -261,15 +261,15 @@ const std::function<void(Writer&)>* Maker(const QString& name)
 
 } // namespace
 
-QStringList CorpusNames()
+QStringList corpusNames()
 {
     return {QStringLiteral("mixed"), QStringLiteral("large"), QStringLiteral("tiny"),
             QStringLiteral("empty"), QStringLiteral("tricky")};
 }
 
-bool WriteCorpus(const QString& name, const QString& folder, CorpusSummary* summary, QString* error)
+bool writeCorpus(const QString& name, const QString& folder, CorpusSummary* summary, QString* error)
 {
-    const auto* make = Maker(name);
+    const auto* make = maker(name);
     if (!make) {
         if (error)
             *error = QStringLiteral("no corpus named '%1'").arg(name);

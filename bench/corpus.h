@@ -22,18 +22,18 @@ struct CorpusSummary
 // 480 x 272, about 7.9 MB of flash data), "large" (two 1920 x 1080 pictures), "tiny" (1023
 // icons of 16 x 16), "empty" (no icons), "tricky" (pictures that fail, stop part-way, give
 // only their size, do not fit, repeat, or have no picture at all, between good ones).
-QStringList CorpusNames();
+QStringList corpusNames();
 
 // Writes corpus `name` into `folder` (created), with pictures.txt listing iconPictures one a
 // line; returns false with `error` set on failure.
-bool WriteCorpus(const QString& name, const QString& folder, CorpusSummary* summary,
+bool writeCorpus(const QString& name, const QString& folder, CorpusSummary* summary,
                  QString* error);
 
-inline QString CorpusProject(const QString& folder)
+inline QString corpusProject(const QString& folder)
 {
     return folder + QStringLiteral("/varnholt.pa");
 }
-inline QString CorpusRoot(const QString& folder)
+inline QString corpusRoot(const QString& folder)
 {
     return folder + QStringLiteral("/Tessarom");
 }

@@ -14,15 +14,15 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         std::fprintf(stderr, "usage: bench_corpus FOLDER [%s...]\n",
-                     qPrintable(CorpusNames().join(QLatin1Char('|'))));
+                     qPrintable(corpusNames().join(QLatin1Char('|'))));
         return 2;
     }
     const QString folder = args.takeFirst();
-    const QStringList names = args.isEmpty() ? CorpusNames() : args;
+    const QStringList names = args.isEmpty() ? corpusNames() : args;
     for (const QString& name : names) {
         CorpusSummary summary;
         QString error;
-        if (!WriteCorpus(name, folder + QLatin1Char('/') + name, &summary, &error)) {
+        if (!writeCorpus(name, folder + QLatin1Char('/') + name, &summary, &error)) {
             std::fprintf(stderr, "bench_corpus: %s\n", qPrintable(error));
             return 1;
         }

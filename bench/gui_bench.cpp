@@ -67,16 +67,16 @@ struct BigProject
     BigProject()
     {
         QString error;
-        if (!bench::WriteCorpus(QStringLiteral("mixed"), dir.path(), nullptr, &error) ||
-            !ReadParameterImage(bench::CorpusProject(dir.path()), image, &error) ||
-            !AddMessages(&error))
+        if (!bench::writeCorpus(QStringLiteral("mixed"), dir.path(), nullptr, &error) ||
+            !readParameterImage(bench::corpusProject(dir.path()), image, &error) ||
+            !addMessages(&error))
             std::fprintf(stderr, "bench_gui: %s\n", qPrintable(error));
     }
-    QString root() const { return bench::CorpusRoot(dir.path()); }
+    QString root() const { return bench::corpusRoot(dir.path()); }
 
     // Two messages of 20 icons each: a full-screen 480 x 272 picture under 19 small ones
     // spread over the screen.
-    bool AddMessages(QString* error)
+    bool addMessages(QString* error)
     {
         for (int m = 1; m <= 2; ++m) {
             image.setMessageNumber(m, static_cast<std::uint16_t>(m));
@@ -91,7 +91,7 @@ struct BigProject
             }
         }
         image.setMessageCount(2);
-        return WriteParameterImage(bench::CorpusProject(dir.path()), image, error);
+        return writeParameterImage(bench::corpusProject(dir.path()), image, error);
     }
 };
 
@@ -108,18 +108,18 @@ struct CliLikeBuild
     void run()
     {
         BigProject& p = Project();
-        const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image, p.root());
+        const FlashBuildResult result = runFlashBuild(w.ctx, w.descriptor, p.image, p.root());
         QString error;
-        WriteFlashOutput(*w.flash, result.finalAddr, p.dir.path() + QStringLiteral("/cli.bin"),
+        writeFlashOutput(*w.flash, result.finalAddr, p.dir.path() + QStringLiteral("/cli.bin"),
                          &error);
     }
 };
 
-MainWindowOptions BenchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
+MainWindowOptions benchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
 {
     BigProject& p = Project();
     MainWindowOptions options;
-    options.projectPath = bench::CorpusProject(p.dir.path());
+    options.projectPath = bench::corpusProject(p.dir.path());
     options.rootDir = p.root();
     options.applicationName = QStringLiteral("tessarom-bench");
     options.executableDir = p.dir.path();
@@ -141,10 +141,10 @@ struct GuiGetBin
 
     GuiGetBin()
     {
-        MainWindowOptions options = BenchWindowOptions(prompter, true); // as a user has it
+        MainWindowOptions options = benchWindowOptions(prompter, true); // as a user has it
         window = std::make_unique<CTESSAROMDlg>(std::move(options));
-        msgMode = window->findChild<QCheckBox*>(ControlName(ids::kMsgMode));
-        getBin = window->findChild<QPushButton*>(ControlName(ids::kGetBin));
+        msgMode = window->findChild<QCheckBox*>(controlName(ids::kMsgMode));
+        getBin = window->findChild<QPushButton*>(controlName(ids::kGetBin));
     }
     void run()
     {
@@ -199,7 +199,7 @@ void BM_StartUp1023(benchmark::State& state)
 {
     for (auto _ : state) {
         ScriptedUiPrompter prompter;
-        CTESSAROMDlg window(BenchWindowOptions(prompter, state.range(0) != 0));
+        CTESSAROMDlg window(benchWindowOptions(prompter, state.range(0) != 0));
         window.show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(window.recordList()->count());
@@ -214,13 +214,13 @@ void BM_ThumbnailsInView1023(benchmark::State& state)
 {
     BigProject& p = Project();
     ScriptedUiPrompter prompter;
-    CTESSAROMDlg window(BenchWindowOptions(prompter, false));
+    CTESSAROMDlg window(benchWindowOptions(prompter, false));
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         // A fresh cache each time: the files are decoded again.
         RecordThumbnails fresh(window.recordList(),
-                               [&](int n) { return IconPictureFullPath(p.image, p.root(), n); });
+                               [&](int n) { return iconPictureFullPath(p.image, p.root(), n); });
         fresh.setEnabled(true);
         fresh.finish();
         benchmark::DoNotOptimize(fresh.decodedFiles());
@@ -229,7 +229,7 @@ void BM_ThumbnailsInView1023(benchmark::State& state)
 BENCHMARK(BM_ThumbnailsInView1023)->Unit(benchmark::kMillisecond);
 
 // Medians of interleaved rounds, so that both sides see the same machine load.
-void CompareGetBin(int rounds)
+void compareGetBin(int rounds)
 {
     CliLikeBuild cli;
     GuiGetBin gui;
@@ -279,7 +279,7 @@ private:
     std::vector<bool> m_painted;
 };
 
-double Percentile(std::vector<double> v, double p)
+double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
         return 0;
@@ -290,7 +290,7 @@ double Percentile(std::vector<double> v, double p)
 
 // The time from a key press in target until every watched widget has painted; negative
 // when they had not after two seconds.
-double KeyToPaint(QWidget* target, Qt::Key key, PaintCounter& paints)
+double keyToPaint(QWidget* target, Qt::Key key, PaintCounter& paints)
 {
     paints.reset();
     const auto start = std::chrono::steady_clock::now();
@@ -308,21 +308,21 @@ double KeyToPaint(QWidget* target, Qt::Key key, PaintCounter& paints)
     return elapsed;
 }
 
-void ReportLatency(const char* what, const std::vector<double>& samples, int missed, double goalMs,
+void reportLatency(const char* what, const std::vector<double>& samples, int missed, double goalMs,
                    const char* events = "keys")
 {
     std::printf("%s: p50 %.1f ms, p99 %.1f ms, max %.1f ms over %zu %s (goal p99 <= %.0f ms)%s\n",
-                what, Percentile(samples, 0.5) * 1e3, Percentile(samples, 0.99) * 1e3,
-                Percentile(samples, 1.0) * 1e3, samples.size(), events, goalMs,
+                what, percentile(samples, 0.5) * 1e3, percentile(samples, 0.99) * 1e3,
+                percentile(samples, 1.0) * 1e3, samples.size(), events, goalMs,
                 missed ? qPrintable(QStringLiteral("; %1 never painted").arg(missed)) : "");
 }
 
 // Down through the icon list with the LCD shown, as a user browses the icons; then Down and
 // Up between the two 20-icon messages on the 480 x 272 screen.
-void MeasureSelectionLatency(int keys)
+void measureSelectionLatency(int keys)
 {
     ScriptedUiPrompter prompter;
-    CTESSAROMDlg window(BenchWindowOptions(prompter, true));
+    CTESSAROMDlg window(benchWindowOptions(prompter, true));
     window.show();
     QListWidget* list = window.recordList();
     list->setFocus();
@@ -340,18 +340,18 @@ void MeasureSelectionLatency(int keys)
     {
         PaintCounter paints({preview, lcd});
         for (int i = 0; i < keys && list->currentRow() + 1 < list->count(); ++i) {
-            const double t = KeyToPaint(list, Qt::Key_Down, paints);
+            const double t = keyToPaint(list, Qt::Key_Down, paints);
             if (t < 0)
                 ++missed;
             else
                 icons.push_back(t);
         }
     }
-    ReportLatency("mixed corpus, Key Down in the icon list to preview and LCD painted", icons,
+    reportLatency("mixed corpus, Key Down in the icon list to preview and LCD painted", icons,
                   missed, 16);
     std::printf("  (icon %d selected last)\n", window.session().cursor().number());
 
-    window.findChild<QCheckBox*>(ControlName(ids::kMsgMode))->click();
+    window.findChild<QCheckBox*>(controlName(ids::kMsgMode))->click();
     list->setFocus();
     list->setCurrentRow(0);
     QCoreApplication::processEvents();
@@ -360,14 +360,14 @@ void MeasureSelectionLatency(int keys)
     {
         PaintCounter paints({lcd});
         for (int i = 0; i < keys; ++i) {
-            const double t = KeyToPaint(list, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, paints);
+            const double t = keyToPaint(list, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, paints);
             if (t < 0)
                 ++missed;
             else
                 messages.push_back(t);
         }
     }
-    ReportLatency("selecting a 20-icon message on the 480 x 272 LCD until painted", messages,
+    reportLatency("selecting a 20-icon message on the 480 x 272 LCD until painted", messages,
                   missed, 33);
     std::printf(
         "  (message %d selected last, %d icons)\n", window.session().cursor().number(),
@@ -376,10 +376,10 @@ void MeasureSelectionLatency(int keys)
 
 // An image editor's save of the picture shown on the LCD (a new file renamed over it) until
 // the LCD has painted it: the watcher's wait for the file to settle is part of the figure.
-void MeasurePictureSaveLatency(int saves)
+void measurePictureSaveLatency(int saves)
 {
     ScriptedUiPrompter prompter;
-    CTESSAROMDlg window(BenchWindowOptions(prompter, true));
+    CTESSAROMDlg window(benchWindowOptions(prompter, true));
     window.show();
     const ParameterImage& image = window.session().document().image();
     const QString root = window.session().document().rootDir();
@@ -394,9 +394,9 @@ void MeasurePictureSaveLatency(int saves)
                 image.iconPicturePath(a) != image.iconPicturePath(b) &&
                 !image.iconPicturePath(a).isEmpty()) {
                 shown = a;
-                other = ReadAll(IconPictureFullPath(image, root, b));
+                other = ReadAll(iconPictureFullPath(image, root, b));
             }
-    const QString path = IconPictureFullPath(image, root, shown);
+    const QString path = iconPictureFullPath(image, root, shown);
     const QByteArray original = ReadAll(path);
     QListWidget* list = window.recordList();
     {
@@ -446,7 +446,7 @@ void MeasurePictureSaveLatency(int saves)
         else
             samples.push_back(elapsed);
     }
-    ReportLatency("a picture in view saved again elsewhere until the LCD has painted it", samples,
+    reportLatency("a picture in view saved again elsewhere until the LCD has painted it", samples,
                   missed, 500, "saves");
     QFile::remove(path);
     QFile file(path);
@@ -466,9 +466,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Project(); // written before any timing
     benchmark::RunSpecifiedBenchmarks();
-    CompareGetBin(11);
-    MeasureSelectionLatency(400);
-    MeasurePictureSaveLatency(20);
+    compareGetBin(11);
+    measureSelectionLatency(400);
+    measurePictureSaveLatency(20);
     benchmark::Shutdown();
     return 0;
 }

@@ -11,7 +11,7 @@ using namespace tessarom;
 
 namespace {
 
-PictureBuffers& Buffers()
+PictureBuffers& buffers()
 {
     static PictureBuffers buffers;
     return buffers;
@@ -19,11 +19,11 @@ PictureBuffers& Buffers()
 
 void BM_DecodePngInflatingTo1GiB(benchmark::State& state)
 {
-    const QByteArray file = hostile::InflatingPng(std::uint64_t{1} << 30);
-    const DecodeTarget target{Buffers().FrameBuffer.get(), Buffers().PictureWords.get()};
+    const QByteArray file = hostile::inflatingPng(std::uint64_t{1} << 30);
+    const DecodeTarget target{buffers().FrameBuffer.get(), buffers().PictureWords.get()};
     const auto* data = reinterpret_cast<const std::uint8_t*>(file.constData());
     for (auto _ : state) {
-        const DecodeResult r = DecodePng(data, static_cast<std::size_t>(file.size()), target);
+        const DecodeResult r = decodePng(data, static_cast<std::size_t>(file.size()), target);
         if (r.status != DecodeStatus::Decoded) {
             state.SkipWithError("picture not decoded");
             break;

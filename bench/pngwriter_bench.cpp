@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The PNG writer on the same picture as the tool writes it (WritePngRgb: level 1, the "up"
+// The PNG writer on the same picture as the tool writes it (writePngRgb: level 1, the "up"
 // filter on every row) and as tools/picgen writes test pictures (libpng's defaults), each
 // an 8-bit RGB file on memory-backed storage. Counters give the file size.
 #include "picgen.h"
@@ -55,7 +55,7 @@ void BM_ToolWriter(benchmark::State& state)
     const QString path = Folder() + QStringLiteral("/tool.png");
     for (auto _ : state) {
         QString error;
-        if (!WritePngRgb(path, pixels.data(), picture.width(), picture.height(), &error)) {
+        if (!writePngRgb(path, pixels.data(), picture.width(), picture.height(), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             break;
         }
@@ -72,7 +72,7 @@ void BM_PicgenWriter(benchmark::State& state)
     const QString path = Folder() + QStringLiteral("/picgen.png");
     for (auto _ : state) {
         const QByteArray png = picgen::Png(picture, {picgen::PngColour::Rgb, 8});
-        if (png.isEmpty() || !picgen::WritePictureFile(path, png).isEmpty()) {
+        if (png.isEmpty() || !picgen::writePictureFile(path, png).isEmpty()) {
             state.SkipWithError("not written");
             break;
         }

@@ -24,16 +24,16 @@ picgen::Picture Scene()
     return p;
 }
 
-PictureBuffers& Buffers()
+PictureBuffers& buffers()
 {
     static PictureBuffers buffers;
     return buffers;
 }
 
 template <typename Decode>
-void RunReader(benchmark::State& state, const QByteArray& file, Decode decode)
+void runReader(benchmark::State& state, const QByteArray& file, Decode decode)
 {
-    const DecodeTarget target{Buffers().FrameBuffer.get(), Buffers().PictureWords.get()};
+    const DecodeTarget target{buffers().FrameBuffer.get(), buffers().PictureWords.get()};
     const auto* data = reinterpret_cast<const std::uint8_t*>(file.constData());
     for (auto _ : state) {
         const DecodeResult r = decode(data, static_cast<std::size_t>(file.size()), target);
@@ -56,7 +56,7 @@ void BM_PackRgb565Rows(benchmark::State& state)
     std::vector<std::uint16_t> words(kMaxScreenWidth);
     for (auto _ : state) {
         for (std::size_t i = 0; i < row.size(); ++i)
-            words[i] = PackRgb565(PixelRed(row[i]), PixelGreen(row[i]), PixelBlue(row[i]));
+            words[i] = PackRgb565(pixelRed(row[i]), pixelGreen(row[i]), pixelBlue(row[i]));
         benchmark::ClobberMemory();
         benchmark::DoNotOptimize(words.data());
     }
@@ -66,37 +66,37 @@ BENCHMARK(BM_PackRgb565Rows);
 
 void BM_DecodeBmp24(benchmark::State& state)
 {
-    RunReader(state, picgen::Bmp24(Scene()), DecodeBmp);
+    runReader(state, picgen::bmp24(Scene()), decodeBmp);
 }
 BENCHMARK(BM_DecodeBmp24);
 
 void BM_DecodeBmp1(benchmark::State& state)
 {
-    RunReader(state, picgen::Bmp1(Scene(), {0, 0, 0}, {255, 255, 255}), DecodeBmp);
+    runReader(state, picgen::bmp1(Scene(), {0, 0, 0}, {255, 255, 255}), decodeBmp);
 }
 BENCHMARK(BM_DecodeBmp1);
 
 void BM_DecodeJpeg(benchmark::State& state)
 {
-    RunReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, false}), DecodeJpeg);
+    runReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, false}), decodeJpeg);
 }
 BENCHMARK(BM_DecodeJpeg);
 
 void BM_DecodeJpegProgressive(benchmark::State& state)
 {
-    RunReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, true}), DecodeJpeg);
+    runReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, true}), decodeJpeg);
 }
 BENCHMARK(BM_DecodeJpegProgressive);
 
 void BM_DecodePngRgb(benchmark::State& state)
 {
-    RunReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgb, 8}), DecodePng);
+    runReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgb, 8}), decodePng);
 }
 BENCHMARK(BM_DecodePngRgb);
 
 void BM_DecodePngRgba(benchmark::State& state)
 {
-    RunReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgba, 8}), DecodePng);
+    runReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgba, 8}), decodePng);
 }
 BENCHMARK(BM_DecodePngRgba);
 

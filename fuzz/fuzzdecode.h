@@ -16,7 +16,7 @@ namespace tessarom::fuzz {
 // Elements of the buffers that carry a sentinel before each call: the first 64, then every
 // power of two, then the last one. Filling all 16 MiB per input would make fuzzing slow.
 // By value: the pixels and the words have different counts.
-inline std::array<std::size_t, 96> TripwireIndexes(std::size_t count)
+inline std::array<std::size_t, 96> tripwireIndexes(std::size_t count)
 {
     std::array<std::size_t, 96> idx{};
     std::size_t n = 0;
@@ -42,11 +42,11 @@ constexpr std::uint16_t kWordSentinel = 0x5A5A;
 // picture touches nothing beyond what it reports written, a decoded one writes only its
 // width x height pixels.
 template <typename Decode>
-void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, bool wordsClearedWhole)
+void checkDecoder(Decode decode, const std::uint8_t* data, std::size_t size, bool wordsClearedWhole)
 {
     static PictureBuffers buffers;
-    static const auto px = TripwireIndexes(kFramePixels);
-    static const auto wd = TripwireIndexes(kPictureWordCount);
+    static const auto px = tripwireIndexes(kFramePixels);
+    static const auto wd = tripwireIndexes(kPictureWordCount);
     for (std::size_t i : px)
         buffers.FrameBuffer[i] = kPixelSentinel;
     for (std::size_t i : wd)
@@ -58,7 +58,7 @@ void CheckDecoder(Decode decode, const std::uint8_t* data, std::size_t size, boo
     std::size_t pixelLimit = 0;
     std::size_t wordLimit = 0;
     if (r.status == DecodeStatus::Decoded) {
-        if (!FitsFrame(r.width, r.height))
+        if (!fitsFrame(r.width, r.height))
             Fail("decoded picture larger than the frame", 0);
         if (r.type != 24 && r.type != 1)
             Fail("decoded picture without type 24 or 1", r.type);

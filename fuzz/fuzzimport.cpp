@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString error;
     const QByteArray json =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (!ImportProjectJson(json, image, &error)) {
+    if (!importProjectJson(json, image, &error)) {
         if (image.bytes() != before.bytes())
             Fail("a refused import changed the image");
         if (error.isEmpty())
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static ParameterImage again;
     QString againError;
-    if (!ImportProjectJson(ExportProjectJson(image), again, &againError)) {
+    if (!importProjectJson(exportProjectJson(image), again, &againError)) {
         std::fprintf(stderr, "%s\n", againError.toUtf8().constData());
         Fail("the export of an imported project does not import");
     }

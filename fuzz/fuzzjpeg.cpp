@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    tessarom::fuzz::CheckDecoder(tessarom::DecodeJpeg, data, size, /*wordsClearedWhole=*/false);
+    tessarom::fuzz::checkDecoder(tessarom::decodeJpeg, data, size, /*wordsClearedWhole=*/false);
     return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    tessarom::fuzz::CheckDecoder(tessarom::DecodePng, data, size, /*wordsClearedWhole=*/true);
+    tessarom::fuzz::checkDecoder(tessarom::decodePng, data, size, /*wordsClearedWhole=*/true);
     return 0;
 }

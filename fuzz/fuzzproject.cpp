@@ -46,7 +46,7 @@ public:
 
 // The pictures and the outputs live in memory (tmpfs) where the system has it: a run writes
 // images of up to 8 MiB, and the disk would set the pace.
-QString WorkFolderTemplate()
+QString workFolderTemplate()
 {
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     const QString folder = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
@@ -55,7 +55,7 @@ QString WorkFolderTemplate()
 
 struct World
 {
-    QTemporaryDir dir{WorkFolderTemplate()};
+    QTemporaryDir dir{workFolderTemplate()};
     QString root;
     PictureBuffers buffers;
     LcdViewState view;
@@ -74,20 +74,20 @@ struct World
         picgen::Picture mono(16, 2);
         mono.fillRect(0, 0, 5, 2, {255, 255, 255});
         const QByteArray files[] = {
-            picgen::Bmp24(p),
-            picgen::Bmp1(mono, {0, 0, 0}, {255, 0, 0}),
+            picgen::bmp24(p),
+            picgen::bmp1(mono, {0, 0, 0}, {255, 0, 0}),
             picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false}),
             picgen::Png(p, {picgen::PngColour::Palette, 4, true, false}),
             picgen::Jpeg(p, {picgen::JpegColour::Rgb, 80, false}),
         };
         for (int i = 0; i < 5; ++i)
             if (files[i].isEmpty() ||
-                !picgen::WritePictureFile(root + QLatin1String(kNames[i]), files[i]).isEmpty())
+                !picgen::writePictureFile(root + QLatin1String(kNames[i]), files[i]).isEmpty())
                 std::abort();
     }
 };
 
-World& TheWorld()
+World& theWorld()
 {
     static World* world = new World; // never destroyed: the fuzzer exits without unwinding
     return *world;
@@ -100,7 +100,7 @@ World& TheWorld()
 }
 
 // The bytes go to the start of both tables (half each) unless they fill a whole file.
-void FillImage(ParameterImage& image, const std::vector<std::uint8_t>& bytes)
+void fillImage(ParameterImage& image, const std::vector<std::uint8_t>& bytes)
 {
     auto& out = image.bytes();
     if (bytes.size() >= out.size()) {
@@ -117,7 +117,7 @@ void FillImage(ParameterImage& image, const std::vector<std::uint8_t>& bytes)
 
 void SetScreen(LcdViewState& view, int lcdType)
 {
-    const ScreenResolution* s = ScreenForType(lcdType);
+    const ScreenResolution* s = screenForType(lcdType);
     view.frameWidth = static_cast<std::uint32_t>(s->width);
     view.frameHeight = static_cast<std::uint32_t>(s->height);
 }
@@ -126,7 +126,7 @@ void SetScreen(LcdViewState& view, int lcdType)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    World& w = TheWorld();
+    World& w = theWorld();
     FuzzedDataProvider in(data, size);
 
     // Controls come from the end of the input, the image from its start.
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static ParameterImage image;
     image.clear();
-    FillImage(image, in.ConsumeRemainingBytes<std::uint8_t>());
+    fillImage(image, in.ConsumeRemainingBytes<std::uint8_t>());
     if (!claimedCounts) {
         image.setIconCount(static_cast<std::uint16_t>(image.IconCount() % (kSmallIconCount + 1)));
         image.setMessageCount(
@@ -178,17 +178,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // frame clearing of every selection out of the fuzzer's time.
     w.view.composite = 0;
     for (int n : icons)
-        SelectIconPicture(w.ctx, descriptor, image, w.root, n);
+        selectIconPicture(w.ctx, descriptor, image, w.root, n);
     SetScreen(w.view, lcdType);
     w.view.composite = 1;
     // The frame past the screen's pixels is never painted in message mode.
     const std::size_t screen = std::size_t{w.view.frameWidth} * w.view.frameHeight;
-    const auto& trip = fuzz::TripwireIndexes(kFramePixels);
+    const auto& trip = fuzz::tripwireIndexes(kFramePixels);
     for (std::size_t i : trip)
         if (i >= screen)
             w.buffers.FrameBuffer[i] = fuzz::kPixelSentinel;
     for (int m : messages)
-        ComposeMessage(w.ctx, descriptor, image, w.root, m);
+        composeMessage(w.ctx, descriptor, image, w.root, m);
     for (std::size_t i : trip)
         if (i >= screen && w.buffers.FrameBuffer[i] != fuzz::kPixelSentinel)
             Fail("message composition painted past the screen");
@@ -196,14 +196,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (build) {
         w.view.frameWidth = 0;
         w.view.frameHeight = 0;
-        const FlashBuildResult r = RunFlashBuild(w.ctx, descriptor, image, w.root, {}, jobs);
+        const FlashBuildResult r = runFlashBuild(w.ctx, descriptor, image, w.root, {}, jobs);
         if (r.finalAddr > flash::kDataSize)
             Fail("finalAddr beyond the data area");
         if (output != 0) {
             static const char* const kEndings[] = {"", ".bin", ".hex", ".txt"};
             const QString path = w.root + QStringLiteral("/out") + QLatin1String(kEndings[output]);
             QString error;
-            if (!WriteFlashOutput(w.flash, r.finalAddr, path, &error))
+            if (!writeFlashOutput(w.flash, r.finalAddr, path, &error))
                 Fail("WriteFlashOutput failed in a writable folder");
             if (output == 1 &&
                 QFileInfo(path).size() != qint64{r.finalAddr} + qint64{flash::kTableSize})
@@ -218,16 +218,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // that fills its whole field: the import keeps room for the terminator.
     if (!json)
         return 0;
-    const QByteArray exported = ExportProjectJson(image);
+    const QByteArray exported = exportProjectJson(image);
     static ParameterImage back;
     QString error;
-    if (!ImportProjectJson(exported, back, &error)) {
+    if (!importProjectJson(exported, back, &error)) {
         if (error.contains(QLatin1String("characters, the field holds at most")))
             return 0;
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         Fail("the export of an image does not import");
     }
-    if (ExportProjectJson(back) != exported)
+    if (exportProjectJson(back) != exported)
         Fail("export, import, export changes the project");
     return 0;
 }

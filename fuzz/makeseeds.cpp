@@ -69,7 +69,7 @@ QByteArray ProjectInput(const ParameterImage& image, int icons, int messages,
     return in + msg + controls.tail();
 }
 
-ParameterImage GoodProject()
+ParameterImage goodProject()
 {
     ParameterImage p;
     const char* paths[] = {"/a.bmp", "/m.bmp", "/c.png", "/p.png", "/j.jpg"};
@@ -96,7 +96,7 @@ ParameterImage GoodProject()
 // Counts and slots beyond the tables, positions off the screen, a path filling its field.
 ParameterImage HostileProject()
 {
-    ParameterImage p = GoodProject();
+    ParameterImage p = goodProject();
     p.setIconCount(0xFFFF);
     p.setMessageCount(0xFFFF);
     p.setIconXS(2, 0xFFFF);
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     }
 
     const QString project = root + QStringLiteral("/fuzz_project");
-    const ParameterImage good = GoodProject();
+    const ParameterImage good = goodProject();
     const ParameterImage hostile = HostileProject();
     ok &= Write(project, QStringLiteral("empty"), QByteArray(8, '\0'));
     // lcd type, path edits, icons, messages, build, jobs, output, export, counts as claimed
@@ -176,13 +176,13 @@ int main(int argc, char** argv)
                                  .value(0, 0, 63)));
 
     const QString import = root + QStringLiteral("/fuzz_import");
-    ok &= Write(import, QStringLiteral("good.json"), ExportProjectJson(good));
-    ok &= Write(import, QStringLiteral("empty_project.json"), ExportProjectJson(ParameterImage()));
+    ok &= Write(import, QStringLiteral("good.json"), exportProjectJson(good));
+    ok &= Write(import, QStringLiteral("empty_project.json"), exportProjectJson(ParameterImage()));
     ParameterImage countsBeyond = good;
     countsBeyond.setIconCount(3);
     countsBeyond.setMessageTotalIcons(1, 0xFF);
     countsBeyond.setMessageIcon(1, 19, 0xFFFF);
-    ok &= Write(import, QStringLiteral("slots_beyond.json"), ExportProjectJson(countsBeyond));
+    ok &= Write(import, QStringLiteral("slots_beyond.json"), exportProjectJson(countsBeyond));
     ok &= Write(import, QStringLiteral("count_mismatch.json"),
                 QByteArrayLiteral(
                     "{\"iconCount\": 2, \"messageCount\": 0, \"icons\": [], \"messages\": []}"));

@@ -8,7 +8,7 @@ namespace tessarom {
 
 namespace {
 
-QString EscapedBytes(const QByteArray& bytes)
+QString escapedBytes(const QByteArray& bytes)
 {
     QString text;
     for (const char c : bytes) {
@@ -23,30 +23,30 @@ QString EscapedBytes(const QByteArray& bytes)
 
 } // namespace
 
-QString FirstArgumentNotUtf8(int argc, char** argv)
+QString firstArgumentNotUtf8(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (QString::fromUtf8(arg).toUtf8() == arg)
             continue;
         const qsizetype equals = arg.startsWith('-') ? arg.indexOf('=') : -1;
-        return EscapedBytes(equals < 0 ? arg : arg.mid(equals + 1));
+        return escapedBytes(equals < 0 ? arg : arg.mid(equals + 1));
     }
     return {};
 }
 
-QString SpelledOption(const QString& name)
+QString spelledOption(const QString& name)
 {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-QString CommandLineErrorText(const QCommandLineParser& parser)
+QString commandLineErrorText(const QCommandLineParser& parser)
 {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         QStringList spelled;
         for (const QString& name : unknown)
-            spelled << SpelledOption(name);
+            spelled << spelledOption(name);
         return (unknown.size() == 1 ? QStringLiteral("unknown option %1")
                                     : QStringLiteral("unknown options %1"))
             .arg(spelled.join(QStringLiteral(", ")));

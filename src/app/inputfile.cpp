@@ -15,9 +15,9 @@ namespace tessarom {
 
 namespace {
 
-QString NotRegular(mode_t mode)
+QString notRegular(mode_t mode)
 {
-    return QStringLiteral("is %1, not a regular file").arg(FileKindName(mode));
+    return QStringLiteral("is %1, not a regular file").arg(fileKindName(mode));
 }
 
 QString TooLarge(qint64 size, qint64 maxSize, const QString& what)
@@ -47,12 +47,12 @@ bool InputFile::fail(const QString& reason)
 
 bool InputFile::failErrno(int error)
 {
-    fail(SystemReason(error));
+    fail(systemReason(error));
     m_error = error;
     return false;
 }
 
-bool IsResourceError(int error)
+bool isResourceError(int error)
 {
     switch (error) {
     case ENOMEM:
@@ -100,7 +100,7 @@ bool InputFile::open(qint64 maxSize, const QString& what, bool dashIsStdin)
     if (::stat(name.constData(), &st) != 0)
         return failErrno(errno);
     if (!S_ISREG(st.st_mode))
-        return fail(NotRegular(st.st_mode));
+        return fail(notRegular(st.st_mode));
     // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open still returns.
     m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0)
@@ -109,7 +109,7 @@ bool InputFile::open(qint64 maxSize, const QString& what, bool dashIsStdin)
     if (::fstat(m_fd, &st) != 0)
         return failErrno(errno);
     if (!S_ISREG(st.st_mode))
-        return fail(NotRegular(st.st_mode));
+        return fail(notRegular(st.st_mode));
     m_size = st.st_size;
     m_identity = {st.st_dev, st.st_ino};
     if (m_size > maxSize)
@@ -173,7 +173,7 @@ bool InputFile::readAll(QByteArray& bytes)
     }
 }
 
-bool ReadInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,
+bool readInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,
                    QString* error, bool dashIsStdin)
 {
     InputFile in(path);

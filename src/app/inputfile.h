@@ -61,10 +61,10 @@ private:
 // An errno that says the system, not the file, lacked something: memory (ENOMEM, ENOBUFS),
 // file descriptors (EMFILE, ENFILE) or a working device (EIO). A file that cannot be read
 // for such a reason is the reader's failure, not the file's.
-bool IsResourceError(int error);
+bool isResourceError(int error);
 
 // Opens, reads and closes a whole input file; on failure error gets "FILE: reason".
-bool ReadInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,
+bool readInputFile(const QString& path, qint64 maxSize, const QString& what, QByteArray& bytes,
                    QString* error, bool dashIsStdin = false);
 
 } // namespace tessarom

@@ -21,7 +21,7 @@ namespace {
 
 // The names of the standard streams that must be written as the streams they are: through
 // /proc they would otherwise look like the file or terminal behind them.
-int StandardStreamFor(const QString& path, bool dashIsStdout)
+int standardStreamFor(const QString& path, bool dashIsStdout)
 {
     if (dashIsStdout && path == QLatin1String("-"))
         return STDOUT_FILENO;
@@ -36,16 +36,16 @@ int StandardStreamFor(const QString& path, bool dashIsStdout)
     return -1;
 }
 
-QString KindRefusal(mode_t mode)
+QString kindRefusal(mode_t mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("is a folder, not a file");
-    return QStringLiteral("is %1; not written").arg(FileKindName(mode));
+    return QStringLiteral("is %1; not written").arg(fileKindName(mode));
 }
 
 // Writes everything or returns the errno of the failure. A pipe whose reader has gone
 // answers EPIPE here instead of ending the process with SIGPIPE.
-int WriteAll(int fd, const char* data, qint64 size)
+int writeAll(int fd, const char* data, qint64 size)
 {
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
@@ -81,17 +81,17 @@ int WriteAll(int fd, const char* data, qint64 size)
 }
 
 // QFileDevice leaves the text at "Unknown error" for failures it did not see itself.
-QString ReasonOf(const QFileDevice& file, int savedErrno)
+QString reasonOf(const QFileDevice& file, int savedErrno)
 {
     QString text = file.errorString();
     if (text.isEmpty() || text == QLatin1String("Unknown error"))
-        return savedErrno != 0 ? SystemReason(savedErrno) : QStringLiteral("write failed");
+        return savedErrno != 0 ? systemReason(savedErrno) : QStringLiteral("write failed");
     return text;
 }
 
 } // namespace
 
-int WriteAllAt(int fd, qint64 offset, const char* data, qint64 size)
+int writeAllAt(int fd, qint64 offset, const char* data, qint64 size)
 {
     while (size > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<qint64>(size, qint64{1} << 30));
@@ -110,12 +110,12 @@ int WriteAllAt(int fd, qint64 offset, const char* data, qint64 size)
     return 0;
 }
 
-QString SystemReason(int error)
+QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString FileKindName(unsigned mode)
+QString fileKindName(unsigned mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("a folder");
@@ -160,7 +160,7 @@ bool OutputFile::fail(const QString& reason)
 
 bool OutputFile::failErrno(int error)
 {
-    return fail(SystemReason(error));
+    return fail(systemReason(error));
 }
 
 bool OutputFile::open()
@@ -169,7 +169,7 @@ bool OutputFile::open()
     m_error.clear();
     if (m_path.isEmpty())
         return fail(QStringLiteral("no file name given"));
-    if (const int stream = StandardStreamFor(m_path, m_options.dashIsStdout); stream >= 0) {
+    if (const int stream = standardStreamFor(m_path, m_options.dashIsStdout); stream >= 0) {
         if (m_options.filesOnly)
             return fail(QStringLiteral("is a standard stream, not a file"));
         m_kind = Kind::Stdout;
@@ -189,7 +189,7 @@ bool OutputFile::open()
     if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (m_options.filesOnly || (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))) {
             m_kind = Kind::File;
-            return fail(KindRefusal(st.st_mode));
+            return fail(kindRefusal(st.st_mode));
         }
         m_kind = Kind::Stream;
         // Non-blocking, so a FIFO nobody reads fails at once (ENXIO) instead of hanging.
@@ -213,7 +213,7 @@ bool OutputFile::open()
     // Unbuffered: every write reaches the system at once, so its failure is seen at once.
     errno = 0;
     if (!m_save->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(ReasonOf(*m_save, errno));
+        return fail(reasonOf(*m_save, errno));
     m_open = true;
     return true;
 }
@@ -229,7 +229,7 @@ bool OutputFile::openNoFollow()
         if (S_ISLNK(st.st_mode))
             return fail(QStringLiteral("is a symbolic link; not written through it"));
         if (!S_ISREG(st.st_mode))
-            return fail(KindRefusal(st.st_mode));
+            return fail(kindRefusal(st.st_mode));
     } else if (errno != ENOENT) {
         return failErrno(errno);
     }
@@ -257,10 +257,10 @@ bool OutputFile::write(const char* data, qint64 size)
     if (m_save) {
         errno = 0;
         if (m_save->write(data, size) != size)
-            return fail(ReasonOf(*m_save, errno));
+            return fail(reasonOf(*m_save, errno));
         return true;
     }
-    if (const int error = WriteAll(m_fd, data, size); error != 0)
+    if (const int error = writeAll(m_fd, data, size); error != 0)
         return failErrno(error);
     return true;
 }
@@ -279,7 +279,7 @@ bool OutputFile::writeAt(qint64 offset, const char* data, qint64 size)
     const int fd = fileHandle();
     if (fd < 0)
         return fail(QStringLiteral("not open for writing at an offset"));
-    if (const int error = WriteAllAt(fd, offset, data, size); error != 0)
+    if (const int error = writeAllAt(fd, offset, data, size); error != 0)
         return failErrno(error);
     return true;
 }
@@ -293,14 +293,14 @@ bool OutputFile::commit()
     if (m_save) {
         errno = 0;
         if (!m_save->flush())
-            return fail(ReasonOf(*m_save, errno));
+            return fail(reasonOf(*m_save, errno));
         // The data must be on disk before the rename makes it the file.
         if (m_options.syncEach && ::fsync(m_save->handle()) != 0 && errno != EINVAL &&
             errno != EROFS)
             return failErrno(errno);
         errno = 0;
         if (!m_save->commit())
-            return fail(ReasonOf(*m_save, errno));
+            return fail(reasonOf(*m_save, errno));
         m_save.reset();
         m_open = false;
         return true;
@@ -365,12 +365,12 @@ void OutputFile::cancel()
     m_open = false;
 }
 
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error)
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    return WriteOutputFile(path, bytes, error, OutputFile::Options{});
+    return writeOutputFile(path, bytes, error, OutputFile::Options{});
 }
 
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error,
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error,
                      OutputFile::Options options)
 {
     OutputFile out(path, options);
@@ -381,7 +381,7 @@ bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* erro
     return false;
 }
 
-bool SyncFileSystem(const QString& path, QString* error)
+bool syncFileSystem(const QString& path, QString* error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::syncfs(fd) != 0) {
@@ -389,7 +389,7 @@ bool SyncFileSystem(const QString& path, QString* error)
         if (fd >= 0)
             ::close(fd);
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, SystemReason(failure));
+            *error = QStringLiteral("%1: %2").arg(path, systemReason(failure));
         return false;
     }
     ::close(fd);

@@ -35,7 +35,7 @@ public:
         // has written it (whatever is at a FIFO's other end would see it opened).
         bool filesOnly = false;
         // A regular file's data is synced to disk before the rename. Without, for one of
-        // many files a caller syncs at once afterwards (SyncFileSystem), the rename is still
+        // many files a caller syncs at once afterwards (syncFileSystem), the rename is still
         // atomic for every reader, and only a crash before that sync can cut the file.
         bool syncEach = true;
     };
@@ -93,20 +93,20 @@ private:
 };
 
 // Opens, writes and commits bytes in one go; on failure error gets "FILE: reason".
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error);
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error,
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error);
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error,
                      OutputFile::Options options);
 
 // Writes everything of the file system that holds `path` to disk (syncfs): the one sync
 // of files committed without syncEach. Returns false with "PATH: reason".
-bool SyncFileSystem(const QString& path, QString* error);
+bool syncFileSystem(const QString& path, QString* error);
 
 // pwrite in full, or the errno of the failure.
-int WriteAllAt(int fd, qint64 offset, const char* data, qint64 size);
+int writeAllAt(int fd, qint64 offset, const char* data, qint64 size);
 
 // The system's text for an errno value, e.g. "No space left on device".
-QString SystemReason(int error);
+QString systemReason(int error);
 // What a file of this st_mode is, for messages: "a folder", "a FIFO", "a character device".
-QString FileKindName(unsigned mode);
+QString fileKindName(unsigned mode);
 
 } // namespace tessarom

@@ -29,7 +29,7 @@ QString Canonical(const QString& path)
                            info.fileName());
 }
 
-QString LastPart(const QString& path)
+QString lastPart(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -40,7 +40,7 @@ class Looked
 {
 public:
     Looked(const QString& path, bool input, FileIdentity opened = {})
-        : m_path(Resolved(path, input)), m_name(LastPart(QDir::cleanPath(m_path))), m_file(opened),
+        : m_path(Resolved(path, input)), m_name(lastPart(QDir::cleanPath(m_path))), m_file(opened),
           m_statted(opened.known())
     {
     }
@@ -92,9 +92,9 @@ private:
 
 } // namespace
 
-bool NamesAFolder(const QString& path)
+bool namesAFolder(const QString& path)
 {
-    const QString last = LastPart(path);
+    const QString last = lastPart(path);
     return last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..");
 }
 
@@ -113,7 +113,7 @@ std::optional<OutputGuard::Clash> OutputGuard::check() const
     std::vector<Looked> outputs;
     outputs.reserve(m_outputs.size());
     for (const Named& o : m_outputs) {
-        if (o.path != QLatin1String("-") && NamesAFolder(o.path))
+        if (o.path != QLatin1String("-") && namesAFolder(o.path))
             return Clash{QStringLiteral("%1 %2 names a folder, not a file")
                              .arg(o.role, QDir::toNativeSeparators(o.path))};
         const Looked& output = outputs.emplace_back(o.path, false);

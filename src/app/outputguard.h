@@ -46,6 +46,6 @@ private:
 };
 
 // True when the last part of path can only be a folder: "dir/", ".", "..", "dir/.".
-bool NamesAFolder(const QString& path);
+bool namesAFolder(const QString& path);
 
 } // namespace tessarom

@@ -21,7 +21,7 @@ PictureWatcher::PictureWatcher(QObject* parent)
 
 PictureWatcher::~PictureWatcher() = default;
 
-PictureWatcher::Stamp PictureWatcher::StampOf(const QString& path)
+PictureWatcher::Stamp PictureWatcher::stampOf(const QString& path)
 {
     struct stat st
     {
@@ -50,7 +50,7 @@ void PictureWatcher::setPaths(const QStringList& paths)
     QSet<QString> folders;
     for (const QString& path : wanted) {
         // A file already in view keeps what was last shown of it.
-        reported.insert(path, m_reported.contains(path) ? m_reported.value(path) : StampOf(path));
+        reported.insert(path, m_reported.contains(path) ? m_reported.value(path) : stampOf(path));
         folders.insert(QFileInfo(path).absolutePath());
         if (QFileInfo::exists(path))
             m_watcher->addPath(path);
@@ -76,7 +76,7 @@ void PictureWatcher::notice(const QString& path)
         noticeFolder(path);
         return;
     }
-    m_pending.insert(path, {StampOf(path), m_clock()});
+    m_pending.insert(path, {stampOf(path), m_clock()});
     if (!m_poll.isActive())
         m_poll.start();
 }
@@ -104,7 +104,7 @@ void PictureWatcher::poll()
     const qint64 now = m_clock();
     QStringList settled;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        const Stamp stamp = StampOf(it.key());
+        const Stamp stamp = stampOf(it.key());
         if (!(stamp == it->seen)) {
             it->seen = stamp; // still being written: wait again
             it->since = now;

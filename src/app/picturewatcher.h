@@ -57,7 +57,7 @@ private:
         Stamp seen;
         qint64 since = 0;
     };
-    static Stamp StampOf(const QString& path);
+    static Stamp stampOf(const QString& path);
     void noticeFolder(const QString& folder);
     void rewatch(const QString& path);
 

@@ -7,28 +7,28 @@ namespace tessarom {
 
 namespace {
 
-bool IsDirectionControl(char16_t c)
+bool isDirectionControl(char16_t c)
 {
     return (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
 }
 
-bool NeedsEscape(char16_t c)
+bool needsEscape(char16_t c)
 {
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || IsDirectionControl(c);
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || isDirectionControl(c);
 }
 
 } // namespace
 
-QString PrintableText(const QString& text)
+QString printableText(const QString& text)
 {
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return NeedsEscape(c.unicode()); }))
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return needsEscape(c.unicode()); }))
         return text;
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
-        if (!NeedsEscape(c)) {
+        if (!needsEscape(c)) {
             out += qc;
             continue;
         }

@@ -9,6 +9,6 @@ namespace tessarom {
 // those escapes, other C0 and C1 controls and DEL as "\xNN", and the invisible
 // direction overrides as "\u{NNNN}". Texts from a project can then neither move the cursor,
 // retitle the terminal nor forge a line of their own.
-QString PrintableText(const QString& text);
+QString printableText(const QString& text);
 
 } // namespace tessarom

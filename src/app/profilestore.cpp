@@ -51,7 +51,7 @@ void ProfileStore::reload()
     QByteArray bytes;
     QString error;
     const bool read =
-        ReadInputFile(m_file, kMaxSettingsSize, QStringLiteral("a settings file"), bytes, &error);
+        readInputFile(m_file, kMaxSettingsSize, QStringLiteral("a settings file"), bytes, &error);
     const bool missing = !read && !QFileInfo::exists(m_file) && !QFileInfo(m_file).isSymLink();
     if (!read && !missing && m_settings)
         return; // not readable now: what the run has is kept
@@ -82,13 +82,13 @@ void ProfileStore::write(const QString& key, const QVariant& value)
         return;
     QByteArray bytes;
     QString error;
-    if (!ReadInputFile(m_copy, qint64{1} << 20, QStringLiteral("a settings file"), bytes, &error))
+    if (!readInputFile(m_copy, qint64{1} << 20, QStringLiteral("a settings file"), bytes, &error))
         return;
     QDir().mkpath(target.absolutePath());
     OutputFile::Options options;
     options.dashIsStdout = false;
     options.filesOnly = true;
-    WriteOutputFile(m_file, bytes, &error, options);
+    writeOutputFile(m_file, bytes, &error, options);
 }
 
 void ProfileStore::writeRootDir(const QString& dir)
@@ -173,7 +173,7 @@ void ProfileStore::sync()
     m_settings->sync();
 }
 
-QString ResolveRootDir(const ProfileStore& profile, const QString& executableDir)
+QString resolveRootDir(const ProfileStore& profile, const QString& executableDir)
 {
     QString stored = profile.rootDirSetting();
     if (!stored.isEmpty())

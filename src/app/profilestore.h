@@ -68,6 +68,6 @@ private:
 
 // The root directory rule: the ROOTDIR setting, else the executable's folder without a
 // trailing separator. The fallback is never written back.
-QString ResolveRootDir(const ProfileStore& profile, const QString& executableDir);
+QString resolveRootDir(const ProfileStore& profile, const QString& executableDir);
 
 } // namespace tessarom

@@ -60,7 +60,7 @@ bool SameFileTest::matches(const FileIdentity& other) const
     return m_exists && other.known() && m_file == other;
 }
 
-bool IsSameFile(const QString& a, const QString& b)
+bool isSameFile(const QString& a, const QString& b)
 {
     return SameFileTest(a).matches(b);
 }

@@ -18,9 +18,9 @@ struct FileIdentity
 // True when both paths name one file: the same device and inode when both exist (links and
 // other spellings included), else the same absolute path once the existing folders in it are
 // resolved. "-" and the standard stream names stand for the file behind standard output.
-bool IsSameFile(const QString& a, const QString& b);
+bool isSameFile(const QString& a, const QString& b);
 
-// IsSameFile(path, other) for many others, with `path` looked up once.
+// isSameFile(path, other) for many others, with `path` looked up once.
 class SameFileTest
 {
 public:

@@ -15,7 +15,7 @@ namespace {
 // hands the signal to the event loop. One watcher at a time owns it.
 int g_signalPipe[2] = {-1, -1};
 
-extern "C" void OnTerminationSignal(int signalNumber)
+extern "C" void onTerminationSignal(int signalNumber)
 {
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signalNumber);
@@ -34,7 +34,7 @@ TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
     m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationWatcher::readPending);
     struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
+    action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int s : kSignals)

@@ -25,7 +25,7 @@ namespace {
 
 const QString kToolName = QStringLiteral("tessarom-cli");
 
-FlashOutputKind KindForType(const QString& type)
+FlashOutputKind kindForType(const QString& type)
 {
     if (type == QLatin1String("hex"))
         return FlashOutputKind::Hex;
@@ -38,15 +38,15 @@ FlashOutputKind KindForType(const QString& type)
 
 // A PATH with an ending the build knows stays; anything else gets "." + type
 // (case-sensitive).
-QString OutputPath(const QString& output, const QString& type)
+QString outputPath(const QString& output, const QString& type)
 {
-    if (BuildOutputKindForPath(output) != FlashOutputKind::Empty)
+    if (buildOutputKindForPath(output) != FlashOutputKind::Empty)
         return output;
     return output + QLatin1Char('.') + type;
 }
 
 // --base: a decimal or 0x-hex address below 4 GiB.
-bool ReadBase(const QCommandLineParser& parser, const CliIo& io, std::uint64_t& base)
+bool readBase(const QCommandLineParser& parser, const CliIo& io, std::uint64_t& base)
 {
     if (!parser.isSet(QStringLiteral("base")))
         return true;
@@ -72,23 +72,23 @@ bool ReadBase(const QCommandLineParser& parser, const CliIo& io, std::uint64_t& 
 
 // The image of size bytes must fit where --base and --srec-address-bits put it; kUsage
 // after a diagnostic when it does not.
-int CheckPlacement(const FlashOutputForm& form, std::size_t size, const CliIo& io)
+int checkPlacement(const FlashOutputForm& form, std::size_t size, const CliIo& io)
 {
     if (form.kind != FlashOutputKind::Hex && form.kind != FlashOutputKind::Srec)
         return kSuccess;
-    if (!FitsAddressSpace(form.base, size)) {
+    if (!fitsAddressSpace(form.base, size)) {
         io.error(QStringLiteral("--base 0x%1: an image of %2 bytes "
                                 "from there would pass 4 GiB")
                      .arg(form.base, 0, 16)
-                     .arg(GroupedNumber(size)));
+                     .arg(groupedNumber(size)));
         return kUsage;
     }
     if (form.kind == FlashOutputKind::Srec &&
-        SrecAddressBits(form.base, size, form.srecAddressBits) == 0) {
+        srecAddressBits(form.base, size, form.srecAddressBits) == 0) {
         io.error(QStringLiteral("--srec-address-bits %1: an image of %2 "
                                 "bytes from 0x%3 needs longer addresses")
                      .arg(form.srecAddressBits)
-                     .arg(GroupedNumber(size))
+                     .arg(groupedNumber(size))
                      .arg(form.base, 0, 16));
         return kUsage;
     }
@@ -96,13 +96,13 @@ int CheckPlacement(const FlashOutputForm& form, std::size_t size, const CliIo& i
 }
 
 // --type, --base, --pad, --srec-address-bits and --symbol; false after a diagnostic.
-bool ReadForm(const QCommandLineParser& parser, const CliIo& io, FlashOutputForm& form)
+bool readForm(const QCommandLineParser& parser, const CliIo& io, FlashOutputForm& form)
 {
     const auto usage = [&io](const QString& text) {
         io.error(QStringLiteral("%1").arg(text));
         return false;
     };
-    if (!ReadBase(parser, io, form.base))
+    if (!readBase(parser, io, form.base))
         return false;
     form.pad = parser.isSet(QStringLiteral("pad"));
     if (parser.isSet(QStringLiteral("srec-address-bits"))) {
@@ -115,7 +115,7 @@ bool ReadForm(const QCommandLineParser& parser, const CliIo& io, FlashOutputForm
     }
     if (parser.isSet(QStringLiteral("symbol"))) {
         form.symbol = parser.value(QStringLiteral("symbol"));
-        if (!IsCSymbol(form.symbol))
+        if (!isCSymbol(form.symbol))
             return usage(QStringLiteral("--symbol must be a C identifier that is no keyword and "
                                         "not reserved, not '%1'")
                              .arg(form.symbol));
@@ -129,7 +129,7 @@ bool ReadForm(const QCommandLineParser& parser, const CliIo& io, FlashOutputForm
 void BuildCommand::declare(QCommandLineParser& parser) const
 {
     ProjectInput::declare(parser);
-    parser.addOption(OutputOption(QStringLiteral("The image file to write; - for standard output."),
+    parser.addOption(outputOption(QStringLiteral("The image file to write; - for standard output."),
                                   QStringLiteral("PATH")));
     parser.addOption(
         {QStringLiteral("type"),
@@ -163,7 +163,7 @@ void BuildCommand::declare(QCommandLineParser& parser) const
 int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     QString output;
-    if (!RequireOption(parser, QStringLiteral("output"), io, output))
+    if (!requireOption(parser, QStringLiteral("output"), io, output))
         return kUsage;
     const QString type = parser.value(QStringLiteral("type"));
     if (!QStringList{QStringLiteral("bin"), QStringLiteral("hex"), QStringLiteral("srec"),
@@ -173,42 +173,42 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kUsage;
     }
     FlashOutputForm form;
-    if (!ReadForm(parser, io, form))
+    if (!readForm(parser, io, form))
         return kUsage;
     int jobs = 0;
-    if (!ReadJobsOption(parser, io, jobs))
+    if (!readJobsOption(parser, io, jobs))
         return kUsage;
     // "dir/", "." or "dir/.." would become the hidden file "dir/.bin" or "..bin".
-    if (output != QLatin1String("-") && NamesAFolder(output)) {
+    if (output != QLatin1String("-") && namesAFolder(output)) {
         io.error(QStringLiteral("--output %1 names a folder, not a file").arg(output));
         return kUsage;
     }
     // Standard output, a FIFO or a device takes the image under its own name, as --type says.
-    const bool stream = IsStreamOutput(output);
-    const QString path = stream ? output : OutputPath(output, type);
-    const FlashOutputKind kind = stream ? KindForType(type) : BuildOutputKindForPath(path);
+    const bool stream = isStreamOutput(output);
+    const QString path = stream ? output : outputPath(output, type);
+    const FlashOutputKind kind = stream ? kindForType(type) : buildOutputKindForPath(path);
     form.kind = kind;
-    if (!stream && parser.isSet(QStringLiteral("type")) && kind != KindForType(type))
+    if (!stream && parser.isSet(QStringLiteral("type")) && kind != kindForType(type))
         io.error(QStringLiteral("warning: %1: the ending wins over --type %2; writing %3")
-                     .arg(QDir::toNativeSeparators(path), type, FlashOutputKindName(kind)));
+                     .arg(QDir::toNativeSeparators(path), type, flashOutputKindName(kind)));
     // Options of other forms are accepted, so that one command line serves them all, but a
     // form that ignores them says so.
     const auto ignored = [&](const char* option, bool used) {
         if (parser.isSet(QLatin1String(option)) && !used)
             io.error(QStringLiteral("warning: %1: --%2 has no effect on %3 output")
                          .arg(QDir::toNativeSeparators(path), QLatin1String(option),
-                              FlashOutputKindName(kind)));
+                              flashOutputKindName(kind)));
     };
     ignored("base", kind == FlashOutputKind::Hex || kind == FlashOutputKind::Srec);
     ignored("srec-address-bits", kind == FlashOutputKind::Srec);
     ignored("symbol", kind == FlashOutputKind::CSource);
     // The smallest image must fit where it is placed; the built one is checked again.
-    if (const int status = CheckPlacement(form, BinFormSize(0, form.pad), io); status != kSuccess)
+    if (const int status = checkPlacement(form, binFormSize(0, form.pad), io); status != kSuccess)
         return status;
     BuildOutputs outputs;
     if (const int status = outputs.read(parser, io); status != kSuccess)
         return status;
-    const bool imageToStdout = IsSameFile(path, QStringLiteral("-"));
+    const bool imageToStdout = isSameFile(path, QStringLiteral("-"));
     // Raw bytes would garble the terminal, as gzip knows.
     if (path == QLatin1String("-") && kind == FlashOutputKind::Bin && ::isatty(fileno(io.out))) {
         io.error(QStringLiteral("standard output is a terminal; not writing a binary image to "
@@ -228,9 +228,9 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return status;
     if (outputs.writesDepfile()) {
         QStringList pictures;
-        const int icons = RecordListCount(input.image());
+        const int icons = recordListCount(input.image());
         for (int n = 1; n <= icons; ++n)
-            pictures << IconPictureFullPath(input.image(), input.rootDir(), n);
+            pictures << iconPictureFullPath(input.image(), input.rootDir(), n);
         if (const int status = outputs.checkDepfileNames(path, input.projectFile(), pictures, io);
             status != kSuccess)
             return status;
@@ -238,9 +238,9 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     OutputGuard guard;
     guard.addOutput(QStringLiteral("--output"), path);
     outputs.addOutputs(guard);
-    AddProjectFile(guard, input.projectFile());
-    AddSettingsInput(guard);
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    addProjectFile(guard, input.projectFile());
+    addSettingsInput(guard);
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
 
     // A fresh start: picture table all zero, as when the program has just started.
@@ -251,14 +251,14 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (kind == FlashOutputKind::Bin && !form.pad)
         streamed.start(*session.flash);
     const FlashBuildResult result =
-        RunFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs,
+        runFlashBuild(session.ctx, session.descriptor, input.image(), input.rootDir(), {}, jobs,
                       [&](std::uint32_t dataEnd) { streamed.reached(dataEnd); });
     // The pictures are checked by the files the readers opened: looking each one up again
     // beforehand took a tenth of a build of a thousand small icons.
     for (const BuildInput& picture : result.inputs)
         guard.addInput(QStringLiteral("icon %1's picture").arg(picture.number), picture.path,
                        picture.file);
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
     // A picture the system could not read (memory, file descriptors, a failing disk) would
     // leave the image without it though nothing is wrong with the picture: nothing is written.
@@ -272,7 +272,7 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (resourceFailure)
         return kFailure;
 
-    if (const int status = CheckPlacement(form, BinFormSize(result.finalAddr, form.pad), io);
+    if (const int status = checkPlacement(form, binFormSize(result.finalAddr, form.pad), io);
         status != kSuccess)
         return status;
 
@@ -280,11 +280,11 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     form.reportLine = result.report;
     if (!(streamed.started()
               ? streamed.finish(*session.flash, result.finalAddr, &error)
-              : WriteFlashOutput(*session.flash, result.finalAddr, path, form, &error))) {
+              : writeFlashOutput(*session.flash, result.finalAddr, path, form, &error))) {
         io.error(error);
         return kFailure;
     }
-    BuildReport report = MakeBuildReport(input.image(), *session.flash, result, path);
+    BuildReport report = makeBuildReport(input.image(), *session.flash, result, path);
     report.format = kind;
     report.toolName = kToolName;
     report.toolVersion = QStringLiteral(TESSAROM_VERSION);
@@ -292,12 +292,12 @@ int BuildCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         report.arraySymbol = form.symbol;
     if (outputs.needsChecksums()) {
         // The header is in the image now, so the sums are those of the .bin form's bytes.
-        const ImageChecksums sums = ChecksumBinForm(*session.flash, result.finalAddr, form.pad);
+        const ImageChecksums sums = checksumBinForm(*session.flash, result.finalAddr, form.pad);
         report.imageCrc32 = sums.crc32;
         report.imageSha256 = sums.sha256;
         report.imageSize = sums.size;
     }
-    if (OutputShowsReport(kind)) {
+    if (outputShowsReport(kind)) {
         // With a result on standard output the report line goes to stderr.
         if (imageToStdout || outputs.usesStdout())
             io.diagnostic(result.report);

@@ -116,11 +116,11 @@ bool BuildOutputs::usesStdout() const
 
 bool BuildOutputs::write(const BuildReport& report, const CliIo& io) const
 {
-    if (!m_report.isEmpty() && !WriteResultFile(m_report, BuildReportJson(report), io))
+    if (!m_report.isEmpty() && !writeResultFile(m_report, buildReportJson(report), io))
         return false;
-    if (!m_header.isEmpty() && !WriteResultFile(m_header, FlashMapHeader(report), io))
+    if (!m_header.isEmpty() && !writeResultFile(m_header, flashMapHeader(report), io))
         return false;
-    if (!m_map.isEmpty() && !WriteResultFile(m_map, FlashMapSvg(LayOutFlashMap(report)), io))
+    if (!m_map.isEmpty() && !writeResultFile(m_map, flashMapSvg(layOutFlashMap(report)), io))
         return false;
     return true;
 }
@@ -133,7 +133,7 @@ int BuildOutputs::checkDepfileNames(const QString& imagePath, const QString& pro
     QStringList names{imagePath, projectPath, m_report, m_header, m_map};
     names += pictures;
     for (const QString& name : names) {
-        if (name.isEmpty() || name == kStdout || !MakeEscaped(name).isEmpty())
+        if (name.isEmpty() || name == kStdout || !makeEscaped(name).isEmpty())
             continue;
         io.error(QStringLiteral("--depfile: make cannot read the name '%1' (a line break in it)")
                      .arg(name));
@@ -169,13 +169,13 @@ bool BuildOutputs::writeDepfile(const QString& imagePath, const QString& project
     if (m_depfileMissing)
         phony = prerequisites.mid(1) + missing;
     QString unwritable;
-    const QByteArray rule = DependencyRule(targets, prerequisites, phony, &unwritable);
+    const QByteArray rule = dependencyRule(targets, prerequisites, phony, &unwritable);
     if (rule.isEmpty()) {
         io.error(QStringLiteral("%1: cannot write '%2' in a make rule")
                      .arg(QDir::toNativeSeparators(m_depfile), unwritable));
         return false;
     }
-    return WriteResultFile(m_depfile, rule, io);
+    return writeResultFile(m_depfile, rule, io);
 }
 
 bool BuildOutputs::overFill(const BuildReport& report, const CliIo& io) const
@@ -187,18 +187,18 @@ bool BuildOutputs::overFill(const BuildReport& report, const CliIo& io) const
                             "--max-fill %4% (%5 bytes)")
                  .arg(QDir::toNativeSeparators(report.output))
                  .arg(static_cast<double>(report.percent), 0, 'f', 2)
-                 .arg(GroupedNumber(report.finalAddr))
+                 .arg(groupedNumber(report.finalAddr))
                  .arg(*m_maxFill)
-                 .arg(GroupedNumber(static_cast<std::uint64_t>(std::floor(limitBytes)))));
+                 .arg(groupedNumber(static_cast<std::uint64_t>(std::floor(limitBytes)))));
     return true;
 }
 
-bool WriteResultFile(const QString& path, const QByteArray& bytes, const CliIo& io)
+bool writeResultFile(const QString& path, const QByteArray& bytes, const CliIo& io)
 {
     if (path == kStdout)
         std::fflush(io.out); // what was printed before goes first
     QString error;
-    if (!WriteOutputFile(path, bytes, &error)) {
+    if (!writeOutputFile(path, bytes, &error)) {
         io.error(error);
         return false;
     }

@@ -58,6 +58,6 @@ private:
 };
 
 // Writes bytes to path atomically, or to io.out for "-"; false after a diagnostic.
-bool WriteResultFile(const QString& path, const QByteArray& bytes, const CliIo& io);
+bool writeResultFile(const QString& path, const QByteArray& bytes, const CliIo& io);
 
 } // namespace tessarom::cli

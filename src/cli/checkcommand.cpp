@@ -47,7 +47,7 @@ struct Finding
     QString message;
 };
 
-QString KindName(RecordKind kind)
+QString kindName(RecordKind kind)
 {
     switch (kind) {
     case RecordKind::Icon:
@@ -61,18 +61,18 @@ QString KindName(RecordKind kind)
 }
 
 // "FILE: icon 12: error: TEXT", or "FILE: error: TEXT" for the project itself.
-QString FindingLine(const QString& file, const Finding& f)
+QString findingLine(const QString& file, const Finding& f)
 {
     const QString record = f.kind == RecordKind::Project
                                ? QString()
-                               : QStringLiteral("%1 %2: ").arg(KindName(f.kind)).arg(f.number);
+                               : QStringLiteral("%1 %2: ").arg(kindName(f.kind)).arg(f.number);
     return QStringLiteral("%1: %2%3: %4")
         .arg(QDir::toNativeSeparators(file), record,
              f.severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning"),
              f.message);
 }
 
-QString FindingsJson(const std::vector<Finding>& findings)
+QString findingsJson(const std::vector<Finding>& findings)
 {
     QString text = QStringLiteral("[");
     for (std::size_t i = 0; i < findings.size(); ++i) {
@@ -82,28 +82,28 @@ QString FindingsJson(const std::vector<Finding>& findings)
         text += QStringLiteral("%1\n  {\"severity\": %2, \"code\": %3, \"record\": {\"kind\": %4, "
                                "\"number\": %5}, \"message\": %6}")
                     .arg(i ? QStringLiteral(",") : QString(),
-                         JsonString(f.severity == Severity::Error ? QStringLiteral("error")
+                         jsonString(f.severity == Severity::Error ? QStringLiteral("error")
                                                                   : QStringLiteral("warning")),
-                         JsonString(f.code), JsonString(KindName(f.kind)), number,
-                         JsonString(f.message));
+                         jsonString(f.code), jsonString(kindName(f.kind)), number,
+                         jsonString(f.message));
     }
     return text + (findings.empty() ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));
 }
 
 // A picture path whose ending the readers would take if it were in lower case (".PNG").
-bool UpperCaseEnding(const QString& path)
+bool upperCaseEnding(const QString& path)
 {
-    return !HasPictureReader(path) && HasPictureReader(path.toLower());
+    return !hasPictureReader(path) && hasPictureReader(path.toLower());
 }
 
 // The screen type: --lcd-type, else the desktop tool's setting, else 11.
-std::optional<int> ReadLcdType(const QCommandLineParser& parser, const CliIo& io)
+std::optional<int> readLcdType(const QCommandLineParser& parser, const CliIo& io)
 {
     if (parser.isSet(QStringLiteral("lcd-type"))) {
         const QString text = parser.value(QStringLiteral("lcd-type"));
         bool ok = false;
         const int type = text.toInt(&ok);
-        if (!ok || !ScreenForType(type) || text.trimmed() != text) {
+        if (!ok || !screenForType(type) || text.trimmed() != text) {
             io.usage(QStringLiteral("--lcd-type must be 0..19, not '%1'").arg(text));
             return std::nullopt;
         }
@@ -111,7 +111,7 @@ std::optional<int> ReadLcdType(const QCommandLineParser& parser, const CliIo& io
     }
     const ProfileStore settings(QStringLiteral("tessarom"));
     const std::optional<int> setting = settings.lcdTypeSetting();
-    return setting && ScreenForType(*setting) ? *setting : kFallbackLcdType;
+    return setting && screenForType(*setting) ? *setting : kFallbackLcdType;
 }
 
 class Checker
@@ -133,13 +133,13 @@ public:
     void checkIconRecords()
     {
         QHash<QString, int> described;
-        const int count = RecordListCount(m_image);
+        const int count = recordListCount(m_image);
         for (int n = 1; n <= count; ++n) {
             const QString picture = m_image.iconPicturePath(n);
             if (picture.isEmpty())
                 add(Severity::Warning, "icon-no-picture", RecordKind::Icon, n,
                     QStringLiteral("no picture"));
-            else if (UpperCaseEnding(picture))
+            else if (upperCaseEnding(picture))
                 add(Severity::Warning, "upper-case-ending", RecordKind::Icon, n,
                     QStringLiteral("picture %1: the ending '%2' is read only in lower case")
                         .arg(picture, QFileInfo(picture).suffix().prepend(QLatin1Char('.'))));
@@ -156,7 +156,7 @@ public:
 
     void checkMessages()
     {
-        const int icons = RecordListCount(m_image);
+        const int icons = recordListCount(m_image);
         QHash<QString, int> described;
         const int count = std::min<int>(m_image.MessageCount(), layout::kMaxMessage);
         for (int m = 1; m <= count; ++m) {
@@ -200,10 +200,10 @@ public:
         // tell whether the build would store it.
         session.ctx.headersOnly = true;
         const FlashBuildResult result =
-            RunFlashBuild(session.ctx, session.descriptor, m_image, m_rootDir, {}, jobs);
+            runFlashBuild(session.ctx, session.descriptor, m_image, m_rootDir, {}, jobs);
         for (const IconNotStored& icon : result.notStored) {
             const QString picture = m_image.iconPicturePath(icon.number);
-            if (UpperCaseEnding(picture))
+            if (upperCaseEnding(picture))
                 continue; // said once, as the ending
             const auto error = [&](const char* code, const QString& text) {
                 add(Severity::Error, code, RecordKind::Icon, icon.number,
@@ -227,8 +227,8 @@ public:
                 break;
             }
         }
-        const BuildReport report = MakeBuildReport(m_image, *session.flash, result, QString());
-        const ScreenResolution* screen = ScreenForType(m_lcdType);
+        const BuildReport report = makeBuildReport(m_image, *session.flash, result, QString());
+        const ScreenResolution* screen = screenForType(m_lcdType);
         for (const IconReport& icon : report.icons) {
             if (!icon.stored() || !screen)
                 continue;
@@ -281,7 +281,7 @@ void CheckCommand::declare(QCommandLineParser& parser) const
 
 int CheckCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
-    const std::optional<int> lcdType = ReadLcdType(parser, io);
+    const std::optional<int> lcdType = readLcdType(parser, io);
     if (!lcdType)
         return kUsage;
     std::optional<double> maxFill;
@@ -295,11 +295,11 @@ int CheckCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                     .arg(text));
         maxFill = limit;
     }
-    int jobs = BuildJobs(0);
-    if (!ReadJobsOption(parser, io, jobs))
+    int jobs = buildJobs(0);
+    if (!readJobsOption(parser, io, jobs))
         return kUsage;
     ProjectDocument document;
-    if (const int status = ReadProjectOption(parser, io, document); status != kSuccess)
+    if (const int status = readProjectOption(parser, io, document); status != kSuccess)
         return status;
     const ParameterImage& image = document.image();
     const QString file = parser.value(QStringLiteral("project"));
@@ -340,11 +340,11 @@ int CheckCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         errors = errors || f.severity == Severity::Error;
     }
     if (parser.isSet(QStringLiteral("json"))) {
-        io.print(FindingsJson(findings));
+        io.print(findingsJson(findings));
     } else {
         QString text;
         for (const Finding& f : findings)
-            text += FindingLine(file, f) + QLatin1Char('\n');
+            text += findingLine(file, f) + QLatin1Char('\n');
         io.print(text);
     }
     return errors ? kFailure : kSuccess;

@@ -29,7 +29,7 @@ void CliIo::print(const QString& text) const
 
 void CliIo::diagnostic(const QString& text) const
 {
-    const QByteArray utf8 = PrintableText(text).toUtf8();
+    const QByteArray utf8 = printableText(text).toUtf8();
     std::fprintf(err, "%s\n", utf8.constData());
     std::fflush(err);
 }
@@ -52,7 +52,7 @@ int CliIo::usage(const QString& text) const
 namespace {
 
 // "-1" is a value (a number out of range is the command's to refuse); "-x" is an option.
-bool LooksLikeOption(const QString& value)
+bool looksLikeOption(const QString& value)
 {
     static const QRegularExpression number(QStringLiteral("^-[0-9]+$"));
     return value.size() > 1 && value.startsWith(QLatin1Char('-')) &&
@@ -60,7 +60,7 @@ bool LooksLikeOption(const QString& value)
 }
 
 // The long names of the options the help text lists ("project", "output", ...).
-QStringList LongOptionNames(const QCommandLineParser& parser)
+QStringList longOptionNames(const QCommandLineParser& parser)
 {
     static const QRegularExpression option(
         QStringLiteral("(?:^|[ ,])--([A-Za-z0-9][A-Za-z0-9-]*)"));
@@ -79,19 +79,19 @@ QStringList LongOptionNames(const QCommandLineParser& parser)
 
 // Why the parser refused the command line, with a hint when a single unknown option
 // misspells one of the command's.
-QString ParseErrorText(const QCommandLineParser& parser)
+QString parseErrorText(const QCommandLineParser& parser)
 {
-    QString text = CommandLineErrorText(parser);
+    QString text = commandLineErrorText(parser);
     const QStringList unknown = parser.unknownOptionNames();
     if (unknown.size() == 1) {
-        const QStringList nearest = NearestNames(unknown.first(), LongOptionNames(parser));
+        const QStringList nearest = nearestNames(unknown.first(), longOptionNames(parser));
         if (!nearest.isEmpty())
-            text += QStringLiteral("; ") + DidYouMean(nearest, QStringLiteral("--"));
+            text += QStringLiteral("; ") + didYouMean(nearest, QStringLiteral("--"));
     }
     return text;
 }
 
-int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, const CliIo& io)
+int checkArguments(const CliCommand& command, const QCommandLineParser& parser, const CliIo& io)
 {
     const auto usage = [&io](const QString& text) { return io.usage(text); };
     QStringList checked;
@@ -101,11 +101,11 @@ int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, 
         checked << name;
         const QStringList values = parser.values(name);
         for (const QString& value : values)
-            if (LooksLikeOption(value))
+            if (looksLikeOption(value))
                 return usage(QStringLiteral("%1 needs a value, not the option '%2'")
-                                 .arg(SpelledOption(name), value));
+                                 .arg(spelledOption(name), value));
         if (values.size() > 1)
-            return usage(QStringLiteral("%1 is given more than once").arg(SpelledOption(name)));
+            return usage(QStringLiteral("%1 is given more than once").arg(spelledOption(name)));
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > command.positionalCount())
@@ -116,7 +116,7 @@ int CheckArguments(const CliCommand& command, const QCommandLineParser& parser, 
 
 } // namespace
 
-int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
+int runCommand(const CliCommand& command, const QStringList& args, CliIo& io)
 {
     io.command = command.name();
     QCommandLineParser parser;
@@ -139,8 +139,8 @@ int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
         options = options && arg != QLatin1String("--");
     }
     if (!parser.parse(expanded))
-        return io.usage(ParseErrorText(parser));
-    if (const int status = CheckArguments(command, parser, io); status != kSuccess)
+        return io.usage(parseErrorText(parser));
+    if (const int status = checkArguments(command, parser, io); status != kSuccess)
         return status;
     if (parser.isSet(help)) {
         QString text = parser.helpText();
@@ -155,7 +155,7 @@ int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io)
     return command.run(parser, io);
 }
 
-bool ReadJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs)
+bool readJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs)
 {
     const bool option = parser.isSet(QStringLiteral("jobs"));
     if (!option && !qEnvironmentVariableIsSet("TESSAROM_JOBS"))
@@ -163,17 +163,17 @@ bool ReadJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs
     const QString text =
         option ? parser.value(QStringLiteral("jobs")) : qEnvironmentVariable("TESSAROM_JOBS");
     int value = 0;
-    if (!ParseBuildJobs(text, &value)) {
+    if (!parseBuildJobs(text, &value)) {
         io.error(
             QStringLiteral("%1 must be a whole number of at least 1, not '%2'")
                 .arg(option ? QStringLiteral("--jobs") : QStringLiteral("TESSAROM_JOBS"), text));
         return false;
     }
-    jobs = BuildJobs(value);
+    jobs = buildJobs(value);
     return true;
 }
 
-bool RequireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
+bool requireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
                    QString& value)
 {
     value = parser.value(option);
@@ -185,7 +185,7 @@ bool RequireOption(const QCommandLineParser& parser, const QString& option, cons
     return true;
 }
 
-bool IsStreamOutput(const QString& output)
+bool isStreamOutput(const QString& output)
 {
     if (output == QLatin1String("-"))
         return true;
@@ -193,19 +193,19 @@ bool IsStreamOutput(const QString& output)
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
-QCommandLineOption OutputOption(const QString& description, const QString& valueName)
+QCommandLineOption outputOption(const QString& description, const QString& valueName)
 {
     return QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, description,
                               valueName);
 }
 
-void AddSettingsInput(OutputGuard& guard)
+void addSettingsInput(OutputGuard& guard)
 {
     guard.addInput(QStringLiteral("the settings file"),
                    ProfileStore::settingsFile(QStringLiteral("tessarom")));
 }
 
-int CheckOutputs(const OutputGuard& guard, const CliIo& io)
+int checkOutputs(const OutputGuard& guard, const CliIo& io)
 {
     if (const auto clash = guard.check()) {
         io.error(clash->message);
@@ -214,7 +214,7 @@ int CheckOutputs(const OutputGuard& guard, const CliIo& io)
     return kSuccess;
 }
 
-int FinishStandardOutput(int status, const CliIo& io)
+int finishStandardOutput(int status, const CliIo& io)
 {
     errno = 0;
     if (std::fflush(io.out) != 0 && io.outError == 0)
@@ -223,7 +223,7 @@ int FinishStandardOutput(int status, const CliIo& io)
         io.outError = EIO;
     if (io.outError == 0)
         return status;
-    io.error(QStringLiteral("standard output: %1").arg(SystemReason(io.outError)));
+    io.error(QStringLiteral("standard output: %1").arg(systemReason(io.outError)));
     return status == kUsage ? kUsage : kFailure;
 }
 

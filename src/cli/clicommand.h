@@ -59,37 +59,37 @@ public:
     virtual int run(const QCommandLineParser& parser, const CliIo& io) const = 0;
 };
 
-std::vector<std::unique_ptr<CliCommand>> AllCommands();
+std::vector<std::unique_ptr<CliCommand>> allCommands();
 
 // Parses args (args[0] is the command name) and runs the command, handling --help and
 // usage errors (status 2): unknown options, an option's value that looks like an option
 // ("--project --root DIR"), a value option given twice, extra positional arguments. From
 // here on io's diagnostics carry the command's name.
-int RunCommand(const CliCommand& command, const QStringList& args, CliIo& io);
+int runCommand(const CliCommand& command, const QStringList& args, CliIo& io);
 
 // Small helpers for commands: a required option's value, or a usage message.
-bool RequireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
+bool requireOption(const QCommandLineParser& parser, const QString& option, const CliIo& io,
                    QString& value);
 
-// --jobs N, else TESSAROM_JOBS, as BuildJobs counts them; jobs is left as it is when neither
+// --jobs N, else TESSAROM_JOBS, as buildJobs counts them; jobs is left as it is when neither
 // is given. A count that is given must be valid: false after the diagnostic.
-bool ReadJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs);
+bool readJobsOption(const QCommandLineParser& parser, const CliIo& io, int& jobs);
 
 // "-", or an existing FIFO or device: written as the stream it is, under its own name.
-bool IsStreamOutput(const QString& output);
+bool isStreamOutput(const QString& output);
 
 // The --output option, with -o as its short name.
-QCommandLineOption OutputOption(const QString& description, const QString& valueName);
+QCommandLineOption outputOption(const QString& description, const QString& valueName);
 
 // The settings file of the desktop tool: an input of every command's guard, so that no
 // output replaces it.
-void AddSettingsInput(OutputGuard& guard);
+void addSettingsInput(OutputGuard& guard);
 // kSuccess when no output clashes with an input or another output; else kUsage after the
 // clash's diagnostic.
-int CheckOutputs(const OutputGuard& guard, const CliIo& io);
+int checkOutputs(const OutputGuard& guard, const CliIo& io);
 
 // Ends a run: flushes standard output and checks every write to it. A failure is reported
 // on stderr and turns the status into 1 (a usage error keeps its 2).
-int FinishStandardOutput(int status, const CliIo& io);
+int finishStandardOutput(int status, const CliIo& io);
 
 } // namespace tessarom::cli

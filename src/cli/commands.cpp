@@ -12,7 +12,7 @@
 // Every sub-command, in the order `tessarom-cli --help` lists them.
 namespace tessarom::cli {
 
-std::vector<std::unique_ptr<CliCommand>> AllCommands()
+std::vector<std::unique_ptr<CliCommand>> allCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     commands.push_back(std::make_unique<BuildCommand>());

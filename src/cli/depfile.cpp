@@ -3,7 +3,7 @@
 
 namespace tessarom::cli {
 
-QByteArray MakeEscaped(const QString& name)
+QByteArray makeEscaped(const QString& name)
 {
     const QByteArray utf8 = name.toUtf8();
     if (utf8.isEmpty() || utf8.contains('\n') || utf8.contains('\r'))
@@ -25,11 +25,11 @@ QByteArray MakeEscaped(const QString& name)
     return out;
 }
 
-QByteArray DependencyRule(const QStringList& targets, const QStringList& prerequisites,
+QByteArray dependencyRule(const QStringList& targets, const QStringList& prerequisites,
                           const QStringList& phony, QString* unwritable)
 {
     const auto escaped = [unwritable](const QString& name, QByteArray& into) {
-        const QByteArray text = MakeEscaped(name);
+        const QByteArray text = makeEscaped(name);
         if (text.isEmpty() && unwritable)
             *unwritable = name;
         into += text;

@@ -29,11 +29,11 @@ QString Json(const std::vector<ProgrammerState>& programmers, int others)
         text +=
             QStringLiteral("%1\n    {\"path\": %2, \"interface\": %3, \"canOpen\": %4, "
                            "\"error\": %5}")
-                .arg(i ? QStringLiteral(",") : QString(), JsonString(p.path),
+                .arg(i ? QStringLiteral(",") : QString(), jsonString(p.path),
                      p.interfaceNumber < 0 ? QStringLiteral("null")
                                            : QString::number(p.interfaceNumber),
                      p.canOpen ? QStringLiteral("true") : QStringLiteral("false"),
-                     p.canOpen || p.error.isEmpty() ? QStringLiteral("null") : JsonString(p.error));
+                     p.canOpen || p.error.isEmpty() ? QStringLiteral("null") : jsonString(p.error));
     }
     text += programmers.empty() ? QStringLiteral("],\n") : QStringLiteral("\n  ],\n");
     return text + QStringLiteral("  \"otherInterfaces\": %1\n}\n").arg(others);
@@ -54,10 +54,10 @@ int DevicesCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         io.error(QStringLiteral("hidapi cannot start: %1").arg(backend.initError()));
         return kFailure;
     }
-    return ListProgrammers(backend, io, parser.isSet(QStringLiteral("json")));
+    return listProgrammers(backend, io, parser.isSet(QStringLiteral("json")));
 }
 
-int DevicesCommand::ListProgrammers(HidBackend& backend, const CliIo& io, bool json)
+int DevicesCommand::listProgrammers(HidBackend& backend, const CliIo& io, bool json)
 {
     std::vector<ProgrammerState> programmers;
     int others = 0;

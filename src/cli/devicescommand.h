@@ -24,7 +24,7 @@ public:
     int run(const QCommandLineParser& parser, const CliIo& io) const override;
 
     // The listing itself, on any backend; as JSON with json set.
-    static int ListProgrammers(HidBackend& backend, const CliIo& io, bool json = false);
+    static int listProgrammers(HidBackend& backend, const CliIo& io, bool json = false);
 };
 
 } // namespace tessarom::cli

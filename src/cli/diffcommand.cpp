@@ -29,49 +29,49 @@ constexpr int kSame = 0;
 constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 
-QString ValueText(const QJsonValue& value)
+QString valueText(const QJsonValue& value)
 {
     if (value.isString())
-        return JsonString(value.toString());
+        return jsonString(value.toString());
     if (value.isArray()) {
         QStringList items;
         for (const auto& item : value.toArray())
-            items << ValueText(item);
+            items << valueText(item);
         return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     return QString::number(value.toInteger());
 }
 
-QString RecordName(Screen s)
+QString recordName(Screen s)
 {
     return (s.kind == Screen::Kind::Icon ? QStringLiteral("icon %1") : QStringLiteral("message %1"))
         .arg(s.number);
 }
 
-QString BoxText(const ScreenChange& c)
+QString boxText(const ScreenChange& c)
 {
     return QStringLiteral("%1x%2 at (%3,%4)").arg(c.width).arg(c.height).arg(c.x).arg(c.y);
 }
 
 // One line per change, each led by the new project's name as a compiler leads with a file.
-QString TextReport(const ProjectDiff& diff, const QString& newName)
+QString textReport(const ProjectDiff& diff, const QString& newName)
 {
     QString out;
     const auto line = [&](const QString& where, const QString& what) {
-        out += PrintableText(QStringLiteral("%1: %2: %3").arg(newName, where, what)) +
+        out += printableText(QStringLiteral("%1: %2: %3").arg(newName, where, what)) +
                QLatin1Char('\n');
     };
     for (const FieldChange& f : diff.counts)
-        line(f.name, QStringLiteral("%1 -> %2").arg(ValueText(f.oldValue), ValueText(f.newValue)));
+        line(f.name, QStringLiteral("%1 -> %2").arg(valueText(f.oldValue), valueText(f.newValue)));
     for (const RecordChange& r : diff.records) {
-        const QString where = RecordName(r.record);
+        const QString where = recordName(r.record);
         if (r.status == RecordChange::Status::Added)
             line(where, QStringLiteral("added"));
         else if (r.status == RecordChange::Status::Removed)
             line(where, QStringLiteral("removed"));
         for (const FieldChange& f : r.fields)
             line(where, QStringLiteral("%1: %2 -> %3")
-                            .arg(f.name, ValueText(f.oldValue), ValueText(f.newValue)));
+                            .arg(f.name, valueText(f.oldValue), valueText(f.newValue)));
         if (r.pictureContentChanged)
             line(where, QStringLiteral("picture %1: the file's bytes differ")
                             .arg(QDir::toNativeSeparators(r.picturePath)));
@@ -84,28 +84,28 @@ QString TextReport(const ProjectDiff& diff, const QString& newName)
             line(where, QStringLiteral("screen: gone"));
         else
             line(where,
-                 QStringLiteral("screen: %1 pixels differ in %2").arg(c.pixels).arg(BoxText(c)));
+                 QStringLiteral("screen: %1 pixels differ in %2").arg(c.pixels).arg(boxText(c)));
     }
     return out;
 }
 
-QJsonObject FieldsJson(const FieldChange& f)
+QJsonObject fieldsJson(const FieldChange& f)
 {
     return {{QStringLiteral("name"), f.name},
             {QStringLiteral("old"), f.oldValue},
             {QStringLiteral("new"), f.newValue}};
 }
 
-QJsonArray FieldList(const std::vector<FieldChange>& fields)
+QJsonArray fieldList(const std::vector<FieldChange>& fields)
 {
     QJsonArray list;
     for (const FieldChange& f : fields)
-        list.append(FieldsJson(f));
+        list.append(fieldsJson(f));
     return list;
 }
 
 // The structure docs/cli.md describes.
-QString DiffJson(const ProjectDiff& diff, const QString& oldName, const QString& newName,
+QString diffJson(const ProjectDiff& diff, const QString& oldName, const QString& newName,
                  int lcdType, const ScreenResolution& resolution)
 {
     static const char* const kStatus[] = {"changed", "added", "removed"};
@@ -117,7 +117,7 @@ QString DiffJson(const ProjectDiff& diff, const QString& oldName, const QString&
                                            : QStringLiteral("message")},
             {QStringLiteral("number"), r.record.number},
             {QStringLiteral("status"), QLatin1String(kStatus[static_cast<int>(r.status)])},
-            {QStringLiteral("fields"), FieldList(r.fields)},
+            {QStringLiteral("fields"), fieldList(r.fields)},
         };
         if (r.pictureContentChanged)
             change.insert(QStringLiteral("picture"),
@@ -143,7 +143,7 @@ QString DiffJson(const ProjectDiff& diff, const QString& oldName, const QString&
         {QStringLiteral("lcdType"), lcdType},
         {QStringLiteral("width"), resolution.width},
         {QStringLiteral("height"), resolution.height},
-        {QStringLiteral("counts"), FieldList(diff.counts)},
+        {QStringLiteral("counts"), fieldList(diff.counts)},
         {QStringLiteral("changes"), changes},
     };
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
@@ -192,13 +192,13 @@ int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) cons
     if (parser.isSet(QStringLiteral("lcd-type"))) {
         bool ok = false;
         lcdType = parser.value(QStringLiteral("lcd-type")).toInt(&ok);
-        if (!ok || !ScreenForType(lcdType)) {
+        if (!ok || !screenForType(lcdType)) {
             io.error(QStringLiteral("--lcd-type must be 0..19, not '%1'")
                          .arg(parser.value(QStringLiteral("lcd-type"))));
             return kTrouble;
         }
     }
-    const ScreenResolution& resolution = *ScreenForType(lcdType);
+    const ScreenResolution& resolution = *screenForType(lcdType);
     ProjectDocument oldDocument;
     ProjectDocument newDocument;
     for (int i = 0; i < 2; ++i) {
@@ -227,10 +227,10 @@ int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) cons
         OutputGuard guard;
         for (const QString& output : page->possibleOutputs())
             guard.addOutput(QStringLiteral("--html"), output);
-        AddProjectInputs(guard, *oldImage, oldSide.rootDir, files.at(0));
-        AddProjectInputs(guard, *newImage, newSide.rootDir, files.at(1));
-        AddSettingsInput(guard);
-        if (CheckOutputs(guard, io) != kSuccess)
+        addProjectInputs(guard, *oldImage, oldSide.rootDir, files.at(0));
+        addProjectInputs(guard, *newImage, newSide.rootDir, files.at(1));
+        addSettingsInput(guard);
+        if (checkOutputs(guard, io) != kSuccess)
             return kTrouble;
         QString error;
         if (!page->makeFolder(&error)) {
@@ -246,7 +246,7 @@ int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) cons
             ? ChangedScreenSink([&](Screen s, const ScreenRenderer* a, const ScreenRenderer* b,
                                     QString* reason) { return page->writeScreen(s, a, b, reason); })
             : ChangedScreenSink();
-    if (!CompareProjects(oldSide, newSide, resolution.width, resolution.height, BuildJobs(0), diff,
+    if (!compareProjects(oldSide, newSide, resolution.width, resolution.height, buildJobs(0), diff,
                          sink, &error)) {
         io.error(QStringLiteral("%1").arg(error));
         return kTrouble;
@@ -256,8 +256,8 @@ int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) cons
         return kTrouble;
     }
     io.print(parser.isSet(QStringLiteral("json"))
-                 ? DiffJson(diff, files.at(0), files.at(1), lcdType, resolution)
-                 : TextReport(diff, files.at(1)));
+                 ? diffJson(diff, files.at(0), files.at(1), lcdType, resolution)
+                 : textReport(diff, files.at(1)));
     // A report that did not reach its reader is trouble, not a difference.
     errno = 0;
     if (std::fflush(io.out) != 0 && io.outError == 0)

@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t kChanged = 0xFFFF00FFu; // magenta
 
 // A channel brought towards grey, so that the magenta stands out on any screen.
-std::uint32_t Dimmed(std::uint32_t pixel)
+std::uint32_t dimmed(std::uint32_t pixel)
 {
     std::uint32_t out = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8)
@@ -31,7 +31,7 @@ std::uint32_t Dimmed(std::uint32_t pixel)
 QString Value(const QJsonValue& v)
 {
     if (v.isString())
-        return QStringLiteral("&quot;%1&quot;").arg(HtmlText(v.toString()));
+        return QStringLiteral("&quot;%1&quot;").arg(htmlText(v.toString()));
     if (v.isArray()) {
         QStringList items;
         for (const auto& item : v.toArray())
@@ -56,19 +56,19 @@ QString DiffPage::path(const QString& name) const
 
 std::uint32_t DiffPage::differencePixel(std::uint32_t oldPixel, std::uint32_t newPixel)
 {
-    return oldPixel == newPixel ? Dimmed(newPixel) : kChanged;
+    return oldPixel == newPixel ? dimmed(newPixel) : kChanged;
 }
 
 QStringList DiffPage::possibleOutputs() const
 {
     QStringList outputs{path(QStringLiteral("index.html"))};
-    std::vector<Screen> screens = ProjectScreens(m_old);
-    for (const Screen& s : ProjectScreens(m_new))
+    std::vector<Screen> screens = projectScreens(m_old);
+    for (const Screen& s : projectScreens(m_new))
         if (std::find(screens.begin(), screens.end(), s) == screens.end())
             screens.push_back(s);
     for (const Screen& s : screens)
         for (const char* side : {"-old", "-new", "-difference"})
-            outputs << path(ScreenFileName(s, QString::fromLatin1(side)));
+            outputs << path(screenFileName(s, QString::fromLatin1(side)));
     return outputs;
 }
 
@@ -98,16 +98,16 @@ bool DiffPage::writeScreen(Screen screen, const ScreenRenderer* oldScreen,
         const ScreenRenderer* renderer = side.second;
         if (!renderer)
             continue;
-        if (!WritePngRgb(
-                path(ScreenFileName(screen, QString::fromLatin1(side.first))), w, h,
+        if (!writePngRgb(
+                path(screenFileName(screen, QString::fromLatin1(side.first))), w, h,
                 [renderer](int y, std::uint32_t* row) { renderer->row(y, row); }, error,
-                ManyFiles()))
+                manyFiles()))
             return false;
     }
     if (!oldScreen || !newScreen)
         return true;
-    return WritePngRgb(
-        path(ScreenFileName(screen, QStringLiteral("-difference"))), w, h,
+    return writePngRgb(
+        path(screenFileName(screen, QStringLiteral("-difference"))), w, h,
         [&](int y, std::uint32_t* row) {
             std::vector<std::uint32_t> before(static_cast<std::size_t>(w));
             oldScreen->row(y, before.data());
@@ -115,7 +115,7 @@ bool DiffPage::writeScreen(Screen screen, const ScreenRenderer* oldScreen,
             for (std::size_t x = 0; x < before.size(); ++x)
                 row[x] = differencePixel(before[x], row[x]);
         },
-        error, ManyFiles());
+        error, manyFiles());
 }
 
 bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QString& newName,
@@ -129,7 +129,7 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
                 .arg(w)
                 .arg(h);
         return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\">")
-            .arg(ScreenFileName(s, QString::fromLatin1(side)))
+            .arg(screenFileName(s, QString::fromLatin1(side)))
             .arg(w)
             .arg(h)
             .arg(label);
@@ -151,7 +151,7 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
                          .arg(f.name, Value(f.oldValue), Value(f.newValue));
         if (r.pictureContentChanged)
             facts += QStringLiteral("<li>picture <code>%1</code>: the file's bytes differ</li>")
-                         .arg(HtmlText(r.picturePath));
+                         .arg(htmlText(r.picturePath));
         QString screens;
         if (r.screen) {
             const ScreenChange& c = *r.screen;
@@ -172,7 +172,7 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
         }
         rows += QStringLiteral("<section id=\"%1\" class=\"change\"><h2>%2 <span "
                                "class=\"description\">%3</span></h2><ul>%4</ul>%5</section>\n")
-                    .arg(ScreenFileName(s).chopped(4), name, HtmlText(description), facts, screens);
+                    .arg(screenFileName(s).chopped(4), name, htmlText(description), facts, screens);
     }
     QString counts;
     for (const FieldChange& f : diff.counts)
@@ -191,13 +191,13 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
             ".none{display:flex;align-items:center;justify-content:center;background:#ddd;"
             "color:#666}\n</style>\n</head>\n<body>\n<h1>%1 &rarr; %2</h1>\n"
             "<p>Screen %3 (type %4): %5 records changed.</p>\n<ul>%6</ul>\n%7</body>\n</html>\n")
-            .arg(HtmlText(oldName), HtmlText(newName), QLatin1String(m_resolution.label))
+            .arg(htmlText(oldName), htmlText(newName), QLatin1String(m_resolution.label))
             .arg(lcdType)
             .arg(diff.records.size())
             .arg(counts, rows.isEmpty() ? QStringLiteral("<p>The screens and records are the "
                                                          "same.</p>\n")
                                         : rows);
-    if (!SyncFileSystem(m_folder, error))
+    if (!syncFileSystem(m_folder, error))
         return false;
     OutputFile out(path(QStringLiteral("index.html")),
                    OutputFile::Options{false, false, false, true});

@@ -16,7 +16,7 @@
 
 namespace tessarom::cli {
 
-QString ScreenFileName(Screen screen, const QString& suffix)
+QString screenFileName(Screen screen, const QString& suffix)
 {
     return screen.kind == Screen::Kind::Message ? QStringLiteral("message-%1%2.png")
                                                       .arg(screen.number, 3, 10, QLatin1Char('0'))
@@ -52,7 +52,7 @@ QString Style(const ScreenResolution& screen)
 QString Picture(Screen screen, const QString& label, const ScreenResolution& resolution)
 {
     return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\">")
-        .arg(ScreenFileName(screen))
+        .arg(screenFileName(screen))
         .arg(resolution.width)
         .arg(resolution.height)
         .arg(label);
@@ -63,7 +63,7 @@ QString Field(const QString& name, const QString& valueHtml)
     return QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(name, valueHtml);
 }
 
-QString MessageFigure(const ParameterImage& image, int m, const std::set<int>& shownIcons,
+QString messageFigure(const ParameterImage& image, int m, const std::set<int>& shownIcons,
                       const ScreenResolution& resolution)
 {
     QStringList icons;
@@ -82,13 +82,13 @@ QString MessageFigure(const ParameterImage& image, int m, const std::set<int>& s
                           "</figcaption></figure>\n")
         .arg(m)
         .arg(Picture({Screen::Kind::Message, m}, label, resolution),
-             HtmlText(image.messageDescription(m)),
+             htmlText(image.messageDescription(m)),
              Field(QStringLiteral("Timer"), QString::number(image.messageTimerDuration(m))),
              Field(QStringLiteral("Icons"),
                    icons.isEmpty() ? QStringLiteral("none") : icons.join(QLatin1Char(' '))));
 }
 
-QString IconFigure(const ParameterImage& image, int n, const ScreenResolution& resolution)
+QString iconFigure(const ParameterImage& image, int n, const ScreenResolution& resolution)
 {
     const QString label = QStringLiteral("icon %1").arg(n);
     return QStringLiteral("<figure id=\"icon-%1\" class=\"icon\">%2<figcaption><b>Icon %1</b> "
@@ -96,9 +96,9 @@ QString IconFigure(const ParameterImage& image, int n, const ScreenResolution& r
                           "</figure>\n")
         .arg(n)
         .arg(Picture({Screen::Kind::Icon, n}, label, resolution),
-             HtmlText(image.iconDescription(n)),
+             htmlText(image.iconDescription(n)),
              Field(QStringLiteral("Picture"),
-                   QStringLiteral("<code>%1</code>").arg(HtmlText(image.iconPicturePath(n)))),
+                   QStringLiteral("<code>%1</code>").arg(htmlText(image.iconPicturePath(n)))),
              Field(QStringLiteral("Position"),
                    QStringLiteral("%1, %2").arg(image.iconXS(n)).arg(image.iconYS(n))),
              Field(QStringLiteral("Size"), QStringLiteral("%1 x %2")
@@ -108,10 +108,10 @@ QString IconFigure(const ParameterImage& image, int n, const ScreenResolution& r
 
 } // namespace
 
-QByteArray GalleryPage(const ParameterImage& image, const QString& title,
+QByteArray galleryPage(const ParameterImage& image, const QString& title,
                        const std::vector<Screen>& screens, int lcdType)
 {
-    const ScreenResolution& resolution = *ScreenForType(lcdType);
+    const ScreenResolution& resolution = *screenForType(lcdType);
     std::set<int> shownIcons;
     int messages = 0;
     for (const Screen& s : screens) {
@@ -124,9 +124,9 @@ QByteArray GalleryPage(const ParameterImage& image, const QString& title,
     QString iconGrid;
     for (const Screen& s : screens) {
         if (s.kind == Screen::Kind::Message)
-            messageGrid += MessageFigure(image, s.number, shownIcons, resolution);
+            messageGrid += messageFigure(image, s.number, shownIcons, resolution);
         else
-            iconGrid += IconFigure(image, s.number, resolution);
+            iconGrid += iconFigure(image, s.number, resolution);
     }
     const QString none = QStringLiteral("<p>None.</p>\n");
     const QString page =
@@ -138,7 +138,7 @@ QByteArray GalleryPage(const ParameterImage& image, const QString& title,
             "<main>\n<h2 id=\"messages\">Messages</h2>\n<div class=\"grid\">\n%7</div>\n"
             "<h2 id=\"icons\">Icons</h2>\n<div class=\"grid\">\n%8</div>\n</main>\n"
             "</body>\n</html>\n")
-            .arg(HtmlText(title), Style(resolution), QLatin1String(resolution.label))
+            .arg(htmlText(title), Style(resolution), QLatin1String(resolution.label))
             .arg(lcdType)
             .arg(messages)
             .arg(shownIcons.size())
@@ -149,7 +149,7 @@ QByteArray GalleryPage(const ParameterImage& image, const QString& title,
 namespace {
 
 // The folder the gallery goes into, made when missing.
-bool MakeFolder(const QString& folder, const CliIo& io)
+bool makeFolder(const QString& folder, const CliIo& io)
 {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
@@ -166,7 +166,7 @@ bool MakeFolder(const QString& folder, const CliIo& io)
 
 } // namespace
 
-OutputFile::Options ManyFiles()
+OutputFile::Options manyFiles()
 {
     OutputFile::Options options;
     options.dashIsStdout = false;
@@ -177,7 +177,7 @@ OutputFile::Options ManyFiles()
 
 namespace {
 
-bool WritePage(const QString& path, const QByteArray& page, QString* error)
+bool writePage(const QString& path, const QByteArray& page, QString* error)
 {
     OutputFile out(path, OutputFile::Options{false, false, false, true});
     if (out.open() && out.write(page) && out.commit())
@@ -188,49 +188,49 @@ bool WritePage(const QString& path, const QByteArray& page, QString* error)
 
 } // namespace
 
-int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const CliIo& io)
+int writeGallery(const ProjectInput& input, const GalleryOptions& options, const CliIo& io)
 {
     const ParameterImage& image = input.image();
-    const ScreenResolution& resolution = *ScreenForType(options.lcdType);
-    const std::vector<Screen> screens = ProjectScreens(image);
+    const ScreenResolution& resolution = *screenForType(options.lcdType);
+    const std::vector<Screen> screens = projectScreens(image);
     const QDir folder(options.folder);
     const QString indexPath = folder.filePath(QStringLiteral("index.html"));
     QStringList outputs{indexPath};
     for (const Screen& s : screens)
-        outputs << folder.filePath(ScreenFileName(s));
+        outputs << folder.filePath(screenFileName(s));
     OutputGuard guard;
     for (const QString& output : outputs)
         guard.addOutput(QStringLiteral("--output-dir"), output);
     input.addInputs(guard);
-    AddSettingsInput(guard);
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    addSettingsInput(guard);
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
-    if (!MakeFolder(options.folder, io))
+    if (!makeFolder(options.folder, io))
         return kFailure;
 
     std::vector<QStringList> paths;
     paths.reserve(screens.size());
     for (const Screen& s : screens)
-        paths.push_back(ScreenPicturePaths(image, input.rootDir(), s));
+        paths.push_back(screenPicturePaths(image, input.rootDir(), s));
     SharedPictures pictures(paths);
     std::vector<std::unique_ptr<ScreenWorker>> workers(
         static_cast<std::size_t>(std::max(options.jobs, 1)));
     std::mutex errorMutex;
     QString firstError;
     QString threadError;
-    const bool written = RunSideBySide(
+    const bool written = runSideBySide(
         screens.size(), options.jobs,
         [&](int thread, std::size_t i) {
             std::unique_ptr<ScreenWorker>& worker = workers[static_cast<std::size_t>(thread)];
             if (!worker)
                 worker = std::make_unique<ScreenWorker>(resolution.width, resolution.height,
                                                         options.deviceColours);
-            RenderScreen(*worker, pictures, image, input.rootDir(), screens[i]);
+            renderScreen(*worker, pictures, image, input.rootDir(), screens[i]);
             const ScreenRenderer& renderer = worker->renderer;
             QString error;
-            if (WritePngRgb(
+            if (writePngRgb(
                     outputs.at(static_cast<qsizetype>(i) + 1), renderer.width(), renderer.height(),
-                    [&](int y, std::uint32_t* row) { renderer.row(y, row); }, &error, ManyFiles()))
+                    [&](int y, std::uint32_t* row) { renderer.row(y, row); }, &error, manyFiles()))
                 return true;
             const std::lock_guard<std::mutex> lock(errorMutex);
             if (firstError.isEmpty())
@@ -240,10 +240,10 @@ int WriteGallery(const ProjectInput& input, const GalleryOptions& options, const
         &threadError, [&](int thread) { workers[static_cast<std::size_t>(thread)].reset(); });
     QString error = firstError.isEmpty() ? threadError : firstError;
     // The page comes last, so it never shows a picture that is not there (or not on disk).
-    if (written && SyncFileSystem(options.folder, &error) &&
-        WritePage(
+    if (written && syncFileSystem(options.folder, &error) &&
+        writePage(
             indexPath,
-            GalleryPage(image, QFileInfo(input.projectFile()).fileName(), screens, options.lcdType),
+            galleryPage(image, QFileInfo(input.projectFile()).fileName(), screens, options.lcdType),
             &error))
         return kSuccess;
     io.error(QStringLiteral("%1").arg(error));

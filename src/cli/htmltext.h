@@ -7,7 +7,7 @@ namespace tessarom::cli {
 
 // Text for an HTML page, as text: & < > " ' become references, so a description such as
 // "<script>" shows as written, also inside an attribute's quotes.
-inline QString HtmlText(const QString& text)
+inline QString htmlText(const QString& text)
 {
     QString out;
     out.reserve(text.size());

@@ -38,24 +38,24 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kUsage;
     }
     QString path;
-    if (!RequireOption(parser, QStringLiteral("project"), io, path))
+    if (!requireOption(parser, QStringLiteral("project"), io, path))
         return kUsage;
     const QString& jsonPath = positional.at(0);
     OutputGuard guard;
     guard.addOutput(QStringLiteral("--project"), path);
     guard.addInput(QStringLiteral("the JSON to import"), jsonPath);
-    AddSettingsInput(guard);
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    addSettingsInput(guard);
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
     QByteArray json;
     QString error;
-    if (!ReadInputFile(jsonPath, kMaxJsonSize, QStringLiteral("a project's JSON"), json, &error,
+    if (!readInputFile(jsonPath, kMaxJsonSize, QStringLiteral("a project's JSON"), json, &error,
                        true)) {
         io.error(error);
         return kFailure;
     }
     auto image = std::make_unique<ParameterImage>();
-    if (!ImportProjectJson(json, *image, &error)) {
+    if (!importProjectJson(json, *image, &error)) {
         io.error(QStringLiteral("%1: %2").arg(jsonPath == QLatin1String("-")
                                                   ? QStringLiteral("standard input")
                                                   : QDir::toNativeSeparators(jsonPath),
@@ -63,13 +63,13 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         return kFailure;
     }
     // Nor may the project replace one of the pictures it names.
-    AddProjectInputs(guard, *image, QFileInfo(path).absolutePath(), {});
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    addProjectInputs(guard, *image, QFileInfo(path).absolutePath(), {});
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
     // A window holding the project would overwrite the import at its next save. Standard
     // output, a FIFO or a device is no project a window can hold.
     std::optional<ProjectLock> lock;
-    if (!IsStreamOutput(path))
+    if (!isStreamOutput(path))
         lock.emplace(path);
     if (lock && lock->state() == ProjectLock::State::HeldElsewhere) {
         io.error(QStringLiteral("%1: the project is open in %2; close "
@@ -85,7 +85,7 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                           .arg(QDir::toNativeSeparators(path), lock->reason()));
         return kFailure;
     }
-    if (!WriteParameterImage(path, *image, &error)) {
+    if (!writeParameterImage(path, *image, &error)) {
         io.error(error);
         return kFailure;
     }

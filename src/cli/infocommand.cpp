@@ -14,7 +14,7 @@ namespace tessarom::cli {
 namespace {
 
 // Counts and slot totals beyond what the tables hold are shown as far as the tables go.
-void NoteOddCounts(const ParameterImage& image, const CliIo& io)
+void noteOddCounts(const ParameterImage& image, const CliIo& io)
 {
     if (image.IconCount() > layout::kMaxIcon)
         io.error(
@@ -37,8 +37,8 @@ QString Summary(const ParameterImage& image, const CliIo& io)
     for (int n = 1; n <= icons; ++n) {
         text += QStringLiteral("icon %1: \"%2\" %3 at %4,%5 size %6x%7 type %8\n")
                     .arg(n)
-                    .arg(PrintableText(image.iconDescription(n)),
-                         PrintableText(image.iconPicturePath(n)))
+                    .arg(printableText(image.iconDescription(n)),
+                         printableText(image.iconPicturePath(n)))
                     .arg(image.iconXS(n))
                     .arg(image.iconYS(n))
                     .arg(image.iconPictureWidth(n))
@@ -58,7 +58,7 @@ QString Summary(const ParameterImage& image, const CliIo& io)
             used << QString::number(image.messageIcon(m, s));
         text += QStringLiteral("message %1: \"%2\" timer %3 checksum %4, %5 icons: %6\n")
                     .arg(m)
-                    .arg(PrintableText(image.messageDescription(m)))
+                    .arg(printableText(image.messageDescription(m)))
                     .arg(image.messageTimerDuration(m))
                     .arg(image.messageSimpleCheckSum(m))
                     .arg(total)
@@ -80,18 +80,18 @@ void InfoCommand::declare(QCommandLineParser& parser) const
 int InfoCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     ProjectDocument document;
-    if (const int status = ReadProjectOption(parser, io, document); status != kSuccess)
+    if (const int status = readProjectOption(parser, io, document); status != kSuccess)
         return status;
     const ParameterImage& image = document.image();
     // Standard output appended to the project would spoil it.
     OutputGuard guard;
     guard.addOutput(QStringLiteral("standard output"), QStringLiteral("-"));
     guard.addInput(QStringLiteral("the project"), document.path());
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
-    NoteOddCounts(image, io);
+    noteOddCounts(image, io);
     if (parser.isSet(QStringLiteral("json")))
-        io.print(QString::fromUtf8(ExportProjectJson(image)));
+        io.print(QString::fromUtf8(exportProjectJson(image)));
     else
         io.print(Summary(image, io));
     return kSuccess;

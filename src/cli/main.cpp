@@ -14,7 +14,7 @@ using namespace tessarom::cli;
 
 namespace {
 
-void PrintUsage(const CliIo& io, const std::vector<std::unique_ptr<CliCommand>>& commands)
+void printUsage(const CliIo& io, const std::vector<std::unique_ptr<CliCommand>>& commands)
 {
     QString text = QStringLiteral(
         "Usage: tessarom-cli [--verbose] <command> [options]\n\n"
@@ -31,7 +31,7 @@ void PrintUsage(const CliIo& io, const std::vector<std::unique_ptr<CliCommand>>&
 // A standard stream closed by the caller would be taken by the next file opened, and results
 // would be written into that file. Each closed one is held by /dev/null, opened the other way
 // round so that using it fails: a result written to a closed stdout is an error.
-void HoldClosedStandardStreams()
+void holdClosedStandardStreams()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
@@ -45,7 +45,7 @@ void HoldClosedStandardStreams()
 }
 
 // Global options take one dash or two, as command options do.
-bool IsGlobalOption(const QString& arg, const char* name, const char* shortName = nullptr)
+bool isGlobalOption(const QString& arg, const char* name, const char* shortName = nullptr)
 {
     const QLatin1String word(name);
     if (arg == QLatin1String("--") + word || arg == QLatin1String("-") + word)
@@ -57,7 +57,7 @@ int Run(CliIo& io, int argc, char** argv)
 {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const auto commands = AllCommands();
+    const auto commands = allCommands();
     const CliCommand* command = nullptr;
     for (const QString& arg : args) {
         if (arg.startsWith(QLatin1Char('-')))
@@ -70,50 +70,50 @@ int Run(CliIo& io, int argc, char** argv)
     if (command)
         io.command = command->name();
     // An argument that is not UTF-8 would name another file than the one meant.
-    if (const QString name = tessarom::FirstArgumentNotUtf8(argc, argv); !name.isEmpty()) {
+    if (const QString name = tessarom::firstArgumentNotUtf8(argc, argv); !name.isEmpty()) {
         io.error(QStringLiteral("%1: the file name is not valid UTF-8").arg(name));
         return kFailure;
     }
     io.command.clear();
     while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
         const QString opt = args.takeFirst();
-        if (IsGlobalOption(opt, "verbose", "v")) {
+        if (isGlobalOption(opt, "verbose", "v")) {
             io.verbose = true;
-        } else if (IsGlobalOption(opt, "help", "h")) {
-            PrintUsage(io, commands);
+        } else if (isGlobalOption(opt, "help", "h")) {
+            printUsage(io, commands);
             return kSuccess;
-        } else if (IsGlobalOption(opt, "version")) {
+        } else if (isGlobalOption(opt, "version")) {
             io.print(QStringLiteral("tessarom-cli %1\n").arg(QStringLiteral(TESSAROM_VERSION)));
             return kSuccess;
         } else {
-            const QStringList nearest = NearestNames(
+            const QStringList nearest = nearestNames(
                 opt.mid(opt.startsWith(QLatin1String("--")) ? 2 : 1),
                 {QStringLiteral("verbose"), QStringLiteral("help"), QStringLiteral("version")});
             return io.usage(nearest.isEmpty()
                                 ? QStringLiteral("unknown option %1").arg(opt)
                                 : QStringLiteral("unknown option %1; %2")
-                                      .arg(opt, DidYouMean(nearest, QStringLiteral("--"))));
+                                      .arg(opt, didYouMean(nearest, QStringLiteral("--"))));
         }
     }
     if (args.isEmpty()) {
         CliIo toErr = io;
         toErr.out = stderr;
-        PrintUsage(toErr, commands);
+        printUsage(toErr, commands);
         return kUsage;
     }
     for (const auto& c : commands) {
         if (c->name() == args.first())
-            return RunCommand(*c, args, io);
+            return runCommand(*c, args, io);
     }
     QStringList names;
     for (const auto& c : commands)
         names << c->name();
-    const QStringList nearest = NearestNames(args.first(), names);
+    const QStringList nearest = nearestNames(args.first(), names);
     if (nearest.isEmpty())
         io.error(
             QStringLiteral("unknown command '%1'; see 'tessarom-cli --help'").arg(args.first()));
     else
-        io.error(QStringLiteral("unknown command '%1'; %2").arg(args.first(), DidYouMean(nearest)));
+        io.error(QStringLiteral("unknown command '%1'; %2").arg(args.first(), didYouMean(nearest)));
     return kUsage;
 }
 
@@ -121,7 +121,7 @@ int Run(CliIo& io, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    HoldClosedStandardStreams();
+    holdClosedStandardStreams();
     // A reader that went away and a file size limit are write errors, reported as such with
     // status 1, instead of signals that end the process without a word.
     std::signal(SIGPIPE, SIG_IGN);
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("tessarom-cli"));
         QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
         const int status = Run(io, argc, argv);
-        return FinishStandardOutput(status, io);
+        return finishStandardOutput(status, io);
     } catch (const std::bad_alloc&) {
         // What the failed step held is free again, mostly; the plain text needs nothing.
         try {

@@ -6,7 +6,7 @@
 
 namespace tessarom::cli {
 
-int EditDistance(const QString& a, const QString& b)
+int editDistance(const QString& a, const QString& b)
 {
     const auto n = static_cast<std::size_t>(a.size());
     const auto m = static_cast<std::size_t>(b.size());
@@ -34,7 +34,7 @@ int EditDistance(const QString& a, const QString& b)
 namespace {
 
 // Every name of `names` that `given` begins, once each.
-QStringList BegunNames(const QString& given, const QStringList& names)
+QStringList begunNames(const QString& given, const QStringList& names)
 {
     QStringList begun;
     for (const QString& name : names)
@@ -45,7 +45,7 @@ QStringList BegunNames(const QString& given, const QStringList& names)
 
 } // namespace
 
-QString NearestName(const QString& given, const QStringList& names)
+QString nearestName(const QString& given, const QStringList& names)
 {
     if (given.isEmpty())
         return {};
@@ -53,7 +53,7 @@ QString NearestName(const QString& given, const QStringList& names)
     int bestDistance = 0;
     bool tie = false;
     for (const QString& name : names) {
-        const int distance = EditDistance(given, name);
+        const int distance = editDistance(given, name);
         const int allowed = name.size() >= 6 ? 2 : 1;
         if (distance > allowed || distance >= given.size())
             continue;
@@ -67,22 +67,22 @@ QString NearestName(const QString& given, const QStringList& names)
     }
     if (!best.isEmpty())
         return tie ? QString() : best;
-    const QStringList begun = BegunNames(given, names);
+    const QStringList begun = begunNames(given, names);
     return begun.size() == 1 ? begun.first() : QString();
 }
 
-QStringList NearestNames(const QString& given, const QStringList& names)
+QStringList nearestNames(const QString& given, const QStringList& names)
 {
     // A beginning is taken before a misspelling: "depfile-m" is short for "depfile-missing"
     // more likely than a slip from "depfile". Several names begun are all offered; within an
     // edit of two names alike there is no telling which was meant.
-    if (QStringList begun = BegunNames(given, names); !begun.isEmpty())
+    if (QStringList begun = begunNames(given, names); !begun.isEmpty())
         return begun;
-    const QString nearest = NearestName(given, names);
+    const QString nearest = nearestName(given, names);
     return nearest.isEmpty() ? QStringList() : QStringList{nearest};
 }
 
-QString DidYouMean(const QStringList& names, const QString& prefix)
+QString didYouMean(const QStringList& names, const QString& prefix)
 {
     if (names.isEmpty())
         return {};

@@ -53,24 +53,24 @@ private:
     std::map<QString, QByteArray> m_contents;
 };
 
-void AddField(std::vector<FieldChange>& fields, const char* name, const QJsonValue& oldValue,
+void addField(std::vector<FieldChange>& fields, const char* name, const QJsonValue& oldValue,
               const QJsonValue& newValue)
 {
     if (oldValue != newValue)
         fields.push_back({QString::fromLatin1(name), oldValue, newValue});
 }
 
-std::vector<FieldChange> IconFields(const ParameterImage& a, const ParameterImage& b, int n)
+std::vector<FieldChange> iconFields(const ParameterImage& a, const ParameterImage& b, int n)
 {
     std::vector<FieldChange> f;
-    AddField(f, "number", a.iconNumber(n), b.iconNumber(n));
-    AddField(f, "description", a.iconDescription(n), b.iconDescription(n));
-    AddField(f, "picturePath", a.iconPicturePath(n), b.iconPicturePath(n));
-    AddField(f, "xs", a.iconXS(n), b.iconXS(n));
-    AddField(f, "ys", a.iconYS(n), b.iconYS(n));
-    AddField(f, "pictureWidth", a.iconPictureWidth(n), b.iconPictureWidth(n));
-    AddField(f, "pictureHeight", a.iconPictureHeight(n), b.iconPictureHeight(n));
-    AddField(f, "type", a.iconType(n), b.iconType(n));
+    addField(f, "number", a.iconNumber(n), b.iconNumber(n));
+    addField(f, "description", a.iconDescription(n), b.iconDescription(n));
+    addField(f, "picturePath", a.iconPicturePath(n), b.iconPicturePath(n));
+    addField(f, "xs", a.iconXS(n), b.iconXS(n));
+    addField(f, "ys", a.iconYS(n), b.iconYS(n));
+    addField(f, "pictureWidth", a.iconPictureWidth(n), b.iconPictureWidth(n));
+    addField(f, "pictureHeight", a.iconPictureHeight(n), b.iconPictureHeight(n));
+    addField(f, "type", a.iconType(n), b.iconType(n));
     return f;
 }
 
@@ -82,19 +82,19 @@ QJsonArray Slots(const ParameterImage& image, int m)
     return values;
 }
 
-std::vector<FieldChange> MessageFields(const ParameterImage& a, const ParameterImage& b, int m)
+std::vector<FieldChange> messageFields(const ParameterImage& a, const ParameterImage& b, int m)
 {
     std::vector<FieldChange> f;
-    AddField(f, "number", a.messageNumber(m), b.messageNumber(m));
-    AddField(f, "description", a.messageDescription(m), b.messageDescription(m));
-    AddField(f, "totalIcons", a.messageTotalIcons(m), b.messageTotalIcons(m));
-    AddField(f, "simpleCheckSum", a.messageSimpleCheckSum(m), b.messageSimpleCheckSum(m));
-    AddField(f, "timerDuration", a.messageTimerDuration(m), b.messageTimerDuration(m));
-    AddField(f, "icons", Slots(a, m), Slots(b, m));
+    addField(f, "number", a.messageNumber(m), b.messageNumber(m));
+    addField(f, "description", a.messageDescription(m), b.messageDescription(m));
+    addField(f, "totalIcons", a.messageTotalIcons(m), b.messageTotalIcons(m));
+    addField(f, "simpleCheckSum", a.messageSimpleCheckSum(m), b.messageSimpleCheckSum(m));
+    addField(f, "timerDuration", a.messageTimerDuration(m), b.messageTimerDuration(m));
+    addField(f, "icons", Slots(a, m), Slots(b, m));
     return f;
 }
 
-bool HasScreen(const ParameterImage& image, Screen s)
+bool hasScreen(const ParameterImage& image, Screen s)
 {
     if (s.kind == Screen::Kind::Message)
         return s.number <= std::min<int>(image.MessageCount(), layout::kMaxMessage);
@@ -115,8 +115,8 @@ public:
         const ParameterImage& b = *m_b.image;
         return a.iconPicturePath(n) == b.iconPicturePath(n) && a.iconXS(n) == b.iconXS(n) &&
                a.iconYS(n) == b.iconYS(n) &&
-               m_contents.same(FullPicturePath(m_a.rootDir, a.iconPicturePath(n)),
-                               FullPicturePath(m_b.rootDir, b.iconPicturePath(n)));
+               m_contents.same(fullPicturePath(m_a.rootDir, a.iconPicturePath(n)),
+                               fullPicturePath(m_b.rootDir, b.iconPicturePath(n)));
     }
 
     bool same(Screen s)
@@ -149,7 +149,7 @@ private:
 };
 
 // Counts the pixels in which two screens differ and the box around them.
-ScreenChange ComparePixels(const ScreenRenderer& a, const ScreenRenderer& b)
+ScreenChange comparePixels(const ScreenRenderer& a, const ScreenRenderer& b)
 {
     ScreenChange change;
     const int w = a.width();
@@ -183,13 +183,13 @@ ScreenChange ComparePixels(const ScreenRenderer& a, const ScreenRenderer& b)
 
 } // namespace
 
-bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width, int height,
+bool compareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width, int height,
                      int jobs, ProjectDiff& diff, const ChangedScreenSink& sink, QString* error)
 {
     const ParameterImage& a = *oldSide.image;
     const ParameterImage& b = *newSide.image;
-    AddField(diff.counts, "iconCount", a.IconCount(), b.IconCount());
-    AddField(diff.counts, "messageCount", a.MessageCount(), b.MessageCount());
+    addField(diff.counts, "iconCount", a.IconCount(), b.IconCount());
+    addField(diff.counts, "messageCount", a.MessageCount(), b.MessageCount());
 
     ScreenInputs inputs(oldSide, newSide);
     std::vector<Screen> toDraw;
@@ -200,17 +200,17 @@ bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width
             change.status = RecordChange::Status::Added;
         else if (s.number > std::min(newCount, tableEnd))
             change.status = RecordChange::Status::Removed;
-        change.fields = s.kind == Screen::Kind::Icon ? IconFields(a, b, s.number)
-                                                     : MessageFields(a, b, s.number);
+        change.fields = s.kind == Screen::Kind::Icon ? iconFields(a, b, s.number)
+                                                     : messageFields(a, b, s.number);
         if (s.kind == Screen::Kind::Icon && change.status == RecordChange::Status::Changed &&
             !a.iconPicturePath(s.number).isEmpty() &&
             a.iconPicturePath(s.number) == b.iconPicturePath(s.number)) {
-            change.picturePath = FullPicturePath(newSide.rootDir, b.iconPicturePath(s.number));
+            change.picturePath = fullPicturePath(newSide.rootDir, b.iconPicturePath(s.number));
             change.pictureContentChanged = !inputs.contents().same(
-                FullPicturePath(oldSide.rootDir, a.iconPicturePath(s.number)), change.picturePath);
+                fullPicturePath(oldSide.rootDir, a.iconPicturePath(s.number)), change.picturePath);
         }
-        const bool oldShown = HasScreen(a, s);
-        const bool newShown = HasScreen(b, s);
+        const bool oldShown = hasScreen(a, s);
+        const bool newShown = hasScreen(b, s);
         if (oldShown != newShown) {
             ScreenChange screen;
             screen.oldShown = oldShown;
@@ -240,8 +240,8 @@ bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width
     std::vector<QStringList> oldPaths;
     std::vector<QStringList> newPaths;
     for (const Screen& s : toDraw) {
-        oldPaths.push_back(ScreenPicturePaths(a, oldSide.rootDir, s));
-        newPaths.push_back(ScreenPicturePaths(b, newSide.rootDir, s));
+        oldPaths.push_back(screenPicturePaths(a, oldSide.rootDir, s));
+        newPaths.push_back(screenPicturePaths(b, newSide.rootDir, s));
     }
     SharedPictures oldPictures(oldPaths);
     SharedPictures newPictures(newPaths);
@@ -256,16 +256,16 @@ bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width
     std::vector<std::optional<ScreenChange>> drawn(toDraw.size());
     std::mutex errorMutex;
     QString threadError;
-    const bool ok = RunSideBySide(
+    const bool ok = runSideBySide(
         toDraw.size(), threads,
         [&](int t, std::size_t i) {
             std::unique_ptr<Pair>& pair = pairs[static_cast<std::size_t>(t)];
             if (!pair)
                 pair = std::make_unique<Pair>(width, height);
-            RenderScreen(pair->oldWorker, oldPictures, a, oldSide.rootDir, toDraw[i]);
-            RenderScreen(pair->newWorker, newPictures, b, newSide.rootDir, toDraw[i]);
+            renderScreen(pair->oldWorker, oldPictures, a, oldSide.rootDir, toDraw[i]);
+            renderScreen(pair->newWorker, newPictures, b, newSide.rootDir, toDraw[i]);
             const ScreenChange change =
-                ComparePixels(pair->oldWorker.renderer, pair->newWorker.renderer);
+                comparePixels(pair->oldWorker.renderer, pair->newWorker.renderer);
             if (change.pixels == 0)
                 return true;
             drawn[i] = change;

@@ -75,7 +75,7 @@ using ChangedScreenSink = std::function<bool(Screen screen, const ScreenRenderer
 // files under unchanged paths by content, and then the pixels of each screen whose inputs
 // (its pictures' paths, positions and bytes) differ, drawn as render draws them; a screen
 // whose inputs are equal is not drawn at all. Returns false with `error` when a sink fails.
-bool CompareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width, int height,
+bool compareProjects(const DiffSide& oldSide, const DiffSide& newSide, int width, int height,
                      int jobs, ProjectDiff& diff, const ChangedScreenSink& sink, QString* error);
 
 } // namespace tessarom::cli

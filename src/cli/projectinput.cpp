@@ -20,10 +20,10 @@ void ProjectInput::declare(QCommandLineParser& parser)
          QStringLiteral("DIR")});
 }
 
-int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document)
+int readProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document)
 {
     QString project;
-    if (!RequireOption(parser, QStringLiteral("project"), io, project))
+    if (!requireOption(parser, QStringLiteral("project"), io, project))
         return kUsage;
     if (project == QLatin1String("-")) {
         io.usage(QStringLiteral("--project -: standard input is not a project; name the "
@@ -38,30 +38,30 @@ int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, Project
     return kSuccess;
 }
 
-void AddProjectFile(OutputGuard& guard, const QString& projectFile)
+void addProjectFile(OutputGuard& guard, const QString& projectFile)
 {
     guard.addInput(QStringLiteral("the project"), projectFile);
     guard.addInput(QStringLiteral("the project's lock file"),
-                   ProjectLock::LockPathFor(projectFile));
+                   ProjectLock::lockPathFor(projectFile));
 }
 
-void AddProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
+void addProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
                       const QString& projectFile)
 {
     if (!projectFile.isEmpty())
-        AddProjectFile(guard, projectFile);
+        addProjectFile(guard, projectFile);
     const int icons = std::min<int>(image.IconCount(), layout::kMaxIcon);
     for (int n = 1; n <= icons; ++n) {
         const QString picture = image.iconPicturePath(n);
         if (!picture.isEmpty())
             guard.addInput(QStringLiteral("icon %1's picture").arg(n),
-                           FullPicturePath(rootDir, picture).remove(QChar(0x000D)));
+                           fullPicturePath(rootDir, picture).remove(QChar(0x000D)));
     }
 }
 
 int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io)
 {
-    if (const int status = ReadProjectOption(parser, io, *m_document); status != kSuccess)
+    if (const int status = readProjectOption(parser, io, *m_document); status != kSuccess)
         return status;
     if (!parser.isSet(QStringLiteral("root"))) {
         m_rootDir = QFileInfo(m_document->path()).absolutePath();
@@ -78,7 +78,7 @@ int ProjectInput::read(const QCommandLineParser& parser, const CliIo& io)
 
 void ProjectInput::addInputs(OutputGuard& guard) const
 {
-    AddProjectInputs(guard, image(), m_rootDir, projectFile());
+    addProjectInputs(guard, image(), m_rootDir, projectFile());
 }
 
 } // namespace tessarom::cli

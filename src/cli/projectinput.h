@@ -17,16 +17,16 @@ namespace tessarom::cli {
 
 // Opens the parameter file named by --project in document, read-only. Returns an ExitStatus;
 // on failure a diagnostic of the command was given.
-int ReadProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document);
+int readProjectOption(const QCommandLineParser& parser, const CliIo& io, ProjectDocument& document);
 
 // The parameter file and its lock file as inputs of the guard: an output renamed over the
 // lock file would leave a window that holds the project with a lock nobody else can see.
-void AddProjectFile(OutputGuard& guard, const QString& projectFile);
+void addProjectFile(OutputGuard& guard, const QString& projectFile);
 
 // The files a project makes a command read, as inputs of its guard: the parameter file (see
-// AddProjectFile) and every picture path the project names under rootDir, whether the picture
+// addProjectFile) and every picture path the project names under rootDir, whether the picture
 // exists or not.
-void AddProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
+void addProjectInputs(OutputGuard& guard, const ParameterImage& image, const QString& rootDir,
                       const QString& projectFile);
 
 // --project FILE [--root DIR], read-only: the parameter image and the picture root.
@@ -41,7 +41,7 @@ public:
     const ParameterImage& image() const { return m_document->image(); }
     const QString& rootDir() const { return m_rootDir; }
     const QString& projectFile() const { return m_document->path(); }
-    // AddProjectInputs for this project.
+    // addProjectInputs for this project.
     void addInputs(OutputGuard& guard) const;
 
 private:

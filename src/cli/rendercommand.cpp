@@ -21,7 +21,7 @@ namespace tessarom::cli {
 
 namespace {
 
-bool ParseNumber(const QString& text, int& value)
+bool parseNumber(const QString& text, int& value)
 {
     bool ok = false;
     value = text.toInt(&ok);
@@ -30,9 +30,9 @@ bool ParseNumber(const QString& text, int& value)
 
 // The number of --icon or --message, or a diagnostic: not a number, or one too large for
 // any record ("out of range"). Whether the record exists is checked against the project.
-bool ParseRecordNumber(const QString& option, const QString& text, const CliIo& io, int& value)
+bool parseRecordNumber(const QString& option, const QString& text, const CliIo& io, int& value)
 {
-    if (ParseNumber(text, value))
+    if (parseNumber(text, value))
         return true;
     static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
     io.error(QStringLiteral("--%1 %2: %3")
@@ -43,7 +43,7 @@ bool ParseRecordNumber(const QString& option, const QString& text, const CliIo& 
 }
 
 // Icons 1..min(IconCount, 1023), messages 1..min(MessageCount, 511): nothing else can be shown.
-bool CheckRecord(const QString& option, int number, int count, int tableEnd, const CliIo& io)
+bool checkRecord(const QString& option, int number, int count, int tableEnd, const CliIo& io)
 {
     const int last = std::min(count, tableEnd);
     if (number >= 1 && number <= last)
@@ -60,7 +60,7 @@ bool CheckRecord(const QString& option, int number, int count, int tableEnd, con
 
 // render --all --output-dir DIR: the gallery. The screen type defaults to the window's own
 // fallback, 11.
-int RunGallery(const QCommandLineParser& parser, const CliIo& io)
+int runGallery(const QCommandLineParser& parser, const CliIo& io)
 {
     for (const char* single : {"icon", "message", "output"})
         if (parser.isSet(QString::fromLatin1(single))) {
@@ -69,7 +69,7 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
             return kUsage;
         }
     GalleryOptions options;
-    if (!RequireOption(parser, QStringLiteral("output-dir"), io, options.folder))
+    if (!requireOption(parser, QStringLiteral("output-dir"), io, options.folder))
         return kUsage;
     if (options.folder == QLatin1String("-"))
         return io.usage(QStringLiteral("--output-dir -: a gallery is a folder of files, not a "
@@ -77,24 +77,24 @@ int RunGallery(const QCommandLineParser& parser, const CliIo& io)
     options.lcdType = kFallbackLcdType;
     if (parser.isSet(QStringLiteral("lcd-type"))) {
         const QString typeText = parser.value(QStringLiteral("lcd-type"));
-        if (!ParseNumber(typeText, options.lcdType) || !ScreenForType(options.lcdType)) {
+        if (!parseNumber(typeText, options.lcdType) || !screenForType(options.lcdType)) {
             io.error(QStringLiteral("--lcd-type must be 0..19, not '%1'").arg(typeText));
             return kUsage;
         }
     }
-    options.jobs = BuildJobs(0);
-    if (!ReadJobsOption(parser, io, options.jobs))
+    options.jobs = buildJobs(0);
+    if (!readJobsOption(parser, io, options.jobs))
         return kUsage;
     options.deviceColours = parser.isSet(QStringLiteral("device-colours"));
     ProjectInput input;
     if (const int status = input.read(parser, io); status != kSuccess)
         return status;
-    return WriteGallery(input, options, io);
+    return writeGallery(input, options, io);
 }
 
-bool IsPngOutput(const QString& output)
+bool isPngOutput(const QString& output)
 {
-    return output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || IsStreamOutput(output);
+    return output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || isStreamOutput(output);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ void RenderCommand::declare(QCommandLineParser& parser) const
         {QStringLiteral("icon"), QStringLiteral("Show icon N (icon mode)."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("message"),
                       QStringLiteral("Compose message N (message mode)."), QStringLiteral("N")});
-    parser.addOption(OutputOption(
+    parser.addOption(outputOption(
         QStringLiteral("The PNG file to write (ending in .png); - for standard output."),
         QStringLiteral("PNG")));
     parser.addOption({QStringLiteral("device-colours"),
@@ -128,7 +128,7 @@ void RenderCommand::declare(QCommandLineParser& parser) const
 int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
 {
     if (parser.isSet(QStringLiteral("all")))
-        return RunGallery(parser, io);
+        return runGallery(parser, io);
     for (const char* galleryOnly : {"output-dir", "jobs"})
         if (parser.isSet(QString::fromLatin1(galleryOnly))) {
             io.error(QStringLiteral("--%1 needs --all").arg(QLatin1String(galleryOnly)));
@@ -136,17 +136,17 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         }
     QString typeText;
     QString output;
-    if (!RequireOption(parser, QStringLiteral("lcd-type"), io, typeText) ||
-        !RequireOption(parser, QStringLiteral("output"), io, output))
+    if (!requireOption(parser, QStringLiteral("lcd-type"), io, typeText) ||
+        !requireOption(parser, QStringLiteral("output"), io, output))
         return kUsage;
     int lcdType = -1;
     const ScreenResolution* screen =
-        ParseNumber(typeText, lcdType) ? ScreenForType(lcdType) : nullptr;
+        parseNumber(typeText, lcdType) ? screenForType(lcdType) : nullptr;
     if (!screen) {
         io.error(QStringLiteral("--lcd-type must be 0..19, not '%1'").arg(typeText));
         return kUsage;
     }
-    if (!IsPngOutput(output)) {
+    if (!isPngOutput(output)) {
         io.error(QStringLiteral("--output %1: must end in .png or be -").arg(output));
         return kUsage;
     }
@@ -158,38 +158,38 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     }
     const QString option = icon ? QStringLiteral("icon") : QStringLiteral("message");
     int number = 0;
-    if (!ParseRecordNumber(option, parser.value(option), io, number))
+    if (!parseRecordNumber(option, parser.value(option), io, number))
         return kUsage;
     ProjectInput input;
     if (const int status = input.read(parser, io); status != kSuccess)
         return status;
     const bool exists =
-        icon ? CheckRecord(option, number, input.image().IconCount(), layout::kMaxIcon, io)
-             : CheckRecord(option, number, input.image().MessageCount(), layout::kMaxMessage, io);
+        icon ? checkRecord(option, number, input.image().IconCount(), layout::kMaxIcon, io)
+             : checkRecord(option, number, input.image().MessageCount(), layout::kMaxMessage, io);
     if (!exists)
         return kUsage;
     OutputGuard guard;
     guard.addOutput(QStringLiteral("--output"), output);
     input.addInputs(guard);
-    AddSettingsInput(guard);
-    if (const int status = CheckOutputs(guard, io); status != kSuccess)
+    addSettingsInput(guard);
+    if (const int status = checkOutputs(guard, io); status != kSuccess)
         return status;
 
     // Huge pages: a full-screen render writes every buffer from end to end.
     PictureSession session(io, true);
     // The state of a fresh LCD window of the type.
-    LayOutFrame(session.view, *session.buffers, screen->width, screen->height);
+    layOutFrame(session.view, *session.buffers, screen->width, screen->height);
     std::vector<UnshownPicture> unshown;
     if (icon) {
         session.view.composite = 0;
-        const IconSelection selection = SelectIconPicture(session.ctx, session.descriptor,
+        const IconSelection selection = selectIconPicture(session.ctx, session.descriptor,
                                                           input.image(), input.rootDir(), number);
         if (selection.hasPicture)
             unshown.push_back({selection.fullPath, selection.result});
     } else {
         session.view.composite = 1;
         unshown =
-            ComposeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
+            composeMessage(session.ctx, session.descriptor, input.image(), input.rootDir(), number);
     }
     // A picture the system could not read would be left out of the screen as if missing.
     for (const UnshownPicture& picture : unshown) {
@@ -202,13 +202,13 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     // The surface is composed a row at a time as the PNG is written.
     const bool deviceColours = parser.isSet(QStringLiteral("device-colours"));
     const auto composeRow = [&](int y, std::uint32_t* row) {
-        ComposeSurfaceRows(session.view, *session.buffers, screen->width, screen->height, y, 1,
+        composeSurfaceRows(session.view, *session.buffers, screen->width, screen->height, y, 1,
                            row);
         if (deviceColours)
-            ApplyDeviceColours(row, static_cast<std::size_t>(screen->width));
+            applyDeviceColours(row, static_cast<std::size_t>(screen->width));
     };
     QString error;
-    if (!WritePngRgb(output, screen->width, screen->height, composeRow, &error)) {
+    if (!writePngRgb(output, screen->width, screen->height, composeRow, &error)) {
         io.error(error);
         return kFailure;
     }

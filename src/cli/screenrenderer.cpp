@@ -10,7 +10,7 @@
 
 namespace tessarom::cli {
 
-std::vector<Screen> ProjectScreens(const ParameterImage& image)
+std::vector<Screen> projectScreens(const ParameterImage& image)
 {
     std::vector<Screen> screens;
     const int messages = std::min<int>(image.MessageCount(), layout::kMaxMessage);
@@ -23,24 +23,24 @@ std::vector<Screen> ProjectScreens(const ParameterImage& image)
     return screens;
 }
 
-QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootDir, Screen screen)
+QStringList screenPicturePaths(const ParameterImage& image, const QString& rootDir, Screen screen)
 {
     QStringList paths;
     if (screen.kind == Screen::Kind::Icon) {
-        const QString path = IconPictureFullPath(image, rootDir, screen.number);
-        if (HasPictureReader(path))
+        const QString path = iconPictureFullPath(image, rootDir, screen.number);
+        if (hasPictureReader(path))
             paths << path;
         return paths;
     }
-    // The slotCount ComposeMessage loads, with the path it gives LoadPicture.
+    // The slotCount composeMessage loads, with the path it gives LoadPicture.
     const int slotCount =
         std::min<int>(image.messageTotalIcons(screen.number), static_cast<int>(layout::kMsgSlots));
     for (int k = 0; k < slotCount; ++k) {
         const int v = image.messageIcon(screen.number, k);
         if (!ParameterImage::isIcon(v))
             continue;
-        const QString path = FullPicturePath(rootDir, image.iconPicturePath(v));
-        if (HasPictureReader(path) && !paths.contains(path))
+        const QString path = fullPicturePath(rootDir, image.iconPicturePath(v));
+        if (hasPictureReader(path) && !paths.contains(path))
             paths << path;
     }
     return paths;
@@ -64,7 +64,7 @@ struct PictureCopy
     std::vector<std::uint16_t> words;
 };
 
-std::shared_ptr<const PictureAhead> KeepApart(PictureAhead ahead, std::size_t& bytes)
+std::shared_ptr<const PictureAhead> keepApart(PictureAhead ahead, std::size_t& bytes)
 {
     auto copy = std::make_shared<PictureCopy>();
     const std::size_t pixels = std::min(ahead.result.pixelsWritten, kFramePixels);
@@ -95,7 +95,7 @@ SharedPictures::acquire(const QString& path, DecodeScratch& scratch, ReaderMemor
             ++m_decodes;
         }
         std::size_t bytes = 0;
-        return KeepApart(DecodeAhead(path, scratch, memory, false), bytes);
+        return keepApart(decodeAhead(path, scratch, memory, false), bytes);
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     Entry& entry = known->second;
@@ -107,7 +107,7 @@ SharedPictures::acquire(const QString& path, DecodeScratch& scratch, ReaderMemor
     std::size_t bytes = 0;
     std::shared_ptr<const PictureAhead> picture;
     try {
-        picture = KeepApart(DecodeAhead(path, scratch, memory, false), bytes);
+        picture = keepApart(decodeAhead(path, scratch, memory, false), bytes);
     } catch (...) {
         // Whoever waits for it reads it then: nobody waits for good.
         lock.lock();
@@ -169,7 +169,7 @@ void ScreenRenderer::reset()
     m_written = area;
     m_work.view = LcdViewState{};
     m_work.descriptor = PictureDescriptor{};
-    LayOutFrame(m_work.view, buffers, m_width, m_height);
+    layOutFrame(m_work.view, buffers, m_width, m_height);
 }
 
 void ScreenRenderer::compose(const ParameterImage& image, const QString& rootDir, Screen screen,
@@ -180,43 +180,43 @@ void ScreenRenderer::compose(const ParameterImage& image, const QString& rootDir
         const PictureAhead* picture = ahead ? ahead(path) : nullptr;
         // A reader that runs here may write anywhere.
         const std::size_t written = picture ? std::min(picture->result.pixelsWritten, kFramePixels)
-                                    : HasPictureReader(path) ? kFramePixels
+                                    : hasPictureReader(path) ? kFramePixels
                                                              : 0;
         m_written = std::max(m_written, written);
         return picture;
     };
     if (screen.kind == Screen::Kind::Icon) {
         m_work.view.composite = 0;
-        const QString path = IconPictureFullPath(image, rootDir, screen.number);
-        SelectIconPicture(m_work.ctx, m_work.descriptor, image, rootDir, screen.number,
+        const QString path = iconPictureFullPath(image, rootDir, screen.number);
+        selectIconPicture(m_work.ctx, m_work.descriptor, image, rootDir, screen.number,
                           path.isEmpty() ? nullptr : lookup(path));
     } else {
         m_work.view.composite = 1;
-        ComposeMessage(m_work.ctx, m_work.descriptor, image, rootDir, screen.number, lookup);
+        composeMessage(m_work.ctx, m_work.descriptor, image, rootDir, screen.number, lookup);
     }
 }
 
 void ScreenRenderer::row(int y, std::uint32_t* out) const
 {
-    ComposeSurfaceRows(m_work.view, *m_work.buffers, m_width, m_height, y, 1, out);
+    composeSurfaceRows(m_work.view, *m_work.buffers, m_width, m_height, y, 1, out);
     if (m_deviceColours)
-        ApplyDeviceColours(out, static_cast<std::size_t>(m_width));
+        applyDeviceColours(out, static_cast<std::size_t>(m_width));
 }
 
 std::vector<std::uint32_t> ScreenRenderer::pixels() const
 {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(m_width) *
                                    static_cast<std::size_t>(m_height));
-    ComposeSurface(m_work.view, *m_work.buffers, m_width, m_height, out.data());
+    composeSurface(m_work.view, *m_work.buffers, m_width, m_height, out.data());
     if (m_deviceColours)
-        ApplyDeviceColours(out.data(), out.size());
+        applyDeviceColours(out.data(), out.size());
     return out;
 }
 
-void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const ParameterImage& image,
+void renderScreen(ScreenWorker& worker, SharedPictures& pictures, const ParameterImage& image,
                   const QString& rootDir, Screen screen)
 {
-    const QStringList paths = ScreenPicturePaths(image, rootDir, screen);
+    const QStringList paths = screenPicturePaths(image, rootDir, screen);
     std::vector<std::shared_ptr<const PictureAhead>> held;
     held.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) {
@@ -232,7 +232,7 @@ void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const Paramete
         pictures.release(path);
 }
 
-bool RunSideBySide(std::size_t count, int threads,
+bool runSideBySide(std::size_t count, int threads,
                    const std::function<bool(int thread, std::size_t i)>& work, QString* error,
                    const std::function<void(int thread)>& retire)
 {

@@ -38,11 +38,11 @@ struct Screen
 
 // The screens of a project: messages 1..min(MessageCount, 511), then the icons
 // 1..min(IconCount, 1023) that have a picture path.
-std::vector<Screen> ProjectScreens(const ParameterImage& image);
+std::vector<Screen> projectScreens(const ParameterImage& image);
 
 // The full paths of pictures the screen reads, each once, in the order it loads them (a path
 // no reader takes is read by none).
-QStringList ScreenPicturePaths(const ParameterImage& image, const QString& rootDir, Screen screen);
+QStringList screenPicturePaths(const ParameterImage& image, const QString& rootDir, Screen screen);
 
 // Pictures decoded once for many screens, by the full path LoadPicture is given, for
 // threads that render side by side. A picture is decoded by the first screen that asks for
@@ -54,7 +54,7 @@ class SharedPictures
 public:
     static constexpr std::size_t kDefaultBudgetBytes = std::size_t{512} << 20;
 
-    // pathsOfScreens[i]: ScreenPicturePaths of screen i, which says how often each picture
+    // pathsOfScreens[i]: screenPicturePaths of screen i, which says how often each picture
     // is asked for.
     explicit SharedPictures(const std::vector<QStringList>& pathsOfScreens,
                             std::size_t budgetBytes = kDefaultBudgetBytes);
@@ -126,7 +126,7 @@ struct ScreenWorker
 };
 
 // Composes `screen` on the worker's renderer, its pictures taken from `pictures`.
-void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const ParameterImage& image,
+void renderScreen(ScreenWorker& worker, SharedPictures& pictures, const ParameterImage& image,
                   const QString& rootDir, Screen screen);
 
 // Runs work(thread, i) for every i below count on `threads` threads (thread is 0 to
@@ -135,7 +135,7 @@ void RenderScreen(ScreenWorker& worker, SharedPictures& pictures, const Paramete
 // retired (`retire` frees what it holds) and its item done by another; only when every
 // thread has retired is the work given up. Returns whether every item was done; after the
 // memory ran out `error`, when empty, says so.
-bool RunSideBySide(std::size_t count, int threads,
+bool runSideBySide(std::size_t count, int threads,
                    const std::function<bool(int thread, std::size_t i)>& work,
                    QString* error = nullptr, const std::function<void(int thread)>& retire = {});
 

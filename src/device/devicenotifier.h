@@ -26,6 +26,6 @@ signals:
 };
 
 // A libudev monitor on the hidraw subsystem, or an inert notifier when udev is unavailable.
-std::unique_ptr<DeviceNotifier> CreateUdevNotifier(QObject* parent = nullptr);
+std::unique_ptr<DeviceNotifier> createUdevNotifier(QObject* parent = nullptr);
 
 } // namespace tessarom

@@ -45,6 +45,6 @@ public:
 };
 
 // The hidapi (hidraw) backend; it still works, listing nothing, when hidapi cannot start.
-std::unique_ptr<HidBackend> CreateHidrawBackend();
+std::unique_ptr<HidBackend> createHidrawBackend();
 
 } // namespace tessarom

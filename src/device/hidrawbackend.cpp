@@ -105,7 +105,7 @@ void HidrawBackend::close(HidHandle handle)
     hid_close(Device(handle));
 }
 
-std::unique_ptr<HidBackend> CreateHidrawBackend()
+std::unique_ptr<HidBackend> createHidrawBackend()
 {
     return std::make_unique<HidrawBackend>();
 }

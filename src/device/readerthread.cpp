@@ -34,12 +34,12 @@ struct ReaderThread::State
 ReaderThread::ReaderThread(std::shared_ptr<HidBackend> backend, HidHandle readHandle,
                            std::shared_ptr<StatusPoster> poster,
                            std::shared_ptr<ReceivedData> received)
-    : m_state(MakeState(std::move(backend), readHandle, std::move(poster), std::move(received))),
+    : m_state(makeState(std::move(backend), readHandle, std::move(poster), std::move(received))),
       m_thread([state = m_state] { Run(state); })
 {
 }
 
-std::shared_ptr<ReaderThread::State> ReaderThread::MakeState(std::shared_ptr<HidBackend> backend,
+std::shared_ptr<ReaderThread::State> ReaderThread::makeState(std::shared_ptr<HidBackend> backend,
                                                              HidHandle readHandle,
                                                              std::shared_ptr<StatusPoster> poster,
                                                              std::shared_ptr<ReceivedData> received)

@@ -53,7 +53,7 @@ public:
 
 private:
     struct State;
-    static std::shared_ptr<State> MakeState(std::shared_ptr<HidBackend> backend,
+    static std::shared_ptr<State> makeState(std::shared_ptr<HidBackend> backend,
                                             HidHandle readHandle,
                                             std::shared_ptr<StatusPoster> poster,
                                             std::shared_ptr<ReceivedData> received);

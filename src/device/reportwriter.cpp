@@ -25,12 +25,12 @@ struct ReportWriter::State
 
 ReportWriter::ReportWriter(std::shared_ptr<HidBackend> backend, HidHandle writeHandle,
                            std::shared_ptr<StatusPoster> poster)
-    : m_state(MakeState(std::move(backend), writeHandle, std::move(poster))),
+    : m_state(makeState(std::move(backend), writeHandle, std::move(poster))),
       m_thread([state = m_state] { Run(state); })
 {
 }
 
-std::shared_ptr<ReportWriter::State> ReportWriter::MakeState(std::shared_ptr<HidBackend> backend,
+std::shared_ptr<ReportWriter::State> ReportWriter::makeState(std::shared_ptr<HidBackend> backend,
                                                              HidHandle writeHandle,
                                                              std::shared_ptr<StatusPoster> poster)
 {

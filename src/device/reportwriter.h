@@ -40,7 +40,7 @@ public:
 
 private:
     struct State;
-    static std::shared_ptr<State> MakeState(std::shared_ptr<HidBackend> backend,
+    static std::shared_ptr<State> makeState(std::shared_ptr<HidBackend> backend,
                                             HidHandle writeHandle,
                                             std::shared_ptr<StatusPoster> poster);
     static void Run(const std::shared_ptr<State>& state);

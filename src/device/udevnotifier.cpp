@@ -9,7 +9,7 @@ namespace tessarom {
 
 namespace {
 
-int HexAttribute(udev_device* device, const char* name)
+int hexAttribute(udev_device* device, const char* name)
 {
     const char* text = device ? udev_device_get_sysattr_value(device, name) : nullptr;
     bool ok = false;
@@ -50,7 +50,7 @@ UdevNotifier::~UdevNotifier()
         udev_unref(m_udev);
 }
 
-QString UdevNotifier::InterfacePath(const QString& devnode, int vendorId, int productId,
+QString UdevNotifier::interfacePath(const QString& devnode, int vendorId, int productId,
                                     int interfaceNumber)
 {
     if (vendorId < 0 || productId < 0 || interfaceNumber < 0)
@@ -72,9 +72,9 @@ QString UdevNotifier::pathOf(udev_device* device) const
     QString devnode = Text(udev_device_get_devnode(device));
     if (!usbDevice || !usbInterface)
         return devnode;
-    return InterfacePath(devnode, HexAttribute(usbDevice, "idVendor"),
-                         HexAttribute(usbDevice, "idProduct"),
-                         HexAttribute(usbInterface, "bInterfaceNumber"));
+    return interfacePath(devnode, hexAttribute(usbDevice, "idVendor"),
+                         hexAttribute(usbDevice, "idProduct"),
+                         hexAttribute(usbInterface, "bInterfaceNumber"));
 }
 
 void UdevNotifier::recordPresentDevices()
@@ -111,7 +111,7 @@ void UdevNotifier::onReadable()
     udev_device_unref(device);
 }
 
-std::unique_ptr<DeviceNotifier> CreateUdevNotifier(QObject* parent)
+std::unique_ptr<DeviceNotifier> createUdevNotifier(QObject* parent)
 {
     auto notifier = std::make_unique<UdevNotifier>(parent);
     if (notifier->isActive())

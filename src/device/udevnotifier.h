@@ -27,7 +27,7 @@ public:
     bool isActive() const { return m_socket != nullptr; }
 
     // "/dev/hidraw3?VID_0712&PID_00A0&MI_01"; without the key part when interfaceNumber < 0.
-    static QString InterfacePath(const QString& devnode, int vendorId, int productId,
+    static QString interfacePath(const QString& devnode, int vendorId, int productId,
                                  int interfaceNumber);
 
 private:

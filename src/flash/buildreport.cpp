@@ -15,13 +15,13 @@ namespace tessarom {
 
 namespace {
 
-QByteArray Quoted(const QString& text)
+QByteArray quoted(const QString& text)
 {
-    return JsonString(text).toUtf8();
+    return jsonString(text).toUtf8();
 }
 
 // The shortest decimal that reads back as the same float.
-QByteArray FloatText(float value)
+QByteArray floatText(float value)
 {
     char text[32];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
@@ -39,7 +39,7 @@ QByteArray Number(std::uint64_t value)
     return QByteArray::number(static_cast<qulonglong>(value));
 }
 
-QByteArray IconJson(const IconReport& icon)
+QByteArray iconJson(const IconReport& icon)
 {
     const bool stored = icon.stored();
     const auto placed = [stored](std::uint64_t value) {
@@ -47,17 +47,17 @@ QByteArray IconJson(const IconReport& icon)
     };
     const QList<QByteArray> fields{
         Field("number", Number(static_cast<std::uint64_t>(icon.number))),
-        Field("description", Quoted(icon.description)),
-        Field("picturePath", Quoted(icon.picturePath)),
-        Field("status", Quoted(OutcomeName(icon.status))),
-        Field("reason", icon.reason.isEmpty() ? QByteArray("null") : Quoted(icon.reason)),
+        Field("description", quoted(icon.description)),
+        Field("picturePath", quoted(icon.picturePath)),
+        Field("status", quoted(outcomeName(icon.status))),
+        Field("reason", icon.reason.isEmpty() ? QByteArray("null") : quoted(icon.reason)),
         Field("offset", placed(icon.offset)),
         Field("address", placed(icon.address())),
         Field("size", placed(icon.size)),
         Field("width", placed(icon.width)),
         Field("height", placed(icon.height)),
         Field("pixelFormat",
-              stored ? Quoted(icon.mono ? QStringLiteral("mono1") : QStringLiteral("rgb565"))
+              stored ? quoted(icon.mono ? QStringLiteral("mono1") : QStringLiteral("rgb565"))
                      : QByteArray("null")),
     };
     QByteArray text = "    {";
@@ -73,7 +73,7 @@ std::uint32_t IconReport::address() const
     return static_cast<std::uint32_t>(flash::kTableSize) + offset;
 }
 
-QString OutcomeName(IconOutcome outcome)
+QString outcomeName(IconOutcome outcome)
 {
     switch (outcome) {
     case IconOutcome::Stored:
@@ -90,20 +90,20 @@ QString OutcomeName(IconOutcome outcome)
     return {};
 }
 
-BuildReport MakeBuildReport(const ParameterImage& image, const FlashImage& flash,
+BuildReport makeBuildReport(const ParameterImage& image, const FlashImage& flash,
                             const FlashBuildResult& result, const QString& output)
 {
     BuildReport report;
     report.output = output;
-    report.format = OutputKindForPath(output); // the command line sets its own forms
+    report.format = outputKindForPath(output); // the command line sets its own forms
     report.imageSize = flash::kTableSize + result.finalAddr;
     report.finalAddr = result.finalAddr;
-    report.percent = FlashBuild::MemoryUsedPercent(result.finalAddr);
+    report.percent = FlashBuild::memoryUsedPercent(result.finalAddr);
     report.reportLine = result.report;
     std::unordered_map<int, const IconNotStored*> notStored;
     for (const IconNotStored& icon : result.notStored)
         notStored.emplace(icon.number, &icon);
-    const int count = RecordListCount(image);
+    const int count = recordListCount(image);
     report.icons.reserve(static_cast<std::size_t>(count));
     for (int n = 1; n <= count; ++n) {
         IconReport icon;
@@ -128,29 +128,29 @@ BuildReport MakeBuildReport(const ParameterImage& image, const FlashImage& flash
     return report;
 }
 
-QByteArray BuildReportJson(const BuildReport& report)
+QByteArray buildReportJson(const BuildReport& report)
 {
     QByteArray text = "{\n";
     const QList<QByteArray> head{
-        Field("output", Quoted(report.output)),
+        Field("output", quoted(report.output)),
         Field("format",
-              Quoted(report.format == FlashOutputKind::Empty ? QStringLiteral("bin")
-                                                             : FlashOutputKindName(report.format))),
+              quoted(report.format == FlashOutputKind::Empty ? QStringLiteral("bin")
+                                                             : flashOutputKindName(report.format))),
         Field("finalAddr", Number(report.finalAddr)),
         Field("usedBytes", Number(report.finalAddr)),
         Field("dataAreaBytes", Number(flash::kDataSize)),
-        Field("percent", FloatText(report.percent)),
+        Field("percent", floatText(report.percent)),
         Field("imageSize", Number(report.imageSize)),
-        Field("imageCrc32", Quoted(Crc32Text(report.imageCrc32))),
-        Field("imageSha256", Quoted(QString::fromLatin1(report.imageSha256))),
-        Field("tool", "{" + Field("name", Quoted(report.toolName)) + ", " +
-                          Field("version", Quoted(report.toolVersion)) + "}"),
+        Field("imageCrc32", quoted(crc32Text(report.imageCrc32))),
+        Field("imageSha256", quoted(QString::fromLatin1(report.imageSha256))),
+        Field("tool", "{" + Field("name", quoted(report.toolName)) + ", " +
+                          Field("version", quoted(report.toolVersion)) + "}"),
     };
     for (const QByteArray& field : head)
         text += "  " + field + ",\n";
     text += "  \"icons\": [";
     for (std::size_t i = 0; i < report.icons.size(); ++i)
-        text += (i ? ",\n" : "\n") + IconJson(report.icons[i]);
+        text += (i ? ",\n" : "\n") + iconJson(report.icons[i]);
     text += report.icons.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return text;
 }

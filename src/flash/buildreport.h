@@ -54,13 +54,13 @@ struct BuildReport
 
 // Made right after the build, from its result and the picture table it left: later icon-mode
 // selections store pictures again and may move entries.
-BuildReport MakeBuildReport(const ParameterImage& image, const FlashImage& flash,
+BuildReport makeBuildReport(const ParameterImage& image, const FlashImage& flash,
                             const FlashBuildResult& result, const QString& output);
 
 // "stored", "noPicture", "missing", "notDecoded", "refused".
-QString OutcomeName(IconOutcome outcome);
+QString outcomeName(IconOutcome outcome);
 
 // The report as JSON, keys in the documented order, UTF-8, ending in a newline.
-QByteArray BuildReportJson(const BuildReport& report);
+QByteArray buildReportJson(const BuildReport& report);
 
 } // namespace tessarom

@@ -15,7 +15,7 @@ namespace tessarom {
 
 namespace {
 
-QString NotStoredReason(const DecodeResult& r)
+QString notStoredReason(const DecodeResult& r)
 {
     if (!r.reason.isEmpty())
         return r.reason;
@@ -54,8 +54,8 @@ void FlashBuild::noteIcon(int n, const IconSelection& selection)
     // An icon without a picture is skipped silently, as the pass always did.
     if (!selection.hasPicture || selection.stored)
         return;
-    m_notStored.push_back({n, selection.fullPath, NotStoredReason(selection.result),
-                           OutcomeOf(selection), selection.result.resourceFailure,
+    m_notStored.push_back({n, selection.fullPath, notStoredReason(selection.result),
+                           outcomeOf(selection), selection.result.resourceFailure,
                            selection.result.status});
 }
 
@@ -65,7 +65,7 @@ void FlashBuild::endPass()
     m_finalAddr = m_pass.passEnd;
 }
 
-float FlashBuild::MemoryUsedPercent(std::uint32_t finalAddr)
+float FlashBuild::memoryUsedPercent(std::uint32_t finalAddr)
 {
     // In single precision, as the device tools have always shown it; the table is not counted.
     return static_cast<float>(finalAddr) * 100.0f * (1.0f / 8388608.0f);
@@ -73,28 +73,28 @@ float FlashBuild::MemoryUsedPercent(std::uint32_t finalAddr)
 
 QString FlashBuild::Report(std::uint32_t finalAddr)
 {
-    const float share = MemoryUsedPercent(finalAddr);
+    const float share = memoryUsedPercent(finalAddr);
     char text[64];
     std::snprintf(text, sizeof text, "Final Addr:%lX,Memory used %.2f%%",
                   static_cast<unsigned long>(finalAddr), static_cast<double>(share));
     return QString::fromLatin1(text);
 }
 
-int RecordListCount(const ParameterImage& image)
+int recordListCount(const ParameterImage& image)
 {
     const int count = image.IconCount();
     return count <= 2048 ? count : 2047;
 }
 
-int BuildJobs(int requested)
+int buildJobs(int requested)
 {
     int jobs = requested;
-    if (jobs <= 0 && !ParseBuildJobs(qEnvironmentVariable("TESSAROM_JOBS"), &jobs))
+    if (jobs <= 0 && !parseBuildJobs(qEnvironmentVariable("TESSAROM_JOBS"), &jobs))
         jobs = QThread::idealThreadCount();
     return std::clamp(jobs, 1, kMaxBuildJobs);
 }
 
-bool ParseBuildJobs(const QString& text, int* jobs)
+bool parseBuildJobs(const QString& text, int* jobs)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -104,7 +104,7 @@ bool ParseBuildJobs(const QString& text, int* jobs)
     return true;
 }
 
-FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
+FlashBuildResult runFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
                                const BuildIconObserver& observer, int jobs,
                                const std::function<void(std::uint32_t dataEnd)>& stored)
@@ -119,23 +119,23 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
         ReaderMemory* outside;
         ~MemoryInUse() { ctx.readerMemory = outside; }
     } inUse{ctx, std::exchange(ctx.readerMemory, &memory)};
-    const int n = RecordListCount(image);
+    const int n = recordListCount(image);
     // The pass decodes too, whatever no worker has started: one thread fewer.
-    const int threads = std::min(BuildJobs(jobs), n) - 1;
+    const int threads = std::min(buildJobs(jobs), n) - 1;
     std::unique_ptr<PictureDecodePool> pool;
     if (threads > 0) {
         std::vector<QString> paths;
         paths.reserve(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i)
-            paths.push_back(IconPictureFullPath(image, rootDir, i));
+            paths.push_back(iconPictureFullPath(image, rootDir, i));
         pool = std::make_unique<PictureDecodePool>(
             std::move(paths), threads, ctx.pngTrace != nullptr, PictureDecodePool::kPatience,
-            ctx.headersOnly ? PictureDecodePool::Decoder(ProbeAhead)
+            ctx.headersOnly ? PictureDecodePool::Decoder(probeAhead)
                             : PictureDecodePool::Decoder());
     }
     // The mode switch to icon mode runs the selection once with no entry selected.
     ctx.view.composite = 0;
-    const IconSelection modeSwitch = SelectIconPicture(ctx, descriptor, image, rootDir, 0);
+    const IconSelection modeSwitch = selectIconPicture(ctx, descriptor, image, rootDir, 0);
     if (observer)
         observer(0, modeSwitch);
     build.beginPass();
@@ -143,7 +143,7 @@ FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descripto
     for (int i = 0; i < n; ++i) {
         const PictureAhead* ahead = pool ? pool->take(static_cast<std::size_t>(i)) : nullptr;
         const IconSelection selection =
-            SelectIconPicture(ctx, descriptor, image, rootDir, i + 1, ahead);
+            selectIconPicture(ctx, descriptor, image, rootDir, i + 1, ahead);
         build.noteIcon(i + 1, selection);
         if (selection.hasPicture)
             inputs.push_back({i + 1, selection.fullPath, selection.result.source});

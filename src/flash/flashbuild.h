@@ -30,9 +30,9 @@ struct IconNotStored
 
 // The "GET BIN" pass as steps, so that the GUI can run its dialogs and per-icon selection
 // side effects in between:
-//   prepare(); [dialogs]; [mode switch: SelectIconPicture(.., 0)]; beginPass();
-//   for i in 0..N-1: noteIcon(i + 1, SelectIconPicture(.., i + 1)); endPass();
-//   WriteFlashOutput(image, finalAddr(), path, &error); show report().
+//   prepare(); [dialogs]; [mode switch: selectIconPicture(.., 0)]; beginPass();
+//   for i in 0..N-1: noteIcon(i + 1, selectIconPicture(.., i + 1)); endPass();
+//   writeFlashOutput(image, finalAddr(), path, &error); show report().
 class FlashBuild
 {
 public:
@@ -50,7 +50,7 @@ public:
     // "Final Addr:%lX,Memory used %.2f%%", the share worked out in single precision.
     static QString Report(std::uint32_t finalAddr);
     // The "Memory used" figure: finalAddr * 100 / 8,388,608 in single precision.
-    static float MemoryUsedPercent(std::uint32_t finalAddr);
+    static float memoryUsedPercent(std::uint32_t finalAddr);
 
 private:
     FlashImage& m_image;
@@ -60,7 +60,7 @@ private:
 };
 
 // Entries of the icon record list: IconCount when at most 2048, else 2047.
-int RecordListCount(const ParameterImage& image);
+int recordListCount(const ParameterImage& image);
 
 // A picture the pass looked for, and the file its reader opened there (none: nothing was
 // opened, or the path has no reader).
@@ -87,19 +87,19 @@ using BuildIconObserver = std::function<void(int n, const IconSelection& selecti
 constexpr int kMaxBuildJobs = 16;
 // `requested` when positive, else TESSAROM_JOBS when it holds a valid count, else the cores
 // this process may run on; never more than kMaxBuildJobs.
-int BuildJobs(int requested = 0);
+int buildJobs(int requested = 0);
 // A job count as --jobs and TESSAROM_JOBS give it: a whole number of at least 1.
-bool ParseBuildJobs(const QString& text, int* jobs);
+bool parseBuildJobs(const QString& text, int* jobs);
 
 // The whole pass as the GUI runs it (icon mode, the mode-switch selection of icon 0 outside
-// the pass, then icons 1..N in the pass). The header is written by WriteFlashOutput.
-// With more than one job (BuildJobs(jobs)), worker threads decode the pictures ahead into
+// the pass, then icons 1..N in the pass). The header is written by writeFlashOutput.
+// With more than one job (buildJobs(jobs)), worker threads decode the pictures ahead into
 // buffers of their own while the pass places, stores and reports them in icon order from
 // the state the one-job pass has: the image, the result, the observer's calls and the
 // buffers are the same whatever the count.
 // `stored`, when set, is told after every icon how far the data reaches
 // (BuildPassState::passEnd); unlike the observer it does not look at the picture buffers.
-FlashBuildResult RunFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
+FlashBuildResult runFlashBuild(PictureContext& ctx, PictureDescriptor& descriptor,
                                const ParameterImage& image, const QString& rootDir,
                                const BuildIconObserver& observer = {}, int jobs = 0,
                                const std::function<void(std::uint32_t dataEnd)>& stored = {});

@@ -22,7 +22,7 @@ QByteArray Define(const QByteArray& name, const QByteArray& value)
 }
 
 // Text safe inside /* */: no control characters, and no "*/" or "/*" (which -Wcomment flags).
-QByteArray CommentText(const QString& text)
+QByteArray commentText(const QString& text)
 {
     QString safe;
     for (const QChar c : text)
@@ -38,7 +38,7 @@ QByteArray CommentText(const QString& text)
 
 } // namespace
 
-QString IconMacroName(const QString& description)
+QString iconMacroName(const QString& description)
 {
     QString name = description.toUpper();
     for (QChar& c : name) {
@@ -52,14 +52,14 @@ QString IconMacroName(const QString& description)
     return name;
 }
 
-std::vector<QString> IconMacroNames(const BuildReport& report)
+std::vector<QString> iconMacroNames(const BuildReport& report)
 {
     std::vector<QString> names;
     std::set<QString> taken;
     for (const IconReport& icon : report.icons) {
         if (!icon.stored())
             continue;
-        const QString base = IconMacroName(icon.description);
+        const QString base = iconMacroName(icon.description);
         QString name = base;
         for (int k = 2; !name.isEmpty() && taken.count(name); ++k)
             name = QStringLiteral("%1_%2").arg(base).arg(k);
@@ -70,10 +70,10 @@ std::vector<QString> IconMacroNames(const BuildReport& report)
     return names;
 }
 
-QByteArray FlashMapHeader(const BuildReport& report)
+QByteArray flashMapHeader(const BuildReport& report)
 {
     const QByteArray guard = "TESSAROM_FLASH_MAP_H";
-    QByteArray text = "/* Flash map of a TESSAROM image: " + CommentText(report.reportLine) +
+    QByteArray text = "/* Flash map of a TESSAROM image: " + commentText(report.reportLine) +
                       " */\n"
                       "/* Addresses are places in the image file; the data of a picture lies at\n"
                       "   its address, the table entry of icon n at n * entry size. */\n"
@@ -88,18 +88,18 @@ QByteArray FlashMapHeader(const BuildReport& report)
     text += Define("TESSAROM_IMAGE_CRC32", Hex(report.imageCrc32));
     text += Define(
         "TESSAROM_TOOL_VERSION",
-        '"' + CommentText(report.toolVersion).replace('\\', "\\\\").replace('"', "\\\"") + '"');
+        '"' + commentText(report.toolVersion).replace('\\', "\\\\").replace('"', "\\\"") + '"');
     if (!report.arraySymbol.isEmpty())
         text += "\n#include <stddef.h>\n\n" +
-                CArrayDeclarations(report.arraySymbol, static_cast<std::size_t>(report.imageSize));
-    const std::vector<QString> names = IconMacroNames(report);
+                cArrayDeclarations(report.arraySymbol, static_cast<std::size_t>(report.imageSize));
+    const std::vector<QString> names = iconMacroNames(report);
     std::size_t k = 0;
     for (const IconReport& icon : report.icons) {
         if (!icon.stored())
             continue;
         const QByteArray prefix = "TESSAROM_ICON_" + QByteArray::number(icon.number);
         text += "\n/* icon " + QByteArray::number(icon.number) + ' ' +
-                CommentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
+                commentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
         text += Define(prefix + "_ADDR", Hex(icon.address()));
         text += Define(prefix + "_SIZE", QByteArray::number(icon.size) + 'u');
         text += Define(prefix + "_WIDTH", QByteArray::number(icon.width) + 'u');

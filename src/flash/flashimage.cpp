@@ -7,11 +7,11 @@
 namespace tessarom {
 
 namespace {
-std::uint16_t Get16(const std::uint8_t* p)
+std::uint16_t get16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-std::uint32_t Get32(const std::uint8_t* p)
+std::uint32_t get32(const std::uint8_t* p)
 {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
            (std::uint32_t{p[3]} << 24);
@@ -21,7 +21,7 @@ void Put16(std::uint8_t* p, std::uint16_t v)
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-void Put32(std::uint8_t* p, std::uint32_t v)
+void put32(std::uint8_t* p, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -36,7 +36,7 @@ std::uint32_t EntryDataSize(const PictureEntry& e)
 
 // Nearly all of the image is written in a large build: huge pages spare a fault for every
 // 4 KiB of it.
-FlashImage::FlashImage() : m_bytes(AllocateZeroed<std::uint8_t>(flash::kImageSize, 0)) {}
+FlashImage::FlashImage() : m_bytes(allocateZeroed<std::uint8_t>(flash::kImageSize, 0)) {}
 
 void FlashImage::writePendingFill(std::size_t dataEnd) const
 {
@@ -83,14 +83,14 @@ PictureEntry FlashImage::entry(std::size_t n) const
     if (n >= flash::kEntryCount)
         return e;
     const std::uint8_t* p = m_bytes.get() + n * flash::kEntrySize;
-    e.number = Get16(p);
-    e.x = Get16(p + 2);
-    e.y = Get16(p + 4);
-    e.height = Get16(p + 6);
-    e.width = Get16(p + 8);
+    e.number = get16(p);
+    e.x = get16(p + 2);
+    e.y = get16(p + 4);
+    e.height = get16(p + 6);
+    e.width = get16(p + 8);
     e.aux = p[10];
     e.flags = p[11];
-    e.offset = Get32(p + 12);
+    e.offset = get32(p + 12);
     return e;
 }
 
@@ -106,19 +106,19 @@ void FlashImage::setEntry(std::size_t n, const PictureEntry& e)
     Put16(p + 8, e.width);
     p[10] = e.aux;
     p[11] = e.flags;
-    Put32(p + 12, e.offset);
+    put32(p + 12, e.offset);
 }
 
 std::uint32_t FlashImage::finalAddr() const
 {
-    return Get32(m_bytes.get() + 12);
+    return get32(m_bytes.get() + 12);
 }
 
 void FlashImage::writeHeader(std::uint32_t finalAddr)
 {
     static constexpr std::uint8_t kTag[4] = {0x85, 0x00, 0x83, 0x00};
     std::memcpy(m_bytes.get() + 2, kTag, sizeof kTag);
-    Put32(m_bytes.get() + 12, finalAddr);
+    put32(m_bytes.get() + 12, finalAddr);
 }
 
 void FlashImage::clearTable()

@@ -24,13 +24,13 @@ constexpr std::uint32_t kFreeFill = 0xF2F2F2;
 constexpr std::uint32_t kRgbFills[2] = {0x2F6DB5, 0x5B97DB};
 constexpr std::uint32_t kMonoFills[2] = {0xD9791A, 0xF0A648};
 
-QString HexAddress(std::uint32_t value)
+QString hexAddress(std::uint32_t value)
 {
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
 // The rectangles of bytes [begin, end) in the grid: one per row touched.
-void GridRects(std::uint64_t begin, std::uint64_t end, bool picture, std::vector<MapRect>& out)
+void gridRects(std::uint64_t begin, std::uint64_t end, bool picture, std::vector<MapRect>& out)
 {
     const double scale = kGridWidth / kMapRowBytes;
     while (begin < end) {
@@ -48,7 +48,7 @@ void GridRects(std::uint64_t begin, std::uint64_t end, bool picture, std::vector
 }
 
 // The rectangle of bytes [begin, end) in the strip of the used part, [0, shown).
-void StripRect(std::uint64_t begin, std::uint64_t end, std::uint64_t shown, double top,
+void stripRect(std::uint64_t begin, std::uint64_t end, std::uint64_t shown, double top,
                bool picture, std::vector<MapRect>& out)
 {
     if (begin >= shown)
@@ -64,18 +64,18 @@ void StripRect(std::uint64_t begin, std::uint64_t end, std::uint64_t shown, doub
     out.push_back({x, top, w, kStripHeight});
 }
 
-QString PictureTitle(const IconReport& icon)
+QString pictureTitle(const IconReport& icon)
 {
     QString name = QStringLiteral("icon %1").arg(icon.number);
     if (!icon.description.isEmpty())
         name += QLatin1Char(' ') + icon.description;
     return QStringLiteral("%1, %2 bytes at %3")
-        .arg(name, GroupedNumber(icon.size), HexAddress(icon.address()));
+        .arg(name, groupedNumber(icon.size), hexAddress(icon.address()));
 }
 
 } // namespace
 
-QString GroupedNumber(std::uint64_t value)
+QString groupedNumber(std::uint64_t value)
 {
     QString digits = QString::number(value);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
@@ -97,7 +97,7 @@ const MapBlock* FlashMapLayout::blockAt(double px, double py) const
     return found;
 }
 
-FlashMapLayout LayOutFlashMap(const BuildReport& report)
+FlashMapLayout layOutFlashMap(const BuildReport& report)
 {
     FlashMapLayout map;
     const double gridBottom = kTop + kRows * (kRowHeight + kRowGap) - kRowGap;
@@ -110,10 +110,10 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
         {kLeft, kTop - 14, QStringLiteral("Flash image, 8 MiB: one row is 256 KiB"), true});
     for (std::uint32_t row = 0; row < kRows; row += 4)
         map.texts.push_back({8, kTop + row * (kRowHeight + kRowGap) + kRowHeight - 2,
-                             HexAddress(row * kMapRowBytes), false});
+                             hexAddress(row * kMapRowBytes), false});
     map.texts.push_back({kLeft, stripHeading,
                          QStringLiteral("Used part: 0x0 to %1")
-                             .arg(HexAddress(static_cast<std::uint32_t>(dataEnd))),
+                             .arg(hexAddress(static_cast<std::uint32_t>(dataEnd))),
                          true});
     map.frames.push_back({kLeft, kTop, kGridWidth, gridBottom - kTop});
     map.frames.push_back({kLeft, stripTop, kGridWidth, kStripHeight});
@@ -121,8 +121,8 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
     const auto addBlock = [&](MapBlock block, bool picture) {
         const std::uint64_t begin = block.address;
         const std::uint64_t end = begin + block.size;
-        GridRects(begin, end, picture, block.rects);
-        StripRect(begin, end, shown, stripTop, picture, block.rects);
+        gridRects(begin, end, picture, block.rects);
+        stripRect(begin, end, shown, stripTop, picture, block.rects);
         map.blocks.push_back(std::move(block));
     };
     addBlock({MapBlockKind::Table,
@@ -130,7 +130,7 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
               0,
               static_cast<std::uint32_t>(flash::kTableSize),
               QStringLiteral("picture table, %1 bytes at 0x0 (%2 entries of %3 bytes)")
-                  .arg(GroupedNumber(flash::kTableSize))
+                  .arg(groupedNumber(flash::kTableSize))
                   .arg(flash::kEntryCount)
                   .arg(flash::kEntrySize),
               kTableFill,
@@ -159,7 +159,7 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
                   icon.number,
                   icon.address(),
                   icon.size,
-                  PictureTitle(icon),
+                  pictureTitle(icon),
                   (mono ? kMonoFills : kRgbFills)[shade],
                   {}},
                  true);
@@ -173,7 +173,7 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
              static_cast<std::uint32_t>(dataEnd),
              freeBytes,
              QStringLiteral("free, %1 bytes at %2")
-                 .arg(GroupedNumber(freeBytes), HexAddress(static_cast<std::uint32_t>(dataEnd))),
+                 .arg(groupedNumber(freeBytes), hexAddress(static_cast<std::uint32_t>(dataEnd))),
              kFreeFill,
              {}},
             false);
@@ -186,18 +186,18 @@ FlashMapLayout LayOutFlashMap(const BuildReport& report)
         map.texts.push_back({kLeft + 22, y, text, false});
     };
     legend(kTableFill,
-           QStringLiteral("Picture table: %1 bytes").arg(GroupedNumber(flash::kTableSize)));
+           QStringLiteral("Picture table: %1 bytes").arg(groupedNumber(flash::kTableSize)));
     legend(
         kRgbFills[0],
-        QStringLiteral("RGB565 pictures: %1, %2 bytes").arg(rgbCount).arg(GroupedNumber(rgbBytes)));
+        QStringLiteral("RGB565 pictures: %1, %2 bytes").arg(rgbCount).arg(groupedNumber(rgbBytes)));
     legend(kMonoFills[0], QStringLiteral("1-bit pictures: %1, %2 bytes")
                               .arg(monoCount)
-                              .arg(GroupedNumber(monoBytes)));
-    legend(kFreeFill, QStringLiteral("Free: %1 bytes").arg(GroupedNumber(freeBytes)));
+                              .arg(groupedNumber(monoBytes)));
+    legend(kFreeFill, QStringLiteral("Free: %1 bytes").arg(groupedNumber(freeBytes)));
     y += 24;
     map.texts.push_back({kLeft, y,
                          QStringLiteral("Used: %1 of %2 data bytes; %3")
-                             .arg(GroupedNumber(report.finalAddr), GroupedNumber(flash::kDataSize),
+                             .arg(groupedNumber(report.finalAddr), groupedNumber(flash::kDataSize),
                                   report.reportLine),
                          false});
     map.width = kLeft + kGridWidth + 16;

@@ -75,9 +75,9 @@ struct FlashMapLayout
 
 constexpr std::uint32_t kMapRowBytes = 0x40000; // 256 KiB a row: 32 rows
 
-FlashMapLayout LayOutFlashMap(const BuildReport& report);
+FlashMapLayout layOutFlashMap(const BuildReport& report);
 
 // "9,216": digits in groups of three.
-QString GroupedNumber(std::uint64_t value);
+QString groupedNumber(std::uint64_t value);
 
 } // namespace tessarom

@@ -10,7 +10,7 @@ namespace tessarom {
 namespace {
 
 // Fixed notation, at most three decimals, no trailing zeros: the same value, the same text.
-QString Coordinate(double value)
+QString coordinate(double value)
 {
     QString text = QString::number(value, 'f', 3);
     while (text.endsWith(QLatin1Char('0')))
@@ -20,7 +20,7 @@ QString Coordinate(double value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-QString Colour(std::uint32_t rgb)
+QString colour(std::uint32_t rgb)
 {
     return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
@@ -28,7 +28,7 @@ QString Colour(std::uint32_t rgb)
 // XML 1.0 has no place for control characters other than tab and line ends, and UTF-8
 // none for a surrogate without its partner: the writer's encoder would stop on one and
 // leave every name after it empty. Such a surrogate becomes U+FFFD.
-QString XmlText(const QString& text)
+QString xmlText(const QString& text)
 {
     QString safe = text;
     for (qsizetype i = 0; i < safe.size(); ++i) {
@@ -64,15 +64,15 @@ const char* ClassName(MapBlockKind kind)
 void Rect(QXmlStreamWriter& xml, const MapRect& r)
 {
     xml.writeEmptyElement(QStringLiteral("rect"));
-    xml.writeAttribute(QStringLiteral("x"), Coordinate(r.x));
-    xml.writeAttribute(QStringLiteral("y"), Coordinate(r.y));
-    xml.writeAttribute(QStringLiteral("width"), Coordinate(r.width));
-    xml.writeAttribute(QStringLiteral("height"), Coordinate(r.height));
+    xml.writeAttribute(QStringLiteral("x"), coordinate(r.x));
+    xml.writeAttribute(QStringLiteral("y"), coordinate(r.y));
+    xml.writeAttribute(QStringLiteral("width"), coordinate(r.width));
+    xml.writeAttribute(QStringLiteral("height"), coordinate(r.height));
 }
 
 } // namespace
 
-QByteArray FlashMapSvg(const FlashMapLayout& map)
+QByteArray flashMapSvg(const FlashMapLayout& map)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -81,11 +81,11 @@ QByteArray FlashMapSvg(const FlashMapLayout& map)
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("svg"));
     xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-    xml.writeAttribute(QStringLiteral("width"), Coordinate(map.width));
-    xml.writeAttribute(QStringLiteral("height"), Coordinate(map.height));
+    xml.writeAttribute(QStringLiteral("width"), coordinate(map.width));
+    xml.writeAttribute(QStringLiteral("height"), coordinate(map.height));
     xml.writeAttribute(
         QStringLiteral("viewBox"),
-        QStringLiteral("0 0 %1 %2").arg(Coordinate(map.width), Coordinate(map.height)));
+        QStringLiteral("0 0 %1 %2").arg(coordinate(map.width), coordinate(map.height)));
     xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
     xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("12"));
     xml.writeTextElement(QStringLiteral("title"), QStringLiteral("TESSAROM flash map"));
@@ -100,8 +100,8 @@ QByteArray FlashMapSvg(const FlashMapLayout& map)
         xml.writeAttribute(QStringLiteral("class"), QLatin1String(ClassName(block.kind)));
         if (block.icon != 0)
             xml.writeAttribute(QStringLiteral("data-icon"), QString::number(block.icon));
-        xml.writeAttribute(QStringLiteral("fill"), Colour(block.fill));
-        xml.writeTextElement(QStringLiteral("title"), XmlText(block.title));
+        xml.writeAttribute(QStringLiteral("fill"), colour(block.fill));
+        xml.writeTextElement(QStringLiteral("title"), xmlText(block.title));
         for (const MapRect& r : block.rects)
             Rect(xml, r);
         xml.writeEndElement();
@@ -118,7 +118,7 @@ QByteArray FlashMapSvg(const FlashMapLayout& map)
     xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#404040"));
     for (const MapSwatch& s : map.swatches) {
         Rect(xml, s.rect);
-        xml.writeAttribute(QStringLiteral("fill"), Colour(s.fill));
+        xml.writeAttribute(QStringLiteral("fill"), colour(s.fill));
     }
     xml.writeEndElement();
 
@@ -127,11 +127,11 @@ QByteArray FlashMapSvg(const FlashMapLayout& map)
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#202020"));
     for (const MapText& t : map.texts) {
         xml.writeStartElement(QStringLiteral("text"));
-        xml.writeAttribute(QStringLiteral("x"), Coordinate(t.x));
-        xml.writeAttribute(QStringLiteral("y"), Coordinate(t.y));
+        xml.writeAttribute(QStringLiteral("x"), coordinate(t.x));
+        xml.writeAttribute(QStringLiteral("y"), coordinate(t.y));
         if (t.heading)
             xml.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
-        xml.writeCharacters(XmlText(t.text));
+        xml.writeCharacters(xmlText(t.text));
         xml.writeEndElement();
     }
     xml.writeEndElement();

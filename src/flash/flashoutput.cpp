@@ -19,7 +19,7 @@ bool Fail(QString* error, const QString& text)
 
 } // namespace
 
-FlashOutputKind OutputKindForPath(const QString& path)
+FlashOutputKind outputKindForPath(const QString& path)
 {
     if (path.endsWith(QLatin1String(".bin"), Qt::CaseSensitive))
         return FlashOutputKind::Bin;
@@ -28,28 +28,28 @@ FlashOutputKind OutputKindForPath(const QString& path)
     return FlashOutputKind::Empty;
 }
 
-QString ApplyExtensionRule(const QString& path, int fileType)
+QString applyExtensionRule(const QString& path, int fileType)
 {
     if (fileType != kFileTypeBin && fileType != kFileTypeHex)
         return path;
-    if (OutputKindForPath(path) != FlashOutputKind::Empty)
+    if (outputKindForPath(path) != FlashOutputKind::Empty)
         return path;
     return path + (fileType == kFileTypeHex ? QLatin1String(".hex") : QLatin1String(".bin"));
 }
 
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       QString* error)
 {
-    return WriteFlashOutput(image, finalAddr, path, OutputKindForPath(path), error);
+    return writeFlashOutput(image, finalAddr, path, outputKindForPath(path), error);
 }
 
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       FlashOutputKind kind, QString* error)
 {
     if (kind == FlashOutputKind::Srec || kind == FlashOutputKind::CSource) {
         FlashOutputForm form;
         form.kind = kind;
-        return WriteFlashOutput(image, finalAddr, path, form, error);
+        return writeFlashOutput(image, finalAddr, path, form, error);
     }
     if (finalAddr > flash::kDataSize)
         return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
@@ -63,9 +63,9 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
             content = QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes(used)),
                                               static_cast<qsizetype>(used));
         else
-            content = EncodeIntelHex(image.bytes(used), used);
+            content = encodeIntelHex(image.bytes(used), used);
     }
-    return WriteOutputFile(path, content, error);
+    return writeOutputFile(path, content, error);
 }
 
 } // namespace tessarom

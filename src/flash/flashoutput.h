@@ -22,24 +22,24 @@ enum class FlashOutputKind
 };
 
 // Ending compared case-sensitively on the last four characters.
-FlashOutputKind OutputKindForPath(const QString& path);
+FlashOutputKind outputKindForPath(const QString& path);
 
 // Types 1 and 2: a path not ending in ".hex" or ".bin" gets ".bin" (type 1) or ".hex"
 // (type 2). Other types: unchanged.
-QString ApplyExtensionRule(const QString& path, int fileType);
+QString applyExtensionRule(const QString& path, int fileType);
 
 // Writes the header (tag, finalAddr) into the image for ".bin" and ".hex", then the file
 // through OutputFile: a regular file atomically, a FIFO or device directly, "-" to stdout.
 // On failure returns false with a message naming the path and the reason; an existing file
 // is then left as it was. finalAddr beyond the data area is refused.
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       QString* error);
 // The same with the content chosen by the caller rather than by the path's ending (for "-").
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       FlashOutputKind kind, QString* error);
 
 // True when the report line is shown after writing (".bin" and ".hex").
-inline bool OutputShowsReport(FlashOutputKind kind)
+inline bool outputShowsReport(FlashOutputKind kind)
 {
     return kind != FlashOutputKind::Empty;
 }

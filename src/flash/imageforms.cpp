@@ -153,7 +153,7 @@ constexpr std::array<const char*, 92> kKeywords{"alignas",
                                                 "while"};
 
 // Text safe inside /* */ on one line: no control characters, no "*/" or "/*".
-QByteArray CommentText(const QString& text)
+QByteArray commentText(const QString& text)
 {
     QString safe;
     for (const QChar c : text)
@@ -168,7 +168,7 @@ QByteArray CommentText(const QString& text)
 }
 
 // The bytes of the ".bin" form: the image's first `used` bytes, then 0xFF up to `size`.
-QByteArray BinFormBytes(const FlashImage& image, std::size_t used, std::size_t size)
+QByteArray binFormBytes(const FlashImage& image, std::size_t used, std::size_t size)
 {
     QByteArray bytes(static_cast<qsizetype>(size), static_cast<char>(0xFF));
     std::copy_n(image.bytes(used), used, reinterpret_cast<std::uint8_t*>(bytes.data()));
@@ -177,9 +177,9 @@ QByteArray BinFormBytes(const FlashImage& image, std::size_t used, std::size_t s
 
 } // namespace
 
-FlashOutputKind BuildOutputKindForPath(const QString& path)
+FlashOutputKind buildOutputKindForPath(const QString& path)
 {
-    const FlashOutputKind kind = OutputKindForPath(path);
+    const FlashOutputKind kind = outputKindForPath(path);
     if (kind != FlashOutputKind::Empty)
         return kind;
     for (const char* ending : {".srec", ".s19", ".s28", ".s37", ".mot"})
@@ -190,7 +190,7 @@ FlashOutputKind BuildOutputKindForPath(const QString& path)
     return FlashOutputKind::Empty;
 }
 
-QString FlashOutputKindName(FlashOutputKind kind)
+QString flashOutputKindName(FlashOutputKind kind)
 {
     switch (kind) {
     case FlashOutputKind::Bin:
@@ -207,17 +207,17 @@ QString FlashOutputKindName(FlashOutputKind kind)
     return {};
 }
 
-std::size_t BinFormSize(std::uint32_t finalAddr, bool pad)
+std::size_t binFormSize(std::uint32_t finalAddr, bool pad)
 {
     return pad ? flash::kImageSize : flash::kTableSize + finalAddr;
 }
 
-bool FitsAddressSpace(std::uint64_t base, std::size_t size)
+bool fitsAddressSpace(std::uint64_t base, std::size_t size)
 {
     return base < kAddressSpace && size <= kAddressSpace - base;
 }
 
-int SrecAddressBits(std::uint64_t base, std::size_t size, int requested)
+int srecAddressBits(std::uint64_t base, std::size_t size, int requested)
 {
     // The last address used; an empty image still names its start.
     const std::uint64_t last = base + (size == 0 ? 0 : size - 1);
@@ -229,7 +229,7 @@ int SrecAddressBits(std::uint64_t base, std::size_t size, int requested)
     return fits(32) ? 32 : 0;
 }
 
-QByteArray EncodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t base,
+QByteArray encodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t base,
                       int addressBits, const QByteArray& header)
 {
     constexpr std::size_t kRecord = 16;
@@ -253,7 +253,7 @@ QByteArray EncodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t 
     return out;
 }
 
-bool IsCSymbol(const QString& symbol)
+bool isCSymbol(const QString& symbol)
 {
     if (symbol.isEmpty())
         return false;
@@ -271,7 +271,7 @@ bool IsCSymbol(const QString& symbol)
     });
 }
 
-QByteArray CArrayDeclarations(const QString& symbol, std::size_t size)
+QByteArray cArrayDeclarations(const QString& symbol, std::size_t size)
 {
     const QByteArray name = symbol.toLatin1();
     return "#ifdef __cplusplus\nextern \"C\" {\n#endif\n"
@@ -284,7 +284,7 @@ QByteArray CArrayDeclarations(const QString& symbol, std::size_t size)
            "#ifdef __cplusplus\n}\n#endif\n";
 }
 
-QByteArray EncodeCArray(const std::uint8_t* data, std::size_t size, const QString& symbol,
+QByteArray encodeCArray(const std::uint8_t* data, std::size_t size, const QString& symbol,
                         const QString& comment)
 {
     const QByteArray name = symbol.toLatin1();
@@ -293,10 +293,10 @@ QByteArray EncodeCArray(const std::uint8_t* data, std::size_t size, const QStrin
     // "0xAB, " is six characters; a line of 16 starts with four spaces.
     const std::size_t reserved = size / 16 * 100 + 1024;
     out.reserve(static_cast<qsizetype>(reserved));
-    out += "/* " + CommentText(comment) + " */\n";
+    out += "/* " + commentText(comment) + " */\n";
     out += "#include <stddef.h>\n\n";
     // Declared first, so that the array has external linkage also when compiled as C++.
-    out += CArrayDeclarations(symbol, size) + '\n';
+    out += cArrayDeclarations(symbol, size) + '\n';
     out += "const unsigned char " + name + '[' + count + "] = {\n";
     for (std::size_t at = 0; at < size; at += 16) {
         out += "   ";
@@ -316,10 +316,10 @@ namespace {
 
 // Hands the bytes of the ".bin" form to take, in order: the image's, then the erased pad.
 template <typename Take>
-std::size_t WalkBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad, Take take)
+std::size_t walkBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad, Take take)
 {
     const std::size_t used = flash::kTableSize + finalAddr;
-    const std::size_t size = BinFormSize(finalAddr, pad);
+    const std::size_t size = binFormSize(finalAddr, pad);
     take(image.bytes(used), used);
     if (size > used) {
         const QByteArray erased(static_cast<qsizetype>(size - used), static_cast<char>(0xFF));
@@ -331,12 +331,12 @@ std::size_t WalkBinForm(const FlashImage& image, std::uint32_t finalAddr, bool p
 
 } // namespace
 
-ImageChecksums ChecksumBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad)
+ImageChecksums checksumBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad)
 {
     ImageChecksums sums;
     QCryptographicHash sha(QCryptographicHash::Sha256);
     uLong crc = crc32(0L, Z_NULL, 0);
-    sums.size = WalkBinForm(image, finalAddr, pad, [&](const std::uint8_t* bytes, std::size_t n) {
+    sums.size = walkBinForm(image, finalAddr, pad, [&](const std::uint8_t* bytes, std::size_t n) {
         // zlib counts in uInt; the image is far below its range.
         crc = crc32(crc, bytes, static_cast<uInt>(n));
         sha.addData(
@@ -347,42 +347,42 @@ ImageChecksums ChecksumBinForm(const FlashImage& image, std::uint32_t finalAddr,
     return sums;
 }
 
-std::uint32_t Crc32BinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad)
+std::uint32_t crc32BinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
-    WalkBinForm(image, finalAddr, pad, [&](const std::uint8_t* bytes, std::size_t n) {
+    walkBinForm(image, finalAddr, pad, [&](const std::uint8_t* bytes, std::size_t n) {
         crc = crc32(crc, bytes, static_cast<uInt>(n));
     });
     return static_cast<std::uint32_t>(crc);
 }
 
-QString Crc32Text(std::uint32_t crc)
+QString crc32Text(std::uint32_t crc)
 {
     return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
 }
 
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       const FlashOutputForm& form, QString* error)
 {
     const bool plain = form.kind == FlashOutputKind::Empty ||
                        ((form.kind == FlashOutputKind::Bin || form.kind == FlashOutputKind::Hex) &&
                         !form.pad && form.base == 0);
     if (plain)
-        return WriteFlashOutput(image, finalAddr, path, form.kind, error);
+        return writeFlashOutput(image, finalAddr, path, form.kind, error);
     if (finalAddr > flash::kDataSize)
         return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
                                .arg(path)
                                .arg(finalAddr, 0, 16));
-    const std::size_t size = BinFormSize(finalAddr, form.pad);
+    const std::size_t size = binFormSize(finalAddr, form.pad);
     const bool placed = form.kind == FlashOutputKind::Hex || form.kind == FlashOutputKind::Srec;
-    if (placed && !FitsAddressSpace(form.base, size))
+    if (placed && !fitsAddressSpace(form.base, size))
         return Fail(error, QStringLiteral("%1: an image of %2 bytes from 0x%3 passes the 4 GiB "
                                           "address space")
                                .arg(path)
                                .arg(size)
                                .arg(form.base, 0, 16));
     const int bits = form.kind == FlashOutputKind::Srec
-                         ? SrecAddressBits(form.base, size, form.srecAddressBits)
+                         ? srecAddressBits(form.base, size, form.srecAddressBits)
                          : 0;
     if (form.kind == FlashOutputKind::Srec && bits == 0)
         return Fail(error, QStringLiteral("%1: an image of %2 bytes from 0x%3 does not fit in "
@@ -392,7 +392,7 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
                                .arg(form.base, 0, 16)
                                .arg(form.srecAddressBits));
     image.writeHeader(finalAddr);
-    const QByteArray bin = BinFormBytes(image, flash::kTableSize + finalAddr, size);
+    const QByteArray bin = binFormBytes(image, flash::kTableSize + finalAddr, size);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bin.constData());
     const auto base = static_cast<std::uint32_t>(form.base);
     QByteArray content;
@@ -401,20 +401,20 @@ bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
         content = bin;
         break;
     case FlashOutputKind::Hex:
-        content = EncodeIntelHex(data, size, base);
+        content = encodeIntelHex(data, size, base);
         break;
     case FlashOutputKind::Srec:
-        content = EncodeSrec(data, size, base, bits, form.tool.toUtf8());
+        content = encodeSrec(data, size, base, bits, form.tool.toUtf8());
         break;
     case FlashOutputKind::CSource:
-        content = EncodeCArray(data, size, form.symbol,
+        content = encodeCArray(data, size, form.symbol,
                                QStringLiteral("TESSAROM flash image written by %1: %2")
                                    .arg(form.tool, form.reportLine));
         break;
     case FlashOutputKind::Empty:
         break;
     }
-    return WriteOutputFile(path, content, error);
+    return writeOutputFile(path, content, error);
 }
 
 } // namespace tessarom

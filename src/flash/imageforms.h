@@ -28,35 +28,35 @@ struct FlashOutputForm
 
 // Endings the command line knows besides ".bin" and ".hex" (case-sensitive):
 // ".srec", ".s19", ".s28", ".s37", ".mot" for S-records, ".c" for a C source.
-// Every other ending is FlashOutputKind::Empty, as for OutputKindForPath.
-FlashOutputKind BuildOutputKindForPath(const QString& path);
+// Every other ending is FlashOutputKind::Empty, as for outputKindForPath.
+FlashOutputKind buildOutputKindForPath(const QString& path);
 // "bin", "hex", "srec", "c"; empty for FlashOutputKind::Empty.
-QString FlashOutputKindName(FlashOutputKind kind);
+QString flashOutputKindName(FlashOutputKind kind);
 
 // Size of the ".bin" form: the picture table and the used data, or the whole flash.
-std::size_t BinFormSize(std::uint32_t finalAddr, bool pad);
+std::size_t binFormSize(std::uint32_t finalAddr, bool pad);
 // True when every address of size bytes from base fits in 32 bits.
-bool FitsAddressSpace(std::uint64_t base, std::size_t size);
+bool fitsAddressSpace(std::uint64_t base, std::size_t size);
 
 // Motorola S-records of size bytes placed from base: an S0 header holding `header`, data
 // records of 16 bytes (the last one shorter) with addresses of addressBits (16: S1, 24: S2,
 // 32: S3), and the matching termination record (S9, S8, S7) giving base as the start.
 // The caller makes sure every address fits addressBits. Upper-case hex, LF line ends.
-QByteArray EncodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t base,
+QByteArray encodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t base,
                       int addressBits, const QByteArray& header);
-// The address size EncodeSrec needs for size bytes from base with `requested` bits
+// The address size encodeSrec needs for size bytes from base with `requested` bits
 // (0: 24 while they fit, else 32); 0 when the request cannot hold them.
-int SrecAddressBits(std::uint64_t base, std::size_t size, int requested);
+int srecAddressBits(std::uint64_t base, std::size_t size, int requested);
 
 // A C source defining `const unsigned char symbol[size]` and `const size_t symbol_size`,
 // 16 bytes a line, with a comment giving `comment`.
-QByteArray EncodeCArray(const std::uint8_t* data, std::size_t size, const QString& symbol,
+QByteArray encodeCArray(const std::uint8_t* data, std::size_t size, const QString& symbol,
                         const QString& comment);
-// The declarations of EncodeCArray's two objects, for a header: extern, also from C++.
-QByteArray CArrayDeclarations(const QString& symbol, std::size_t size);
+// The declarations of encodeCArray's two objects, for a header: extern, also from C++.
+QByteArray cArrayDeclarations(const QString& symbol, std::size_t size);
 // True for a name a C source can give the array: a C identifier that is no keyword of C
 // or C++ and does not start with an underscore and a capital or a second underscore.
-bool IsCSymbol(const QString& symbol);
+bool isCSymbol(const QString& symbol);
 
 struct ImageChecksums
 {
@@ -65,16 +65,16 @@ struct ImageChecksums
     std::size_t size = 0;
 };
 // The checksums of the ".bin" form of an image whose header has been written.
-ImageChecksums ChecksumBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad);
-// Only the CRC-32 of ChecksumBinForm: the SHA-256 of an 8 MiB image costs more than a build.
-std::uint32_t Crc32BinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad);
+ImageChecksums checksumBinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad);
+// Only the CRC-32 of checksumBinForm: the SHA-256 of an 8 MiB image costs more than a build.
+std::uint32_t crc32BinForm(const FlashImage& image, std::uint32_t finalAddr, bool pad);
 // "1a2b3c4d": eight lower-case hex digits.
-QString Crc32Text(std::uint32_t crc);
+QString crc32Text(std::uint32_t crc);
 
 // Writes the header into the image, then the file in the form asked for, as
-// WriteFlashOutput does. An image that would pass the 32-bit address space, or S-records
+// writeFlashOutput does. An image that would pass the 32-bit address space, or S-records
 // whose addresses do not fit the bits asked for, is refused.
-bool WriteFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
+bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       const FlashOutputForm& form, QString* error);
 
 } // namespace tessarom

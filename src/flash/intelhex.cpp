@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-QByteArray EncodeIntelHex(const std::uint8_t* data, std::size_t size, std::uint32_t base)
+QByteArray encodeIntelHex(const std::uint8_t* data, std::size_t size, std::uint32_t base)
 {
     constexpr std::size_t kRecord = 16;
     constexpr std::size_t kSegment = 0x10000;

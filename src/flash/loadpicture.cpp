@@ -26,7 +26,7 @@ std::uint64_t DataStart(const PictureContext& ctx, std::uint16_t n)
 }
 
 // RGB565 words low byte first; mono bytes are the low bytes of the words.
-void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_t size, bool mono)
+void copyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_t size, bool mono)
 {
     if (mono) {
         for (std::uint32_t i = 0; i < size; ++i)
@@ -48,14 +48,14 @@ void CopyPictureData(std::uint8_t* out, const std::uint16_t* words, std::uint32_
 DecodeResult LoadPicture(PictureContext& ctx, const QString& path, PictureDescriptor& descriptor,
                          const PictureAhead* ahead)
 {
-    DecodeResult result = DecodePicture(ctx, path, descriptor, ahead);
+    DecodeResult result = decodePicture(ctx, path, descriptor, ahead);
     if (ctx.view.composite == 0 && result.status == DecodeStatus::Decoded) {
         const QString refused = StorePicture(ctx, descriptor);
         result.stored = refused.isEmpty();
         result.reason = refused;
     }
     if (result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded)
-        RequestRepaint(ctx);
+        requestRepaint(ctx);
     return result;
 }
 
@@ -107,7 +107,7 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
     image.setEntry(n, e);
     // A pass that reads headers only has no pixels to store: the entry is all it keeps.
     if (!ctx.headersOnly)
-        CopyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(),
+        copyPictureData(image.dataForWrite(start, size), ctx.buffers.PictureWords.get(),
                         static_cast<std::uint32_t>(size), e.flags == flash::kFlagMono);
     if (ctx.pass.passActive)
         ctx.pass.passEnd = static_cast<std::uint32_t>(start + size);

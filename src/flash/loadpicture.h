@@ -23,7 +23,7 @@ struct PictureContext : PictureCanvas
     BuildPassState& pass;
 };
 
-// Shows or converts one picture file: decodes it (DecodePicture), then stores it into the
+// Shows or converts one picture file: decodes it (decodePicture), then stores it into the
 // flash image (single picture) or leaves it placed on the frame (message mode), and asks for
 // a repaint when a size was read. Returns the reader's result (`stored` tells whether
 // StorePicture wrote it, else `reason` says why not); callers that only follow the original

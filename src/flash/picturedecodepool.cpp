@@ -19,14 +19,14 @@ constexpr std::size_t kMaxAhead = 2048;
 constexpr std::size_t kKeptScratchPixels = 512 * 1024;
 
 // The bytes of a copy block of size class k.
-constexpr std::size_t BlockBytes(std::size_t k)
+constexpr std::size_t blockBytes(std::size_t k)
 {
     return std::size_t{4096} << k;
 }
 
 // Puts `item` back on a spare list; when the list cannot grow, the item is freed instead.
 // Runs in a shared_ptr's deleter, which must not throw for want of memory.
-template <typename T> void GiveBack(std::mutex& mutex, std::vector<T>& spares, T item)
+template <typename T> void giveBack(std::mutex& mutex, std::vector<T>& spares, T item)
 {
     const std::lock_guard lock(mutex);
     try {
@@ -36,13 +36,13 @@ template <typename T> void GiveBack(std::mutex& mutex, std::vector<T>& spares, T
     }
 }
 
-void TrimScratch(DecodeScratch& scratch)
+void trimScratch(DecodeScratch& scratch)
 {
     if (scratch.touchedPixels <= kKeptScratchPixels)
         return;
-    DropPages(scratch.pixels.get(), kKeptScratchPixels * sizeof(std::uint32_t),
+    dropPages(scratch.pixels.get(), kKeptScratchPixels * sizeof(std::uint32_t),
               kFramePixels * sizeof(std::uint32_t));
-    DropPages(scratch.words.get(), kKeptScratchPixels * sizeof(std::uint16_t),
+    dropPages(scratch.words.get(), kKeptScratchPixels * sizeof(std::uint16_t),
               kPictureWordCount * sizeof(std::uint16_t));
     scratch.touchedPixels = kKeptScratchPixels;
 }
@@ -52,7 +52,7 @@ void TrimScratch(DecodeScratch& scratch)
 PictureDecodePool::PictureDecodePool(std::vector<QString> paths, int threads, bool traced,
                                      std::chrono::milliseconds patience, Decoder decoder)
     : m_paths(std::move(paths)), m_traced(traced), m_patience(patience),
-      m_decoder(decoder ? std::move(decoder) : Decoder(DecodeAhead)),
+      m_decoder(decoder ? std::move(decoder) : Decoder(decodeAhead)),
       m_slots(std::clamp<std::size_t>(m_paths.size(), 1, kMaxAhead))
 {
     // A few workers to begin with; more join while the pass finds itself waiting, up to
@@ -103,16 +103,16 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         return 0;
     }
     // Above the largest block, handing the scratch on is cheaper than copying out of it.
-    if (bytes > BlockBytes(kBlockClasses - 1)) {
+    if (bytes > blockBytes(kBlockClasses - 1)) {
         // The scratch itself goes with the picture and comes back when the pass is done.
         ahead.storage =
             std::shared_ptr<const DecodeScratch>(scratch.release(), [this](DecodeScratch* done) {
-                GiveBack(m_spareMutex, m_spare, std::unique_ptr<DecodeScratch>(done));
+                giveBack(m_spareMutex, m_spare, std::unique_ptr<DecodeScratch>(done));
             });
         return bytes;
     }
     std::size_t k = 0;
-    while (BlockBytes(k) < bytes)
+    while (blockBytes(k) < bytes)
         ++k;
     std::unique_ptr<std::uint8_t[]> block;
     {
@@ -123,7 +123,7 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
         }
     }
     if (!block)
-        block = std::make_unique_for_overwrite<std::uint8_t[]>(BlockBytes(k));
+        block = std::make_unique_for_overwrite<std::uint8_t[]>(blockBytes(k));
     std::uint8_t* at = block.get();
     std::memcpy(at, ahead.pixels, pixels * sizeof(std::uint32_t));
     std::memcpy(at + pixels * sizeof(std::uint32_t), ahead.words, words * sizeof(std::uint16_t));
@@ -131,9 +131,9 @@ std::size_t PictureDecodePool::keepApart(PictureAhead& ahead,
     ahead.words = reinterpret_cast<const std::uint16_t*>(at + pixels * sizeof(std::uint32_t));
     ahead.storage =
         std::shared_ptr<const std::uint8_t>(block.release(), [this, k](std::uint8_t* done) {
-            GiveBack(m_spareMutex, m_spareBlocks[k], std::unique_ptr<std::uint8_t[]>(done));
+            giveBack(m_spareMutex, m_spareBlocks[k], std::unique_ptr<std::uint8_t[]>(done));
         });
-    return BlockBytes(k);
+    return blockBytes(k);
 }
 
 std::unique_ptr<DecodeScratch> PictureDecodePool::spareScratch()
@@ -249,7 +249,7 @@ void PictureDecodePool::decodeNext(std::unique_lock<std::mutex>& lock,
         try {
             if (!scratch)
                 scratch = spareScratch();
-            TrimScratch(*scratch);
+            trimScratch(*scratch);
             ahead = m_decoder(m_paths[i], *scratch, memory, m_traced);
             scratch->touchedPixels = std::max(scratch->touchedPixels, ahead.result.pixelsWritten);
             bytes = keepApart(ahead, scratch);

@@ -34,7 +34,7 @@ public:
     // Workers stop taking up pictures while the ones ahead hold this much.
     static constexpr std::size_t kBudgetBytes = 8u << 20;
 
-    // What a worker runs for a picture: DecodeAhead, unless a test puts another in.
+    // What a worker runs for a picture: decodeAhead, unless a test puts another in.
     using Decoder = std::function<PictureAhead(const QString& path, DecodeScratch& scratch,
                                                ReaderMemory& memory, bool traced)>;
 

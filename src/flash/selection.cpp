@@ -11,22 +11,22 @@ namespace {
 
 // No picture of its own: the single-picture view shows nothing, not the cleared frame in the
 // shape of the picture shown before.
-void ForgetPicture(PictureContext& ctx)
+void forgetPicture(PictureContext& ctx)
 {
     ctx.view.pictureWidth = 0;
     ctx.view.pictureHeight = 0;
-    RequestRepaint(ctx);
+    requestRepaint(ctx);
 }
 
 } // namespace
 
-QString IconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n)
+QString iconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n)
 {
     const QString path = image.iconPicturePath(n);
-    return path.isEmpty() ? QString() : FullPicturePath(rootDir, path);
+    return path.isEmpty() ? QString() : fullPicturePath(rootDir, path);
 }
 
-IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
+IconSelection selectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
                                 const ParameterImage& image, const QString& rootDir, int n,
                                 const PictureAhead* ahead)
 {
@@ -36,22 +36,22 @@ IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descript
     const QString path = image.iconPicturePath(n);
     if (path.isEmpty()) {
         ClearFrame(ctx);
-        ForgetPicture(ctx);
+        forgetPicture(ctx);
         return selection;
     }
     selection.hasPicture = true;
-    selection.fullPath = IconPictureFullPath(image, rootDir, n);
+    selection.fullPath = iconPictureFullPath(image, rootDir, n);
     ClearFrame(ctx);
     descriptor.number = static_cast<std::uint16_t>(n);
     selection.result = LoadPicture(ctx, selection.fullPath, descriptor, ahead);
     selection.stored = selection.result.stored;
     if (selection.result.status == DecodeStatus::NotOpened ||
         selection.result.status == DecodeStatus::NotDecoded)
-        ForgetPicture(ctx);
+        forgetPicture(ctx);
     return selection;
 }
 
-IconOutcome OutcomeOf(const IconSelection& selection)
+IconOutcome outcomeOf(const IconSelection& selection)
 {
     if (!selection.hasPicture)
         return IconOutcome::NoPicture;
@@ -61,7 +61,7 @@ IconOutcome OutcomeOf(const IconSelection& selection)
     case DecodeStatus::Decoded:
         return IconOutcome::Refused;
     case DecodeStatus::NotOpened:
-        return HasPictureReader(selection.fullPath) ? IconOutcome::Missing
+        return hasPictureReader(selection.fullPath) ? IconOutcome::Missing
                                                     : IconOutcome::NotDecoded;
     case DecodeStatus::NotDecoded:
     case DecodeStatus::SizeOnly:
@@ -70,7 +70,7 @@ IconOutcome OutcomeOf(const IconSelection& selection)
     return IconOutcome::NotDecoded;
 }
 
-std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
+std::vector<UnshownPicture> composeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
                                            const ParameterImage& image, const QString& rootDir,
                                            int m, const PictureLookup& ahead)
 {
@@ -86,7 +86,7 @@ std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescripto
         descriptor.y = image.iconYS(v);
         // The message's number, not the icon's: nothing is stored in message mode.
         descriptor.number = static_cast<std::uint16_t>(m);
-        const QString path = FullPicturePath(rootDir, image.iconPicturePath(v));
+        const QString path = fullPicturePath(rootDir, image.iconPicturePath(v));
         const DecodeResult result =
             LoadPicture(ctx, path, descriptor, ahead ? ahead(path) : nullptr);
         if (!image.iconPicturePath(v).isEmpty() && result.status != DecodeStatus::Decoded)

@@ -32,18 +32,18 @@ enum class IconOutcome
     Refused,
 };
 
-IconOutcome OutcomeOf(const IconSelection& selection);
+IconOutcome outcomeOf(const IconSelection& selection);
 
 // The picture work of selecting icon n in icon mode: position from the icon's XS/YS, clear
 // the frame, load (and thereby store) its picture. Icons outside the table read as empty.
 // The caller sets ctx.view.composite (0 for icon mode).
 // With `ahead`, the picture decoded ahead for this icon's path is taken instead of reading it.
-IconSelection SelectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
+IconSelection selectIconPicture(PictureContext& ctx, PictureDescriptor& descriptor,
                                 const ParameterImage& image, const QString& rootDir, int n,
                                 const PictureAhead* ahead = nullptr);
 
 // The path the selection of icon n loads; empty when the icon has no picture.
-QString IconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n);
+QString iconPictureFullPath(const ParameterImage& image, const QString& rootDir, int n);
 
 // A picture of a selection that was not drawn (missing, undecodable, no reader): its full
 // path and the reader's result, whose reason says why.
@@ -59,7 +59,7 @@ struct UnshownPicture
 // the message's icons that could not be drawn (icons without a picture are not counted).
 // With `ahead`, each picture it gives for a path is taken instead of reading that path.
 using PictureLookup = std::function<const PictureAhead*(const QString& path)>;
-std::vector<UnshownPicture> ComposeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
+std::vector<UnshownPicture> composeMessage(PictureContext& ctx, PictureDescriptor& descriptor,
                                            const ParameterImage& image, const QString& rootDir,
                                            int m, const PictureLookup& ahead = {});
 

@@ -46,7 +46,7 @@ bool StreamedBinOutput::write(std::size_t from, std::size_t to)
 {
     const std::size_t at = flash::kTableSize + from;
     const int error =
-        WriteAllAt(m_fd, static_cast<qint64>(at), reinterpret_cast<const char*>(m_bytes + at),
+        writeAllAt(m_fd, static_cast<qint64>(at), reinterpret_cast<const char*>(m_bytes + at),
                    static_cast<qint64>(to - from));
     if (error != 0) {
         m_error = error;
@@ -65,7 +65,7 @@ bool StreamedBinOutput::finish(FlashImage& image, std::uint32_t finalAddr, QStri
     if (!started() || finalAddr > flash::kDataSize) {
         m_writer.stop();
         m_out.cancel();
-        return WriteFlashOutput(image, finalAddr, m_path, FlashOutputKind::Bin, error);
+        return writeFlashOutput(image, finalAddr, m_path, FlashOutputKind::Bin, error);
     }
     image.writeHeader(finalAddr);
     const std::uint8_t* bytes = image.bytes(flash::kTableSize + finalAddr); // up to date

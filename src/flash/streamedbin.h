@@ -28,12 +28,12 @@ public:
     // Opens the file and starts writing `image` as the pass reports its data. False, with
     // nothing left open, when the output is not a regular file or a new name, or cannot be
     // opened, or no thread can be started: the image is then written whole at the end
-    // (WriteFlashOutput), which also gives the reason of any failure.
+    // (writeFlashOutput), which also gives the reason of any failure.
     bool start(const FlashImage& image);
     bool started() const { return m_writer.running(); }
     // The pass has stored data up to `dataEnd`. From the pass's thread.
     void reached(std::uint32_t dataEnd);
-    // What WriteFlashOutput does for a ".bin", with most of the data already written.
+    // What writeFlashOutput does for a ".bin", with most of the data already written.
     bool finish(FlashImage& image, std::uint32_t finalAddr, QString* error);
 
 private:

@@ -67,7 +67,7 @@ struct CommandLine
                                  QStringLiteral("Show the virtual LCD after start-up.")};
 };
 
-bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
+bool parseCommandLine(const QStringList& arguments, StartOptions& options)
 {
     CommandLine line;
     QCommandLineParser& parser = line.parser;
@@ -86,7 +86,7 @@ bool ParseCommandLine(const QStringList& arguments, StartOptions& options)
 }
 
 // Selects entry row as a click would, even the entry highlighted at start-up.
-void SelectEntry(QListWidget* list, int row)
+void selectEntry(QListWidget* list, int row)
 {
     {
         const QSignalBlocker block(list);
@@ -96,15 +96,15 @@ void SelectEntry(QListWidget* list, int row)
 }
 
 // The preselections of the command line, made as the user would make them.
-void Preselect(CTESSAROMDlg& window, const StartOptions& options)
+void preselect(CTESSAROMDlg& window, const StartOptions& options)
 {
     if (options.selectMessage > 0) {
-        if (auto* mode = window.findChild<QCheckBox*>(ControlName(ids::kMsgMode));
+        if (auto* mode = window.findChild<QCheckBox*>(controlName(ids::kMsgMode));
             mode && !mode->isChecked())
             mode->click();
-        SelectEntry(window.recordList(), options.selectMessage - 1);
+        selectEntry(window.recordList(), options.selectMessage - 1);
     } else if (options.selectIcon > 0) {
-        SelectEntry(window.recordList(), options.selectIcon - 1);
+        selectEntry(window.recordList(), options.selectIcon - 1);
     }
     if (options.showLcd)
         window.OnShowLcd();
@@ -116,7 +116,7 @@ namespace {
 
 // The options QGuiApplication and QApplication take for themselves (and remove before the
 // tool's own are read), those with a value first.
-bool IsQtOption(const QString& arg, bool* takesValue)
+bool isQtOption(const QString& arg, bool* takesValue)
 {
     static const char* const kWithValue[] = {"platform",
                                              "platformpluginpath",
@@ -170,12 +170,12 @@ bool IsQtOption(const QString& arg, bool* takesValue)
 
 // The arguments without Qt's own, as the tool's parser sees them once QApplication has
 // taken its options.
-QStringList WithoutQtOptions(const QStringList& arguments)
+QStringList withoutQtOptions(const QStringList& arguments)
 {
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         bool takesValue = false;
-        if (i > 0 && IsQtOption(arguments.at(i), &takesValue)) {
+        if (i > 0 && isQtOption(arguments.at(i), &takesValue)) {
             if (takesValue)
                 ++i;
             continue;
@@ -189,7 +189,7 @@ QStringList WithoutQtOptions(const QStringList& arguments)
     return kept;
 }
 
-int UsageError(const QString& text)
+int usageError(const QString& text)
 {
     std::fprintf(stderr, "tessarom: %s\nTry 'tessarom --help'.\n", text.toLocal8Bit().constData());
     return 2;
@@ -197,21 +197,21 @@ int UsageError(const QString& text)
 
 } // namespace
 
-int CTESSAROMApp::AnswerBeforeStart(int argc, char** argv)
+int CTESSAROMApp::answerBeforeStart(int argc, char** argv)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
     // Such a name would open, or create, another file than the one meant.
-    if (const QString name = FirstArgumentNotUtf8(argc, argv); !name.isEmpty())
-        return UsageError(QStringLiteral("%1: the file name is not valid UTF-8").arg(name));
+    if (const QString name = firstArgumentNotUtf8(argc, argv); !name.isEmpty())
+        return usageError(QStringLiteral("%1: the file name is not valid UTF-8").arg(name));
     CommandLine line;
-    if (!line.parser.parse(WithoutQtOptions(QCoreApplication::arguments())))
-        return UsageError(CommandLineErrorText(line.parser));
+    if (!line.parser.parse(withoutQtOptions(QCoreApplication::arguments())))
+        return usageError(commandLineErrorText(line.parser));
     const bool help = line.parser.isSet(line.help) ||
                       line.parser.optionNames().contains(QStringLiteral("help-all"));
     if (!help && !line.parser.isSet(line.version)) {
         const QStringList files = line.parser.positionalArguments();
         if (files.size() > 1 || (files.size() == 1 && line.parser.isSet(line.project)))
-            return UsageError(QStringLiteral("give one parameter file, as FILE or as --project "
+            return usageError(QStringLiteral("give one parameter file, as FILE or as --project "
                                              "FILE"));
         return -1;
     }
@@ -237,13 +237,13 @@ CTESSAROMApp::CTESSAROMApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral(TESSAROM_VERSION));
     // The installed desktop entry and icon carry the reverse-DNS id; Wayland matches on it.
     setDesktopFileName(QString::fromLatin1(kDesktopId));
-    setWindowIcon(ApplicationIcon());
+    setWindowIcon(applicationIcon());
 }
 
 int CTESSAROMApp::InitInstance()
 {
     StartOptions options;
-    if (!ParseCommandLine(arguments(), options))
+    if (!parseCommandLine(arguments(), options))
         return 1;
     // The open project lives as long as the application.
     EditorSession session;
@@ -262,11 +262,11 @@ int CTESSAROMApp::InitInstance()
     connect(&termination, &TerminationWatcher::terminationRequested, &session,
             [&session] { session.document().keepUnsavedForRecovery(); });
     connect(&termination, &TerminationWatcher::terminationRequested, shown,
-            &CTESSAROMDlg::EndOnTermination);
+            &CTESSAROMDlg::endOnTermination);
     connect(this, &QGuiApplication::commitDataRequest, shown,
             [&session](QSessionManager&) { session.document().saveBeforeClose(); });
     window->show();
-    Preselect(*window, options);
+    preselect(*window, options);
     const int status = exec();
     window.reset();
     return status;

@@ -17,7 +17,7 @@ public:
     // for one: --help and --version (status 0, or 1 when stdout cannot take them), and a
     // command line that is refused (status 2, with the reason; an argument that is not
     // UTF-8 too). -1 when the window is to start.
-    static int AnswerBeforeStart(int argc, char** argv);
+    static int answerBeforeStart(int argc, char** argv);
 
     // Runs the main window; the result is the process's exit status.
     int InitInstance();

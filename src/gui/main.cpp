@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     {
         QCoreApplication app(argc, argv);
-        if (const int status = tessarom::CTESSAROMApp::AnswerBeforeStart(argc, argv); status >= 0)
+        if (const int status = tessarom::CTESSAROMApp::answerBeforeStart(argc, argv); status >= 0)
             return status;
     }
     tessarom::CTESSAROMApp app(argc, argv);

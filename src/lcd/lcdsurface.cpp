@@ -10,13 +10,13 @@ namespace tessarom {
 namespace {
 
 // Red, green, blue of a B,G,R,A pixel with alpha forced opaque.
-constexpr std::uint32_t Painted(std::uint32_t pixel)
+constexpr std::uint32_t painted(std::uint32_t pixel)
 {
     return pixel | 0xFF000000u;
 }
 
 // Index into FrameBuffer of surface point (x, y), or kFramePixels when nothing is painted there.
-std::size_t SourceIndex(const LcdViewState& v, int x, int y)
+std::size_t sourceIndex(const LcdViewState& v, int x, int y)
 {
     if (x < 0 || y < 0)
         return kFramePixels;
@@ -39,19 +39,19 @@ std::size_t SourceIndex(const LcdViewState& v, int x, int y)
 
 } // namespace
 
-std::uint32_t SurfacePixel(const LcdViewState& view, const PictureBuffers& buffers, int x, int y)
+std::uint32_t surfacePixel(const LcdViewState& view, const PictureBuffers& buffers, int x, int y)
 {
-    const std::size_t i = SourceIndex(view, x, y);
-    return i < kFramePixels ? Painted(buffers.FrameBuffer[i]) : kSurfaceBackground;
+    const std::size_t i = sourceIndex(view, x, y);
+    return i < kFramePixels ? painted(buffers.FrameBuffer[i]) : kSurfaceBackground;
 }
 
-void ComposeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
+void composeSurface(const LcdViewState& view, const PictureBuffers& buffers, int width, int height,
                     std::uint32_t* out)
 {
-    ComposeSurfaceRows(view, buffers, width, height, 0, height, out);
+    composeSurfaceRows(view, buffers, width, height, 0, height, out);
 }
 
-void ComposeSurfaceRows(const LcdViewState& view, const PictureBuffers& buffers, int width,
+void composeSurfaceRows(const LcdViewState& view, const PictureBuffers& buffers, int width,
                         int height, int firstRow, int rowCount, std::uint32_t* out)
 {
     if (!out || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow >= height)
@@ -81,13 +81,13 @@ void ComposeSurfaceRows(const LcdViewState& view, const PictureBuffers& buffers,
         const std::size_t n = std::min(shownCols, kFramePixels - s);
         std::uint32_t* dst = out + (top + y - first) * w + left;
         for (std::size_t x = 0; x < n; ++x)
-            dst[x] = Painted(frame[s + x]);
+            dst[x] = painted(frame[s + x]);
     }
 }
 
-std::uint32_t DeviceColour(std::uint32_t pixel)
+std::uint32_t deviceColour(std::uint32_t pixel)
 {
-    const std::uint16_t word = PackRgb565(PixelRed(pixel), PixelGreen(pixel), PixelBlue(pixel));
+    const std::uint16_t word = PackRgb565(pixelRed(pixel), pixelGreen(pixel), pixelBlue(pixel));
     const std::uint32_t r5 = word >> 11;
     const std::uint32_t g6 = (word >> 5) & 0x3F;
     const std::uint32_t b5 = word & 0x1F;
@@ -97,15 +97,15 @@ std::uint32_t DeviceColour(std::uint32_t pixel)
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-void ApplyDeviceColours(std::uint32_t* pixels, std::size_t count)
+void applyDeviceColours(std::uint32_t* pixels, std::size_t count)
 {
     if (!pixels)
         return;
     for (std::size_t i = 0; i < count; ++i)
-        pixels[i] = DeviceColour(pixels[i]);
+        pixels[i] = deviceColour(pixels[i]);
 }
 
-void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int height)
+void layOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int height)
 {
     view.frameWidth = static_cast<std::uint32_t>(std::max(width, 0));
     view.frameHeight = static_cast<std::uint32_t>(std::max(height, 0));
@@ -115,7 +115,7 @@ void LayOutFrame(LcdViewState& view, PictureBuffers& buffers, int width, int hei
         std::min<std::size_t>(std::size_t{view.frameWidth} * view.frameHeight, kFramePixels);
     for (std::size_t i = 0; i < n; ++i)
         frame[i] = (frame[i] & 0xFF000000u) | kIdleColour;
-    buffers.MarkWritten(frame, n);
+    buffers.markWritten(frame, n);
 }
 
 } // namespace tessarom

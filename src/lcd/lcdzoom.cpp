@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<LcdZoom, 4> kFixed{LcdZoom::X1, LcdZoom::X2, LcdZoom::X4, LcdZoom::X8};
 
-double ScaleOf(LcdZoom zoom, double fitScale)
+double scaleOf(LcdZoom zoom, double fitScale)
 {
     return zoom == LcdZoom::Fit ? fitScale : ZoomFactor(zoom);
 }
@@ -43,7 +43,7 @@ int ZoomFactor(LcdZoom zoom)
     return 0;
 }
 
-double FitScale(QSize lcd, QSize room)
+double fitScale(QSize lcd, QSize room)
 {
     if (lcd.width() <= 0 || lcd.height() <= 0 || room.width() <= 0 || room.height() <= 0)
         return 1.0;
@@ -52,14 +52,14 @@ double FitScale(QSize lcd, QSize room)
     return s >= 1.0 ? std::floor(s) : s;
 }
 
-double ZoomScale(LcdZoom zoom, QSize lcd, QSize room)
+double zoomScale(LcdZoom zoom, QSize lcd, QSize room)
 {
-    return zoom == LcdZoom::Fit ? FitScale(lcd, room) : ZoomFactor(zoom);
+    return zoom == LcdZoom::Fit ? fitScale(lcd, room) : ZoomFactor(zoom);
 }
 
 LcdZoom ZoomIn(LcdZoom zoom, double fitScale)
 {
-    const double scale = ScaleOf(zoom, fitScale);
+    const double scale = scaleOf(zoom, fitScale);
     for (LcdZoom next : kFixed) {
         if (ZoomFactor(next) <= scale)
             continue;
@@ -73,7 +73,7 @@ LcdZoom ZoomIn(LcdZoom zoom, double fitScale)
 
 LcdZoom ZoomOut(LcdZoom zoom, double fitScale)
 {
-    const double scale = ScaleOf(zoom, fitScale);
+    const double scale = scaleOf(zoom, fitScale);
     for (auto it = kFixed.rbegin(); it != kFixed.rend(); ++it) {
         if (ZoomFactor(*it) >= scale)
             continue;
@@ -90,12 +90,12 @@ QSize ScaledSize(QSize lcd, double scale)
                  std::max(1, static_cast<int>(std::floor(lcd.height() * scale))));
 }
 
-QPoint LcdPixelAt(QPoint pos, double scale, QSize lcd)
+QPoint lcdPixelAt(QPoint pos, double scale, QSize lcd)
 {
-    return LcdPixelAt(QPointF(pos), scale, lcd);
+    return lcdPixelAt(QPointF(pos), scale, lcd);
 }
 
-QPoint LcdPixelAt(QPointF pos, double scale, QSize lcd)
+QPoint lcdPixelAt(QPointF pos, double scale, QSize lcd)
 {
     if (scale <= 0)
         scale = 1.0;

@@ -23,10 +23,10 @@ int ZoomFactor(LcdZoom zoom);
 
 // The largest factor at which an LCD of size lcd fits into room: a whole number from 1 up
 // (so pixels stay square and even), a fraction below 1 when even 1:1 does not fit.
-double FitScale(QSize lcd, QSize room);
+double fitScale(QSize lcd, QSize room);
 
-// The factor for zoom: the fixed factor, or FitScale for Fit.
-double ZoomScale(LcdZoom zoom, QSize lcd, QSize room);
+// The factor for zoom: the fixed factor, or fitScale for Fit.
+double zoomScale(LcdZoom zoom, QSize lcd, QSize room);
 
 // The next fixed zoom above or below scale (Fit's scale when zooming from Fit); Fit itself
 // when it lies between scale and that step. zoom stays where there is no step further.
@@ -37,9 +37,9 @@ LcdZoom ZoomOut(LcdZoom zoom, double fitScale);
 QSize ScaledSize(QSize lcd, double scale);
 
 // The LCD pixel shown at surface point pos, clamped into the LCD.
-QPoint LcdPixelAt(QPoint pos, double scale, QSize lcd);
+QPoint lcdPixelAt(QPoint pos, double scale, QSize lcd);
 // The same for a point between whole surface pixels, as a pointer reports it on a screen
 // with more device pixels than logical ones: the pixel whose span holds the point.
-QPoint LcdPixelAt(QPointF pos, double scale, QSize lcd);
+QPoint lcdPixelAt(QPointF pos, double scale, QSize lcd);
 
 } // namespace tessarom

@@ -13,14 +13,14 @@ const std::array<ScreenResolution, kLcdTypeCount> kScreenTable = {{
     {"1366x768", 1366, 768, 16}, {"1920x1080", 1920, 1080, 16},
 }};
 
-const ScreenResolution* ScreenForType(int type)
+const ScreenResolution* screenForType(int type)
 {
-    return IsValidLcdType(type) ? &kScreenTable[static_cast<std::size_t>(type)] : nullptr;
+    return isValidLcdType(type) ? &kScreenTable[static_cast<std::size_t>(type)] : nullptr;
 }
 
-QString ScreenLabel(int type)
+QString screenLabel(int type)
 {
-    const ScreenResolution* s = ScreenForType(type);
+    const ScreenResolution* s = screenForType(type);
     return s ? QString::fromLatin1(s->label) : QString();
 }
 

@@ -19,12 +19,12 @@ constexpr int kFallbackLcdType = 11;
 
 extern const std::array<ScreenResolution, kLcdTypeCount> kScreenTable;
 
-inline bool IsValidLcdType(int type)
+inline bool isValidLcdType(int type)
 {
     return type >= 0 && type < kLcdTypeCount;
 }
 // nullptr for a type outside 0..19.
-const ScreenResolution* ScreenForType(int type);
-QString ScreenLabel(int type); // empty for an invalid type
+const ScreenResolution* screenForType(int type);
+QString screenLabel(int type); // empty for an invalid type
 
 } // namespace tessarom

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kFieldsEnd = 30; // the last field read, bits per pixel, ends here
 
-std::uint32_t U32At(const std::uint8_t* p)
+std::uint32_t u32At(const std::uint8_t* p)
 {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
            (std::uint32_t{p[3]} << 24);
@@ -36,19 +36,19 @@ struct BmpLayout
     }
 };
 
-void Decode24(const BmpLayout& bmp, const DecodeTarget& target)
+void decode24(const BmpLayout& bmp, const DecodeTarget& target)
 {
     for (std::uint32_t r = 0; r < bmp.height; ++r) {
         const std::uint8_t* __restrict src = bmp.pixels + r * bmp.stride;
         const std::size_t start = std::size_t{bmp.pictureRow(r)} * bmp.width;
-        WriteThreeBytePixels<false>(src, bmp.width, target.pixels + start, target.words + start);
+        writeThreeBytePixels<false>(src, bmp.width, target.pixels + start, target.words + start);
     }
 }
 
-void Decode1(const BmpLayout& bmp, const std::uint8_t* palette, const DecodeTarget& target)
+void decode1(const BmpLayout& bmp, const std::uint8_t* palette, const DecodeTarget& target)
 {
-    const std::uint32_t colours[2] = {Bgra(palette[0], palette[1], palette[2], 255),
-                                      Bgra(palette[4], palette[5], palette[6], 255)};
+    const std::uint32_t colours[2] = {bgra(palette[0], palette[1], palette[2], 255),
+                                      bgra(palette[4], palette[5], palette[6], 255)};
     const std::uint32_t bytesPerRow = bmp.width / 8;
     for (std::uint32_t r = 0; r < bmp.height; ++r) {
         const std::uint8_t* src = bmp.pixels + r * bmp.stride;
@@ -85,23 +85,23 @@ struct BmpHeader
 
 // Reads the header fields only (the first kFieldsEnd bytes), so that a file whose header
 // is refused is never read further.
-BmpHeader ParseHeader(const std::uint8_t* data, std::size_t size)
+BmpHeader parseHeader(const std::uint8_t* data, std::size_t size)
 {
     BmpHeader h;
     if (size < kFieldsEnd) {
-        h.refusal = NotDecodedBecause("file shorter than its header");
+        h.refusal = notDecodedBecause("file shorter than its header");
         return h;
     }
-    h.pixelOffset = U32At(data + 10);
-    const std::int64_t width = static_cast<std::int32_t>(U32At(data + 18));
-    h.height = static_cast<std::int32_t>(U32At(data + 22)); // 64-bit: INT_MIN negates safely
+    h.pixelOffset = u32At(data + 10);
+    const std::int64_t width = static_cast<std::int32_t>(u32At(data + 18));
+    h.height = static_cast<std::int32_t>(u32At(data + 22)); // 64-bit: INT_MIN negates safely
     h.bitCount = data[28] | (unsigned{data[29]} << 8);
     if (width <= 0) {
-        h.refusal = NotDecodedBecause("width is zero or negative");
+        h.refusal = notDecodedBecause("width is zero or negative");
         return h;
     }
     const std::uint64_t rows = static_cast<std::uint64_t>(std::llabs(h.height));
-    if (!FitsFrame(static_cast<std::uint64_t>(width), rows)) {
+    if (!fitsFrame(static_cast<std::uint64_t>(width), rows)) {
         h.refusal = TooLarge(static_cast<std::uint64_t>(width), rows);
         return h;
     }
@@ -116,11 +116,11 @@ BmpHeader ParseHeader(const std::uint8_t* data, std::size_t size)
     }
     if (h.bitCount == 1 && width % 8 != 0) {
         h.refusal =
-            NotDecodedBecause("1-bit width must be a multiple of 8 for the device's packed format");
+            notDecodedBecause("1-bit width must be a multiple of 8 for the device's packed format");
         return h;
     }
     if (h.bitCount == 1 && h.pixelOffset < 8) {
-        h.refusal = NotDecodedBecause("palette before the start of the file");
+        h.refusal = notDecodedBecause("palette before the start of the file");
         return h;
     }
     h.rowBytes = h.bitCount == 24 ? 3 * std::uint64_t{h.width} : std::uint64_t{h.width} / 8;
@@ -131,16 +131,16 @@ BmpHeader ParseHeader(const std::uint8_t* data, std::size_t size)
     return h;
 }
 
-bool LooksLikeBmp(const std::uint8_t* data, std::size_t size)
+bool looksLikeBmp(const std::uint8_t* data, std::size_t size)
 {
     return size >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
 // The readers take files by their ending alone, so a picture of another format named .bmp
 // may get here; its refusal should say so rather than quote the numbers read from it.
-DecodeResult NotedIfNotBmp(DecodeResult result, const std::uint8_t* data, std::size_t size)
+DecodeResult notedIfNotBmp(DecodeResult result, const std::uint8_t* data, std::size_t size)
 {
-    if (result.status != DecodeStatus::Decoded && !LooksLikeBmp(data, size))
+    if (result.status != DecodeStatus::Decoded && !looksLikeBmp(data, size))
         result.reason = QStringLiteral("does not look like a BMP file (no \"BM\" at its start): %1")
                             .arg(result.reason);
     return result;
@@ -148,26 +148,26 @@ DecodeResult NotedIfNotBmp(DecodeResult result, const std::uint8_t* data, std::s
 
 // Whether `size` bytes hold the pixel data an accepted header describes: all that decoding
 // it can still refuse. Its refusal, else Decoded with the size and type but no pixel.
-DecodeResult CheckPixelData(const BmpHeader& h, std::size_t size)
+DecodeResult checkPixelData(const BmpHeader& h, std::size_t size)
 {
     if (h.pixelOffset > size)
-        return NotDecodedBecause("pixel data offset past the end of the file");
+        return notDecodedBecause("pixel data offset past the end of the file");
     if (h.end > size)
-        return NotDecodedBecause("file shorter than its pixel data");
-    return DecodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
+        return notDecodedBecause("file shorter than its pixel data");
+    return decodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
 }
 
-DecodeResult DecodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::size_t size,
+DecodeResult decodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::size_t size,
                             const DecodeTarget& target)
 {
-    if (DecodeResult checked = CheckPixelData(h, size); checked.status != DecodeStatus::Decoded)
+    if (DecodeResult checked = checkPixelData(h, size); checked.status != DecodeStatus::Decoded)
         return checked;
     const BmpLayout bmp{data + h.pixelOffset, h.width, h.rows, h.stride, h.height > 0};
     if (h.bitCount == 24)
-        Decode24(bmp, target);
+        decode24(bmp, target);
     else
-        Decode1(bmp, data + h.pixelOffset - 8, target);
-    DecodeResult decoded = DecodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
+        decode1(bmp, data + h.pixelOffset - 8, target);
+    DecodeResult decoded = decodedPicture(h.width, h.rows, static_cast<std::uint16_t>(h.bitCount));
     decoded.pixelsWritten = std::size_t{h.width} * h.rows;
     decoded.wordsWritten = h.bitCount == 24 ? decoded.pixelsWritten : decoded.pixelsWritten / 8;
     return decoded;
@@ -175,51 +175,51 @@ DecodeResult DecodeAccepted(const BmpHeader& h, const std::uint8_t* data, std::s
 
 } // namespace
 
-DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+DecodeResult decodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
 {
-    const BmpHeader header = ParseHeader(data, size);
+    const BmpHeader header = parseHeader(data, size);
     const DecodeResult result =
-        header.accepted ? DecodeAccepted(header, data, size, target) : header.refusal;
-    return NotedIfNotBmp(result, data, size);
+        header.accepted ? decodeAccepted(header, data, size, target) : header.refusal;
+    return notedIfNotBmp(result, data, size);
 }
 
 namespace {
 
-DecodeResult ReadOpenBmp(InputFile& file, const DecodeTarget& target, ReaderMemory* memory)
+DecodeResult readOpenBmp(InputFile& file, const DecodeTarget& target, ReaderMemory* memory)
 {
     DecodeResult refusal;
     // The header first: a large file whose header is refused is read no further.
     FileBytes bytes(file, memory);
     if (!bytes.readHead(kFieldsEnd, refusal))
         return refusal;
-    const BmpHeader header = ParseHeader(bytes.data(), bytes.size());
+    const BmpHeader header = parseHeader(bytes.data(), bytes.size());
     if (!header.accepted)
-        return NotedIfNotBmp(header.refusal, bytes.data(), bytes.size());
+        return notedIfNotBmp(header.refusal, bytes.data(), bytes.size());
     // Then no more of the body than the picture needs.
     if (!bytes.readTo(
             static_cast<std::size_t>(std::min<std::uint64_t>(header.end, bytes.fileSize())),
             refusal))
         return refusal;
-    return DecodeBmp(bytes.data(), bytes.size(), target);
+    return decodeBmp(bytes.data(), bytes.size(), target);
 }
 
-// The header and the file's size, as ReadOpenBmp judges them, without a pixel read.
-DecodeResult ReadOpenBmpHeader(InputFile& file, ReaderMemory* memory)
+// The header and the file's size, as readOpenBmp judges them, without a pixel read.
+DecodeResult readOpenBmpHeader(InputFile& file, ReaderMemory* memory)
 {
     DecodeResult refusal;
     FileBytes bytes(file, memory);
     if (!bytes.readTo(kFieldsEnd, refusal))
         return refusal;
-    const BmpHeader header = ParseHeader(bytes.data(), bytes.size());
+    const BmpHeader header = parseHeader(bytes.data(), bytes.size());
     const DecodeResult result =
-        header.accepted ? CheckPixelData(header, bytes.fileSize()) : header.refusal;
-    return NotedIfNotBmp(result, bytes.data(), bytes.size());
+        header.accepted ? checkPixelData(header, bytes.fileSize()) : header.refusal;
+    return notedIfNotBmp(result, bytes.data(), bytes.size());
 }
 
 // Opens `path` as ReadBmp does, with its prompt when it cannot.
-bool OpenBmp(InputFile& file, Prompter* prompter, DecodeResult& refusal)
+bool openBmp(InputFile& file, Prompter* prompter, DecodeResult& refusal)
 {
-    if (OpenPicture(file, kMaxBmpFileSize, "BMP", refusal))
+    if (openPicture(file, kMaxBmpFileSize, "BMP", refusal))
         return true;
     if (refusal.status == DecodeStatus::NotOpened && prompter)
         prompter->message(QStringLiteral("Open file error bmp!"));
@@ -233,18 +233,18 @@ DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* 
 {
     InputFile file(path);
     DecodeResult refusal;
-    if (!OpenBmp(file, prompter, refusal))
+    if (!openBmp(file, prompter, refusal))
         return refusal;
-    return FromFile(file, ReadOpenBmp(file, target, memory));
+    return fromFile(file, readOpenBmp(file, target, memory));
 }
 
-DecodeResult ReadBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory)
+DecodeResult readBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory)
 {
     InputFile file(path);
     DecodeResult refusal;
-    if (!OpenBmp(file, prompter, refusal))
+    if (!openBmp(file, prompter, refusal))
         return refusal;
-    return FromFile(file, ReadOpenBmpHeader(file, memory));
+    return fromFile(file, readOpenBmpHeader(file, memory));
 }
 
 } // namespace tessarom

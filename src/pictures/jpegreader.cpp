@@ -51,7 +51,7 @@ struct JpegOutcome
 // thousands of repeated scans would keep the reader busy for minutes.
 constexpr int kMaxScans = 500;
 
-void LimitScans(j_common_ptr cinfo)
+void limitScans(j_common_ptr cinfo)
 {
     const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number <= kMaxScans)
@@ -61,34 +61,34 @@ void LimitScans(j_common_ptr cinfo)
     std::longjmp(trap->jump, 1);
 }
 
-[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
 {
     auto* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, trap->message);
     std::longjmp(trap->jump, 1);
 }
 
-void JpegSilent(j_common_ptr) {}
+void jpegSilent(j_common_ptr) {}
 
-void WriteScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, std::uint32_t* out,
+void writeScanline(const JSAMPLE* s, J_COLOR_SPACE space, std::uint32_t width, std::uint32_t* out,
                    std::uint16_t* words)
 {
     switch (space) {
     case JCS_RGB:
-        WriteThreeBytePixels<true>(s, width, out, words);
+        writeThreeBytePixels<true>(s, width, out, words);
         break;
     case JCS_CMYK:
         for (std::uint32_t c = 0; c < width; ++c, s += 4) {
             const auto red = static_cast<std::uint8_t>(s[0] * s[3] / 255);
             const auto green = static_cast<std::uint8_t>(s[1] * s[3] / 255);
             const auto blue = static_cast<std::uint8_t>(s[2] * s[3] / 255);
-            out[c] = Bgra(blue, green, red, 255);
+            out[c] = bgra(blue, green, red, 255);
             words[c] = PackRgb565(red, green, blue);
         }
         break;
     case JCS_GRAYSCALE:
         for (std::uint32_t c = 0; c < width; ++c) {
-            out[c] = Bgra(s[c], s[c], s[c], 255);
+            out[c] = bgra(s[c], s[c], s[c], 255);
             words[c] = PackRgb565(s[c], s[c], s[c]);
         }
         break;
@@ -109,11 +109,11 @@ constexpr bool kDirectPixels = false;
 constexpr J_COLOR_SPACE kDirectSpace = JCS_RGB;
 #endif
 
-void WriteWords(const std::uint32_t* __restrict pixels, std::uint32_t width,
+void writeWords(const std::uint32_t* __restrict pixels, std::uint32_t width,
                 std::uint16_t* __restrict words)
 {
     for (std::uint32_t c = 0; c < width; ++c)
-        words[c] = Rgb565Of(pixels[c]);
+        words[c] = rgb565Of(pixels[c]);
 }
 
 void Fail(JpegOutcome* outcome, JpegRefusal refusal)
@@ -124,13 +124,13 @@ void Fail(JpegOutcome* outcome, JpegRefusal refusal)
 }
 
 // Everything between setjmp and the last libjpeg call lives here, with plain locals only.
-void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* target,
+void runJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* target,
              JpegOutcome* outcome)
 {
     jpeg_decompress_struct& cinfo = outcome->cinfo;
     cinfo.err = jpeg_std_error(&outcome->trap.manager);
-    outcome->trap.manager.error_exit = JpegErrorExit;
-    outcome->trap.manager.output_message = JpegSilent;
+    outcome->trap.manager.error_exit = jpegErrorExit;
+    outcome->trap.manager.output_message = jpegSilent;
     // Any fatal error is a refusal, also one found after the last row (a second frame
     // header, a marker libjpeg does not know): the file is damaged wherever the damage sits.
     if (setjmp(outcome->trap.jump)) {
@@ -138,7 +138,7 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
         return;
     }
     jpeg_create_decompress(&cinfo);
-    outcome->progress.progress_monitor = LimitScans;
+    outcome->progress.progress_monitor = limitScans;
     cinfo.progress = &outcome->progress;
     // An empty file is refused here, with libjpeg's "Empty input file".
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
@@ -149,7 +149,7 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
         Fail(outcome, JpegRefusal::ColourSpace);
         return;
     }
-    if (!FitsFrame(cinfo.image_width, cinfo.image_height)) {
+    if (!fitsFrame(cinfo.image_width, cinfo.image_height)) {
         outcome->width = cinfo.image_width;
         outcome->height = cinfo.image_height;
         Fail(outcome, JpegRefusal::TooLarge);
@@ -172,9 +172,9 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
         if (jpeg_read_scanlines(&cinfo, &into, 1) != 1)
             break; // a suspending source never stalls here: the memory source fakes an end
         if (direct)
-            WriteWords(pixels, width, target->words + start);
+            writeWords(pixels, width, target->words + start);
         else
-            WriteScanline(row[0], cinfo.out_color_space, width, pixels, target->words + start);
+            writeScanline(row[0], cinfo.out_color_space, width, pixels, target->words + start);
         outcome->pixelsWritten = start + width;
     }
     outcome->width = width;
@@ -187,7 +187,7 @@ void RunJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
 DecodeResult Outcome(const JpegOutcome& outcome)
 {
     if (outcome.status == DecodeStatus::Decoded)
-        return DecodedPicture(outcome.width, outcome.height, 24);
+        return decodedPicture(outcome.width, outcome.height, 24);
     switch (outcome.refusal) {
     case JpegRefusal::TooLarge:
         return TooLarge(outcome.width, outcome.height);
@@ -205,7 +205,7 @@ DecodeResult Outcome(const JpegOutcome& outcome)
 }
 
 // A failure part-way keeps the rows written before it.
-DecodeResult ToResult(const JpegOutcome& outcome)
+DecodeResult toResult(const JpegOutcome& outcome)
 {
     DecodeResult result = Outcome(outcome);
     result.pixelsWritten = result.wordsWritten = outcome.pixelsWritten;
@@ -214,26 +214,26 @@ DecodeResult ToResult(const JpegOutcome& outcome)
 
 } // namespace
 
-DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
 {
     if (size == 0)
-        return NotDecodedBecause("empty file");
+        return notDecodedBecause("empty file");
     JpegOutcome outcome{};
-    RunJpeg(data, size, &target, &outcome);
-    return ToResult(outcome);
+    runJpeg(data, size, &target, &outcome);
+    return toResult(outcome);
 }
 
 namespace {
 
-DecodeResult ReadOpenJpeg(InputFile& file, const DecodeTarget& target, ReaderMemory* memory)
+DecodeResult readOpenJpeg(InputFile& file, const DecodeTarget& target, ReaderMemory* memory)
 {
     DecodeResult refusal;
     FileBytes bytes(file, memory);
     if (!bytes.readTo(bytes.fileSize(), refusal))
         return refusal;
     JpegOutcome outcome{};
-    RunJpeg(bytes.data(), bytes.size(), &target, &outcome);
-    return ToResult(outcome);
+    runJpeg(bytes.data(), bytes.size(), &target, &outcome);
+    return toResult(outcome);
 }
 
 } // namespace
@@ -242,9 +242,9 @@ DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target, ReaderMem
 {
     InputFile file(path);
     DecodeResult refusal;
-    if (!OpenPicture(file, kMaxJpegFileSize, "JPEG", refusal))
+    if (!openPicture(file, kMaxJpegFileSize, "JPEG", refusal))
         return refusal;
-    return FromFile(file, ReadOpenJpeg(file, target, memory));
+    return fromFile(file, readOpenJpeg(file, target, memory));
 }
 
 } // namespace tessarom

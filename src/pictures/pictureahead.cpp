@@ -10,7 +10,7 @@
 
 namespace tessarom {
 
-PictureReader ReaderForPath(const QString& path)
+PictureReader readerForPath(const QString& path)
 {
     if (path.endsWith(QLatin1String(".jpg"), Qt::CaseSensitive) ||
         path.endsWith(QLatin1String(".jpeg"), Qt::CaseSensitive))
@@ -22,7 +22,7 @@ PictureReader ReaderForPath(const QString& path)
     return PictureReader::None;
 }
 
-DecodeResult ReadPicture(PictureReader reader, const QString& path, const DecodeTarget& target,
+DecodeResult readPicture(PictureReader reader, const QString& path, const DecodeTarget& target,
                          Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory)
 {
     switch (reader) {
@@ -38,12 +38,12 @@ DecodeResult ReadPicture(PictureReader reader, const QString& path, const Decode
     return {};
 }
 
-DecodeResult ProbePicture(PictureReader reader, const QString& path, const DecodeTarget& target,
+DecodeResult probePicture(PictureReader reader, const QString& path, const DecodeTarget& target,
                           Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory)
 {
     if (reader == PictureReader::Bmp)
-        return ReadBmpHeader(path, prompter, memory);
-    return ReadPicture(reader, path, target, prompter, pngTrace, memory);
+        return readBmpHeader(path, prompter, memory);
+    return readPicture(reader, path, target, prompter, pngTrace, memory);
 }
 
 namespace {
@@ -51,7 +51,7 @@ namespace {
 using Reader = DecodeResult (*)(PictureReader, const QString&, const DecodeTarget&, Prompter*,
                                 std::FILE*, ReaderMemory*);
 
-PictureAhead ReadAhead(Reader read, const QString& path, DecodeScratch& scratch,
+PictureAhead readAhead(Reader read, const QString& path, DecodeScratch& scratch,
                        ReaderMemory& memory, bool traced)
 {
     PictureAhead ahead;
@@ -60,12 +60,12 @@ PictureAhead ReadAhead(Reader read, const QString& path, DecodeScratch& scratch,
         return ahead;
     QString file = path;
     file.remove(QChar(0x000D));
-    const PictureReader reader = ReaderForPath(file);
+    const PictureReader reader = readerForPath(file);
     if (reader == PictureReader::None)
         return ahead;
     ahead.read = true;
     // Nothing of the scratch but what the reader writes is ever looked at, so its own PNG
-    // clear can be skipped (ReplayAhead clears the real buffer), and the reader may decode
+    // clear can be skipped (replayAhead clears the real buffer), and the reader may decode
     // straight into it.
     const DecodeTarget target{scratch.pixels.get(), scratch.words.get(), 0, true};
     RecordingPrompter prompter;
@@ -86,19 +86,19 @@ PictureAhead ReadAhead(Reader read, const QString& path, DecodeScratch& scratch,
 
 } // namespace
 
-PictureAhead DecodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+PictureAhead decodeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
                          bool traced)
 {
-    return ReadAhead(ReadPicture, path, scratch, memory, traced);
+    return readAhead(readPicture, path, scratch, memory, traced);
 }
 
-PictureAhead ProbeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
+PictureAhead probeAhead(const QString& path, DecodeScratch& scratch, ReaderMemory& memory,
                         bool traced)
 {
-    return ReadAhead(ProbePicture, path, scratch, memory, traced);
+    return readAhead(probePicture, path, scratch, memory, traced);
 }
 
-void ReplayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pngTrace)
+void replayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pngTrace)
 {
     if (prompter)
         for (const QString& text : ahead.messages)
@@ -110,10 +110,10 @@ void ReplayMessages(const PictureAhead& ahead, Prompter* prompter, std::FILE* pn
     }
 }
 
-DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
+DecodeResult replayAhead(const PictureAhead& ahead, const DecodeTarget& target, Prompter* prompter,
                          std::FILE* pngTrace)
 {
-    ReplayMessages(ahead, prompter, pngTrace);
+    replayMessages(ahead, prompter, pngTrace);
     const DecodeResult& r = ahead.result;
     const std::size_t pixels = std::min(r.pixelsWritten, kFramePixels);
     const std::size_t words = std::min(r.wordsWritten, kPictureWordCount);
@@ -121,11 +121,11 @@ DecodeResult ReplayAhead(const PictureAhead& ahead, const DecodeTarget& target, 
         std::memcpy(target.pixels, ahead.pixels, pixels * sizeof(std::uint32_t));
     if (words > 0)
         std::memcpy(target.words, ahead.words, words * sizeof(std::uint16_t));
-    ClearWordsBeyond(ahead, target);
+    clearWordsBeyond(ahead, target);
     return r;
 }
 
-std::size_t ClearWordsBeyond(const PictureAhead& ahead, const DecodeTarget& target)
+std::size_t clearWordsBeyond(const PictureAhead& ahead, const DecodeTarget& target)
 {
     const DecodeResult& r = ahead.result;
     if (!r.wordsCleared)

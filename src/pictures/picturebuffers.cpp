@@ -9,13 +9,13 @@
 
 namespace tessarom {
 
-void* MapZeroedPages(std::size_t bytes, std::size_t hugeFrom)
+void* mapZeroedPages(std::size_t bytes, std::size_t hugeFrom)
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // A size this close to the top would wrap round to a few pages below.
     if (bytes > std::numeric_limits<std::size_t>::max() - page - kHugePageBytes)
         throw std::bad_alloc();
-    // Exactly the pages UnmapPages gives back later.
+    // Exactly the pages unmapPages gives back later.
     const std::size_t span = (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
     if (hugeFrom >= bytes) {
         void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,13 +44,13 @@ void* MapZeroedPages(std::size_t bytes, std::size_t hugeFrom)
     return aligned;
 }
 
-void UnmapPages(void* pages, std::size_t bytes)
+void unmapPages(void* pages, std::size_t bytes)
 {
     if (pages)
         ::munmap(pages, std::max<std::size_t>(bytes, 1));
 }
 
-void DropPages(void* pages, std::size_t from, std::size_t to)
+void dropPages(void* pages, std::size_t from, std::size_t to)
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     from = (from + page - 1) / page * page; // whole pages only: the rest keeps its bytes
@@ -61,7 +61,7 @@ void DropPages(void* pages, std::size_t from, std::size_t to)
 
 namespace {
 
-std::size_t HugeFrom(bool hugePages)
+std::size_t hugeFrom(bool hugePages)
 {
     return hugePages ? 0 : kHugePageBytes;
 }
@@ -69,9 +69,9 @@ std::size_t HugeFrom(bool hugePages)
 } // namespace
 
 PictureBuffers::PictureBuffers(bool hugePages)
-    : FrameBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, HugeFrom(hugePages))),
-      StagingBuffer(AllocateZeroed<std::uint32_t>(kFramePixels, HugeFrom(hugePages))),
-      PictureWords(AllocateZeroed<std::uint16_t>(kPictureWordCount, HugeFrom(hugePages)))
+    : FrameBuffer(allocateZeroed<std::uint32_t>(kFramePixels, hugeFrom(hugePages))),
+      StagingBuffer(allocateZeroed<std::uint32_t>(kFramePixels, hugeFrom(hugePages))),
+      PictureWords(allocateZeroed<std::uint16_t>(kPictureWordCount, hugeFrom(hugePages)))
 {
 }
 

@@ -11,7 +11,7 @@ namespace tessarom {
 
 namespace {
 
-DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& path,
+DecodeResult runReader(PictureCanvas& ctx, PictureReader reader, const QString& path,
                        const PictureAhead* ahead)
 {
     PictureBuffers& buffers = ctx.buffers;
@@ -21,20 +21,20 @@ DecodeResult RunReader(PictureCanvas& ctx, PictureReader reader, const QString& 
     target.words = buffers.PictureWords.get();
     target.wordsInUse = buffers.wordsInUse;
     DecodeResult result =
-        ahead ? ReplayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
+        ahead ? replayAhead(*ahead, target, ctx.prompter, ctx.pngTrace)
         : ctx.headersOnly
-            ? ProbePicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory)
-            : ReadPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
+            ? probePicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory)
+            : readPicture(reader, path, target, ctx.prompter, ctx.pngTrace, ctx.readerMemory);
     if (result.wordsCleared)
         buffers.wordsInUse = std::min(result.wordsWritten, kPictureWordCount);
     else
-        buffers.MarkWordsWritten(result.wordsWritten);
+        buffers.markWordsWritten(result.wordsWritten);
     // A decoded picture fills its width x height pixels from the start; a JPEG that fails
     // mid-scan may have written rows of a size it did not report, so assume anything.
     if (result.status == DecodeStatus::Decoded)
-        ctx.buffers.MarkWritten(target.pixels, std::size_t{result.width} * result.height);
+        ctx.buffers.markWritten(target.pixels, std::size_t{result.width} * result.height);
     else if (result.status == DecodeStatus::NotDecoded)
-        ctx.buffers.MarkWritten(target.pixels, kFramePixels);
+        ctx.buffers.markWritten(target.pixels, kFramePixels);
     return result;
 }
 
@@ -45,7 +45,7 @@ struct Clip
     std::uint32_t cols = 0;
 };
 
-Clip ScreenClip(const LcdViewState& v)
+Clip screenClip(const LcdViewState& v)
 {
     Clip c;
     if (v.posX < v.frameWidth)
@@ -67,7 +67,7 @@ std::uint32_t RowSpan(const LcdViewState& v, std::uint32_t cols, std::uint32_t y
         std::min<std::size_t>({cols, kFramePixels - d, kFramePixels - s}));
 }
 
-std::uint8_t Mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
+std::uint8_t mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
 {
     return static_cast<std::uint8_t>((src * a + dst * (255 - a)) / 255);
 }
@@ -88,7 +88,7 @@ void FillBackground(std::uint32_t* pixels, PictureBuffers::Extent& extent, std::
 
 } // namespace
 
-DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
+DecodeResult decodePicture(PictureCanvas& canvas, const QString& path,
                            PictureDescriptor& descriptor, const PictureAhead* ahead)
 {
     if (path == QLatin1String("0")) {
@@ -98,14 +98,14 @@ DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
     }
     QString file = path;
     file.remove(QChar(0x000D));
-    const PictureReader reader = ReaderForPath(file);
+    const PictureReader reader = readerForPath(file);
     if (reader == PictureReader::None) {
         DecodeResult none;
         none.reason = QStringLiteral("unsupported file ending");
         return none;
     }
     const bool useAhead = ahead && ahead->read && ahead->path == path;
-    DecodeResult result = RunReader(canvas, reader, file, useAhead ? ahead : nullptr);
+    DecodeResult result = runReader(canvas, reader, file, useAhead ? ahead : nullptr);
     const bool sized =
         result.status == DecodeStatus::SizeOnly || result.status == DecodeStatus::Decoded;
     if (!sized)
@@ -127,14 +127,14 @@ DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
     return result;
 }
 
-bool HasPictureReader(const QString& path)
+bool hasPictureReader(const QString& path)
 {
     QString file = path;
     file.remove(QChar(0x000D));
-    return ReaderForPath(file) != PictureReader::None;
+    return readerForPath(file) != PictureReader::None;
 }
 
-void RequestRepaint(PictureCanvas& canvas)
+void requestRepaint(PictureCanvas& canvas)
 {
     if (canvas.repaint)
         canvas.repaint->requestRepaint();
@@ -143,14 +143,14 @@ void RequestRepaint(PictureCanvas& canvas)
 namespace {
 
 // Calls rowOp(frameRow, stagingRow, n) for every row of the picture that lies on the screen.
-template <typename RowOp> void ForEachScreenRow(PictureCanvas& ctx, RowOp rowOp)
+template <typename RowOp> void forEachScreenRow(PictureCanvas& ctx, RowOp rowOp)
 {
     const LcdViewState& v = ctx.view;
     std::uint32_t* frame = ctx.buffers.FrameBuffer.get();
     // Both placements stay inside the screen area.
-    ctx.buffers.MarkWritten(frame, std::size_t{v.frameWidth} * v.frameHeight);
+    ctx.buffers.markWritten(frame, std::size_t{v.frameWidth} * v.frameHeight);
     const std::uint32_t* staging = ctx.buffers.StagingBuffer.get();
-    const Clip clip = ScreenClip(v);
+    const Clip clip = screenClip(v);
     for (std::uint32_t y = 0; y < clip.rows; ++y) {
         std::size_t d = 0;
         std::size_t s = 0;
@@ -163,22 +163,22 @@ template <typename RowOp> void ForEachScreenRow(PictureCanvas& ctx, RowOp rowOp)
 
 void PlacePicture(PictureCanvas& ctx)
 {
-    ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
+    forEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
         std::memcpy(dst, src, std::size_t{n} * sizeof(std::uint32_t));
     });
 }
 
 void BlendPicture(PictureCanvas& ctx)
 {
-    ForEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
+    forEachScreenRow(ctx, [](std::uint32_t* dst, const std::uint32_t* src, std::uint32_t n) {
         // Every pixel is stored, a transparent one unchanged: no branch, so the loop
         // vectorises.
         for (std::uint32_t x = 0; x < n; ++x) {
-            const std::uint32_t a = PixelAlpha(src[x]);
+            const std::uint32_t a = pixelAlpha(src[x]);
             const std::uint32_t d = dst[x];
-            const std::uint32_t mixed = Bgra(
-                Mix(PixelBlue(src[x]), PixelBlue(d), a), Mix(PixelGreen(src[x]), PixelGreen(d), a),
-                Mix(PixelRed(src[x]), PixelRed(d), a), static_cast<std::uint8_t>(a));
+            const std::uint32_t mixed = bgra(
+                mix(pixelBlue(src[x]), pixelBlue(d), a), mix(pixelGreen(src[x]), pixelGreen(d), a),
+                mix(pixelRed(src[x]), pixelRed(d), a), static_cast<std::uint8_t>(a));
             dst[x] = a == 0 ? d : mixed;
         }
     });
@@ -189,10 +189,10 @@ void ClearFrame(PictureCanvas& ctx)
     const std::size_t n = std::min<std::size_t>(
         std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
     // Dark brown: red 70, green 41, blue 0, alpha 0.
-    const std::uint32_t background = Bgra(0, 41, 70, 0);
+    const std::uint32_t background = bgra(0, 41, 70, 0);
     FillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);
     FillBackground(ctx.buffers.StagingBuffer.get(), ctx.buffers.stagingExtent, n, background);
-    RequestRepaint(ctx);
+    requestRepaint(ctx);
 }
 
 } // namespace tessarom

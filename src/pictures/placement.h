@@ -31,7 +31,7 @@ struct PictureCanvas
     std::FILE* pngTrace = nullptr;
     // Where the readers work, when set (for the length of a build); else they allocate.
     ReaderMemory* readerMemory = nullptr;
-    // Read only what tells whether a picture decodes, and its size and type (ProbePicture):
+    // Read only what tells whether a picture decodes, and its size and type (probePicture):
     // where the header tells, no pixel is written, and a build stores the picture table's
     // entries but no picture data. For a pass that keeps only where each picture would go.
     bool headersOnly = false;
@@ -42,19 +42,19 @@ struct PictureCanvas
 // picture size and position and the descriptor's size and type; in message mode it is then
 // placed (BMP, JPEG) or blended (PNG) onto the frame. Asks for no repaint. Returns the
 // reader's result, status NotOpened with a reason when no reader was chosen.
-// With `ahead` (DecodeAhead of the same path), the reader's work is taken from there
+// With `ahead` (decodeAhead of the same path), the reader's work is taken from there
 // instead of reading the file again; buffers, messages and trace end up the same.
-DecodeResult DecodePicture(PictureCanvas& canvas, const QString& path,
+DecodeResult decodePicture(PictureCanvas& canvas, const QString& path,
                            PictureDescriptor& descriptor, const PictureAhead* ahead = nullptr);
 
-// True when DecodePicture has a reader for the path's ending (".bmp", ".jpg", ".jpeg", ".png").
-bool HasPictureReader(const QString& path);
+// True when decodePicture has a reader for the path's ending (".bmp", ".jpg", ".jpeg", ".png").
+bool hasPictureReader(const QString& path);
 
 void PlacePicture(PictureCanvas& canvas);
 void BlendPicture(PictureCanvas& canvas);
 // Fills the screen area of both 32-bit buffers with the background and asks for a repaint.
 void ClearFrame(PictureCanvas& canvas);
 // Asks the repaint sink, if any, to repaint.
-void RequestRepaint(PictureCanvas& canvas);
+void requestRepaint(PictureCanvas& canvas);
 
 } // namespace tessarom

@@ -67,20 +67,20 @@ void Trace(std::FILE* trace, const char* format, ...)
 // The signature and the IHDR chunk up to its last field read here, the bit depth.
 constexpr std::size_t kHeaderBytes = 25;
 
-std::uint32_t BigEndian32(const std::uint8_t* p)
+std::uint32_t bigEndian32(const std::uint8_t* p)
 {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            p[3];
 }
 
-[[noreturn]] void PngError(png_structp png, png_const_charp message)
+[[noreturn]] void pngError(png_structp png, png_const_charp message)
 {
     auto* run = static_cast<PngRun*>(png_get_error_ptr(png));
     std::snprintf(run->message, sizeof run->message, "%s", message);
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
+void pngWarning(png_structp, png_const_charp) {}
 
 // libpng's red, green, blue, alpha bytes, read as one word, as the 32-bit pixel's blue,
 // green, red, alpha: in a little-endian word red and blue change places.
@@ -91,41 +91,41 @@ constexpr std::uint32_t FromRgba(std::uint32_t bytes)
     return (rgba & 0xFF00FF00u) | ((rgba >> 16) & 0xFFu) | ((rgba & 0xFFu) << 16);
 }
 static_assert(std::endian::native != std::endian::little ||
-              FromRgba(0x40F9A713u) == Bgra(0xF9, 0xA7, 0x13, 0x40));
+              FromRgba(0x40F9A713u) == bgra(0xF9, 0xA7, 0x13, 0x40));
 
 // The rows in place as pixels, and the words from them; plain word operations, so that
 // the compiler vectorises the loops.
-void WritePixels(const std::uint32_t* __restrict rows, std::size_t count,
+void writePixels(const std::uint32_t* __restrict rows, std::size_t count,
                  std::uint32_t* __restrict pixels, std::uint16_t* __restrict words)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = FromRgba(rows[i]);
         pixels[i] = pixel;
-        words[i] = Rgb565Of(pixel);
+        words[i] = rgb565Of(pixel);
     }
 }
 
-void WritePixelsInPlace(std::uint32_t* __restrict pixels, std::size_t count,
+void writePixelsInPlace(std::uint32_t* __restrict pixels, std::size_t count,
                         std::uint16_t* __restrict words)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = FromRgba(pixels[i]);
         pixels[i] = pixel;
-        words[i] = Rgb565Of(pixel);
+        words[i] = rgb565Of(pixel);
     }
 }
 
 // The signature and the IHDR chunk, which must come first: the size is checked here,
 // before libpng allocates anything of picture size.
-PngRefusal CheckHeader(PngRun* run)
+PngRefusal checkHeader(PngRun* run)
 {
     if (run->size < 4 || png_sig_cmp(run->data, 0, 4) != 0)
         return PngRefusal::Signature;
     if (run->size < kHeaderBytes || std::memcmp(run->data + 12, "IHDR", 4) != 0)
         return PngRefusal::Header;
-    run->width = BigEndian32(run->data + 16);
-    run->height = BigEndian32(run->data + 20);
-    if (!FitsFrame(run->width, run->height))
+    run->width = bigEndian32(run->data + 16);
+    run->height = bigEndian32(run->data + 20);
+    if (!fitsFrame(run->width, run->height))
         return PngRefusal::TooLarge;
     return PngRefusal::None;
 }
@@ -134,7 +134,7 @@ PngRefusal CheckHeader(PngRun* run)
 // come as red, green, blue, alpha, with 255 filled in where the picture has no alpha, four
 // bytes a pixel like the 32-bit pixels; grey rows come as they are, to be refused once the
 // file has been read. The rows go into the block the caller set aside.
-void InfoReady(png_structp png, png_infop info)
+void infoReady(png_structp png, png_infop info)
 {
     auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
     if (png_get_bit_depth(png, info) == 16)
@@ -158,7 +158,7 @@ void InfoReady(png_structp png, png_infop info)
     run->rows = run->rowSlot;
 }
 
-void RowReady(png_structp png, png_bytep row, png_uint_32 number, int pass)
+void rowReady(png_structp png, png_bytep row, png_uint_32 number, int pass)
 {
     auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
     if (!run->rows || number >= run->height)
@@ -168,7 +168,7 @@ void RowReady(png_structp png, png_bytep row, png_uint_32 number, int pass)
         run->rowsComplete = true;
 }
 
-void EndReached(png_structp png, png_infop)
+void endReached(png_structp png, png_infop)
 {
     static_cast<PngRun*>(png_get_progressive_ptr(png))->endReached = true;
 }
@@ -178,16 +178,16 @@ void EndReached(png_structp png, png_infop)
 // inflate to gigabytes) and every later chunk only has its structure and check value
 // read, so damage anywhere in the file refuses it, however far after the rows it sits. A
 // file that ends without an end chunk is only cut short; its rows are kept when complete.
-void ReadRows(png_structp png, png_infop info, PngRun* run)
+void readRows(png_structp png, png_infop info, PngRun* run)
 {
-    png_set_progressive_read_fn(png, run, InfoReady, RowReady, EndReached);
+    png_set_progressive_read_fn(png, run, infoReady, rowReady, endReached);
     constexpr std::size_t kPiece = 64 * 1024;
     for (std::size_t at = 0; at < run->size && !run->endReached; at += kPiece)
         png_process_data(png, info, const_cast<png_bytep>(run->data + at),
                          std::min(kPiece, run->size - at));
 }
 
-bool IsChunkTypeByte(std::uint8_t c)
+bool isChunkTypeByte(std::uint8_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -195,21 +195,21 @@ bool IsChunkTypeByte(std::uint8_t c)
 // libpng reads the header of the chunk that follows the image data without checking its
 // type; every chunk up to the end chunk (or to where the file is cut short) is checked
 // here, from the headers alone.
-bool ChunkTypesAreLetters(const PngRun& run)
+bool chunkTypesAreLetters(const PngRun& run)
 {
     std::size_t at = 8;
     while (at + 8 <= run.size) {
         const std::uint8_t* header = run.data + at;
-        if (!std::all_of(header + 4, header + 8, IsChunkTypeByte))
+        if (!std::all_of(header + 4, header + 8, isChunkTypeByte))
             return false;
         if (std::memcmp(header + 4, "IEND", 4) == 0)
             return true;
-        at += std::size_t{12} + BigEndian32(header); // libpng refused lengths over 2^31 - 1
+        at += std::size_t{12} + bigEndian32(header); // libpng refused lengths over 2^31 - 1
     }
     return true;
 }
 
-void Refuse(PngRun* run, PngRefusal refusal)
+void refuse(PngRun* run, PngRefusal refusal)
 {
     run->status = DecodeStatus::NotDecoded;
     run->refusal = refusal;
@@ -217,21 +217,21 @@ void Refuse(PngRun* run, PngRefusal refusal)
 
 // libpng's part of the read of a picture whose header was accepted, up to the last pixel;
 // plain locals only.
-void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* target)
+void runPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* target)
 {
     if (setjmp(png_jmpbuf(png))) {
-        Refuse(run, PngRefusal::Library);
+        refuse(run, PngRefusal::Library);
         return;
     }
     Trace(run->trace, "start to read file\r\n");
     Trace(run->trace, "reading...\r\n");
-    ReadRows(png, info, run);
+    readRows(png, info, run);
     if (!run->rowsComplete && !run->rowsUnfit) {
-        Refuse(run, PngRefusal::Truncated);
+        refuse(run, PngRefusal::Truncated);
         return;
     }
-    if (!ChunkTypesAreLetters(*run)) {
-        Refuse(run, PngRefusal::ChunkType);
+    if (!chunkTypesAreLetters(*run)) {
+        refuse(run, PngRefusal::ChunkType);
         return;
     }
     Trace(run->trace, "png data ready\r\n");
@@ -248,13 +248,13 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     const bool rgba = run->channels == 4 || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
     const bool rgb = !rgba && (run->channels == 3 || colourType == PNG_COLOR_TYPE_RGB);
     if (!rgba && !rgb) {
-        Refuse(run, PngRefusal::Grey);
+        refuse(run, PngRefusal::Grey);
         return;
     }
     // Guards the pixel copy against anything the header check did not foresee.
     if (depth != 8 || run->rowsUnfit || width != run->width || height != run->height ||
         png_get_rowbytes(png, info) != std::size_t{width} * 4) {
-        Refuse(run, PngRefusal::Layout);
+        refuse(run, PngRefusal::Layout);
         return;
     }
     // Leaves PictureWords as a clear of all of it would: the picture, then zeros.
@@ -264,19 +264,19 @@ void RunPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         std::memset(target->words + pictureWords, 0,
                     (inUse - pictureWords) * sizeof(std::uint16_t));
     if (run->rowBlock == reinterpret_cast<std::uint8_t*>(target->pixels))
-        WritePixelsInPlace(target->pixels, pictureWords, target->words);
+        writePixelsInPlace(target->pixels, pictureWords, target->words);
     else
-        WritePixels(reinterpret_cast<const std::uint32_t*>(run->rowBlock), pictureWords,
+        writePixels(reinterpret_cast<const std::uint32_t*>(run->rowBlock), pictureWords,
                     target->pixels, target->words);
     Trace(run->trace, "end 1\r\n");
     run->status = DecodeStatus::Decoded;
 }
 
-DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
+DecodeResult toResult(PngRefusal refusal, const PngRun& run)
 {
     switch (refusal) {
     case PngRefusal::None: {
-        DecodeResult decoded = DecodedPicture(run.width, run.height, 24);
+        DecodeResult decoded = decodedPicture(run.width, run.height, 24);
         decoded.pixelsWritten = decoded.wordsWritten = std::size_t{run.width} * run.height;
         decoded.wordsCleared = true;
         return decoded;
@@ -292,26 +292,26 @@ DecodeResult ToResult(PngRefusal refusal, const PngRun& run)
         return refused;
     }
     case PngRefusal::Signature:
-        return NotDecodedBecause("not a PNG file");
+        return notDecodedBecause("not a PNG file");
     case PngRefusal::Header:
-        return NotDecodedBecause("PNG header chunk missing");
+        return notDecodedBecause("PNG header chunk missing");
     case PngRefusal::TooLarge:
         return TooLarge(run.width, run.height);
     case PngRefusal::Grey:
-        return NotDecodedBecause("grey PNG pictures are not supported");
+        return notDecodedBecause("grey PNG pictures are not supported");
     case PngRefusal::Truncated:
-        return NotDecodedBecause("libpng: the file ends before the picture's last row");
+        return notDecodedBecause("libpng: the file ends before the picture's last row");
     case PngRefusal::ChunkType:
-        return NotDecodedBecause("libpng: invalid chunk type");
+        return notDecodedBecause("libpng: invalid chunk type");
     case PngRefusal::Layout:
         break;
     }
-    return NotDecodedBecause("unexpected PNG row layout");
+    return notDecodedBecause("unexpected PNG row layout");
 }
 
 // The rows' memory, set aside before libpng runs (its callbacks must not throw): the
 // target's own pixels when the target may be written on the way, else the reader memory.
-bool SetAsideRows(PngRun* run, const DecodeTarget& target, ReaderMemory& memory)
+bool setAsideRows(PngRun* run, const DecodeTarget& target, ReaderMemory& memory)
 {
     const std::size_t pixels = std::size_t{run->width} * run->height;
     try {
@@ -324,7 +324,7 @@ bool SetAsideRows(PngRun* run, const DecodeTarget& target, ReaderMemory& memory)
     return true;
 }
 
-DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target,
+DecodeResult decodePngTraced(const std::uint8_t* data, std::size_t size, const DecodeTarget& target,
                              std::FILE* trace, ReaderMemory* memory)
 {
     PngRun run{};
@@ -332,18 +332,18 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     run.size = size;
     run.trace = trace;
     // The header gives the size before libpng starts, so the rows can be set aside.
-    const PngRefusal header = CheckHeader(&run);
+    const PngRefusal header = checkHeader(&run);
     ReaderMemory own;
     if (header == PngRefusal::None && run.width > 0 && run.height > 0 &&
-        !SetAsideRows(&run, target, memory ? *memory : own)) {
-        DecodeResult refusal = NotDecodedBecause("not enough memory for the picture's rows");
+        !setAsideRows(&run, target, memory ? *memory : own)) {
+        DecodeResult refusal = notDecodedBecause("not enough memory for the picture's rows");
         refusal.resourceFailure = true;
         return refusal;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, PngError, PngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, pngError, pngWarning);
     // libpng's structures fail only for want of memory.
     const auto noStructure = [] {
-        DecodeResult refusal = NotDecodedBecause("libpng: not enough memory for its structures");
+        DecodeResult refusal = notDecodedBecause("libpng: not enough memory for its structures");
         refusal.resourceFailure = true;
         return refusal;
     };
@@ -364,26 +364,26 @@ DecodeResult DecodePngTraced(const std::uint8_t* data, std::size_t size, const D
     // A wrong check value is damage in any chunk, not only in those the pixels need.
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     if (header == PngRefusal::None)
-        RunPng(png, info, &run, &target);
+        runPng(png, info, &run, &target);
     else
-        Refuse(&run, header);
+        refuse(&run, header);
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (run.refusal == PngRefusal::None)
         Trace(trace, "end 2\r\n");
-    return ToResult(run.refusal, run);
+    return toResult(run.refusal, run);
 }
 
 } // namespace
 
-DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
+DecodeResult decodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target)
 {
-    return DecodePngTraced(data, size, target, nullptr, nullptr);
+    return decodePngTraced(data, size, target, nullptr, nullptr);
 }
 
 namespace {
 
-DecodeResult ReadOpenPng(InputFile& file, const DecodeTarget& target, std::FILE* trace,
+DecodeResult readOpenPng(InputFile& file, const DecodeTarget& target, std::FILE* trace,
                          ReaderMemory* memory)
 {
     DecodeResult refusal;
@@ -394,11 +394,11 @@ DecodeResult ReadOpenPng(InputFile& file, const DecodeTarget& target, std::FILE*
     PngRun head{};
     head.data = bytes.data();
     head.size = std::min(bytes.size(), kHeaderBytes);
-    if (const PngRefusal headerRefusal = CheckHeader(&head); headerRefusal != PngRefusal::None)
-        return ToResult(headerRefusal, head);
+    if (const PngRefusal headerRefusal = checkHeader(&head); headerRefusal != PngRefusal::None)
+        return toResult(headerRefusal, head);
     if (!bytes.readTo(bytes.fileSize(), refusal))
         return refusal;
-    return DecodePngTraced(bytes.data(), bytes.size(), target, trace, memory);
+    return decodePngTraced(bytes.data(), bytes.size(), target, trace, memory);
 }
 
 } // namespace
@@ -409,14 +409,14 @@ DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE*
     Trace(trace, "enter here %s \r\n", path.toUtf8().constData());
     InputFile file(path);
     DecodeResult refusal;
-    const bool opened = OpenPicture(file, kMaxPngFileSize, "PNG", refusal);
+    const bool opened = openPicture(file, kMaxPngFileSize, "PNG", refusal);
     Trace(trace, "open ok\r\n");
     if (!opened) {
         if (refusal.status == DecodeStatus::NotOpened)
             Trace(trace, "file open error\r\n");
         return refusal;
     }
-    return FromFile(file, ReadOpenPng(file, target, trace, memory));
+    return fromFile(file, readOpenPng(file, target, trace, memory));
 }
 
 } // namespace tessarom

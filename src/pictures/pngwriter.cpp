@@ -44,10 +44,10 @@ void Flush(png_structp) {}
     png_longjmp(png, 1);
 }
 
-void Silent(png_structp, png_const_charp) {}
+void silent(png_structp, png_const_charp) {}
 
 // libpng's part, between its setjmp and the last call; plain locals only.
-bool RunWrite(png_structp png, png_infop info, PngWrite* write)
+bool runWrite(png_structp png, png_infop info, PngWrite* write)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -103,7 +103,7 @@ bool Fail(QString* error, const QString& text)
 
 } // namespace
 
-QByteArray EncodePng(const PngEncoding& encoding, const PngRowBytes& rows, bool* outOfMemory)
+QByteArray encodePng(const PngEncoding& encoding, const PngRowBytes& rows, bool* outOfMemory)
 {
     bool noMemory = false;
     QByteArray out;
@@ -118,7 +118,7 @@ QByteArray EncodePng(const PngEncoding& encoding, const PngRowBytes& rows, bool*
         8;
     if (rows && encoding.width > 0 && encoding.height > 0 &&
         (rowBytes + 1) * static_cast<std::size_t>(encoding.height) <= kMaxRowBytes) {
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Silent);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, silent);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
         if (!info) {
             noMemory = true;
@@ -126,7 +126,7 @@ QByteArray EncodePng(const PngEncoding& encoding, const PngRowBytes& rows, bool*
             try {
                 std::vector<std::uint8_t> row(rowBytes);
                 PngWrite write{&encoding, &rows, row.data(), &out, false, false};
-                if (!RunWrite(png, info, &write)) {
+                if (!runWrite(png, info, &write)) {
                     noMemory = write.outOfMemory;
                     out.clear();
                 }
@@ -142,13 +142,13 @@ QByteArray EncodePng(const PngEncoding& encoding, const PngRowBytes& rows, bool*
     return out;
 }
 
-bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error)
+bool writePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error)
 {
     if (!pixels)
         return Fail(error,
                     QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
     const auto width = static_cast<std::size_t>(std::max(w, 0));
-    return WritePngRgb(
+    return writePngRgb(
         path, w, h,
         [&](int y, std::uint32_t* row) {
             std::copy_n(pixels + static_cast<std::size_t>(y) * width, width, row);
@@ -156,12 +156,12 @@ bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h,
         error);
 }
 
-bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error)
+bool writePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error)
 {
-    return WritePngRgb(path, w, h, rows, error, OutputFile::Options{});
+    return writePngRgb(path, w, h, rows, error, OutputFile::Options{});
 }
 
-bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error,
+bool writePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error,
                  const OutputFile::Options& options)
 {
     if (!rows || w <= 0 || h <= 0)
@@ -181,7 +181,7 @@ bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
         encoding.width = w;
         encoding.height = h;
         encoding.fast = true;
-        png = EncodePng(
+        png = encodePng(
             encoding,
             [&](int y, std::uint8_t* out) {
                 rows(y, pixels.data());
@@ -200,7 +200,7 @@ bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
         return Fail(error, outOfMemory
                                ? QStringLiteral("%1: not enough memory to encode the PNG").arg(path)
                                : QStringLiteral("%1: PNG encoding failed").arg(path));
-    return WriteOutputFile(path, png, error, options);
+    return writeOutputFile(path, png, error, options);
 }
 
 } // namespace tessarom

@@ -15,18 +15,18 @@ namespace tessarom {
 // Writes w x h pixels (0xAARRGGBB words, alpha ignored, rows top first) as an 8-bit RGB
 // PNG through OutputFile (atomically for a regular file; "-" is stdout). Returns false with a
 // message naming the path and the reason.
-bool WritePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error);
+bool writePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error);
 
 // Fills one row of w pixels: row y of the picture, top first.
 using PngRowSource = std::function<void(int y, std::uint32_t* row)>;
 // The same with the rows made as they are written, so the picture never has to exist
 // whole.
-bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error);
+bool writePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error);
 // The same, the file written with these options (one of many files synced at once).
-bool WritePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error,
+bool writePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QString* error,
                  const OutputFile::Options& options);
 
-// A PNG file's header and how it is deflated, for EncodePng.
+// A PNG file's header and how it is deflated, for encodePng.
 struct PngEncoding
 {
     int width = 0;
@@ -50,7 +50,7 @@ using PngRowBytes = std::function<void(int y, std::uint8_t* row)>;
 
 // The whole file through libpng's writer, or empty when libpng refuses the header or memory
 // runs out (then *outOfMemory is set).
-QByteArray EncodePng(const PngEncoding& encoding, const PngRowBytes& rows,
+QByteArray encodePng(const PngEncoding& encoding, const PngRowBytes& rows,
                      bool* outOfMemory = nullptr);
 
 } // namespace tessarom

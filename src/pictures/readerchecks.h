@@ -27,7 +27,7 @@ constexpr qint64 kMaxPngFileSize = 9 * static_cast<qint64>(kFramePixels) + (4 <<
 constexpr qint64 kMaxJpegFileSize = 32 * static_cast<qint64>(kFramePixels) + (4 << 20);
 
 // Both factors are below 2^32, so the product cannot overflow 64 bits.
-inline bool FitsFrame(std::uint64_t width, std::uint64_t height)
+inline bool fitsFrame(std::uint64_t width, std::uint64_t height)
 {
     return width * height <= kFramePixels;
 }
@@ -40,7 +40,7 @@ inline DecodeResult Refused(DecodeStatus status, const QString& reason)
     return result;
 }
 
-inline DecodeResult NotDecodedBecause(const char* reason)
+inline DecodeResult notDecodedBecause(const char* reason)
 {
     return Refused(DecodeStatus::NotDecoded, QString::fromUtf8(reason));
 }
@@ -52,7 +52,7 @@ inline DecodeResult TooLarge(std::uint64_t width, std::uint64_t height)
         QStringLiteral("picture larger than 1920x1080 pixels (%1x%2)").arg(width).arg(height));
 }
 
-inline DecodeResult DecodedPicture(std::uint32_t width, std::uint32_t height, std::uint16_t type)
+inline DecodeResult decodedPicture(std::uint32_t width, std::uint32_t height, std::uint16_t type)
 {
     DecodeResult result;
     result.status = DecodeStatus::Decoded;
@@ -65,7 +65,7 @@ inline DecodeResult DecodedPicture(std::uint32_t width, std::uint32_t height, st
 // Opens a picture file for a reader, without blocking and capped at maxSize. False with the
 // refusal when it cannot be read: NotOpened ("cannot open: is a FIFO, ..."), or NotDecoded
 // for a file larger than any picture of the format that fits the frame.
-inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, DecodeResult& refusal)
+inline bool openPicture(InputFile& file, qint64 maxSize, const char* format, DecodeResult& refusal)
 {
     if (file.open(maxSize,
                   QStringLiteral("a %1 picture of 1920x1080 pixels").arg(QLatin1String(format))))
@@ -76,7 +76,7 @@ inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, Dec
     } else {
         refusal =
             Refused(DecodeStatus::NotOpened, QStringLiteral("cannot open: %1").arg(file.reason()));
-        refusal.resourceFailure = IsResourceError(file.systemError());
+        refusal.resourceFailure = isResourceError(file.systemError());
     }
     return false;
 }
@@ -85,7 +85,7 @@ inline bool OpenPicture(InputFile& file, qint64 maxSize, const char* format, Dec
 // 255 and their words. Four pixels are taken from three word loads at a time: byte by byte,
 // this loop was a good part of a build's own time.
 template <bool RedFirst>
-void WriteThreeBytePixels(const std::uint8_t* __restrict s, std::uint32_t n,
+void writeThreeBytePixels(const std::uint8_t* __restrict s, std::uint32_t n,
                           std::uint32_t* __restrict out, std::uint16_t* __restrict words)
 {
     constexpr auto ordered = [](std::uint32_t bgr) {
@@ -101,20 +101,20 @@ void WriteThreeBytePixels(const std::uint8_t* __restrict s, std::uint32_t n,
             for (std::uint32_t k = 0; k < 4; ++k) {
                 const std::uint32_t pixel = ordered(p[k] & 0xFFFFFFu) | 0xFF000000u;
                 out[x + k] = pixel;
-                words[x + k] = Rgb565Of(pixel);
+                words[x + k] = rgb565Of(pixel);
             }
         }
     }
     for (; x < n; ++x, s += 3) {
         const std::uint32_t pixel =
-            RedFirst ? Bgra(s[2], s[1], s[0], 255) : Bgra(s[0], s[1], s[2], 255);
+            RedFirst ? bgra(s[2], s[1], s[0], 255) : bgra(s[0], s[1], s[2], 255);
         out[x] = pixel;
-        words[x] = Rgb565Of(pixel);
+        words[x] = rgb565Of(pixel);
     }
 }
 
 // `result` of a reader that opened `file`, which it names as its source.
-inline DecodeResult FromFile(const InputFile& file, DecodeResult result)
+inline DecodeResult fromFile(const InputFile& file, DecodeResult result)
 {
     result.source = file.identity();
     return result;
@@ -163,7 +163,7 @@ public:
         if (got < 0) {
             refusal = Refused(DecodeStatus::NotDecoded,
                               QStringLiteral("cannot read: %1").arg(m_file.reason()));
-            refusal.resourceFailure = IsResourceError(m_file.systemError());
+            refusal.resourceFailure = isResourceError(m_file.systemError());
             return false;
         }
         m_size += static_cast<std::size_t>(got);

@@ -44,7 +44,7 @@ private:
     void allocate(std::size_t n)
     {
         if (n >= kMappedFrom / sizeof(T))
-            m_pages = AllocateZeroed<T>(n, 0);
+            m_pages = allocateZeroed<T>(n, 0);
         else
             m_heap = std::make_unique_for_overwrite<T[]>(n);
         m_size = n;
@@ -73,11 +73,11 @@ struct ReaderMemory
 // prompter (when given) and returns NotOpened.
 DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* prompter,
                      ReaderMemory* memory = nullptr);
-DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
+DecodeResult decodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 // What ReadBmp would return but for the pixels, from the first bytes and the file's size:
 // a BMP whose header is accepted and whose file holds the pixel data it describes always
 // decodes. Decoded with the size and type then, but nothing written (pixelsWritten 0).
-DecodeResult ReadBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory = nullptr);
+DecodeResult readBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory = nullptr);
 
 // JPEG through libjpeg-turbo. Fails silently. RGB, CMYK and grey output are written (grey
 // as red = green = blue); other colour spaces are refused before any pixel. libjpeg reads
@@ -86,7 +86,7 @@ DecodeResult ReadBmpHeader(const QString& path, Prompter* prompter, ReaderMemory
 // written still gives NotDecoded but keeps the rows written so far.
 DecodeResult ReadJpeg(const QString& path, const DecodeTarget& target,
                       ReaderMemory* memory = nullptr);
-DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
+DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 
 // PNG through libpng with PNG_TRANSFORM_EXPAND (and PNG_TRANSFORM_STRIP_16 for 16-bit
 // files). Grey and grey+alpha are NotDecoded. Writes its trace lines to `trace` (stdout in
@@ -94,6 +94,6 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, const Decode
 // allocates its rows, and pixels are written only after the whole file decoded.
 DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace,
                      ReaderMemory* memory = nullptr);
-DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
+DecodeResult decodePng(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 
 } // namespace tessarom

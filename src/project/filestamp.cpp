@@ -12,7 +12,7 @@ namespace {
 // A parameter file is a few hundred KiB; anything far larger is not what was stamped.
 constexpr qint64 kLargestHashed = 64 * 1024 * 1024;
 
-FileStamp StatOnly(const QString& path)
+FileStamp statOnly(const QString& path)
 {
     FileStamp stamp;
     const QFileInfo info(path);
@@ -23,7 +23,7 @@ FileStamp StatOnly(const QString& path)
     return stamp;
 }
 
-QByteArray HashOfFile(const QString& path, qint64 size)
+QByteArray hashOfFile(const QString& path, qint64 size)
 {
     if (size > kLargestHashed)
         return {};
@@ -33,38 +33,38 @@ QByteArray HashOfFile(const QString& path, qint64 size)
     const QByteArray content = file.read(size + 1);
     if (content.size() != size)
         return {};
-    return FileStamp::HashOf(content);
+    return FileStamp::hashOf(content);
 }
 
 } // namespace
 
-QByteArray FileStamp::HashOf(const QByteArray& content)
+QByteArray FileStamp::hashOf(const QByteArray& content)
 {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
 }
 
-FileStamp FileStamp::OfFile(const QString& path)
+FileStamp FileStamp::ofFile(const QString& path)
 {
-    FileStamp stamp = StatOnly(path);
+    FileStamp stamp = statOnly(path);
     if (stamp.exists)
-        stamp.hash = HashOfFile(path, stamp.size);
+        stamp.hash = hashOfFile(path, stamp.size);
     return stamp;
 }
 
-FileStamp FileStamp::OfContent(const QString& path, const QByteArray& content)
+FileStamp FileStamp::ofContent(const QString& path, const QByteArray& content)
 {
-    FileStamp stamp = StatOnly(path);
+    FileStamp stamp = statOnly(path);
     if (stamp.exists) {
         // What was read or written, whatever the file holds by now.
         stamp.size = content.size();
-        stamp.hash = HashOf(content);
+        stamp.hash = hashOf(content);
     }
     return stamp;
 }
 
-bool FileUnchangedSince(const FileStamp& remembered, const QString& path)
+bool fileUnchangedSince(const FileStamp& remembered, const QString& path)
 {
-    const FileStamp now = StatOnly(path);
+    const FileStamp now = statOnly(path);
     if (now.exists != remembered.exists)
         return false;
     if (!now.exists)
@@ -73,7 +73,7 @@ bool FileUnchangedSince(const FileStamp& remembered, const QString& path)
         return false;
     // Every project has the same size, and a copy within one tick of a coarse clock (1 s on
     // ext2, 2 s on FAT) keeps the time: only the content tells.
-    const QByteArray hash = HashOfFile(path, now.size);
+    const QByteArray hash = hashOfFile(path, now.size);
     return !hash.isEmpty() && hash == remembered.hash;
 }
 

@@ -16,15 +16,15 @@ struct FileStamp
     QByteArray hash; // SHA-256 of the content; empty when the file could not be read
 
     // Stamp of the file as it is on disk now.
-    static FileStamp OfFile(const QString& path);
+    static FileStamp ofFile(const QString& path);
     // Stamp of a file just read or written with this content (the size from disk).
-    static FileStamp OfContent(const QString& path, const QByteArray& content);
+    static FileStamp ofContent(const QString& path, const QByteArray& content);
 
-    static QByteArray HashOf(const QByteArray& content);
+    static QByteArray hashOf(const QByteArray& content);
 };
 
 // Whether the file at path still holds what `remembered` describes: decided by the content,
 // never by the modification time.
-bool FileUnchangedSince(const FileStamp& remembered, const QString& path);
+bool fileUnchangedSince(const FileStamp& remembered, const QString& path);
 
 } // namespace tessarom

@@ -11,7 +11,7 @@ constexpr int kMessageTableEnd = 511;
 constexpr int kSlots = 20;
 } // namespace
 
-int IconRecordDeletedBy(const ParameterImage& image, int k)
+int iconRecordDeletedBy(const ParameterImage& image, int k)
 {
     const int count = std::min(int{image.IconCount()}, kIconTableEnd);
     if (count == 0 || k <= 0)
@@ -19,7 +19,7 @@ int IconRecordDeletedBy(const ParameterImage& image, int k)
     return std::min(k, count);
 }
 
-std::vector<int> MessagesShowingIcon(const ParameterImage& image, int k)
+std::vector<int> messagesShowingIcon(const ParameterImage& image, int k)
 {
     std::vector<int> messages;
     if (k <= 0)
@@ -36,7 +36,7 @@ std::vector<int> MessagesShowingIcon(const ParameterImage& image, int k)
     return messages;
 }
 
-int RenumberIconReferences(ParameterImage& image, int deleted, int lastMoved)
+int renumberIconReferences(ParameterImage& image, int deleted, int lastMoved)
 {
     if (deleted <= 0)
         return 0;

@@ -40,37 +40,37 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-QString FileError(const QString& path, const QString& reason)
+QString fileError(const QString& path, const QString& reason)
 {
     return QStringLiteral("%1: %2").arg(Native(path), reason);
 }
 
-QString ParameterFileKind()
+QString parameterFileKind()
 {
     return QStringLiteral("a parameter file");
 }
 
 // Reads exactly the image's size from the current position into image; image is left as
 // it was when the read fails or comes up short.
-bool ReadWhole(InputFile& file, const QString& path, ParameterImage& image, QString* error)
+bool readWhole(InputFile& file, const QString& path, ParameterImage& image, QString* error)
 {
     QByteArray buffer(kSize, Qt::Uninitialized);
     const qint64 got = file.read(buffer.data(), kSize);
     if (got != kSize) {
         *error =
-            FileError(path, got < 0 ? file.reason() : QStringLiteral("unexpected end of file"));
+            fileError(path, got < 0 ? file.reason() : QStringLiteral("unexpected end of file"));
         return false;
     }
     std::copy(buffer.cbegin(), buffer.cend(), image.bytes().begin());
     return true;
 }
 
-QByteArray ImageBytes(const ParameterImage& image)
+QByteArray imageBytes(const ParameterImage& image)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes().data()), kSize);
 }
 
-qint64 Ms(const timespec& t)
+qint64 ms(const timespec& t)
 {
     return qint64{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
@@ -94,7 +94,7 @@ struct Snapshot
     }
 };
 
-Snapshot TakeSnapshot(const QString& path)
+Snapshot takeSnapshot(const QString& path)
 {
     Snapshot shot;
     const int fd = ::open(QFile::encodeName(path).constData(),
@@ -125,28 +125,28 @@ Snapshot TakeSnapshot(const QString& path)
     read = read && ::fstat(fd, &after) == 0;
     ::close(fd);
     if (!read || after.st_size != before.st_size ||
-        Ms(after.st_ctim) != Ms(before.st_ctim)) // changed while being read
+        ms(after.st_ctim) != ms(before.st_ctim)) // changed while being read
         return shot;
     shot.valid = true;
     shot.device = after.st_dev;
     shot.inode = after.st_ino;
     shot.size = after.st_size;
-    shot.modifiedMs = Ms(after.st_mtim);
-    shot.changedMs = Ms(after.st_ctim);
+    shot.modifiedMs = ms(after.st_mtim);
+    shot.changedMs = ms(after.st_ctim);
     shot.hash = hash.result();
     return shot;
 }
 
-qint64 NowMs()
+qint64 nowMs()
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return Ms(now);
+    return ms(now);
 }
 
 } // namespace
 
-QString DefaultParameterPath(const QString& executableDir)
+QString defaultParameterPath(const QString& executableDir)
 {
     return executableDir + QStringLiteral("/varnholt.pa");
 }
@@ -175,7 +175,7 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
     m_lock = std::make_unique<ProjectLock>(path);
     const bool locked = m_lock->held();
     if (locked)
-        RemoveLeftoverTemporaries(path);
+        removeLeftoverTemporaries(path);
     const QByteArray name = QFile::encodeName(path);
     struct stat link
     {
@@ -184,7 +184,7 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
         // First start: a fresh zero file. Any other failure is a path that cannot be opened.
         QString error;
         const bool created =
-            errno == ENOENT && locked && ReplaceProjectFile(path, QByteArray(kSize, '\0'), &error);
+            errno == ENOENT && locked && replaceProjectFile(path, QByteArray(kSize, '\0'), &error);
         if (!created) {
             m_prompter.message(QString::fromUtf8(kNotFoundMessage));
             return false;
@@ -194,7 +194,7 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
     }
     m_readThroughLink = S_ISLNK(link.st_mode);
     InputFile file(path);
-    if (!file.open(kAnySize, ParameterFileKind())) {
+    if (!file.open(kAnySize, parameterFileKind())) {
         // A FIFO or device would hang or swallow the saves: neither read nor written.
         if (S_ISLNK(link.st_mode) || !S_ISREG(link.st_mode))
             return block(QStringLiteral("%1: it is left alone and not saved in this run")
@@ -230,7 +230,7 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
         return reinitialise(size);
     }
     QString error;
-    if (!ReadWhole(file, path, image, &error)) {
+    if (!readWhole(file, path, image, &error)) {
         m_prompter.message(error);
         return false;
     }
@@ -245,7 +245,7 @@ bool ParameterFile::replaceAgreed(qint64 oldSize)
                        .arg(oldSize);
     if (oldSize > 0)
         text += QStringLiteral(" The old content is kept as %1.")
-                    .arg(Native(FreeBackupName(m_paramPath)));
+                    .arg(Native(freeBackupName(m_paramPath)));
     const QStringList buttons{QStringLiteral("Replace"), QStringLiteral("Cancel")};
     return m_prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) == 0;
 }
@@ -256,11 +256,11 @@ bool ParameterFile::reinitialise(qint64 oldSize)
     const auto wait = m_options.wait ? m_options.wait : [](int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };
-    Snapshot shot = TakeSnapshot(m_paramPath);
-    bool stable = shot.valid && NowMs() - shot.changedMs >= m_options.stableMs + kTimeGrainMs;
+    Snapshot shot = takeSnapshot(m_paramPath);
+    bool stable = shot.valid && nowMs() - shot.changedMs >= m_options.stableMs + kTimeGrainMs;
     for (int attempt = 0; !stable && attempt < kStableAttempts; ++attempt) {
         wait(m_options.stableMs);
-        const Snapshot later = TakeSnapshot(m_paramPath);
+        const Snapshot later = takeSnapshot(m_paramPath);
         stable = later == shot;
         shot = later;
     }
@@ -287,9 +287,9 @@ bool ParameterFile::reinitialise(qint64 oldSize)
         {
         };
         const bool copied = fd >= 0 && ::fstat(fd, &st) == 0 &&
-                            KeepBackupCopy(m_paramPath, fd, st.st_mode & 07777, &backup, &error);
+                            keepBackupCopy(m_paramPath, fd, st.st_mode & 07777, &backup, &error);
         if (fd < 0)
-            error = FileError(m_paramPath, SystemReason(errno));
+            error = fileError(m_paramPath, systemReason(errno));
         if (fd >= 0)
             ::close(fd);
         if (!copied)
@@ -302,7 +302,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
                     .arg(kSize)
                     .arg(error));
         // The copy must be of the file that is replaced.
-        if (!(TakeSnapshot(m_paramPath) == shot))
+        if (!(takeSnapshot(m_paramPath) == shot))
             return block(changing);
         if (m_log) {
             m_log->AppendLog(QStringLiteral("parameter file had %1 bytes, not %2: kept as %3 and "
@@ -321,7 +321,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
     }
     // Only now that the copy is on disk; atomically, so a failure leaves the old file whole.
     QString error;
-    if (!ReplaceProjectFile(m_paramPath, QByteArray::fromRawData(zeros.get(), kSize), &error)) {
+    if (!replaceProjectFile(m_paramPath, QByteArray::fromRawData(zeros.get(), kSize), &error)) {
         m_prompter.message(error);
         return false;
     }
@@ -391,16 +391,16 @@ bool ParameterFile::SaveParameterFile(const ParameterImage& image)
     QString target;
     if (!linkAgreed(&target))
         return false;
-    RemoveLeftoverTemporaries(target);
+    removeLeftoverTemporaries(target);
     QString error;
-    if (!ReplaceProjectFile(target, ImageBytes(image), &error)) {
+    if (!replaceProjectFile(target, imageBytes(image), &error)) {
         m_prompter.message(error);
         return false;
     }
     return true;
 }
 
-bool ParameterFile::SaveParameterFileAs(const QString& path, const ParameterImage& image)
+bool ParameterFile::saveParameterFileAs(const QString& path, const ParameterImage& image)
 {
     auto lock = std::make_unique<ProjectLock>(path);
     if (lock->state() == ProjectLock::State::HeldElsewhere) {
@@ -414,7 +414,7 @@ bool ParameterFile::SaveParameterFileAs(const QString& path, const ParameterImag
         return false;
     }
     QString error;
-    if (!WriteParameterImage(path, image, &error)) {
+    if (!writeParameterImage(path, image, &error)) {
         m_prompter.message(error);
         return false;
     }
@@ -427,25 +427,25 @@ bool ParameterFile::SaveParameterFileAs(const QString& path, const ParameterImag
     return true;
 }
 
-bool ReadParameterImage(const QString& path, ParameterImage& image, QString* error)
+bool readParameterImage(const QString& path, ParameterImage& image, QString* error)
 {
     QString dummy;
     QString& err = error ? *error : dummy;
     InputFile file(path);
-    if (!file.open(kAnySize, ParameterFileKind())) {
+    if (!file.open(kAnySize, parameterFileKind())) {
         err = file.errorString();
         return false;
     }
     const qint64 size = file.size();
     if (size != kSize) {
-        err = FileError(
+        err = fileError(
             path, QStringLiteral("%1 bytes, not %2: not a parameter file").arg(size).arg(kSize));
         return false;
     }
-    return ReadWhole(file, path, image, &err);
+    return readWhole(file, path, image, &err);
 }
 
-bool WriteParameterImage(const QString& path, const ParameterImage& image, QString* error)
+bool writeParameterImage(const QString& path, const ParameterImage& image, QString* error)
 {
     QString dummy;
     QString& err = error ? *error : dummy;
@@ -455,13 +455,13 @@ bool WriteParameterImage(const QString& path, const ParameterImage& image, QStri
     const QByteArray name = QFile::encodeName(path);
     const bool exists = ::stat(name.constData(), &st) == 0;
     if (path == QLatin1String("-") || (exists && !S_ISREG(st.st_mode)))
-        return WriteOutputFile(path, ImageBytes(image), error);
+        return writeOutputFile(path, imageBytes(image), error);
     // A link is written through, as it was read: the file it names is replaced.
     QString target = path;
     if (exists && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
         target = QFileInfo(path).canonicalFilePath();
-    RemoveLeftoverTemporaries(target);
-    return ReplaceProjectFile(target, ImageBytes(image), &err);
+    removeLeftoverTemporaries(target);
+    return replaceProjectFile(target, imageBytes(image), &err);
 }
 
 } // namespace tessarom

@@ -15,7 +15,7 @@ class ProjectLock;
 class Prompter;
 
 // "varnholt.pa" in the given folder.
-QString DefaultParameterPath(const QString& executableDir);
+QString defaultParameterPath(const QString& executableDir);
 
 // The GUI's parameter file: remembers the path given to LoadParameterFile and writes the
 // image back there. Messages go to the prompter; passing notices to the log (optional).
@@ -68,7 +68,7 @@ public:
     // temporary) and, from then on, is the file of path, its old lock let go. Refused with a
     // message, this object unchanged, while another process holds path or no lock can be
     // made.
-    bool SaveParameterFileAs(const QString& path, const ParameterImage& image);
+    bool saveParameterFileAs(const QString& path, const ParameterImage& image);
 
     const QString& path() const { return m_paramPath; }
     // Non-empty when saves are refused for this run (the reason, as shown to the user).
@@ -106,11 +106,11 @@ private:
 // lock (every writer replaces the file in one rename, so a read sees one whole save). A
 // missing file, anything but a regular file (opened without blocking), a read error or a
 // length other than 366,592 bytes gives false and a message naming the file and the reason.
-bool ReadParameterImage(const QString& path, ParameterImage& image, QString* error);
+bool readParameterImage(const QString& path, ParameterImage& image, QString* error);
 
 // Writes image to path atomically, creating the file when missing; the caller holds the
 // project's lock. A FIFO, a device or standard output ("-") is written as the stream it is.
 // On failure the old file is unchanged and error names the file and the reason.
-bool WriteParameterImage(const QString& path, const ParameterImage& image, QString* error);
+bool writeParameterImage(const QString& path, const ParameterImage& image, QString* error);
 
 } // namespace tessarom

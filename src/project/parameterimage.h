@@ -269,7 +269,7 @@ private:
 
 // Full picture path: the root directory followed directly by PicturePath, no separator
 // added; backslashes of paths written on Windows are read as '/'.
-inline QString FullPicturePath(const QString& rootDir, const QString& picturePath)
+inline QString fullPicturePath(const QString& rootDir, const QString& picturePath)
 {
     QString full = rootDir + picturePath;
     full.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -21,13 +21,13 @@ QString Canonical(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-bool NamesSameFile(const QString& a, const QString& b)
+bool namesSameFile(const QString& a, const QString& b)
 {
     return Canonical(a) == Canonical(b);
 }
 
 // rel of `chosen` under `root` with a leading '/', or empty when chosen is not below root.
-QString RelativeToRoot(const QString& chosen, const QString& root)
+QString relativeToRoot(const QString& chosen, const QString& root)
 {
     if (root.isEmpty())
         return {};
@@ -41,16 +41,16 @@ QString RelativeToRoot(const QString& chosen, const QString& root)
 
 } // namespace
 
-PictureChoice ChoosePicturePath(const QString& chosen, const QString& rootDir)
+PictureChoice choosePicturePath(const QString& chosen, const QString& rootDir)
 {
     PictureChoice choice;
     const qsizetype at = chosen.indexOf(kFolder, 0, Qt::CaseSensitive);
     if (at >= 0) {
         choice.rel = chosen.mid(at + kFolder.size());
-        if (!NamesSameFile(FullPicturePath(rootDir, choice.rel), chosen))
+        if (!namesSameFile(fullPicturePath(rootDir, choice.rel), chosen))
             choice.suggestedRoot = chosen.left(at + kFolder.size());
     } else {
-        choice.rel = RelativeToRoot(chosen, rootDir);
+        choice.rel = relativeToRoot(chosen, rootDir);
         if (choice.rel.isEmpty()) {
             choice.error = QString::fromUtf8(editing::kPathNotUnderRootMessage);
             return choice;
@@ -66,7 +66,7 @@ PictureChoice ChoosePicturePath(const QString& chosen, const QString& rootDir)
     return choice;
 }
 
-QString PictureNotUnderRootQuestion(const QString& rootDir, const QString& suggestedRoot)
+QString pictureNotUnderRootQuestion(const QString& rootDir, const QString& suggestedRoot)
 {
     return QStringLiteral("The picture is not under the root directory %1: it will not be found. "
                           "Use %2 as root directory?")

@@ -19,9 +19,9 @@ struct PictureChoice
 // A path holding "Tessarom" is stored as the part after its first "Tessarom", as projects
 // always stored it. A path without one is accepted when it lies under rootDir, stored
 // relative to it with a leading separator, so that rootDir + rel names the file again.
-PictureChoice ChoosePicturePath(const QString& chosen, const QString& rootDir);
+PictureChoice choosePicturePath(const QString& chosen, const QString& rootDir);
 
 // The question asked when a choice does not resolve under the root directory.
-QString PictureNotUnderRootQuestion(const QString& rootDir, const QString& suggestedRoot);
+QString pictureNotUnderRootQuestion(const QString& rootDir, const QString& suggestedRoot);
 
 } // namespace tessarom

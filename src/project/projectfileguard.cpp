@@ -82,19 +82,19 @@ QString ProjectFileGuard::lockProblem() const
 
 bool ProjectFileGuard::changedElsewhere() const
 {
-    return !m_path.isEmpty() && !FileUnchangedSince(m_stamp, m_path);
+    return !m_path.isEmpty() && !fileUnchangedSince(m_stamp, m_path);
 }
 
 void ProjectFileGuard::remember()
 {
     if (!m_path.isEmpty())
-        m_stamp = FileStamp::OfFile(m_path);
+        m_stamp = FileStamp::ofFile(m_path);
 }
 
 void ProjectFileGuard::remember(const QByteArray& content)
 {
     if (!m_path.isEmpty())
-        m_stamp = FileStamp::OfContent(m_path, content);
+        m_stamp = FileStamp::ofContent(m_path, content);
 }
 
 void ProjectFileGuard::watch()

@@ -26,12 +26,12 @@ QString Field(const char* key, int value)
     return Field(key, QString::number(value));
 }
 
-QString IconJson(const ParameterImage& image, int n)
+QString iconJson(const ParameterImage& image, int n)
 {
     const QStringList fields{
         Field("number", image.iconNumber(n)),
-        Field("description", JsonString(image.iconDescription(n))),
-        Field("picturePath", JsonString(image.iconPicturePath(n))),
+        Field("description", jsonString(image.iconDescription(n))),
+        Field("picturePath", jsonString(image.iconPicturePath(n))),
         Field("xs", image.iconXS(n)),
         Field("ys", image.iconYS(n)),
         Field("pictureWidth", image.iconPictureWidth(n)),
@@ -41,14 +41,14 @@ QString IconJson(const ParameterImage& image, int n)
     return QLatin1Char('{') + fields.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-QString MessageJson(const ParameterImage& image, int m)
+QString messageJson(const ParameterImage& image, int m)
 {
     QStringList slotValues;
     for (int s = 0; s < static_cast<int>(layout::kMsgSlots); ++s)
         slotValues << QString::number(image.messageIcon(m, s));
     const QStringList fields{
         Field("number", image.messageNumber(m)),
-        Field("description", JsonString(image.messageDescription(m))),
+        Field("description", jsonString(image.messageDescription(m))),
         Field("totalIcons", image.messageTotalIcons(m)),
         Field("simpleCheckSum", image.messageSimpleCheckSum(m)),
         Field("timerDuration", image.messageTimerDuration(m)),
@@ -57,7 +57,7 @@ QString MessageJson(const ParameterImage& image, int m)
     return QLatin1Char('{') + fields.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-QString RecordArray(const QStringList& records)
+QString recordArray(const QStringList& records)
 {
     if (records.isEmpty())
         return QStringLiteral("[]");
@@ -414,7 +414,7 @@ private:
         return true;
     }
 
-    static int HexValue(char c)
+    static int hexValue(char c)
     {
         if (c >= '0' && c <= '9')
             return c - '0';
@@ -513,7 +513,7 @@ private:
                         return fail("invalid escape sequence");
                     int unit = 0;
                     for (int i = 0; i < 4; ++i) {
-                        const int h = HexValue(m_p[i]);
+                        const int h = hexValue(m_p[i]);
                         if (h < 0)
                             return fail("invalid escape sequence");
                         unit = unit * 16 + h;
@@ -630,7 +630,7 @@ private:
     QString* m_error;
 };
 
-bool ReadIcon(const JsonRecord& record, int n, ParameterImage& image, QString* error)
+bool readIcon(const JsonRecord& record, int n, ParameterImage& image, QString* error)
 {
     const QString where = QStringLiteral("icon %1").arg(n);
     if (!record.isObject) {
@@ -658,7 +658,7 @@ bool ReadIcon(const JsonRecord& record, int n, ParameterImage& image, QString* e
     return true;
 }
 
-bool ReadMessage(const JsonRecord& record, int m, ParameterImage& image, QString* error)
+bool readMessage(const JsonRecord& record, int m, ParameterImage& image, QString* error)
 {
     const QString where = QStringLiteral("message %1").arg(m);
     if (!record.isObject) {
@@ -689,7 +689,7 @@ bool ReadMessage(const JsonRecord& record, int m, ParameterImage& image, QString
 }
 
 // The count and its records; tableEnd is the last record number of the table.
-bool CheckTable(const JsonRecord& root, const char* countKey, const char* arrayKey,
+bool checkTable(const JsonRecord& root, const char* countKey, const char* arrayKey,
                 const JsonTable& table, int tableEnd, int* count, QString* error)
 {
     FieldReader r(root, QStringLiteral("project"), error);
@@ -715,7 +715,7 @@ bool CheckTable(const JsonRecord& root, const char* countKey, const char* arrayK
 
 } // namespace
 
-QString JsonString(const QString& text)
+QString jsonString(const QString& text)
 {
     // As QJsonDocument writes a string (short escapes where JSON has them, \u00XX for other
     // control characters, \udXXX for a surrogate without its partner, the rest as it is),
@@ -771,25 +771,25 @@ QString JsonString(const QString& text)
     return out;
 }
 
-QByteArray ExportProjectJson(const ParameterImage& image)
+QByteArray exportProjectJson(const ParameterImage& image)
 {
     QStringList icons;
     const int iconEnd = std::min<int>(image.IconCount(), layout::kMaxIcon);
     for (int n = 1; n <= iconEnd; ++n)
-        icons << IconJson(image, n);
+        icons << iconJson(image, n);
     QStringList messages;
     const int messageEnd = std::min<int>(image.MessageCount(), layout::kMaxMessage);
     for (int m = 1; m <= messageEnd; ++m)
-        messages << MessageJson(image, m);
+        messages << messageJson(image, m);
     const QString text = QStringLiteral("{\n  ") + Field("iconCount", image.IconCount()) +
                          QStringLiteral(",\n  ") + Field("messageCount", image.MessageCount()) +
-                         QStringLiteral(",\n  ") + Field("icons", RecordArray(icons)) +
-                         QStringLiteral(",\n  ") + Field("messages", RecordArray(messages)) +
+                         QStringLiteral(",\n  ") + Field("icons", recordArray(icons)) +
+                         QStringLiteral(",\n  ") + Field("messages", recordArray(messages)) +
                          QStringLiteral("\n}\n");
     return text.toUtf8();
 }
 
-bool ImportProjectJson(const QByteArray& json, ParameterImage& image, QString* error)
+bool importProjectJson(const QByteArray& json, ParameterImage& image, QString* error)
 {
     QString dummy;
     QString* err = error ? error : &dummy;
@@ -809,19 +809,19 @@ bool ImportProjectJson(const QByteArray& json, ParameterImage& image, QString* e
         return false;
     }
     int iconCount = 0, messageCount = 0;
-    if (!CheckTable(root, "iconCount", "icons", icons, layout::kMaxIcon, &iconCount, err) ||
-        !CheckTable(root, "messageCount", "messages", messages, layout::kMaxMessage, &messageCount,
+    if (!checkTable(root, "iconCount", "icons", icons, layout::kMaxIcon, &iconCount, err) ||
+        !checkTable(root, "messageCount", "messages", messages, layout::kMaxMessage, &messageCount,
                     err))
         return false;
     auto fresh = std::make_unique<ParameterImage>();
     fresh->setIconCount(static_cast<std::uint16_t>(iconCount));
     fresh->setMessageCount(static_cast<std::uint16_t>(messageCount));
     for (std::size_t i = 0; i < icons.records.size(); ++i) {
-        if (!ReadIcon(icons.records[i], static_cast<int>(i) + 1, *fresh, err))
+        if (!readIcon(icons.records[i], static_cast<int>(i) + 1, *fresh, err))
             return false;
     }
     for (std::size_t i = 0; i < messages.records.size(); ++i) {
-        if (!ReadMessage(messages.records[i], static_cast<int>(i) + 1, *fresh, err))
+        if (!readMessage(messages.records[i], static_cast<int>(i) + 1, *fresh, err))
             return false;
     }
     image = *fresh;

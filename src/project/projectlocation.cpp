@@ -11,7 +11,7 @@ namespace tessarom {
 
 namespace {
 
-bool CanHoldFile(const QString& dir, const QString& file)
+bool canHoldFile(const QString& dir, const QString& file)
 {
     const QFileInfo existing(file);
     if (existing.exists())
@@ -20,7 +20,7 @@ bool CanHoldFile(const QString& dir, const QString& file)
     return folder.isDir() && folder.isWritable();
 }
 
-QString WithoutTrailingSlash(QString dir)
+QString withoutTrailingSlash(QString dir)
 {
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
@@ -29,25 +29,25 @@ QString WithoutTrailingSlash(QString dir)
 
 } // namespace
 
-ProjectLocation ResolveProjectLocation(const QString& executableDir)
+ProjectLocation resolveProjectLocation(const QString& executableDir)
 {
-    return ResolveProjectLocation(
+    return resolveProjectLocation(
         executableDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
-ProjectLocation ResolveProjectLocation(const QString& executableDir, const QString& dataDir)
+ProjectLocation resolveProjectLocation(const QString& executableDir, const QString& dataDir)
 {
     ProjectLocation location;
-    const QString exeDir = WithoutTrailingSlash(executableDir);
-    location.paramPath = DefaultParameterPath(exeDir);
+    const QString exeDir = withoutTrailingSlash(executableDir);
+    location.paramPath = defaultParameterPath(exeDir);
     location.defaultRootDir = exeDir;
-    if (CanHoldFile(exeDir, location.paramPath) || dataDir.isEmpty())
+    if (canHoldFile(exeDir, location.paramPath) || dataDir.isEmpty())
         return location;
     // An installed copy: the folder belongs to the system, the project to the user.
-    const QString data = WithoutTrailingSlash(dataDir);
+    const QString data = withoutTrailingSlash(dataDir);
     if (!QDir().mkpath(data))
         return location;
-    location.paramPath = DefaultParameterPath(data);
+    location.paramPath = defaultParameterPath(data);
     location.defaultRootDir = data;
     location.fallback = true;
     location.logNote =

@@ -9,7 +9,7 @@ namespace tessarom {
 struct ProjectLocation
 {
     QString paramPath;      // the parameter file to load and save
-    QString defaultRootDir; // used when the ROOTDIR setting is empty (pass to ResolveRootDir)
+    QString defaultRootDir; // used when the ROOTDIR setting is empty (pass to resolveRootDir)
     bool fallback = false;  // true when the per-user data folder is used
     QString logNote;        // start-up log line when fallback is true, else empty
 };
@@ -17,8 +17,8 @@ struct ProjectLocation
 // Beside the executable when its folder can hold the file (the folder is writable, or the
 // file already exists there writable); otherwise in the per-user data folder
 // (QStandardPaths::AppDataLocation), created when missing.
-ProjectLocation ResolveProjectLocation(const QString& executableDir);
+ProjectLocation resolveProjectLocation(const QString& executableDir);
 // The same rule with the data folder given (tests, callers with their own folder).
-ProjectLocation ResolveProjectLocation(const QString& executableDir, const QString& dataDir);
+ProjectLocation resolveProjectLocation(const QString& executableDir, const QString& dataDir);
 
 } // namespace tessarom

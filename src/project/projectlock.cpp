@@ -20,7 +20,7 @@ namespace {
 // The owner line is for messages only; a longer file is not one this program wrote.
 constexpr qsizetype kOwnerMax = 512;
 
-QString PrintableLine(const QByteArray& line)
+QString printableLine(const QByteArray& line)
 {
     QString text = QString::fromUtf8(line).trimmed();
     for (QChar& c : text)
@@ -31,7 +31,7 @@ QString PrintableLine(const QByteArray& line)
 
 } // namespace
 
-QString ProjectLock::LockPathFor(const QString& projectPath)
+QString ProjectLock::lockPathFor(const QString& projectPath)
 {
     // Writes go through a link to the file it names, so a link finds that file's lock. (A
     // path through a linked folder reaches the same lock file already.)
@@ -40,7 +40,7 @@ QString ProjectLock::LockPathFor(const QString& projectPath)
     return (file.isEmpty() ? info.absoluteFilePath() : file) + QStringLiteral(".lock");
 }
 
-ProjectLock::ProjectLock(const QString& projectPath) : m_lockPath(LockPathFor(projectPath))
+ProjectLock::ProjectLock(const QString& projectPath) : m_lockPath(lockPathFor(projectPath))
 {
     if (openFile())
         lock();
@@ -75,16 +75,16 @@ bool ProjectLock::openFile()
         const int error = errno;
         if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
             m_reason = QStringLiteral("%1: is %2, not a lock file")
-                           .arg(m_lockPath, FileKindName(st.st_mode));
+                           .arg(m_lockPath, fileKindName(st.st_mode));
         else
             m_reason = QStringLiteral("%1: the lock file could not be created: %2")
-                           .arg(m_lockPath, SystemReason(error));
+                           .arg(m_lockPath, systemReason(error));
         m_state = State::Unavailable;
         return false;
     }
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         m_reason =
-            QStringLiteral("%1: is %2, not a lock file").arg(m_lockPath, FileKindName(st.st_mode));
+            QStringLiteral("%1: is %2, not a lock file").arg(m_lockPath, fileKindName(st.st_mode));
         ::close(m_fd);
         m_fd = -1;
         m_state = State::Unavailable;
@@ -142,7 +142,7 @@ bool ProjectLock::lock()
             return false;
         }
         m_state = State::Unavailable;
-        m_reason = QStringLiteral("%1: cannot be locked: %2").arg(m_lockPath, SystemReason(errno));
+        m_reason = QStringLiteral("%1: cannot be locked: %2").arg(m_lockPath, systemReason(errno));
         ::close(m_fd);
         m_fd = -1;
         return false;
@@ -187,7 +187,7 @@ QString ProjectLock::readOwner() const
         return {};
     return QStringLiteral("process %1 (%2) on %3")
         .arg(pid)
-        .arg(PrintableLine(lines.at(1)), PrintableLine(lines.at(2)));
+        .arg(printableLine(lines.at(1)), printableLine(lines.at(2)));
 }
 
 } // namespace tessarom

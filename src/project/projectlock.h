@@ -36,7 +36,7 @@ public:
     QString reason() const { return m_reason; }
     QString lockPath() const { return m_lockPath; }
 
-    static QString LockPathFor(const QString& projectPath);
+    static QString lockPathFor(const QString& projectPath);
 
 private:
     bool openFile();

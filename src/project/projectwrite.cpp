@@ -26,11 +26,11 @@ QString Native(const QString& path)
 
 QString Failure(const QString& path, int error)
 {
-    return QStringLiteral("%1: %2").arg(Native(path), SystemReason(error));
+    return QStringLiteral("%1: %2").arg(Native(path), systemReason(error));
 }
 
 // The process's umask, read without changing it (umask() would race other threads).
-mode_t CurrentUmask()
+mode_t currentUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -46,7 +46,7 @@ mode_t CurrentUmask()
     return 022;
 }
 
-void SyncFolderOf(const QString& path)
+void syncFolderOf(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,7 +57,7 @@ void SyncFolderOf(const QString& path)
 }
 
 // A temporary beside path, open for writing; an empty name when none can be made.
-QByteArray MakeTemporary(const QString& path, int* fd, int* error)
+QByteArray makeTemporary(const QString& path, int* fd, int* error)
 {
     QByteArray name = QFile::encodeName(path) + kTemporaryInfix + "XXXXXX";
     *fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -69,9 +69,9 @@ QByteArray MakeTemporary(const QString& path, int* fd, int* error)
 }
 
 // Writes, sets the mode and syncs; the errno of the first failure, or 0.
-int FillTemporary(int fd, const char* data, qint64 size, mode_t mode)
+int fillTemporary(int fd, const char* data, qint64 size, mode_t mode)
 {
-    if (const int error = WriteAllAt(fd, 0, data, size); error != 0)
+    if (const int error = writeAllAt(fd, 0, data, size); error != 0)
         return error;
     if (::fchmod(fd, mode) != 0)
         return errno;
@@ -80,14 +80,14 @@ int FillTemporary(int fd, const char* data, qint64 size, mode_t mode)
     return 0;
 }
 
-QString TemporaryFailure(const QString& path, int error)
+QString temporaryFailure(const QString& path, int error)
 {
     return QStringLiteral("%1: no temporary file can be made in %2 (%3); nothing was written")
-        .arg(Native(path), Native(QFileInfo(path).absolutePath()), SystemReason(error));
+        .arg(Native(path), Native(QFileInfo(path).absolutePath()), systemReason(error));
 }
 
 // Moves temp to name unless name exists; EEXIST then.
-int RenameNoReplace(const QByteArray& temp, const QByteArray& name)
+int renameNoReplace(const QByteArray& temp, const QByteArray& name)
 {
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -102,22 +102,22 @@ int RenameNoReplace(const QByteArray& temp, const QByteArray& name)
 
 } // namespace
 
-bool ReplaceProjectFile(const QString& path, const QByteArray& bytes, QString* error)
+bool replaceProjectFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st
     {
     };
     const mode_t mode =
-        ::stat(name.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+        ::stat(name.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
     int fd = -1;
     int failure = 0;
-    const QByteArray temp = MakeTemporary(path, &fd, &failure);
+    const QByteArray temp = makeTemporary(path, &fd, &failure);
     if (temp.isEmpty()) {
-        *error = TemporaryFailure(path, failure);
+        *error = temporaryFailure(path, failure);
         return false;
     }
-    failure = FillTemporary(fd, bytes.constData(), bytes.size(), mode);
+    failure = fillTemporary(fd, bytes.constData(), bytes.size(), mode);
     if (::close(fd) != 0 && failure == 0 && errno != EINTR)
         failure = errno;
     if (failure == 0 && ::rename(temp.constData(), name.constData()) != 0)
@@ -127,11 +127,11 @@ bool ReplaceProjectFile(const QString& path, const QByteArray& bytes, QString* e
         *error = Failure(path, failure);
         return false;
     }
-    SyncFolderOf(path);
+    syncFolderOf(path);
     return true;
 }
 
-int RemoveLeftoverTemporaries(const QString& path)
+int removeLeftoverTemporaries(const QString& path)
 {
     const QFileInfo info(path);
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
@@ -153,7 +153,7 @@ int RemoveLeftoverTemporaries(const QString& path)
     return removed;
 }
 
-QString FreeBackupName(const QString& path)
+QString freeBackupName(const QString& path)
 {
     QString name = path + QStringLiteral(".bak");
     for (int n = 1;; ++n) {
@@ -166,14 +166,14 @@ QString FreeBackupName(const QString& path)
     }
 }
 
-bool KeepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* backupName,
+bool keepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* backupName,
                     QString* error)
 {
     int fd = -1;
     int failure = 0;
-    const QByteArray temp = MakeTemporary(path, &fd, &failure);
+    const QByteArray temp = makeTemporary(path, &fd, &failure);
     if (temp.isEmpty()) {
-        *error = TemporaryFailure(path, failure);
+        *error = temporaryFailure(path, failure);
         return false;
     }
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
@@ -188,11 +188,11 @@ bool KeepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* bac
         }
         if (got == 0)
             break;
-        failure = WriteAllAt(fd, offset, chunk.constData(), got);
+        failure = writeAllAt(fd, offset, chunk.constData(), got);
         offset += got;
     }
     if (failure == 0)
-        failure = FillTemporary(fd, nullptr, 0, mode);
+        failure = fillTemporary(fd, nullptr, 0, mode);
     if (::close(fd) != 0 && failure == 0 && errno != EINTR)
         failure = errno;
     if (failure != 0) {
@@ -202,11 +202,11 @@ bool KeepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* bac
     }
     // Names taken meanwhile are skipped, never replaced.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = FreeBackupName(path);
-        failure = RenameNoReplace(temp, QFile::encodeName(name));
+        const QString name = freeBackupName(path);
+        failure = renameNoReplace(temp, QFile::encodeName(name));
         if (failure == 0) {
             *backupName = name;
-            SyncFolderOf(path);
+            syncFolderOf(path);
             return true;
         }
         if (failure != EEXIST)

@@ -13,19 +13,19 @@ namespace tessarom {
 
 // Replaces (or creates) path with bytes. An existing file keeps its permission bits. When the
 // folder cannot take the temporary, nothing is written and error says why.
-bool ReplaceProjectFile(const QString& path, const QByteArray& bytes, QString* error);
+bool replaceProjectFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // Removes the temporaries a killed save of path left behind; only regular files of exactly
 // that name pattern go. Returns how many were removed.
-int RemoveLeftoverTemporaries(const QString& path);
+int removeLeftoverTemporaries(const QString& path);
 
 // The first of "<path>.bak", "<path>.bak.1", "<path>.bak.2", ... that names nothing.
-QString FreeBackupName(const QString& path);
+QString freeBackupName(const QString& path);
 
 // Copies everything readable from sourceFd (from its start) to the first free backup name,
 // with the permission bits mode; an earlier backup is never replaced, even one that
 // appears meanwhile. *backupName receives the name used.
-bool KeepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* backupName,
+bool keepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* backupName,
                     QString* error);
 
 } // namespace tessarom

@@ -9,12 +9,12 @@ namespace tessarom {
 
 namespace {
 
-bool IsBlank(char16_t c)
+bool isBlank(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-std::size_t RecordOffset(int mode, int n)
+std::size_t recordOffset(int mode, int n)
 {
     if (mode == kIconMode)
         return ParameterImage::iconOffset(n);
@@ -23,23 +23,23 @@ std::size_t RecordOffset(int mode, int n)
     return ParameterImage::npos;
 }
 
-std::size_t RecordSize(int mode)
+std::size_t recordSize(int mode)
 {
     return mode == kIconMode ? layout::kIconRecordSize : layout::kMessageRecordSize;
 }
 
-int TableEnd(int mode)
+int tableEnd(int mode)
 {
     return mode == kIconMode ? layout::kMaxIcon : layout::kMaxMessage;
 }
 
 } // namespace
 
-int ParseCellInt(const QString& text)
+int parseCellInt(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && IsBlank(text.at(i).unicode()))
+    while (i < n && isBlank(text.at(i).unicode()))
         ++i;
     bool negative = false;
     if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
@@ -57,29 +57,29 @@ int ParseCellInt(const QString& text)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-QString RecordListEntryText(int number, const QString& description)
+QString recordListEntryText(int number, const QString& description)
 {
     return QStringLiteral("%1-").arg(number, 6) + description;
 }
 
-int RecordListLimit(int count)
+int recordListLimit(int count)
 {
     return count <= 2048 ? count : 2047;
 }
 
-bool DescriptionAccepted(const QString& description)
+bool descriptionAccepted(const QString& description)
 {
     return description.size() <= editing::kMaxDescriptionLength;
 }
 
-bool NewRecordFits(int mode, int n, QString* message)
+bool newRecordFits(int mode, int n, QString* message)
 {
     if (mode != kIconMode && mode != kMessageMode) {
         if (message)
             *message = QString::fromUtf8(editing::kNoModeMessage);
         return false;
     }
-    if (EditableRecord(mode, n))
+    if (editableRecord(mode, n))
         return true;
     if (message) {
         *message = QString::fromUtf8(mode == kIconMode ? editing::kIconTableFullMessage
@@ -90,7 +90,7 @@ bool NewRecordFits(int mode, int n, QString* message)
 
 bool AddIconRecord(ParameterImage& image, int n, const QString& description, int listEntries)
 {
-    if (!EditableRecord(kIconMode, n))
+    if (!editableRecord(kIconMode, n))
         return false;
     image.setIconNumber(n, static_cast<std::uint16_t>(n));
     image.setIconDescription(n, description);
@@ -100,7 +100,7 @@ bool AddIconRecord(ParameterImage& image, int n, const QString& description, int
 
 bool AddMessageRecord(ParameterImage& image, int n, const QString& description, int listEntries)
 {
-    if (!EditableRecord(kMessageMode, n))
+    if (!editableRecord(kMessageMode, n))
         return false;
     image.setMessageNumber(n, static_cast<std::uint16_t>(n));
     image.setMessageDescription(n, description);
@@ -110,11 +110,11 @@ bool AddMessageRecord(ParameterImage& image, int n, const QString& description, 
 
 void ShiftRecordDown(ParameterImage& image, int mode, int a)
 {
-    if (a < 2 || !EditableRecord(mode, a))
+    if (a < 2 || !editableRecord(mode, a))
         return;
-    const std::size_t from = RecordOffset(mode, a);
-    const std::size_t to = RecordOffset(mode, a - 1);
-    std::memcpy(image.bytes().data() + to, image.bytes().data() + from, RecordSize(mode));
+    const std::size_t from = recordOffset(mode, a);
+    const std::size_t to = recordOffset(mode, a - 1);
+    std::memcpy(image.bytes().data() + to, image.bytes().data() + from, recordSize(mode));
     // Number is the first u16 of both record kinds.
     image.setU16(to, static_cast<std::uint16_t>(image.u16(to) - 1));
 }
@@ -124,15 +124,15 @@ bool DeleteRecord(ParameterImage& image, int mode, int k)
     if (mode != kIconMode && mode != kMessageMode)
         return false;
     const int stored = mode == kIconMode ? image.IconCount() : image.MessageCount();
-    const int count = std::min(stored, TableEnd(mode));
+    const int count = std::min(stored, tableEnd(mode));
     if (count == 0 || k <= 0)
         return false;
     if (k <= count) {
         for (int a = k + 1; a <= count; ++a)
             ShiftRecordDown(image, mode, a);
     }
-    const std::size_t last = RecordOffset(mode, count);
-    std::fill_n(image.bytes().begin() + static_cast<std::ptrdiff_t>(last), RecordSize(mode), 0);
+    const std::size_t last = recordOffset(mode, count);
+    std::fill_n(image.bytes().begin() + static_cast<std::ptrdiff_t>(last), recordSize(mode), 0);
     const auto newCount = static_cast<std::uint16_t>(count - 1);
     if (mode == kIconMode)
         image.setIconCount(newCount);
@@ -141,14 +141,14 @@ bool DeleteRecord(ParameterImage& image, int mode, int k)
     return true;
 }
 
-bool EditableRecord(int mode, int k)
+bool editableRecord(int mode, int k)
 {
     if (mode != kIconMode && mode != kMessageMode)
         return false;
-    return k >= 1 && k <= TableEnd(mode);
+    return k >= 1 && k <= tableEnd(mode);
 }
 
-bool IconPositionAccepted(int x, int y, std::uint32_t width, std::uint32_t height)
+bool iconPositionAccepted(int x, int y, std::uint32_t width, std::uint32_t height)
 {
     // 64-bit sums: a wrapped 32-bit sum would let a negative X slip under the limit.
     const std::uint64_t right = std::uint64_t{static_cast<std::uint32_t>(x)} + width;
@@ -156,24 +156,24 @@ bool IconPositionAccepted(int x, int y, std::uint32_t width, std::uint32_t heigh
     return right <= editing::kScreenWidthLimit && bottom <= editing::kScreenHeightLimit;
 }
 
-PositionEdit WriteIconPosition(ParameterImage& image, int k, int x, int y, std::uint32_t width,
+PositionEdit writeIconPosition(ParameterImage& image, int k, int x, int y, std::uint32_t width,
                                std::uint32_t height)
 {
-    if (!EditableRecord(kIconMode, k))
+    if (!editableRecord(kIconMode, k))
         return PositionEdit::NotEditable;
-    if (!IconPositionAccepted(x, y, width, height))
+    if (!iconPositionAccepted(x, y, width, height))
         return PositionEdit::OffScreen;
     image.setIconXS(k, static_cast<std::uint16_t>(x));
     image.setIconYS(k, static_cast<std::uint16_t>(y));
     return PositionEdit::Stored;
 }
 
-bool WriteMessageCells(ParameterImage& image, int k, const QStringList& valueCells)
+bool writeMessageCells(ParameterImage& image, int k, const QStringList& valueCells)
 {
-    if (!EditableRecord(kMessageMode, k))
+    if (!editableRecord(kMessageMode, k))
         return false;
     for (int r = 1; r <= 23 && r < valueCells.size(); ++r) {
-        const int v = ParseCellInt(valueCells.at(r));
+        const int v = parseCellInt(valueCells.at(r));
         if (v >= 65536)
             continue;
         const auto low = static_cast<std::uint32_t>(v);
@@ -188,7 +188,7 @@ bool WriteMessageCells(ParameterImage& image, int k, const QStringList& valueCel
     return true;
 }
 
-bool PicturePathFromChosen(const QString& chosen, QString* rel, QString* errorMessage)
+bool picturePathFromChosen(const QString& chosen, QString* rel, QString* errorMessage)
 {
     const QString folder = QStringLiteral("Tessarom");
     const qsizetype at = chosen.indexOf(folder, 0, Qt::CaseSensitive);
@@ -208,18 +208,18 @@ bool PicturePathFromChosen(const QString& chosen, QString* rel, QString* errorMe
     return true;
 }
 
-bool WriteIconPicturePath(ParameterImage& image, int k, const QString& rel)
+bool writeIconPicturePath(ParameterImage& image, int k, const QString& rel)
 {
-    if (!EditableRecord(kIconMode, k) || rel.size() > editing::kMaxPicturePathLength)
+    if (!editableRecord(kIconMode, k) || rel.size() > editing::kMaxPicturePathLength)
         return false;
     image.setIconPicturePath(k, rel);
     return true;
 }
 
-bool WriteIconPlacement(ParameterImage& image, int k, std::uint32_t posX, std::uint32_t posY,
+bool writeIconPlacement(ParameterImage& image, int k, std::uint32_t posX, std::uint32_t posY,
                         std::uint32_t width, std::uint32_t height)
 {
-    if (!EditableRecord(kIconMode, k))
+    if (!editableRecord(kIconMode, k))
         return false;
     image.setIconXS(k, static_cast<std::uint16_t>(posX));
     image.setIconYS(k, static_cast<std::uint16_t>(posY));

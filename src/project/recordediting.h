@@ -37,19 +37,19 @@ constexpr const char* kPathTooLongMessage = "file path is too long!";
 
 // Cell text read like _wtoi: leading blanks, an optional sign, decimal digits up to the first
 // other character; no digits give 0. Values beyond int clamp to INT_MAX / INT_MIN.
-int ParseCellInt(const QString& text);
+int parseCellInt(const QString& text);
 
 // "%6d-" of number followed by description, as the record list shows an entry.
-QString RecordListEntryText(int number, const QString& description);
+QString recordListEntryText(int number, const QString& description);
 // How many entries the record list shows for a count.
-int RecordListLimit(int count);
+int recordListLimit(int count);
 
 // A description of at most 8 characters is accepted by "New Icon".
-bool DescriptionAccepted(const QString& description);
+bool descriptionAccepted(const QString& description);
 
 // "New Icon" offering number n: false with the table-full message when record n would lie
 // outside the table of the mode (icon 1024, message 512), or for a mode other than 0 and 1.
-bool NewRecordFits(int mode, int n, QString* message);
+bool newRecordFits(int mode, int n, QString* message);
 
 // The data part of adding: Number = n, Description cleared then written, the count set to
 // listEntries (the record list's entry count after the new entry). Nothing is written when n
@@ -68,11 +68,11 @@ bool DeleteRecord(ParameterImage& image, int mode, int k);
 
 // Whether record k of the mode's table may be edited: 1..1023 icons, 1..511 messages.
 // Record 0 is the table's header and is never written by an edit.
-bool EditableRecord(int mode, int k);
+bool editableRecord(int mode, int k);
 
 // The icon-mode position check, in unsigned 32-bit values without wrap-around:
 // X + width <= 1920 and Y + height <= 1080. A negative X or Y is a huge value and fails.
-bool IconPositionAccepted(int x, int y, std::uint32_t width, std::uint32_t height);
+bool iconPositionAccepted(int x, int y, std::uint32_t width, std::uint32_t height);
 
 enum class PositionEdit
 {
@@ -80,26 +80,26 @@ enum class PositionEdit
     OffScreen,   // check failed: log editing::kPositionLog, record unchanged
     NotEditable, // k is the header or outside the table: nothing written
 };
-PositionEdit WriteIconPosition(ParameterImage& image, int k, int x, int y, std::uint32_t width,
+PositionEdit writeIconPosition(ParameterImage& image, int k, int x, int y, std::uint32_t width,
                                std::uint32_t height);
 
 // Message-mode write-back of the 25 value cells (column 1, index = row). Rows 1..23: a value
 // of 65,536 or more is skipped, others stored as their low bits; row 1 TotalIcons (8 bits),
 // rows 2..21 Icons[0..19], row 22 nothing, row 23 TimerDuration. Rows 0 and 24 are never
 // read; missing rows are skipped. Returns false (nothing written) when k is not editable.
-bool WriteMessageCells(ParameterImage& image, int k, const QStringList& valueCells);
+bool writeMessageCells(ParameterImage& image, int k, const QStringList& valueCells);
 
 // The chosen picture's path relative to the "Tessarom" folder: the part after the first
 // case-sensitive "Tessarom". False with the message when there is none or when the rest has
 // 120 characters or more.
-bool PicturePathFromChosen(const QString& chosen, QString* rel, QString* errorMessage);
+bool picturePathFromChosen(const QString& chosen, QString* rel, QString* errorMessage);
 
 // Step 5 of a picture choice: PicturePath of icon k cleared, then rel written. False,
 // nothing written, when k is not editable or rel has 120 characters or more.
-bool WriteIconPicturePath(ParameterImage& image, int k, const QString& rel);
+bool writeIconPicturePath(ParameterImage& image, int k, const QString& rel);
 // Step 8 of a picture choice: XS, YS, PictureWidth, PictureHeight of icon k (low 16 bits).
 // False, nothing written, when k is not editable.
-bool WriteIconPlacement(ParameterImage& image, int k, std::uint32_t posX, std::uint32_t posY,
+bool writeIconPlacement(ParameterImage& image, int k, std::uint32_t posX, std::uint32_t posY,
                         std::uint32_t width, std::uint32_t height);
 
 } // namespace tessarom

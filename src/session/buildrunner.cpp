@@ -17,7 +17,7 @@
 
 namespace tessarom {
 
-QString BuildReportMessage(const FlashBuildResult& result, const QString& path,
+QString buildReportMessage(const FlashBuildResult& result, const QString& path,
                            std::uint32_t imageCrc32)
 {
     QString text = result.report;
@@ -30,7 +30,7 @@ QString BuildReportMessage(const FlashBuildResult& result, const QString& path,
                         .arg(result.notStored[i].reason);
         text += QStringLiteral("\n(all in the log)");
     }
-    return text + QStringLiteral("\nWritten to %1\nCRC-32 %2").arg(path, Crc32Text(imageCrc32));
+    return text + QStringLiteral("\nWritten to %1\nCRC-32 %2").arg(path, crc32Text(imageCrc32));
 }
 
 BuildRunner::BuildRunner(PictureWorkspace& workspace, ProjectDocument& document,
@@ -59,7 +59,7 @@ FlashBuildResult BuildRunner::build(const BuildIconObserver& shown)
     // which nobody sees change during the pass, show the last one once it has ended.
     QString lastPicture;
     FlashBuildResult result =
-        RunFlashBuild(m_workspace.ctx, m_workspace.descriptor, m_document.image(),
+        runFlashBuild(m_workspace.ctx, m_workspace.descriptor, m_document.image(),
                       m_document.rootDir(), [&](int n, const IconSelection& selection) {
                           m_cursor.setNumber(n);
                           m_device.sendSyncReport(m_cursor.number());
@@ -90,7 +90,7 @@ bool BuildRunner::writeOutput(const FlashBuildResult& result, const QString& pat
     guard.addOutput(QStringLiteral("the image"), path);
     guard.addInput(QStringLiteral("the project"), m_document.path());
     guard.addInput(QStringLiteral("the project's lock file"),
-                   ProjectLock::LockPathFor(m_document.path()));
+                   ProjectLock::lockPathFor(m_document.path()));
     for (const BuildInput& picture : result.inputs)
         guard.addInput(QStringLiteral("icon %1's picture").arg(picture.number), picture.path,
                        picture.file);
@@ -102,21 +102,21 @@ bool BuildRunner::writeOutput(const FlashBuildResult& result, const QString& pat
         return false;
     }
     QString error;
-    if (!WriteFlashOutput(*m_workspace.flash, result.finalAddr, path, &error)) {
+    if (!writeFlashOutput(*m_workspace.flash, result.finalAddr, path, &error)) {
         if (m_prompter)
             m_prompter->message(error);
         return false;
     }
     // Taken now: the next icon-mode selection stores its picture again and may move entries.
-    m_lastBuild = MakeBuildReport(m_document.image(), *m_workspace.flash, result, path);
+    m_lastBuild = makeBuildReport(m_document.image(), *m_workspace.flash, result, path);
     // The checksum of the image's bytes as a .bin holds them, also for a .hex. The box shows
     // only the CRC-32; the SHA-256 would cost more than the whole build.
-    m_lastBuild.imageCrc32 = Crc32BinForm(*m_workspace.flash, result.finalAddr, false);
-    if (!OutputShowsReport(OutputKindForPath(path)))
+    m_lastBuild.imageCrc32 = crc32BinForm(*m_workspace.flash, result.finalAddr, false);
+    if (!outputShowsReport(outputKindForPath(path)))
         return false;
     m_lastReport = result.report;
     return m_prompter &&
-           m_prompter->messageWithAction(BuildReportMessage(result, path, m_lastBuild.imageCrc32),
+           m_prompter->messageWithAction(buildReportMessage(result, path, m_lastBuild.imageCrc32),
                                          QStringLiteral("Flash map"));
 }
 

@@ -19,7 +19,7 @@ struct PictureWorkspace;
 
 // The text of the box after "GET BIN": the report line, the icons not stored (the first
 // five), the file written and the CRC-32 of its image.
-QString BuildReportMessage(const FlashBuildResult& result, const QString& path,
+QString buildReportMessage(const FlashBuildResult& result, const QString& path,
                            std::uint32_t imageCrc32);
 
 // "GET BIN": the pass over every icon of the document into the flash image, the file it

@@ -22,9 +22,9 @@ void DeviceSync::start(std::unique_ptr<HidBackend> backend, bool deviceEvents, P
                        QObject* mainWindow)
 {
     if (!backend)
-        backend = CreateHidrawBackend();
+        backend = createHidrawBackend();
     m_link = std::make_unique<DeviceLink>(std::move(backend), prompter, &m_log);
-    m_notifier = deviceEvents ? CreateUdevNotifier() : std::make_unique<DeviceNotifier>();
+    m_notifier = deviceEvents ? createUdevNotifier() : std::make_unique<DeviceNotifier>();
     connect(m_notifier.get(), &DeviceNotifier::deviceChange, this, &DeviceSync::onDeviceChange);
     m_link->openSequence(mainWindow);
 }

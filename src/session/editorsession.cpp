@@ -20,7 +20,7 @@ namespace {
 // A picture choice needs an icon to go to; record 0 is the table's header.
 constexpr const char* kNoIconMessage = "no icon is selected, please select an icon first";
 
-QString Num(int value)
+QString num(int value)
 {
     return QString::number(value);
 }
@@ -31,10 +31,10 @@ EditorSession::EditorSession(QObject* parent) : QObject(parent)
 {
     m_document.setLog(&m_log);
     m_document.setPlaceSource([this] { return std::pair<int, int>{mode(), current()}; });
-    connect(&m_document, &ProjectDocument::placeRestored, this, &EditorSession::RestorePlace);
+    connect(&m_document, &ProjectDocument::placeRestored, this, &EditorSession::restorePlace);
     connect(&m_cursor, &RecordCursor::iconMoved, this, [this](int icon, int x, int y) {
         const PictureDescriptor& d = m_workspace.descriptor;
-        LogOutsideScreen(icon, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
+        logOutsideScreen(icon, x, y, static_cast<int>(d.width), static_cast<int>(d.height),
                          m_workspace.view.frameWidth, m_workspace.view.frameHeight);
     });
     connect(&m_document, &ProjectDocument::rootDirEdited, this, [this](const QString& dir) {
@@ -45,7 +45,7 @@ EditorSession::EditorSession(QObject* parent) : QObject(parent)
     });
 }
 
-void EditorSession::RestorePlace(int atMode, int number)
+void EditorSession::restorePlace(int atMode, int number)
 {
     if (atMode != mode())
         OnMsgMode(atMode);
@@ -56,20 +56,20 @@ void EditorSession::RestorePlace(int atMode, int number)
     emit placeRestored(mode(), shown);
 }
 
-void EditorSession::BeginCellEdit()
+void EditorSession::beginCellEdit()
 {
     m_document.beginStep(mode() == kIconMode ? QStringLiteral("Edit icon %1").arg(current())
                                              : QStringLiteral("Edit message %1").arg(current()));
 }
 
-void EditorSession::EndCellEdit(bool keep)
+void EditorSession::endCellEdit(bool keep)
 {
     m_document.endStep(keep);
 }
 
 EditorSession::~EditorSession() = default;
 
-void EditorSession::SetPrompter(Prompter* prompter)
+void EditorSession::setPrompter(Prompter* prompter)
 {
     m_prompter = prompter;
     m_document.setPrompter(prompter);
@@ -77,7 +77,7 @@ void EditorSession::SetPrompter(Prompter* prompter)
     m_workspace.ctx.prompter = prompter;
 }
 
-void EditorSession::SetRepaintSink(RepaintSink* sink)
+void EditorSession::setRepaintSink(RepaintSink* sink)
 {
     m_workspace.ctx.repaint = sink;
 }
@@ -88,19 +88,19 @@ void EditorSession::Message(const QString& text) const
         m_prompter->message(text);
 }
 
-void EditorSession::OpenProfile(const QString& applicationName)
+void EditorSession::openProfile(const QString& applicationName)
 {
     m_profile = std::make_unique<ProfileStore>(applicationName);
 }
 
-void EditorSession::ResolveRootDirectory(const QString& executableDir, const QString& rootOverride,
+void EditorSession::resolveRootDirectory(const QString& executableDir, const QString& rootOverride,
                                          const QString& projectOverride)
 {
-    const ProjectLocation location = ResolveProjectLocation(executableDir);
+    const ProjectLocation location = resolveProjectLocation(executableDir);
     // An override is for this run only and never written.
     m_document.setInitialRootDir(!rootOverride.isEmpty()
                                      ? rootOverride
-                                     : ResolveRootDir(*m_profile, location.defaultRootDir));
+                                     : resolveRootDir(*m_profile, location.defaultRootDir));
     m_paramPath = projectOverride.isEmpty() ? location.paramPath : projectOverride;
     m_projectNamed = !projectOverride.isEmpty();
     if (projectOverride.isEmpty() && !location.logNote.isEmpty())
@@ -114,7 +114,7 @@ bool EditorSession::LoadParameterFile()
     return loaded;
 }
 
-bool EditorSession::OpenProject(const QString& path)
+bool EditorSession::openProject(const QString& path)
 {
     const QString before = m_document.path();
     const bool loaded = m_document.switchTo(path);
@@ -124,12 +124,12 @@ bool EditorSession::OpenProject(const QString& path)
     if (mode() != kIconMode)
         OnMsgMode(kIconMode);
     m_cursor.recordListReset();
-    StartAtFirstRecord();
+    startAtFirstRecord();
     emit projectChanged();
     return loaded;
 }
 
-ProjectDocument::SaveOutcome EditorSession::SaveAs(const QString& path)
+ProjectDocument::SaveOutcome EditorSession::saveAs(const QString& path)
 {
     const ProjectDocument::SaveOutcome outcome = m_document.saveAs(path);
     if (outcome == ProjectDocument::SaveOutcome::Saved) {
@@ -139,11 +139,11 @@ ProjectDocument::SaveOutcome EditorSession::SaveAs(const QString& path)
     return outcome;
 }
 
-bool EditorSession::RenameRecord(const QString& description)
+bool EditorSession::renameRecord(const QString& description)
 {
     if (!m_cursor.canRenameRecord())
         return false;
-    if (!DescriptionAccepted(description)) {
+    if (!descriptionAccepted(description)) {
         Message(QString::fromUtf8(editing::kDescriptionTooLongMessage));
         return false;
     }
@@ -153,19 +153,19 @@ bool EditorSession::RenameRecord(const QString& description)
     return true;
 }
 
-void EditorSession::NoteRecentProject()
+void EditorSession::noteRecentProject()
 {
     if (m_profile && !m_document.path().isEmpty())
         m_profile->addRecentProject(m_document.path());
 }
 
-void EditorSession::StartAtFirstRecord()
+void EditorSession::startAtFirstRecord()
 {
     m_cursor.setNumber(1);
     m_cursor.showEmptyIconRow();
 }
 
-void EditorSession::StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
+void EditorSession::startDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
                                     QObject* mainWindow)
 {
     m_device.start(std::move(backend), deviceEvents, m_prompter, mainWindow);
@@ -176,31 +176,31 @@ void EditorSession::OnSelChangeRecordList(int selectedIndex)
     m_playedMessage = 0; // the selection draws its own frame
     m_cursor.setNumber(selectedIndex + 1);
     if (mode() == kIconMode)
-        SelectIconRecord(current());
+        selectIconRecord(current());
     else if (mode() == kMessageMode)
-        SelectMessageRecord(current());
+        selectMessageRecord(current());
     m_device.sendSyncReport(current());
 }
 
-void EditorSession::SelectIconRecord(int n)
+void EditorSession::selectIconRecord(int n)
 {
     m_cursor.showIconRecord(n);
-    ShowIconPicture(n);
+    showIconPicture(n);
 }
 
-void EditorSession::ShowIconPicture(int n)
+void EditorSession::showIconPicture(int n)
 {
     m_workspace.view.composite = 0;
     m_lastIconSelection =
-        SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), n);
+        selectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), n);
     if (m_lastIconSelection.hasPicture) {
         if (m_lastIconSelection.result.status != DecodeStatus::Decoded)
-            LogUnshownPicture({m_lastIconSelection.fullPath, m_lastIconSelection.result});
+            logUnshownPicture({m_lastIconSelection.fullPath, m_lastIconSelection.result});
         emit previewRequested(m_lastIconSelection.fullPath);
     }
 }
 
-void EditorSession::LogUnshownPicture(const UnshownPicture& picture)
+void EditorSession::logUnshownPicture(const UnshownPicture& picture)
 {
     const QString reason = picture.result.reason.isEmpty()
                                ? QStringLiteral("not a picture the readers can decode")
@@ -208,7 +208,7 @@ void EditorSession::LogUnshownPicture(const UnshownPicture& picture)
     m_log.AppendLog(QStringLiteral("cannot show %1: %2\r\n").arg(picture.path, reason).toUtf8());
 }
 
-QStringList EditorSession::PicturesShown() const
+QStringList EditorSession::picturesShown() const
 {
     QStringList paths;
     const int message = m_playedMessage > 0 ? m_playedMessage : current();
@@ -220,7 +220,7 @@ QStringList EditorSession::PicturesShown() const
         const int total = std::min<int>(image().messageTotalIcons(message), layout::kMsgSlots);
         for (int k = 0; k < total; ++k) {
             const QString path =
-                IconPictureFullPath(image(), rootDir(), image().messageIcon(message, k));
+                iconPictureFullPath(image(), rootDir(), image().messageIcon(message, k));
             if (!path.isEmpty() && !paths.contains(path))
                 paths.append(path);
         }
@@ -228,49 +228,49 @@ QStringList EditorSession::PicturesShown() const
     return paths;
 }
 
-void EditorSession::ShowChangedPicture(const QString& path)
+void EditorSession::showChangedPicture(const QString& path)
 {
-    if (!PicturesShown().contains(path))
+    if (!picturesShown().contains(path))
         return;
     if (m_playedMessage > 0 || mode() == kMessageMode) {
         m_workspace.view.composite = 1;
         const int message = m_playedMessage > 0 ? m_playedMessage : current();
         for (const UnshownPicture& picture :
-             ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), message))
-            LogUnshownPicture(picture);
+             composeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), message))
+            logUnshownPicture(picture);
         return;
     }
-    ShowIconPicture(current());
+    showIconPicture(current());
 }
 
-void EditorSession::RedrawMessage()
+void EditorSession::redrawMessage()
 {
     if (mode() != kMessageMode)
         return;
     m_workspace.view.composite = 1;
-    ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
+    composeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
 }
 
-void EditorSession::ShowMessageFrame(int m)
+void EditorSession::showMessageFrame(int m)
 {
     m_playedMessage = m;
     m_workspace.view.composite = 1;
-    ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m);
+    composeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m);
 }
 
-void EditorSession::RedrawSelection()
+void EditorSession::redrawSelection()
 {
     m_playedMessage = 0;
     if (mode() == kMessageMode) {
         m_workspace.view.composite = 1;
-        ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
+        composeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
     } else if (mode() == kIconMode) {
         m_workspace.view.composite = 0;
-        SelectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
+        selectIconPicture(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), current());
     }
 }
 
-void EditorSession::ShowNoRecord()
+void EditorSession::showNoRecord()
 {
     m_playedMessage = 0;
     m_lastIconSelection = IconSelection{};
@@ -280,13 +280,13 @@ void EditorSession::ShowNoRecord()
     ClearFrame(m_workspace.ctx);
 }
 
-void EditorSession::SelectMessageRecord(int m)
+void EditorSession::selectMessageRecord(int m)
 {
     m_cursor.showMessageRecord(m);
     m_workspace.view.composite = 1;
     for (const UnshownPicture& picture :
-         ComposeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m))
-        LogUnshownPicture(picture);
+         composeMessage(m_workspace.ctx, m_workspace.descriptor, image(), rootDir(), m))
+        logUnshownPicture(picture);
 }
 
 void EditorSession::OnMsgMode(int mode)
@@ -295,7 +295,7 @@ void EditorSession::OnMsgMode(int mode)
     m_cursor.setMode(mode);
 }
 
-void EditorSession::LogOutsideScreen(int icon, int x, int y, int width, int height,
+void EditorSession::logOutsideScreen(int icon, int x, int y, int width, int height,
                                      std::uint32_t screenWidth, std::uint32_t screenHeight)
 {
     // Within 1920 x 1080 but past the current screen: stored, and said so.
@@ -349,11 +349,11 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
     // A cancelled dialog changes nothing: the icon keeps its path, position and size.
     if (!chosen)
         return 1;
-    if (!EditableRecord(kIconMode, k)) {
+    if (!editableRecord(kIconMode, k)) {
         Message(QString::fromUtf8(kNoIconMessage));
         return 0;
     }
-    const PictureChoice choice = ChoosePicturePath(path, rootDir());
+    const PictureChoice choice = choosePicturePath(path, rootDir());
     if (!choice.accepted) {
         Message(choice.error);
         return 0;
@@ -361,8 +361,8 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
     m_document.beginStep(QStringLiteral("Choose picture of icon %1").arg(k));
     {
         if (!choice.suggestedRoot.isEmpty() &&
-            Ask(PictureNotUnderRootQuestion(rootDir(), choice.suggestedRoot)))
-            SetRootDir(choice.suggestedRoot);
+            Ask(pictureNotUnderRootQuestion(rootDir(), choice.suggestedRoot)))
+            setRootDir(choice.suggestedRoot);
         m_document.setIconPicturePath(k, choice.rel);
 
         LcdViewState& view = m_workspace.view;
@@ -377,14 +377,14 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
                               image().iconPictureHeight(k)};
         for (int i = 0; i < 4; ++i)
             m_cursor.setCellText(m_cursor.clickRow(), m_cursor.clickColumn() + 1 + i,
-                                 Num(fields[i]));
+                                 num(fields[i]));
         emit previewRequested(path);
     }
     m_document.endStep();
     return 1;
 }
 
-int EditorSession::NewRecordNumber()
+int EditorSession::newRecordNumber()
 {
     if (mode() != kIconMode && mode() != kMessageMode) {
         Message(QString::fromUtf8(editing::kNoModeMessage));
@@ -397,12 +397,12 @@ bool EditorSession::OnNewRecord(int number, const QString& description)
 {
     // The dialog offers up to 2048; the tables end at icon 1023 and message 511.
     QString full;
-    if (!NewRecordFits(mode(), number, &full)) {
+    if (!newRecordFits(mode(), number, &full)) {
         Message(full);
         return false;
     }
     m_cursor.setNumber(number);
-    if (!DescriptionAccepted(description)) {
+    if (!descriptionAccepted(description)) {
         Message(QString::fromUtf8(editing::kDescriptionTooLongMessage));
         return false;
     }
@@ -423,13 +423,13 @@ bool EditorSession::OnNewRecord(int number, const QString& description)
     return true;
 }
 
-int EditorSession::AddDroppedPictures(const QStringList& paths)
+int EditorSession::addDroppedPictures(const QStringList& paths)
 {
     if (mode() != kIconMode)
         return 0;
     std::vector<std::pair<QString, QString>> accepted; // description, PicturePath
     for (const QString& path : paths) {
-        const PictureChoice choice = ChoosePicturePath(path, rootDir());
+        const PictureChoice choice = choosePicturePath(path, rootDir());
         if (!choice.accepted) {
             Message(choice.error);
             continue;
@@ -449,7 +449,7 @@ int EditorSession::AddDroppedPictures(const QStringList& paths)
         for (const auto& [description, rel] : accepted) {
             const int number = m_cursor.recordListCount() + 1;
             QString full;
-            if (!NewRecordFits(kIconMode, number, &full)) {
+            if (!newRecordFits(kIconMode, number, &full)) {
                 Message(full);
                 break;
             }
@@ -479,7 +479,7 @@ bool EditorSession::OnDeleteRecord()
     return true;
 }
 
-void EditorSession::SetRootDir(const QString& dir)
+void EditorSession::setRootDir(const QString& dir)
 {
     m_document.setRootDir(dir);
     m_cursor.recordListReset();
@@ -489,10 +489,10 @@ void EditorSession::OnBrowseRootDir(const QString& dir)
 {
     if (dir.isEmpty())
         return;
-    SetRootDir(dir);
+    setRootDir(dir);
 }
 
-void EditorSession::ReloadRowPicture(int row)
+void EditorSession::reloadRowPicture(int row)
 {
     if (row < 0 || row >= m_cursor.rowCount())
         return;

@@ -44,24 +44,24 @@ public:
     EditorSession& operator=(const EditorSession&) = delete;
 
     // Where the messages the user must see go; null shows nothing.
-    void SetPrompter(Prompter* prompter);
+    void setPrompter(Prompter* prompter);
     Prompter* prompter() const { return m_prompter; }
     // The LCD surface that paints the frame; null while there is none.
-    void SetRepaintSink(RepaintSink* sink);
+    void setRepaintSink(RepaintSink* sink);
     // A new LCD surface starts from a fresh view of the frame.
-    void ResetView() { m_workspace.view = LcdViewState{}; }
+    void resetView() { m_workspace.view = LcdViewState{}; }
     LcdFrame lcdFrame() { return {*m_workspace.buffers, m_workspace.view}; }
 
     // Start-up, in this order.
-    void OpenProfile(const QString& applicationName);
+    void openProfile(const QString& applicationName);
     // rootOverride (this run only) and projectOverride win over the profile and the
     // project location rule; a fallback of that rule is noted in the log.
-    void ResolveRootDirectory(const QString& executableDir, const QString& rootOverride,
+    void resolveRootDirectory(const QString& executableDir, const QString& rootOverride,
                               const QString& projectOverride);
     bool LoadParameterFile();
     // Record 1 is current and the icon view shows one empty row; nothing is loaded.
-    void StartAtFirstRecord();
-    void StartDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
+    void startAtFirstRecord();
+    void startDeviceLink(std::unique_ptr<HidBackend> backend, bool deviceEvents,
                          QObject* mainWindow);
 
     // The parts.
@@ -77,14 +77,14 @@ public:
     // File > Open, New and Open Recent: another project in this window (see
     // ProjectDocument::switchTo), shown from record 1 of the icon mode. True when path is
     // open afterwards.
-    bool OpenProject(const QString& path);
+    bool openProject(const QString& path);
     // File > Save As (see ProjectDocument::saveAs).
-    ProjectDocument::SaveOutcome SaveAs(const QString& path);
+    ProjectDocument::SaveOutcome saveAs(const QString& path);
     // Rename: the current record's description, as one step; false with the message when
     // it is too long or no record is selected.
-    bool RenameRecord(const QString& description);
+    bool renameRecord(const QString& description);
     // The project open now goes first in File > Open Recent.
-    void NoteRecentProject();
+    void noteRecentProject();
 
     const LogModel& log() const { return m_log; }
     void appendLog(const QByteArray& utf8) { m_log.AppendLog(utf8); }
@@ -103,15 +103,15 @@ public:
     // The picture files the LCD and the preview show now: the selected icon's, those of the
     // icons the selected message shows, or while the messages play those of the message on
     // the LCD.
-    QStringList PicturesShown() const;
+    QStringList picturesShown() const;
     // path, one of them, was changed on disk: it is decoded again and the LCD and the preview
     // show it; the project and the cells stay as they are.
-    void ShowChangedPicture(const QString& path);
+    void showChangedPicture(const QString& path);
 
     // One opening of a cell editor is one step: Begin when it opens, End when it closes;
     // keep false (Escape) puts back the record as it was when the editor opened.
-    void BeginCellEdit();
-    void EndCellEdit(bool keep);
+    void beginCellEdit();
+    void endCellEdit(bool keep);
 
     // The selection operation: selectedIndex is the record list's selected entry (-1: none).
     void OnSelChangeRecordList(int selectedIndex);
@@ -121,33 +121,33 @@ public:
     void OnCellEdited();
     // Message mode: the current message composed again on the LCD from its slots as they are
     // now (after an edit of its cells); the cells themselves are left alone.
-    void RedrawMessage();
+    void redrawMessage();
     // The LCD frame of message m as selecting it composes it, the selection left alone (for
     // playing the messages in turn): the LCD shows m until the playing ends.
-    void ShowMessageFrame(int m);
+    void showMessageFrame(int m);
     // The messages have stopped playing: the LCD belongs to the selection again.
-    void EndMessageFrames() { m_playedMessage = 0; }
+    void endMessageFrames() { m_playedMessage = 0; }
     int playedMessage() const { return m_playedMessage; }
     // The LCD frame of the current selection again, in the current mode.
-    void RedrawSelection();
+    void redrawSelection();
     // No record is selected: the LCD shows an empty frame.
-    void ShowNoRecord();
+    void showNoRecord();
     // chosen false: the file dialog was cancelled. 1 when the tail ran, 0 when refused.
     int OnPictureChosen(bool chosen, const QString& path);
     // The number "New Icon" offers, or 0 after the no-mode message.
-    int NewRecordNumber();
+    int newRecordNumber();
     // "New Icon" after the record editor's OK; true when the record was added.
     bool OnNewRecord(int number, const QString& description);
     // Picture files dropped on the icon list: each becomes a new icon at 0, 0 named after
     // its file (cut to 8 characters), its path stored as a chosen picture's; one step of the
     // history for all. Icon mode only. Returns the number of the last icon added, 0 if none.
-    int AddDroppedPictures(const QStringList& paths);
+    int addDroppedPictures(const QStringList& paths);
     // "Delete"; true when a record went.
     bool OnDeleteRecord();
     // The root directory chosen with "...": kept for the run and written to the profile.
     void OnBrowseRootDir(const QString& dir);
     // Loads the picture named in column 0 of row again (the list view's Up and Down keys).
-    void ReloadRowPicture(int row);
+    void reloadRowPicture(int row);
 
 signals:
     // Another project is open (Open, New, Save As): its path is document().path().
@@ -158,25 +158,25 @@ signals:
 
 private:
     // "cannot show <path>: <reason>" in the log, for a picture a selection could not draw.
-    void LogUnshownPicture(const UnshownPicture& picture);
-    void LogOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
+    void logUnshownPicture(const UnshownPicture& picture);
+    void logOutsideScreen(int icon, int x, int y, int width, int height, std::uint32_t screenWidth,
                           std::uint32_t screenHeight);
-    void SetRootDir(const QString& dir);
-    void RestorePlace(int mode, int number);
+    void setRootDir(const QString& dir);
+    void restorePlace(int mode, int number);
     const ParameterImage& image() const { return m_document.image(); }
     const QString& rootDir() const { return m_document.rootDir(); }
     int mode() const { return m_cursor.mode(); }
     std::uint16_t current() const { return m_cursor.number(); }
-    void SelectIconRecord(int n);
+    void selectIconRecord(int n);
     // Icon n's picture on the LCD and in the preview; a picture that cannot be shown is logged.
-    void ShowIconPicture(int n);
-    void SelectMessageRecord(int m);
+    void showIconPicture(int n);
+    void selectMessageRecord(int m);
     void Message(const QString& text) const;
     // The prompter messages and questions go to: the stand-in while none is set.
-    Prompter& Prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
+    Prompter& prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
     bool Ask(const QString& question)
     {
-        return Prompts().question(question, QStringLiteral("TESSAROM"));
+        return prompts().question(question, QStringLiteral("TESSAROM"));
     }
 
     Prompter* m_prompter = nullptr;

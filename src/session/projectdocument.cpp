@@ -66,7 +66,7 @@ bool ProjectDocument::openReadOnly(const QString& path, QString* error)
     m_recovery.close();
     m_file.reset();
     m_history.clear();
-    if (!ReadParameterImage(path, *m_image, error))
+    if (!readParameterImage(path, *m_image, error))
         return false;
     m_fileContent = std::make_unique<ParameterImage::Bytes>(m_image->bytes());
     updateModified();
@@ -128,7 +128,7 @@ void ProjectDocument::onFileChangedElsewhere()
 bool ProjectDocument::reloadFromFile(QString* error)
 {
     ParameterImage fresh;
-    if (!ReadParameterImage(m_path, fresh, error))
+    if (!readParameterImage(m_path, fresh, error))
         return false;
     m_image->bytes() = fresh.bytes();
     // The history was about the content that is gone.
@@ -257,28 +257,28 @@ PositionEdit ProjectDocument::setIconPosition(int icon, int x, int y, std::uint3
                                               std::uint32_t height)
 {
     return edit(QStringLiteral("Edit icon %1").arg(icon), [&](ParameterImage& image) {
-        return WriteIconPosition(image, icon, x, y, width, height);
+        return writeIconPosition(image, icon, x, y, width, height);
     });
 }
 
 bool ProjectDocument::setIconPicturePath(int icon, const QString& rel)
 {
     return edit(QStringLiteral("Choose picture of icon %1").arg(icon),
-                [&](ParameterImage& image) { return WriteIconPicturePath(image, icon, rel); });
+                [&](ParameterImage& image) { return writeIconPicturePath(image, icon, rel); });
 }
 
 bool ProjectDocument::setIconPlacement(int icon, std::uint32_t x, std::uint32_t y,
                                        std::uint32_t width, std::uint32_t height)
 {
     return edit(QStringLiteral("Edit icon %1").arg(icon), [&](ParameterImage& image) {
-        return WriteIconPlacement(image, icon, x, y, width, height);
+        return writeIconPlacement(image, icon, x, y, width, height);
     });
 }
 
 bool ProjectDocument::setMessageCells(int message, const QStringList& valueCells)
 {
     return edit(QStringLiteral("Edit message %1").arg(message), [&](ParameterImage& image) {
-        return WriteMessageCells(image, message, valueCells);
+        return writeMessageCells(image, message, valueCells);
     });
 }
 
@@ -303,7 +303,7 @@ bool ProjectDocument::addMessage(int number, const QString& description, int ent
 bool ProjectDocument::deleteRecord(int mode, int k)
 {
     const bool icons = mode == kIconMode;
-    const int deleted = icons ? IconRecordDeletedBy(*m_image, k) : k;
+    const int deleted = icons ? iconRecordDeletedBy(*m_image, k) : k;
     return edit(icons ? QStringLiteral("Delete icon %1").arg(deleted)
                       : QStringLiteral("Delete message %1").arg(deleted),
                 [&](ParameterImage& image) {
@@ -311,14 +311,14 @@ bool ProjectDocument::deleteRecord(int mode, int k)
                     if (!DeleteRecord(image, mode, k))
                         return false;
                     if (icons)
-                        RenumberIconReferences(image, deleted, lastMoved);
+                        renumberIconReferences(image, deleted, lastMoved);
                     return true;
                 });
 }
 
 bool ProjectDocument::setDescription(int mode, int k, const QString& description)
 {
-    if (!DescriptionAccepted(description) || !EditableRecord(mode, k))
+    if (!descriptionAccepted(description) || !editableRecord(mode, k))
         return false;
     const bool icons = mode == kIconMode;
     return edit(icons ? QStringLiteral("Rename icon %1").arg(k)
@@ -356,7 +356,7 @@ ProjectDocument::SaveOutcome ProjectDocument::saveAs(const QString& path)
     // over from here, and nobody reads the new file before it is whole.
     if (!m_file)
         m_file = std::make_unique<ParameterFile>(prompts(), m_log);
-    if (!m_file->SaveParameterFileAs(target, *m_image))
+    if (!m_file->saveParameterFileAs(target, *m_image))
         return SaveOutcome::Failed;
     m_guard.close(); // it followed the lock the file object has let go
     m_recovery.close();
@@ -394,7 +394,7 @@ bool ProjectDocument::reload()
         return false;
     const auto fresh = std::make_unique<ParameterImage>();
     QString error;
-    if (!ReadParameterImage(m_path, *fresh, &error)) {
+    if (!readParameterImage(m_path, *fresh, &error)) {
         prompts().message(error);
         return false;
     }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMessageRows = editing::kMessageRows;
 
-QString Num(int value)
+QString num(int value)
 {
     return QString::number(value);
 }
@@ -34,7 +34,7 @@ void RecordCursor::setMode(int mode)
     } else if (mode == kMessageMode) {
         m_cells.reset(kMessageRows, kMessageColumns);
         for (int row = 0; row < kMessageRows; ++row)
-            m_cells.setText(row, 0, Num(row));
+            m_cells.setText(row, 0, num(row));
     }
     emit cellsReset();
     emit recordListChanged();
@@ -51,11 +51,11 @@ void RecordCursor::showIconRecord(int n)
     const ParameterImage& image = m_document.image();
     m_cells.reset(1, kIconColumns);
     if (!image.iconPicturePath(n).isEmpty()) {
-        m_cells.setText(0, 0, FullPicturePath(m_document.rootDir(), image.iconPicturePath(n)));
-        m_cells.setText(0, 1, Num(image.iconXS(n)));
-        m_cells.setText(0, 2, Num(image.iconYS(n)));
-        m_cells.setText(0, 3, Num(image.iconPictureWidth(n)));
-        m_cells.setText(0, 4, Num(image.iconPictureHeight(n)));
+        m_cells.setText(0, 0, fullPicturePath(m_document.rootDir(), image.iconPicturePath(n)));
+        m_cells.setText(0, 1, num(image.iconXS(n)));
+        m_cells.setText(0, 2, num(image.iconYS(n)));
+        m_cells.setText(0, 3, num(image.iconPictureWidth(n)));
+        m_cells.setText(0, 4, num(image.iconPictureHeight(n)));
     }
     emit cellsReset();
 }
@@ -65,22 +65,22 @@ void RecordCursor::showMessageRecord(int m)
     const ParameterImage& image = m_document.image();
     m_cells.reset(kMessageRows, kMessageColumns);
     for (int row = 0; row < kMessageRows; ++row)
-        m_cells.setText(row, 0, Num(row));
-    m_cells.setText(0, 1, Num(image.messageNumber(m)));
+        m_cells.setText(row, 0, num(row));
+    m_cells.setText(0, 1, num(image.messageNumber(m)));
     m_cells.setText(0, 2, QStringLiteral("Message Number"));
-    m_cells.setText(1, 1, Num(image.messageTotalIcons(m)));
+    m_cells.setText(1, 1, num(image.messageTotalIcons(m)));
     m_cells.setText(1, 2, QStringLiteral("Total Icons"));
     for (int k = 0; k <= 20; ++k) {
         // Slot 20 is the two bytes after the slots: the next record's Number (none after 511).
         const int value = k < static_cast<int>(layout::kMsgSlots) ? image.messageIcon(m, k)
                           : ParameterImage::isMessage(m + 1)      ? image.messageNumber(m + 1)
                                                                   : 0;
-        m_cells.setText(2 + k, 1, Num(value));
+        m_cells.setText(2 + k, 1, num(value));
         m_cells.setText(2 + k, 2, QStringLiteral("Icon[%1]").arg(k));
     }
-    m_cells.setText(23, 1, Num(image.messageTimerDuration(m)));
+    m_cells.setText(23, 1, num(image.messageTimerDuration(m)));
     m_cells.setText(23, 2, QStringLiteral("Timer Duration"));
-    m_cells.setText(24, 1, Num(image.messageSimpleCheckSum(m)));
+    m_cells.setText(24, 1, num(image.messageSimpleCheckSum(m)));
     m_cells.setText(24, 2, QStringLiteral("Simple CheckSum"));
     emit cellsReset();
 }
@@ -126,8 +126,8 @@ PositionEdit RecordCursor::writeRecord()
 {
     const int k = m_number;
     if (m_mode == kIconMode) {
-        const int x = ParseCellInt(m_cells.text(0, 1));
-        const int y = ParseCellInt(m_cells.text(0, 2));
+        const int x = parseCellInt(m_cells.text(0, 1));
+        const int y = parseCellInt(m_cells.text(0, 2));
         const ParameterImage& image = m_document.image();
         const bool moved =
             ParameterImage::isIcon(k) && (image.iconXS(k) != x || image.iconYS(k) != y);
@@ -149,7 +149,7 @@ PositionEdit RecordCursor::writeRecord()
 int RecordCursor::recordListCount() const
 {
     const ParameterImage& image = m_document.image();
-    return RecordListLimit(m_mode == kIconMode ? image.IconCount() : image.MessageCount());
+    return recordListLimit(m_mode == kIconMode ? image.IconCount() : image.MessageCount());
 }
 
 QStringList RecordCursor::recordListEntries() const
@@ -161,13 +161,13 @@ QStringList RecordCursor::recordListEntries() const
     entries.reserve(count);
     for (int i = 1; i <= count; ++i)
         entries.append(
-            RecordListEntryText(i, icons ? image.iconDescription(i) : image.messageDescription(i)));
+            recordListEntryText(i, icons ? image.iconDescription(i) : image.messageDescription(i)));
     return entries;
 }
 
 bool RecordCursor::canRenameRecord() const
 {
-    return (m_mode == kIconMode || m_mode == kMessageMode) && EditableRecord(m_mode, m_number) &&
+    return (m_mode == kIconMode || m_mode == kMessageMode) && editableRecord(m_mode, m_number) &&
            m_number <= recordListCount();
 }
 
@@ -184,7 +184,7 @@ bool RecordCursor::canDeleteRecord() const
 {
     const ParameterImage& image = m_document.image();
     if (m_mode == kIconMode)
-        return IconRecordDeletedBy(image, m_number) != 0;
+        return iconRecordDeletedBy(image, m_number) != 0;
     return m_mode == kMessageMode && m_number != 0 && image.MessageCount() != 0;
 }
 
@@ -194,10 +194,10 @@ QString RecordCursor::deleteQuestion() const
     const int k = m_number;
     if (m_mode == kMessageMode)
         return QStringLiteral("Delete message %1 \"%2\"?").arg(k).arg(image.messageDescription(k));
-    const int deleted = IconRecordDeletedBy(image, k);
+    const int deleted = iconRecordDeletedBy(image, k);
     QString text =
         QStringLiteral("Delete icon %1 \"%2\"?").arg(deleted).arg(image.iconDescription(deleted));
-    const std::vector<int> messages = MessagesShowingIcon(image, deleted);
+    const std::vector<int> messages = messagesShowingIcon(image, deleted);
     if (!messages.empty()) {
         QStringList names;
         for (const int m : messages)

@@ -20,7 +20,7 @@ namespace {
 
 constexpr auto kFileSize = static_cast<qint64>(layout::kFileSize);
 
-QString AbsoluteProjectPath(const QString& projectPath)
+QString absoluteProjectPath(const QString& projectPath)
 {
     const QFileInfo info(projectPath);
     const QString canonical = info.canonicalFilePath();
@@ -28,18 +28,18 @@ QString AbsoluteProjectPath(const QString& projectPath)
 }
 
 // The folder is this user's own, and not a link to somewhere else.
-bool FolderIsOwn(const QString& folder, QString* error)
+bool folderIsOwn(const QString& folder, QString* error)
 {
     struct stat st
     {
     };
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) {
-        *error = QStringLiteral("%1: %2").arg(folder, SystemReason(errno));
+        *error = QStringLiteral("%1: %2").arg(folder, systemReason(errno));
         return false;
     }
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
         *error = QStringLiteral("%1: is not a folder (a link or %2)")
-                     .arg(folder, FileKindName(st.st_mode));
+                     .arg(folder, fileKindName(st.st_mode));
         return false;
     }
     if (st.st_uid != ::geteuid()) {
@@ -49,7 +49,7 @@ bool FolderIsOwn(const QString& folder, QString* error)
     return true;
 }
 
-QDateTime ModificationTime(const QString& path)
+QDateTime modificationTime(const QString& path)
 {
     struct stat st
     {
@@ -63,8 +63,8 @@ QDateTime ModificationTime(const QString& path)
 } // namespace
 
 RecoveryFile::RecoveryFile(const QString& projectPath, const QString& folder)
-    : m_projectPath(AbsoluteProjectPath(projectPath)),
-      m_folder(folder.isEmpty() ? DefaultFolder() : folder)
+    : m_projectPath(absoluteProjectPath(projectPath)),
+      m_folder(folder.isEmpty() ? defaultFolder() : folder)
 {
     const QByteArray hash =
         QCryptographicHash::hash(m_projectPath.toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -79,7 +79,7 @@ RecoveryFile::RecoveryFile(const QString& projectPath, const QString& folder)
     m_path = m_folder + QLatin1Char('/') + m_stem + QStringLiteral(".pa");
 }
 
-QString RecoveryFile::DefaultFolder()
+QString RecoveryFile::defaultFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     // The base directory rules: a relative path is to be ignored.
@@ -97,7 +97,7 @@ bool RecoveryFile::write(const ParameterImage& image, QString* error) const
         }
         ::chmod(QFile::encodeName(m_folder).constData(), 0700);
     }
-    if (!FolderIsOwn(m_folder, error))
+    if (!folderIsOwn(m_folder, error))
         return false;
     OutputFile::Options options;
     options.dashIsStdout = false;
@@ -124,12 +124,12 @@ std::vector<RecoveryFile::Pending> RecoveryFile::pending(QStringList* problems) 
     QString error;
     if (!QFileInfo::exists(m_folder))
         return found;
-    if (!FolderIsOwn(m_folder, &error)) {
+    if (!folderIsOwn(m_folder, &error)) {
         if (problems)
             problems->append(error);
         return found;
     }
-    const QDateTime project = ModificationTime(m_projectPath);
+    const QDateTime project = modificationTime(m_projectPath);
     const QStringList names =
         QDir(m_folder).entryList({m_stem + QStringLiteral(".pa"), m_stem + QStringLiteral(".*.pa")},
                                  QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
@@ -141,7 +141,7 @@ std::vector<RecoveryFile::Pending> RecoveryFile::pending(QStringList* problems) 
                 problems->append(error);
             continue;
         }
-        const QDateTime time = ModificationTime(path);
+        const QDateTime time = modificationTime(path);
         if (project.isValid() && time <= project)
             continue; // saved since: nothing to recover
         found.push_back({path, time});
@@ -155,7 +155,7 @@ QString RecoveryFile::putOff(const QString& path, QString* error) const
 {
     if (path != m_path)
         return path; // put off already
-    const QString stamp = ModificationTime(path).toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    const QString stamp = modificationTime(path).toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     const QByteArray from = QFile::encodeName(path);
     // No copy put off earlier is replaced: link() fails where the name is taken, and the
     // next name is tried.
@@ -168,7 +168,7 @@ QString RecoveryFile::putOff(const QString& path, QString* error) const
             return target;
         }
         if (errno != EEXIST) {
-            *error = QStringLiteral("%1: %2").arg(target, SystemReason(errno));
+            *error = QStringLiteral("%1: %2").arg(target, systemReason(errno));
             return {};
         }
     }
@@ -186,7 +186,7 @@ bool RecoveryFile::Read(const QString& path, ParameterImage& image, QString* err
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return fail(errno == ELOOP ? QStringLiteral("is a symbolic link; not followed")
-                                   : SystemReason(errno));
+                                   : systemReason(errno));
     struct stat st
     {
     };
@@ -195,9 +195,9 @@ bool RecoveryFile::Read(const QString& path, ParameterImage& image, QString* err
         return fail(reason);
     };
     if (::fstat(fd, &st) != 0)
-        return closeAndFail(SystemReason(errno));
+        return closeAndFail(systemReason(errno));
     if (!S_ISREG(st.st_mode))
-        return closeAndFail(QStringLiteral("is %1, not a file").arg(FileKindName(st.st_mode)));
+        return closeAndFail(QStringLiteral("is %1, not a file").arg(fileKindName(st.st_mode)));
     if (st.st_uid != ::geteuid())
         return closeAndFail(QStringLiteral("belongs to another user"));
     if ((st.st_mode & 07777) != 0600)
@@ -212,7 +212,7 @@ bool RecoveryFile::Read(const QString& path, ParameterImage& image, QString* err
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return closeAndFail(SystemReason(errno));
+            return closeAndFail(systemReason(errno));
         if (n == 0)
             return closeAndFail(QStringLiteral("ends early"));
         done += static_cast<std::size_t>(n);

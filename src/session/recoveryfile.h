@@ -20,10 +20,10 @@ namespace tessarom {
 class RecoveryFile
 {
 public:
-    // folder empty: DefaultFolder().
+    // folder empty: defaultFolder().
     explicit RecoveryFile(const QString& projectPath, const QString& folder = {});
 
-    static QString DefaultFolder();
+    static QString defaultFolder();
 
     const QString& projectPath() const { return m_projectPath; }
     const QString& folder() const { return m_folder; }

@@ -8,7 +8,7 @@ namespace tessarom {
 
 namespace {
 
-QIcon BuiltInIcon()
+QIcon builtInIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) {
@@ -25,10 +25,10 @@ QIcon BuiltInIcon()
 
 } // namespace
 
-QIcon ApplicationIcon()
+QIcon applicationIcon()
 {
     const QString id = QString::fromLatin1(kDesktopId);
-    return QIcon::hasThemeIcon(id) ? QIcon::fromTheme(id) : BuiltInIcon();
+    return QIcon::hasThemeIcon(id) ? QIcon::fromTheme(id) : builtInIcon();
 }
 
 } // namespace tessarom

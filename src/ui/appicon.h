@@ -10,6 +10,6 @@ inline constexpr const char* kDesktopId = "io.github.tessarom.Tessarom";
 
 // The application's icon: the icon theme's when installed, else the one built into the
 // program, so a run from the build folder has it too.
-QIcon ApplicationIcon();
+QIcon applicationIcon();
 
 } // namespace tessarom

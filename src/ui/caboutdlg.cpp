@@ -13,16 +13,16 @@ namespace tessarom {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(ControlName(ids::kDialogAbout));
+    setObjectName(controlName(ids::kDialogAbout));
     setWindowTitle(QString::fromUtf8("关于 TESSAROM"));
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
-    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
+    icon->setPixmap(applicationIcon().pixmap(32, 32));
     auto* text = new QLabel(QString::fromUtf8("TESSAROM，1.1 版"), this);
     text->setObjectName(QStringLiteral("aboutText"));
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
-    ok->setObjectName(ControlName(ids::kOk));
+    ok->setObjectName(controlName(ids::kOk));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -45,7 +45,7 @@ bool CellTextEditor::event(QEvent* event)
 {
     if (IsInputEvent(event->type()) && m_owner)
         QCoreApplication::postEvent(m_owner, new PostedMessageEvent(kWmCellEdited, 0, 0));
-    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<const QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<const QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -60,7 +60,7 @@ bool CellTextEditor::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
-bool CellTextEditor::HandleKey(const QKeyEvent* key)
+bool CellTextEditor::handleKey(const QKeyEvent* key)
 {
     if (m_ended)
         return false;
@@ -79,10 +79,10 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
             return false;
         EndEdit(true, true);
         if (ctrl) {
-            if (m_view.IsEditableCell(row, column))
-                m_view.PostEditCell(row + 1 < rows ? row + 1 : 0, column);
+            if (m_view.isEditableCell(row, column))
+                m_view.postEditCell(row + 1 < rows ? row + 1 : 0, column);
         } else {
-            m_view.PostNextEditableCell(row, column, shift);
+            m_view.postNextEditableCell(row, column, shift);
         }
         m_view.ClearListSelection();
         return true;
@@ -95,8 +95,8 @@ bool CellTextEditor::HandleKey(const QKeyEvent* key)
             ++next;
         // The cell keeps its text; the editor opens on the next cell with that one's.
         EndEdit(false, true);
-        if (m_view.IsEditableCell(next, column)) {
-            m_view.PostEditCell(next, column);
+        if (m_view.isEditableCell(next, column)) {
+            m_view.postEditCell(next, column);
             m_view.ClearListSelection();
         }
         return true;

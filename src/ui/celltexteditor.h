@@ -34,7 +34,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool HandleKey(const QKeyEvent* key);
+    bool handleKey(const QKeyEvent* key);
 
     // The delegate may go before its editors when a view is torn down.
     QPointer<CellTextDelegate> m_delegate;

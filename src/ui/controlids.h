@@ -6,7 +6,7 @@
 namespace tessarom {
 
 // Dialog resources and the control ids inside them. Every widget's objectName is
-// ControlName(id), so tests and the editors find controls by their ids.
+// controlName(id), so tests and the editors find controls by their ids.
 namespace ids {
 constexpr int kDialogAbout = 100;
 constexpr int kDialogMain = 102;
@@ -50,7 +50,7 @@ constexpr int kDescriptionEdit = 1016;
 } // namespace ids
 
 // "id<number>", e.g. "id1003": the objectName of the control with that id.
-inline QString ControlName(int id)
+inline QString controlName(int id)
 {
     return QStringLiteral("id") + QString::number(id);
 }

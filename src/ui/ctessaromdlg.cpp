@@ -36,10 +36,10 @@ namespace tessarom {
 
 namespace {
 
-QPushButton* CommandButton(const char* caption, int id, QWidget* parent)
+QPushButton* commandButton(const char* caption, int id, QWidget* parent)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(ControlName(id));
+    button->setObjectName(controlName(id));
     // Enter must never trigger a command by itself.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -50,7 +50,7 @@ QPushButton* CommandButton(const char* caption, int id, QWidget* parent)
 QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
 {
     auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(ControlName(id));
+    box->setObjectName(controlName(id));
     return box;
 }
 
@@ -62,7 +62,7 @@ CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_options(std::move(options))
 {
-    setObjectName(ControlName(ids::kDialogMain));
+    setObjectName(controlName(ids::kDialogMain));
     setWindowTitle(QStringLiteral("TESSAROM V1.01"));
     if (m_options.prompter) {
         m_prompter = m_options.prompter;
@@ -76,37 +76,37 @@ CTESSAROMDlg::CTESSAROMDlg(MainWindowOptions options, QWidget* parent)
         m_ownSession = std::make_unique<EditorSession>();
         m_session = m_ownSession.get();
     }
-    m_session->SetPrompter(m_prompter);
-    ConnectPlayback();
-    BuildControls();
-    ConnectControls();
-    ConnectSession();
+    m_session->setPrompter(m_prompter);
+    connectPlayback();
+    buildControls();
+    connectControls();
+    connectSession();
     OnInitDialog();
 }
 
-void CTESSAROMDlg::BuildControls()
+void CTESSAROMDlg::buildControls()
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 6, 10, 10);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
-    grid->addWidget(BuildPreviewArea(), 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(BuildRootRow(), 1, 0);
+    grid->addWidget(buildPreviewArea(), 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(buildRootRow(), 1, 0);
     // The bar that tells of a change made elsewhere sits right above the lists.
     auto* lists = new QWidget(this);
     auto* listsLayout = new QVBoxLayout(lists);
     listsLayout->setContentsMargins(0, 0, 0, 0);
     listsLayout->setSpacing(4);
-    listsLayout->addWidget(BuildChangedElsewhereBar());
-    listsLayout->addWidget(BuildListView(), 1);
+    listsLayout->addWidget(buildChangedElsewhereBar());
+    listsLayout->addWidget(buildListView(), 1);
     grid->addWidget(lists, 2, 0);
-    grid->addWidget(BuildRecordArea(), 0, 1, 2, 1);
-    grid->addWidget(BuildLogPane(), 2, 1);
+    grid->addWidget(buildRecordArea(), 0, 1, 2, 1);
+    grid->addWidget(buildLogPane(), 2, 1);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    BuildMenus();
-    AddToolTips();
+    buildMenus();
+    addToolTips();
     // Its usual size, as far as the screen has room (1366 x 768 at scale 1.25 has less).
     QSize wanted(1180, 620);
     if (const QScreen* shown = screen())
@@ -116,7 +116,7 @@ void CTESSAROMDlg::BuildControls()
     grid->activate();
 }
 
-QWidget* CTESSAROMDlg::BuildPreviewArea()
+QWidget* CTESSAROMDlg::buildPreviewArea()
 {
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -129,20 +129,20 @@ QWidget* CTESSAROMDlg::BuildPreviewArea()
     return frame;
 }
 
-QWidget* CTESSAROMDlg::BuildRootRow()
+QWidget* CTESSAROMDlg::buildRootRow()
 {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("&Root Direct:"), row);
-    label->setObjectName(ControlName(ids::kRootLabel));
+    label->setObjectName(controlName(ids::kRootLabel));
     m_rootEdit = new QLineEdit(row);
-    m_rootEdit->setObjectName(ControlName(ids::kRootEdit));
+    m_rootEdit->setObjectName(controlName(ids::kRootEdit));
     // It only shows the root directory; typed text is never read.
     m_rootEdit->setReadOnly(true);
     label->setBuddy(m_rootEdit);
     m_browseButton = new QPushButton(QStringLiteral("..."), row);
-    m_browseButton->setObjectName(ControlName(ids::kBrowseRoot));
+    m_browseButton->setObjectName(controlName(ids::kBrowseRoot));
     m_browseButton->setAutoDefault(false);
     m_browseButton->setFixedWidth(40);
     layout->addWidget(label);
@@ -151,10 +151,10 @@ QWidget* CTESSAROMDlg::BuildRootRow()
     return row;
 }
 
-QWidget* CTESSAROMDlg::BuildListView()
+QWidget* CTESSAROMDlg::buildListView()
 {
     m_list = new RecordView(this);
-    m_list->setObjectName(ControlName(ids::kListView));
+    m_list->setObjectName(controlName(ids::kListView));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setShowGrid(true);
@@ -173,13 +173,13 @@ QWidget* CTESSAROMDlg::BuildListView()
     return m_list;
 }
 
-QWidget* CTESSAROMDlg::BuildRecordArea()
+QWidget* CTESSAROMDlg::buildRecordArea()
 {
     auto* area = new QWidget(this);
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     m_recordList = new QListWidget(area);
-    m_recordList->setObjectName(ControlName(ids::kRecordList));
+    m_recordList->setObjectName(controlName(ids::kRecordList));
     m_recordList->setSortingEnabled(true);
     m_recordList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_recordList->setUniformItemSizes(true);
@@ -191,25 +191,25 @@ QWidget* CTESSAROMDlg::BuildRecordArea()
     m_recordList->viewport()->setAcceptDrops(true);
     m_list->viewport()->setAcceptDrops(true);
     m_thumbnails = new RecordThumbnails(m_recordList, [this](int n) {
-        return IconPictureFullPath(m_session->document().image(), m_session->document().rootDir(),
+        return iconPictureFullPath(m_session->document().image(), m_session->document().rootDir(),
                                    n);
     });
     layout->addWidget(m_recordList, 1);
-    layout->addWidget(BuildButtonColumn());
+    layout->addWidget(buildButtonColumn());
     return area;
 }
 
-QWidget* CTESSAROMDlg::BuildButtonColumn()
+QWidget* CTESSAROMDlg::buildButtonColumn()
 {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_showLcdButton = CommandButton("Show&LCD", ids::kShowLcd, column);
-    m_getBinButton = CommandButton("&GET BIN", ids::kGetBin, column);
-    m_screenSetButton = CommandButton("Screen&Set", ids::kScreenSet, column);
-    m_newButton = CommandButton("&New Icon", ids::kNewRecord, column);
-    m_deleteButton = CommandButton("&Delete", ids::kDeleteRecord, column);
+    m_showLcdButton = commandButton("Show&LCD", ids::kShowLcd, column);
+    m_getBinButton = commandButton("&GET BIN", ids::kGetBin, column);
+    m_screenSetButton = commandButton("Screen&Set", ids::kScreenSet, column);
+    m_newButton = commandButton("&New Icon", ids::kNewRecord, column);
+    m_deleteButton = commandButton("&Delete", ids::kDeleteRecord, column);
     for (QPushButton* b :
          {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
         layout->addWidget(b);
@@ -221,17 +221,17 @@ QWidget* CTESSAROMDlg::BuildButtonColumn()
     return column;
 }
 
-QWidget* CTESSAROMDlg::BuildLogPane()
+QWidget* CTESSAROMDlg::buildLogPane()
 {
     m_logPane = new QPlainTextEdit(this);
-    m_logPane->setObjectName(ControlName(ids::kLogPane));
+    m_logPane->setObjectName(controlName(ids::kLogPane));
     m_logPane->setReadOnly(true);
     m_logPane->setMinimumSize(240, 120);
     m_logPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     return m_logPane;
 }
 
-void CTESSAROMDlg::UpdateTitle()
+void CTESSAROMDlg::updateTitle()
 {
     QString title = QStringLiteral("TESSAROM V1.01");
     if (const QString path = m_session->document().path(); !path.isEmpty())
@@ -242,22 +242,22 @@ void CTESSAROMDlg::UpdateTitle()
     setWindowModified(m_session->document().modified());
 }
 
-void CTESSAROMDlg::ConnectControls()
+void CTESSAROMDlg::connectControls()
 {
     connect(m_showLcdButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnShowLcd);
     connect(m_getBinButton, &QPushButton::clicked, this, &CTESSAROMDlg::BuildFlashImage);
-    connect(m_screenSetButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnScreenSet);
+    connect(m_screenSetButton, &QPushButton::clicked, this, &CTESSAROMDlg::onScreenSet);
     connect(m_newButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnNewRecord);
     connect(m_deleteButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnDeleteRecord);
     connect(m_browseButton, &QPushButton::clicked, this, &CTESSAROMDlg::OnBrowseRootDir);
     connect(m_msgModeCheck, &QCheckBox::clicked, this, &CTESSAROMDlg::OnMsgMode);
     connect(m_syncCheck, &QCheckBox::clicked, this, &CTESSAROMDlg::OnSync);
     connect(m_recordList, &QListWidget::itemSelectionChanged, this,
-            &CTESSAROMDlg::OnRecordListSelectionChanged);
-    connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::OnRecordListClicked);
+            &CTESSAROMDlg::onRecordListSelectionChanged);
+    connect(m_recordList, &QListWidget::itemClicked, this, &CTESSAROMDlg::onRecordListClicked);
 }
 
-void CTESSAROMDlg::ConnectSession()
+void CTESSAROMDlg::connectSession()
 {
     connect(&m_session->log(), &LogModel::appended, this, [this](const QString& piece) {
         m_logPane->moveCursor(QTextCursor::End);
@@ -273,17 +273,17 @@ void CTESSAROMDlg::ConnectSession()
     connect(&m_session->builds(), &BuildRunner::previewRequested, m_preview,
             &PreviewWidget::ShowPreview);
     connect(&m_session->document(), &ProjectDocument::modifiedChanged, this,
-            &CTESSAROMDlg::UpdateTitle);
+            &CTESSAROMDlg::updateTitle);
     connect(&m_session->document(), &ProjectDocument::readOnlyChanged, this,
-            &CTESSAROMDlg::UpdateTitle);
+            &CTESSAROMDlg::updateTitle);
     connect(&m_session->document(), &ProjectDocument::changedElsewhereWhileModified, this,
-            [this] { ShowChangedElsewhere(true); });
+            [this] { showChangedElsewhere(true); });
     // Saved or reloaded: what the bar told of is settled.
     connect(&m_session->document(), &ProjectDocument::modifiedChanged, this, [this](bool modified) {
         if (!modified)
-            ShowChangedElsewhere(false);
+            showChangedElsewhere(false);
     });
-    connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::OnPlaceRestored);
+    connect(m_session, &EditorSession::placeRestored, this, &CTESSAROMDlg::onPlaceRestored);
 }
 
 void CTESSAROMDlg::AppendLog(const QByteArray& utf8)
@@ -295,7 +295,7 @@ bool CTESSAROMDlg::event(QEvent* e)
 {
     const int type = static_cast<int>(e->type());
     if (type == kWmCellEditEnded) {
-        OnCellEditorClosed(static_cast<const PostedMessageEvent*>(e)->wParam() != 0);
+        onCellEditorClosed(static_cast<const PostedMessageEvent*>(e)->wParam() != 0);
         return true;
     }
     if (type == kWmPictureChosen || type == kWmCellEdited) {
@@ -321,7 +321,7 @@ void CTESSAROMDlg::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-        StopPlayback(true);
+        stopPlayback(true);
         e->accept();
         return;
     default:
@@ -341,9 +341,9 @@ bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
     if ((watched == m_recordList->viewport() || watched == m_list->viewport()) &&
         (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
          e->type() == QEvent::Drop))
-        return OnPictureDrag(watched == m_recordList->viewport(), static_cast<QDropEvent*>(e));
+        return onPictureDrag(watched == m_recordList->viewport(), static_cast<QDropEvent*>(e));
     if (watched == m_list->viewport() && e->type() == QEvent::Resize) {
-        FitColumns(); // the viewport has its new width here, unlike the view's own resize
+        fitColumns(); // the viewport has its new width here, unlike the view's own resize
     } else if (watched == m_list->viewport()) {
         if (e->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
@@ -352,7 +352,7 @@ bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
             OnDblClkList(static_cast<QMouseEvent*>(e)->position().toPoint());
     } else if (watched == m_list && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
-        if (OnKeyOpenCell(*key))
+        if (onKeyOpenCell(*key))
             return true;
         OnKeyDownList(key->key());
     } else if (watched == m_recordList->viewport() && e->type() == QEvent::MouseButtonPress) {
@@ -361,7 +361,7 @@ bool CTESSAROMDlg::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void CTESSAROMDlg::OnAbout()
+void CTESSAROMDlg::onAbout()
 {
     CAboutDlg about(this);
     prompter().execDialog(about);

@@ -79,7 +79,7 @@ public:
     // The "Flash map" window of the last build; null until its button was pressed.
     FlashMapWindow* flashMapWindow() const { return m_flashMap; }
     // A GET BIN pass longer than this shows its progress.
-    void SetProgressDelay(int ms) { m_progressAfterMs = ms; }
+    void setProgressDelay(int ms) { m_progressAfterMs = ms; }
 
     // The menu bar: File (Save, Close), Edit, Commands, Help; further menus go before Help.
     QMenuBar* menuBar() const { return m_menuBar; }
@@ -88,7 +88,7 @@ public:
     void OnShowLcd();
     // "Play messages": messages 1 to N on the LCD in turn, each for its timer, until
     // Escape, a selection, a mode switch or the command again; then the selection again.
-    void OnPlayMessages();
+    void onPlayMessages();
     // Appends UTF-8 text to the log pane and scrolls it to the end.
     void AppendLog(const QByteArray& utf8);
 
@@ -101,93 +101,93 @@ protected:
 
 public slots:
     // Closes as the close box does, once a GET BIN pass has ended.
-    void CloseWhenIdle();
+    void closeWhenIdle();
     // The process is told to end (SIGTERM and the like), maybe while a question is on the
     // screen: once a GET BIN pass has ended, saves what can be saved without asking, leaves
     // every open dialog and ends the application; nothing waits for an answer.
-    void EndOnTermination();
+    void endOnTermination();
     // The Reload button of the bar that tells of a change made elsewhere.
-    void OnReload();
+    void onReload();
     // Enter and Escape do not end the window; it ends through its close command only.
     void accept() override;
     void reject() override;
 
 private:
-    void BuildControls();
-    QWidget* BuildChangedElsewhereBar();
-    void ShowChangedElsewhere(bool shown);
-    QWidget* BuildPreviewArea();
-    QWidget* BuildRootRow();
-    QWidget* BuildRecordArea();
-    QWidget* BuildButtonColumn();
-    QWidget* BuildListView();
-    QWidget* BuildLogPane();
-    void BuildMenus();
-    void BuildFileMenu();
-    void BuildEditMenu();
-    void FitColumns();
+    void buildControls();
+    QWidget* buildChangedElsewhereBar();
+    void showChangedElsewhere(bool shown);
+    QWidget* buildPreviewArea();
+    QWidget* buildRootRow();
+    QWidget* buildRecordArea();
+    QWidget* buildButtonColumn();
+    QWidget* buildListView();
+    QWidget* buildLogPane();
+    void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void fitColumns();
     // A drag or drop of picture files over the record list (onList) or the field table.
-    bool OnPictureDrag(bool onList, QDropEvent* event);
-    QStringList IconChoices() const;
-    QMenu* BuildCommandMenu();
+    bool onPictureDrag(bool onList, QDropEvent* event);
+    QStringList iconChoices() const;
+    QMenu* buildCommandMenu();
     // The menus' shortcuts also work while `window`, the tool's other window, is active,
     // unless the window has a key of its own for them.
-    void ShareShortcuts(QWidget* window);
-    void AddToolTips();
-    void UpdateTitle();
-    void OnPlaceRestored(int mode, int number);
-    void ConnectControls();
-    void ConnectSession();
+    void shareShortcuts(QWidget* window);
+    void addToolTips();
+    void updateTitle();
+    void onPlaceRestored(int mode, int number);
+    void connectControls();
+    void connectSession();
 
     void OnInitDialog();
-    void CreateCellEditors();
+    void createCellEditors();
     void CreateLcdWindow();
-    void DestroyLcdWindow();
+    void destroyLcdWindow();
 
     // Commands of the window and the list handlers.
     void OnSelChangeRecordList();
-    void LeaveRecord();
-    void ShowRecordFromTop();
+    void leaveRecord();
+    void showRecordFromTop();
     void OnMsgMode();
     void OnSync();
     void BuildFlashImage();
-    void OnScreenSet();
-    void ConnectPlayback();
-    void ConnectLcdPlayback();
-    void StopPlayback(bool redraw);
-    void OnAbout();
+    void onScreenSet();
+    void connectPlayback();
+    void connectLcdPlayback();
+    void stopPlayback(bool redraw);
+    void onAbout();
     // The File menu and Rename.
-    void FillRecentMenu();
-    void OnSave();
-    void OnSaveAs();
-    void OnNewProject();
-    void OnOpenProject();
+    void fillRecentMenu();
+    void onSave();
+    void onSaveAs();
+    void onNewProject();
+    void onOpenProject();
     // Asks about unsaved changes before another project: Save, Discard or Cancel (false).
-    bool SettleUnsavedChanges();
-    void SwitchProject(const QString& path);
+    bool settleUnsavedChanges();
+    void switchProject(const QString& path);
     // The window shows the project the session has just opened.
-    void ProjectOpened();
+    void projectOpened();
     // The record the new project starts at is shown on the LCD.
-    void ShowOpenedRecord();
+    void showOpenedRecord();
     // Copies of unsaved changes left by a run that ended without closing: Restore, Discard,
     // Later.
-    void OfferRecovery();
-    void OnRename();
+    void offerRecovery();
+    void onRename();
     // The pictures in view are watched for changes made on disk by other programs.
-    void WatchShownPictures();
+    void watchShownPictures();
     // The watch follows what is in view once the current burst of changes is over (a set of
     // pictures the same as before costs nothing).
-    void FollowShownPictures();
-    void UpdateWatchedPictures();
-    void OnPictureFileChanged(const QString& path);
+    void followShownPictures();
+    void updateWatchedPictures();
+    void onPictureFileChanged(const QString& path);
     void OnNewRecord();
     void OnDeleteRecord();
     void OnBrowseRootDir();
     void OnPictureChosen(qintptr wParam);
     // A text cell editor closed: the cells are applied and the opening ends as one step.
-    void OnCellEditorClosed(bool keep);
+    void onCellEditorClosed(bool keep);
     // Open text editors end as if they lost the focus.
-    void EndCellEditors();
+    void endCellEditors();
     void FillRecordList();
     void ShowIconView();
     void ShowMessageView();
@@ -195,21 +195,21 @@ private:
     void OnDblClkList(const QPoint& viewportPos);
     void OnKeyDownList(int key);
     // F2, Enter or Space on the list view's current cell: its editor, or the picture dialog.
-    bool OnKeyOpenCell(const QKeyEvent& key);
+    bool onKeyOpenCell(const QKeyEvent& key);
 
-    void HideFileButton();
-    void SetRecordListRow(int row); // selects without running the selection operation
-    int SelectedRecordIndex() const;
-    void OnRecordListSelectionChanged();
-    void OnRecordListClicked();
+    void hideFileButton();
+    void setRecordListRow(int row); // selects without running the selection operation
+    int selectedRecordIndex() const;
+    void onRecordListSelectionChanged();
+    void onRecordListClicked();
 
-    bool RunBuildDialogs(QString* path);
-    void ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
+    bool runBuildDialogs(QString* path);
+    void showBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs, int done,
                            int total);
-    void ReplayDeferred();
-    void ShowFlashMap();
+    void replayDeferred();
+    void showFlashMap();
     // A double-click in the flash map's table: icon mode, then the icon's entry selected.
-    void SelectIconFromMap(int number);
+    void selectIconFromMap(int number);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtUiPrompter> m_ownPrompter;

@@ -32,7 +32,7 @@ void CTESSAROMDlg::BuildFlashImage()
     OnShowLcd();
     m_session->builds().prepare();
     QString path;
-    if (!RunBuildDialogs(&path))
+    if (!runBuildDialogs(&path))
         return;
     // The mode switch to icon mode; its selection of no entry is the pass's first step.
     {
@@ -57,34 +57,34 @@ void CTESSAROMDlg::BuildFlashImage()
             lastRow = n - 1;
             hadPicture = hadPicture || selection.hasPicture;
             if (n > 0 && n % kProgressEvery == 0)
-                ShowBuildProgress(progress, clock.elapsed(), n, total);
+                showBuildProgress(progress, clock.elapsed(), n, total);
         });
     // Where the pass ended, set once: moving the selection through every row cost more
     // than a tenth of a build.
     m_showLcdButton->setEnabled(true);
-    SetRecordListRow(lastRow);
+    setRecordListRow(lastRow);
     if (hadPicture)
-        HideFileButton();
+        hideFileButton();
     m_list->setUpdatesEnabled(true);
     m_recordList->setUpdatesEnabled(true);
     progress.reset();
-    ReplayDeferred();
+    replayDeferred();
     if (m_session->builds().writeOutput(result, path))
-        ShowFlashMap();
+        showFlashMap();
 }
 
-void CTESSAROMDlg::ShowFlashMap()
+void CTESSAROMDlg::showFlashMap()
 {
     if (!m_flashMap) {
         m_flashMap = new FlashMapWindow(this);
-        connect(m_flashMap, &FlashMapWindow::iconActivated, this, &CTESSAROMDlg::SelectIconFromMap);
+        connect(m_flashMap, &FlashMapWindow::iconActivated, this, &CTESSAROMDlg::selectIconFromMap);
     }
     m_flashMap->setReport(m_session->builds().lastBuildReport());
     m_flashMap->show();
     m_flashMap->raise();
 }
 
-void CTESSAROMDlg::SelectIconFromMap(int number)
+void CTESSAROMDlg::selectIconFromMap(int number)
 {
     if (m_session->builds().building() || number < 1)
         return;
@@ -94,12 +94,12 @@ void CTESSAROMDlg::SelectIconFromMap(int number)
     }
     if (number > m_recordList->count()) // deleted since the build
         return;
-    SetRecordListRow(number - 1);
+    setRecordListRow(number - 1);
     OnSelChangeRecordList();
     m_recordList->scrollToItem(m_recordList->currentItem());
 }
 
-bool CTESSAROMDlg::RunBuildDialogs(QString* path)
+bool CTESSAROMDlg::runBuildDialogs(QString* path)
 {
     int type = kFileTypeBin;
     // The folder of the last image written, at first the project's.
@@ -110,7 +110,7 @@ bool CTESSAROMDlg::RunBuildDialogs(QString* path)
         prompter().getSaveFileName(QString::fromLatin1(kSaveFilter), directory, &type);
     if (chosen.isEmpty())
         return false;
-    *path = ApplyExtensionRule(chosen, type);
+    *path = applyExtensionRule(chosen, type);
     m_lastOutputDir = QFileInfo(*path).absolutePath();
     if (QFileInfo::exists(*path) &&
         !prompter().question(QStringLiteral("%1 Already Exsits, Overwrite it?").arg(*path),
@@ -119,7 +119,7 @@ bool CTESSAROMDlg::RunBuildDialogs(QString* path)
     return true;
 }
 
-void CTESSAROMDlg::ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs,
+void CTESSAROMDlg::showBuildProgress(std::unique_ptr<QProgressDialog>& progress, qint64 elapsedMs,
                                      int done, int total)
 {
     if (elapsedMs < m_progressAfterMs)
@@ -138,7 +138,7 @@ void CTESSAROMDlg::ShowBuildProgress(std::unique_ptr<QProgressDialog>& progress,
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void CTESSAROMDlg::ReplayDeferred()
+void CTESSAROMDlg::replayDeferred()
 {
     const QList<QEvent*> messages = std::exchange(m_deferredMessages, {});
     for (QEvent* message : messages)

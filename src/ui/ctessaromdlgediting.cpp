@@ -32,7 +32,7 @@ namespace {
 constexpr int kFirstIconSlotRow = 2;
 } // namespace
 
-void CTESSAROMDlg::CreateCellEditors()
+void CTESSAROMDlg::createCellEditors()
 {
     if (!m_iconModel) {
         m_iconModel = new IconRowModel(m_session->cursor(), this);
@@ -41,9 +41,9 @@ void CTESSAROMDlg::CreateCellEditors()
         m_pictureDelegate = new PictureFileDelegate(*m_list, this, &prompter(), this);
         m_list->setItemDelegate(m_textDelegate);
         connect(m_textDelegate, &CellTextDelegate::editorOpened, this,
-                [this] { m_session->BeginCellEdit(); });
+                [this] { m_session->beginCellEdit(); });
         connect(m_textDelegate, &CellTextDelegate::editorClosed, this,
-                &CTESSAROMDlg::OnCellEditorClosed);
+                &CTESSAROMDlg::onCellEditorClosed);
         m_pictureDelegate->setStartDirectory([this](const QString& current) {
             // The folder of the icon's picture when it has one that exists, else the root.
             const QFileInfo picture(current);
@@ -59,7 +59,7 @@ void CTESSAROMDlg::CreateCellEditors()
             return m_session->cursor().mode() == kMessageMode && column == 1 &&
                            row >= kFirstIconSlotRow &&
                            row < kFirstIconSlotRow + static_cast<int>(layout::kMsgSlots)
-                       ? IconChoices()
+                       ? iconChoices()
                        : QStringList();
         });
     }
@@ -67,7 +67,7 @@ void CTESSAROMDlg::CreateCellEditors()
         m_recordEditor = new RecordListEditor(this);
 }
 
-QStringList CTESSAROMDlg::IconChoices() const
+QStringList CTESSAROMDlg::iconChoices() const
 {
     // "number-name" of every icon; the editor keeps only the number of the one chosen.
     const ParameterImage& image = m_session->document().image();
@@ -77,7 +77,7 @@ QStringList CTESSAROMDlg::IconChoices() const
     return choices;
 }
 
-void CTESSAROMDlg::OnCellEditorClosed(bool keep)
+void CTESSAROMDlg::onCellEditorClosed(bool keep)
 {
     if (m_session->builds().building()) {
         m_deferredMessages.append(new PostedMessageEvent(kWmCellEditEnded, keep ? 1 : 0, 0));
@@ -87,14 +87,14 @@ void CTESSAROMDlg::OnCellEditorClosed(bool keep)
     // next editor opens; applying the cells twice changes nothing.
     if (keep)
         m_session->OnCellEdited();
-    m_session->EndCellEdit(keep);
+    m_session->endCellEdit(keep);
     // What was typed ("4-yellow", "007", a refused position) gives way to what was stored.
     if (keep)
         m_session->cursor().showStoredRecord();
-    m_session->RedrawMessage();
+    m_session->redrawMessage();
 }
 
-void CTESSAROMDlg::EndCellEditors()
+void CTESSAROMDlg::endCellEditors()
 {
     for (CellTextEditor* editor : m_list->findChildren<CellTextEditor*>())
         editor->EndEdit(true, true);
@@ -102,19 +102,19 @@ void CTESSAROMDlg::EndCellEditors()
 
 void CTESSAROMDlg::OnNewRecord()
 {
-    const int n = m_session->NewRecordNumber();
+    const int n = m_session->newRecordNumber();
     if (n == 0)
         return;
     if (!m_recordEditor)
         m_recordEditor = new RecordListEditor(this);
-    m_recordEditor->SetValues(static_cast<unsigned>(n), QString());
+    m_recordEditor->setValues(static_cast<unsigned>(n), QString());
     if (m_recordEditor->DoModal(prompter()) != QDialog::Accepted)
         return;
     if (!m_session->OnNewRecord(static_cast<int>(m_recordEditor->number()),
                                 m_recordEditor->description()))
         return;
     recordList()->setFocus();
-    SetRecordListRow(m_session->cursor().number() - 1);
+    setRecordListRow(m_session->cursor().number() - 1);
     OnSelChangeRecordList();
 }
 
@@ -133,7 +133,7 @@ void CTESSAROMDlg::OnPictureChosen(qintptr wParam)
     const QString path = wParam ? m_pictureDelegate->GetChosenPath() : QString();
     if (m_session->OnPictureChosen(wParam != 0, path) != 1)
         return;
-    HideFileButton();
+    hideFileButton();
     // The file dialog had the focus, so the button's hiding could not hand it back: the
     // table takes it, where the keyboard goes on to the icon's position.
     m_list->setFocus(Qt::OtherFocusReason);
@@ -142,14 +142,14 @@ void CTESSAROMDlg::OnPictureChosen(qintptr wParam)
 namespace {
 
 // The local picture files of a drag, in order; empty when it carries anything else.
-QStringList DraggedPictures(const QMimeData* data)
+QStringList draggedPictures(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
-        if (path.isEmpty() || !HasPictureReader(path))
+        if (path.isEmpty() || !hasPictureReader(path))
             return {};
         paths.append(path);
     }
@@ -158,9 +158,9 @@ QStringList DraggedPictures(const QMimeData* data)
 
 } // namespace
 
-bool CTESSAROMDlg::OnPictureDrag(bool onList, QDropEvent* event)
+bool CTESSAROMDlg::onPictureDrag(bool onList, QDropEvent* event)
 {
-    const QStringList paths = DraggedPictures(event->mimeData());
+    const QStringList paths = draggedPictures(event->mimeData());
     const bool iconMode =
         m_session->cursor().mode() == kIconMode && !m_session->builds().building();
     // The table takes one file, on the picture cell of an icon.
@@ -175,8 +175,8 @@ bool CTESSAROMDlg::OnPictureDrag(bool onList, QDropEvent* event)
     if (event->type() != QEvent::Drop)
         return true;
     if (onList) {
-        if (const int last = m_session->AddDroppedPictures(paths); last > 0) {
-            SetRecordListRow(last - 1);
+        if (const int last = m_session->addDroppedPictures(paths); last > 0) {
+            setRecordListRow(last - 1);
             OnSelChangeRecordList();
         }
     } else {

@@ -31,7 +31,7 @@ namespace {
 const QString kCaption = QStringLiteral("TESSAROM");
 const QString kProjectFilter = QStringLiteral("TESSAROM project (*.pa);;All files (*)");
 
-QAction* FileCommand(QMenu* menu, const QString& text, const char* objectName,
+QAction* fileCommand(QMenu* menu, const QString& text, const char* objectName,
                      const QKeySequence& keys = {})
 {
     QAction* action = menu->addAction(text);
@@ -43,37 +43,37 @@ QAction* FileCommand(QMenu* menu, const QString& text, const char* objectName,
 
 } // namespace
 
-void CTESSAROMDlg::BuildFileMenu()
+void CTESSAROMDlg::buildFileMenu()
 {
     m_fileMenu = m_menuBar->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
     QMenu* file = m_fileMenu;
-    connect(FileCommand(file, QStringLiteral("&New..."), "newProjectCommand"), &QAction::triggered,
-            this, &CTESSAROMDlg::OnNewProject);
-    connect(FileCommand(file, QStringLiteral("&Open..."), "openCommand", QKeySequence::Open),
-            &QAction::triggered, this, [this] { OnOpenProject(); });
+    connect(fileCommand(file, QStringLiteral("&New..."), "newProjectCommand"), &QAction::triggered,
+            this, &CTESSAROMDlg::onNewProject);
+    connect(fileCommand(file, QStringLiteral("&Open..."), "openCommand", QKeySequence::Open),
+            &QAction::triggered, this, [this] { onOpenProject(); });
     m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
-    connect(m_recentMenu, &QMenu::aboutToShow, this, &CTESSAROMDlg::FillRecentMenu);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CTESSAROMDlg::fillRecentMenu);
     file->addSeparator();
-    QAction* save = FileCommand(file, QStringLiteral("&Save"), "saveCommand", QKeySequence::Save);
-    connect(save, &QAction::triggered, this, &CTESSAROMDlg::OnSave);
-    connect(FileCommand(file, QStringLiteral("Save &As..."), "saveAsCommand",
+    QAction* save = fileCommand(file, QStringLiteral("&Save"), "saveCommand", QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &CTESSAROMDlg::onSave);
+    connect(fileCommand(file, QStringLiteral("Save &As..."), "saveAsCommand",
                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-            &QAction::triggered, this, &CTESSAROMDlg::OnSaveAs);
-    connect(FileCommand(file, QStringLiteral("Re&load"), "reloadCommand"), &QAction::triggered,
+            &QAction::triggered, this, &CTESSAROMDlg::onSaveAs);
+    connect(fileCommand(file, QStringLiteral("Re&load"), "reloadCommand"), &QAction::triggered,
             this, [this] {
-                EndCellEditors();
+                endCellEditors();
                 m_session->document().reload();
             });
     file->addSeparator();
     // As the close box: the project is saved first.
-    connect(FileCommand(file, QStringLiteral("&Close"), "closeCommand",
+    connect(fileCommand(file, QStringLiteral("&Close"), "closeCommand",
                         QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
 }
 
-void CTESSAROMDlg::FillRecentMenu()
+void CTESSAROMDlg::fillRecentMenu()
 {
     m_recentMenu->clear();
     if (!m_session->hasProfile())
@@ -84,14 +84,14 @@ void CTESSAROMDlg::FillRecentMenu()
         QAction* action = m_recentMenu->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
         action->setObjectName(QStringLiteral("recentProject%1").arg(i + 1));
-        connect(action, &QAction::triggered, this, [this, path] { SwitchProject(path); });
+        connect(action, &QAction::triggered, this, [this, path] { switchProject(path); });
     }
     m_recentMenu->setEnabled(!paths.isEmpty());
 }
 
-void CTESSAROMDlg::OnSave()
+void CTESSAROMDlg::onSave()
 {
-    EndCellEditors(); // what is typed into an open cell is saved too
+    endCellEditors(); // what is typed into an open cell is saved too
     if (m_session->document().save() != ProjectDocument::SaveOutcome::Failed)
         return;
     // A folder that cannot take the save, or a project another window holds: elsewhere.
@@ -99,24 +99,24 @@ void CTESSAROMDlg::OnSave()
                                           "name?")
                                .arg(QDir::toNativeSeparators(m_session->document().path())),
                            kCaption, QStringLiteral("Save As...")))
-        OnSaveAs();
+        onSaveAs();
 }
 
-void CTESSAROMDlg::OnSaveAs()
+void CTESSAROMDlg::onSaveAs()
 {
-    EndCellEditors();
+    endCellEditors();
     int type = 1;
     const QString path = prompter().getSaveFileName(
         kProjectFilter, QFileInfo(m_session->document().path()).path(), &type);
     if (path.isEmpty())
         return;
-    if (m_session->SaveAs(path) == ProjectDocument::SaveOutcome::Saved)
-        ProjectOpened();
+    if (m_session->saveAs(path) == ProjectDocument::SaveOutcome::Saved)
+        projectOpened();
 }
 
-bool CTESSAROMDlg::SettleUnsavedChanges()
+bool CTESSAROMDlg::settleUnsavedChanges()
 {
-    EndCellEditors();
+    endCellEditors();
     if (!m_session->document().modified())
         return true;
     const int answer = prompter().choose(
@@ -128,28 +128,28 @@ bool CTESSAROMDlg::SettleUnsavedChanges()
     return answer == 1;
 }
 
-void CTESSAROMDlg::SwitchProject(const QString& path)
+void CTESSAROMDlg::switchProject(const QString& path)
 {
-    if (path.isEmpty() || !SettleUnsavedChanges())
+    if (path.isEmpty() || !settleUnsavedChanges())
         return;
-    if (!m_session->OpenProject(path) &&
+    if (!m_session->openProject(path) &&
         m_session->document().path() != QFileInfo(path).absoluteFilePath())
         return;
-    ProjectOpened();
-    ShowOpenedRecord();
-    OfferRecovery();
+    projectOpened();
+    showOpenedRecord();
+    offerRecovery();
 }
 
-void CTESSAROMDlg::OnOpenProject()
+void CTESSAROMDlg::onOpenProject()
 {
     const QString path = prompter().getOpenFileName(
         kProjectFilter, QFileInfo(m_session->document().path()).path(), QString());
-    SwitchProject(path);
+    switchProject(path);
 }
 
-void CTESSAROMDlg::OnNewProject()
+void CTESSAROMDlg::onNewProject()
 {
-    if (!SettleUnsavedChanges())
+    if (!settleUnsavedChanges())
         return;
     int type = 1;
     QString path = prompter().getSaveFileName(
@@ -165,13 +165,13 @@ void CTESSAROMDlg::OnNewProject()
                                .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (m_session->OpenProject(path)) {
-        ProjectOpened();
-        ShowOpenedRecord();
+    if (m_session->openProject(path)) {
+        projectOpened();
+        showOpenedRecord();
     }
 }
 
-void CTESSAROMDlg::ProjectOpened()
+void CTESSAROMDlg::projectOpened()
 {
     {
         const QSignalBlocker block(m_msgModeCheck);
@@ -182,28 +182,28 @@ void CTESSAROMDlg::ProjectOpened()
     else
         ShowIconView();
     FillRecordList();
-    SetRecordListRow(m_session->cursor().number() - 1);
+    setRecordListRow(m_session->cursor().number() - 1);
     // Nothing of the other project's is left in view.
     m_preview->ShowPreview(QString());
-    UpdateTitle();
-    m_session->NoteRecentProject();
-    FillRecentMenu();
+    updateTitle();
+    m_session->noteRecentProject();
+    fillRecentMenu();
 }
 
-void CTESSAROMDlg::ShowOpenedRecord()
+void CTESSAROMDlg::showOpenedRecord()
 {
     // The LCD, its readout and the device show the new project's record as a selection of
     // it would; with none, an empty frame.
-    if (SelectedRecordIndex() >= 0) {
+    if (selectedRecordIndex() >= 0) {
         OnSelChangeRecordList();
         return;
     }
-    StopPlayback(false);
+    stopPlayback(false);
     m_showLcdButton->setEnabled(false);
-    m_session->ShowNoRecord();
+    m_session->showNoRecord();
 }
 
-void CTESSAROMDlg::OfferRecovery()
+void CTESSAROMDlg::offerRecovery()
 {
     for (const RecoveryFile::Pending& copy : m_session->document().pendingRecoveries()) {
         const int answer = prompter().choose(
@@ -215,7 +215,7 @@ void CTESSAROMDlg::OfferRecovery()
         if (answer == 0) {
             if (m_session->document().restoreRecovery(copy.path)) {
                 // The restore showed the record as a selection does.
-                m_showLcdButton->setEnabled(SelectedRecordIndex() >= 0);
+                m_showLcdButton->setEnabled(selectedRecordIndex() >= 0);
                 return; // one restore: a further copy would only replace it
             }
         } else if (answer == 1) {
@@ -226,9 +226,9 @@ void CTESSAROMDlg::OfferRecovery()
     }
 }
 
-void CTESSAROMDlg::OnRename()
+void CTESSAROMDlg::onRename()
 {
-    EndCellEditors();
+    endCellEditors();
     if (!m_session->cursor().canRenameRecord())
         return;
     const bool icons = m_session->cursor().mode() == kIconMode;
@@ -253,8 +253,8 @@ void CTESSAROMDlg::OnRename()
         return;
     if (edit->text() == m_session->cursor().currentDescription())
         return;
-    if (m_session->RenameRecord(edit->text()))
-        SetRecordListRow(number - 1);
+    if (m_session->renameRecord(edit->text()))
+        setRecordListRow(number - 1);
 }
 
 } // namespace tessarom

@@ -34,7 +34,7 @@ public:
     {
         button->installEventFilter(this);
         connect(button, &QAbstractButton::toggled, action, &QAction::setChecked);
-        Follow();
+        follow();
     }
 
 protected:
@@ -42,12 +42,12 @@ protected:
     {
         // EnabledChange also reaches the button when an ancestor is enabled or disabled.
         if (watched == m_button && e->type() == QEvent::EnabledChange)
-            Follow();
+            follow();
         return QObject::eventFilter(watched, e);
     }
 
 private:
-    void Follow()
+    void follow()
     {
         m_action->setEnabled(m_button->isEnabled());
         if (m_action->isCheckable())
@@ -60,7 +60,7 @@ private:
 
 // A menu command that does what clicking its button does, when the button is enabled; like
 // the click that takes the focus, it first runs before (which ends an open cell edit).
-QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& keys,
+QAction* buttonCommand(QMenu* menu, const QString& text, const QKeySequence& keys,
                        QAbstractButton* button, const std::function<void()>& before)
 {
     QAction* action = menu->addAction(text);
@@ -77,27 +77,27 @@ QAction* ButtonCommand(QMenu* menu, const QString& text, const QKeySequence& key
     return action;
 }
 
-QString WithKeys(const QString& tip, const QKeySequence& keys)
+QString withKeys(const QString& tip, const QKeySequence& keys)
 {
     return tip + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
 } // namespace
 
-void CTESSAROMDlg::BuildMenus()
+void CTESSAROMDlg::buildMenus()
 {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setNativeMenuBar(false);
 
-    BuildFileMenu();
-    BuildEditMenu();
-    m_menuBar->addMenu(BuildCommandMenu());
+    buildFileMenu();
+    buildEditMenu();
+    m_menuBar->addMenu(buildCommandMenu());
 
     QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
     QAction* about = help->addAction(QString::fromUtf8("关于 TESSAROM(&A)..."));
     about->setObjectName(QStringLiteral("aboutCommand"));
     about->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(about, &QAction::triggered, this, &CTESSAROMDlg::OnAbout);
+    connect(about, &QAction::triggered, this, &CTESSAROMDlg::onAbout);
     about->setShortcutContext(Qt::WindowShortcut);
     layout()->setMenuBar(m_menuBar);
 
@@ -106,11 +106,11 @@ void CTESSAROMDlg::BuildMenus()
     renameEntry->setObjectName(QStringLiteral("renameEntryCommand"));
     renameEntry->setShortcut(QKeySequence(Qt::Key_F2));
     renameEntry->setShortcutContext(Qt::WidgetShortcut);
-    connect(renameEntry, &QAction::triggered, this, &CTESSAROMDlg::OnRename);
+    connect(renameEntry, &QAction::triggered, this, &CTESSAROMDlg::onRename);
     m_recordList->addAction(renameEntry);
 }
 
-void CTESSAROMDlg::BuildEditMenu()
+void CTESSAROMDlg::buildEditMenu()
 {
     QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
@@ -118,7 +118,7 @@ void CTESSAROMDlg::BuildEditMenu()
     m_undoAction->setObjectName(QStringLiteral("undoCommand"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(m_undoAction, &QAction::triggered, this, [this] {
-        EndCellEditors(); // the typed text is one step, taken back first
+        endCellEditors(); // the typed text is one step, taken back first
         m_session->document().undo();
     });
     m_redoAction = edit->addAction(QStringLiteral("&Redo"));
@@ -126,7 +126,7 @@ void CTESSAROMDlg::BuildEditMenu()
     m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(m_redoAction, &QAction::triggered, this, [this] {
-        EndCellEditors();
+        endCellEditors();
         m_session->document().redo();
     });
     const auto updateEdit = [this] {
@@ -148,16 +148,16 @@ void CTESSAROMDlg::BuildEditMenu()
     rename->setObjectName(QStringLiteral("renameCommand"));
     rename->setShortcutContext(Qt::WindowShortcut);
     rename->setToolTip(QStringLiteral("Change the selected record's short name (F2 on the list)"));
-    connect(rename, &QAction::triggered, this, &CTESSAROMDlg::OnRename);
+    connect(rename, &QAction::triggered, this, &CTESSAROMDlg::onRename);
     QAction* remove = edit->addAction(QStringLiteral("&Delete"));
     remove->setObjectName(QStringLiteral("deleteCommand"));
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WindowShortcut);
-    remove->setToolTip(WithKeys(QStringLiteral("Delete the selected record"), remove->shortcut()));
+    remove->setToolTip(withKeys(QStringLiteral("Delete the selected record"), remove->shortcut()));
     connect(remove, &QAction::triggered, this, &CTESSAROMDlg::OnDeleteRecord);
 }
 
-QMenu* CTESSAROMDlg::BuildCommandMenu()
+QMenu* CTESSAROMDlg::buildCommandMenu()
 {
     auto* menu = new QMenu(QStringLiteral("&Commands"), this);
     struct Command
@@ -175,8 +175,8 @@ QMenu* CTESSAROMDlg::BuildCommandMenu()
         {"Screen&Set...", QKeySequence(), m_screenSetButton, "screenSetCommand"},
     };
     for (const Command& c : commands) {
-        QAction* action = ButtonCommand(menu, QString::fromLatin1(c.text), c.keys, c.button,
-                                        [this] { EndCellEditors(); });
+        QAction* action = buttonCommand(menu, QString::fromLatin1(c.text), c.keys, c.button,
+                                        [this] { endCellEditors(); });
         action->setObjectName(QString::fromLatin1(c.objectName));
     }
     menu->addSeparator();
@@ -184,13 +184,13 @@ QMenu* CTESSAROMDlg::BuildCommandMenu()
     play->setObjectName(QStringLiteral("playMessagesCommand"));
     play->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(play, &QAction::triggered, this, [this] {
-        EndCellEditors();
-        OnPlayMessages();
+        endCellEditors();
+        onPlayMessages();
     });
     return menu;
 }
 
-void CTESSAROMDlg::ShareShortcuts(QWidget* window)
+void CTESSAROMDlg::shareShortcuts(QWidget* window)
 {
     QList<QKeySequence> own;
     for (const QAction* action : window->findChildren<QAction*>())
@@ -211,7 +211,7 @@ void CTESSAROMDlg::ShareShortcuts(QWidget* window)
     }
 }
 
-void CTESSAROMDlg::AddToolTips()
+void CTESSAROMDlg::addToolTips()
 {
     const QKeySequence none;
     const struct
@@ -241,7 +241,7 @@ void CTESSAROMDlg::AddToolTips()
     };
     for (const auto& t : tips) {
         const QString tip = QString::fromLatin1(t.tip);
-        t.widget->setToolTip(t.keys.isEmpty() ? tip : WithKeys(tip, t.keys));
+        t.widget->setToolTip(t.keys.isEmpty() ? tip : withKeys(tip, t.keys));
     }
 }
 

@@ -10,41 +10,41 @@
 
 namespace tessarom {
 
-void CTESSAROMDlg::ConnectPlayback()
+void CTESSAROMDlg::connectPlayback()
 {
     m_player = new MessagePlayer(this);
     connect(m_player, &MessagePlayer::show, this, [this](int m, int count) {
-        m_session->ShowMessageFrame(m);
+        m_session->showMessageFrame(m);
         if (m_lcdDialog)
             m_lcdDialog->setPlayback(QStringLiteral("message %1/%2").arg(m).arg(count));
         // The pictures of the message on the LCD are the ones watched.
-        FollowShownPictures();
+        followShownPictures();
     });
     connect(m_player, &MessagePlayer::stopped, this, [this] {
         if (m_lcdDialog)
             m_lcdDialog->setPlayback(QString());
-        m_session->EndMessageFrames();
+        m_session->endMessageFrames();
         if (m_redrawAfterPlayback)
-            m_session->RedrawSelection();
-        FollowShownPictures();
+            m_session->redrawSelection();
+        followShownPictures();
     });
 }
 
-void CTESSAROMDlg::ConnectLcdPlayback()
+void CTESSAROMDlg::connectLcdPlayback()
 {
     m_lcdDialog->setTimerUnit(m_session->profile().timerUnitSetting());
-    connect(m_lcdDialog, &CIMageDialog::playRequested, this, &CTESSAROMDlg::OnPlayMessages);
-    connect(m_lcdDialog, &CIMageDialog::stopRequested, this, [this] { StopPlayback(true); });
+    connect(m_lcdDialog, &CIMageDialog::playRequested, this, &CTESSAROMDlg::onPlayMessages);
+    connect(m_lcdDialog, &CIMageDialog::stopRequested, this, [this] { stopPlayback(true); });
     connect(m_lcdDialog, &CIMageDialog::timerUnitChosen, this, [this](int milliseconds) {
         m_session->setTimerUnit(milliseconds);
         m_player->setUnit(milliseconds);
     });
 }
 
-void CTESSAROMDlg::OnPlayMessages()
+void CTESSAROMDlg::onPlayMessages()
 {
     if (m_player->playing()) {
-        StopPlayback(true);
+        stopPlayback(true);
         return;
     }
     const ParameterImage& image = m_session->document().image();
@@ -59,7 +59,7 @@ void CTESSAROMDlg::OnPlayMessages()
         m_lcdDialog->timerUnit());
 }
 
-void CTESSAROMDlg::StopPlayback(bool redraw)
+void CTESSAROMDlg::stopPlayback(bool redraw)
 {
     m_redrawAfterPlayback = redraw;
     m_player->stop();

@@ -8,7 +8,7 @@
 
 namespace tessarom {
 
-QWidget* CTESSAROMDlg::BuildChangedElsewhereBar()
+QWidget* CTESSAROMDlg::buildChangedElsewhereBar()
 {
     m_changedBar = new QFrame(this);
     m_changedBar->setObjectName(QStringLiteral("changedElsewhereBar"));
@@ -34,23 +34,23 @@ QWidget* CTESSAROMDlg::BuildChangedElsewhereBar()
     layout->addWidget(text, 1);
     layout->addWidget(reload);
     layout->addWidget(keep);
-    connect(reload, &QPushButton::clicked, this, &CTESSAROMDlg::OnReload);
-    connect(keep, &QPushButton::clicked, this, [this] { ShowChangedElsewhere(false); });
+    connect(reload, &QPushButton::clicked, this, &CTESSAROMDlg::onReload);
+    connect(keep, &QPushButton::clicked, this, [this] { showChangedElsewhere(false); });
     frame->hide();
     return frame;
 }
 
-void CTESSAROMDlg::ShowChangedElsewhere(bool shown)
+void CTESSAROMDlg::showChangedElsewhere(bool shown)
 {
     if (m_changedBar)
         m_changedBar->setVisible(shown);
 }
 
-void CTESSAROMDlg::OnReload()
+void CTESSAROMDlg::onReload()
 {
-    EndCellEditors(); // what is typed into an open cell counts as an unsaved edit
+    endCellEditors(); // what is typed into an open cell counts as an unsaved edit
     if (m_session->document().reload())
-        ShowChangedElsewhere(false);
+        showChangedElsewhere(false);
 }
 
 } // namespace tessarom

@@ -32,13 +32,13 @@ void CTESSAROMDlg::OnShowLcd()
     lcdSurface()->update();
 }
 
-int CTESSAROMDlg::SelectedRecordIndex() const
+int CTESSAROMDlg::selectedRecordIndex() const
 {
     const QList<QListWidgetItem*> selected = m_recordList->selectedItems();
     return selected.isEmpty() ? -1 : m_recordList->row(selected.constFirst());
 }
 
-void CTESSAROMDlg::SetRecordListRow(int row)
+void CTESSAROMDlg::setRecordListRow(int row)
 {
     const QSignalBlocker block(m_recordList);
     if (row >= 0 && row < m_recordList->count())
@@ -47,30 +47,30 @@ void CTESSAROMDlg::SetRecordListRow(int row)
         m_recordList->clearSelection();
 }
 
-void CTESSAROMDlg::OnRecordListSelectionChanged()
+void CTESSAROMDlg::onRecordListSelectionChanged()
 {
     m_rowChangedByPress = true;
     OnSelChangeRecordList();
 }
 
-void CTESSAROMDlg::OnRecordListClicked()
+void CTESSAROMDlg::onRecordListClicked()
 {
     // A click on the entry already selected selects it again.
-    if (!m_rowChangedByPress && SelectedRecordIndex() >= 0)
+    if (!m_rowChangedByPress && selectedRecordIndex() >= 0)
         OnSelChangeRecordList();
 }
 
-void CTESSAROMDlg::LeaveRecord()
+void CTESSAROMDlg::leaveRecord()
 {
     // An open editor belongs to the record shown so far: it ends before the record changes.
-    EndCellEditors();
-    HideFileButton();
+    endCellEditors();
+    hideFileButton();
 }
 
-void CTESSAROMDlg::ShowRecordFromTop()
+void CTESSAROMDlg::showRecordFromTop()
 {
     // Rows stay where the user last saw them: a click lands on the field it points at.
-    EndCellEditors();
+    endCellEditors();
     m_list->scrollToTop();
     m_list->horizontalScrollBar()->setValue(0);
     // The keyboard starts from the top as well.
@@ -81,24 +81,24 @@ void CTESSAROMDlg::ShowRecordFromTop()
 void CTESSAROMDlg::OnSelChangeRecordList()
 {
     // The selection draws its own frame.
-    StopPlayback(false);
-    LeaveRecord();
+    stopPlayback(false);
+    leaveRecord();
     m_showLcdButton->setEnabled(true);
-    m_session->OnSelChangeRecordList(SelectedRecordIndex());
-    ShowRecordFromTop();
+    m_session->OnSelChangeRecordList(selectedRecordIndex());
+    showRecordFromTop();
     if (m_session->cursor().mode() == kIconMode && m_session->lastIconSelection().hasPicture)
-        HideFileButton();
+        hideFileButton();
 }
 
-void CTESSAROMDlg::HideFileButton()
+void CTESSAROMDlg::hideFileButton()
 {
     if (m_pictureDelegate)
-        m_pictureDelegate->HideButton();
+        m_pictureDelegate->hideButton();
 }
 
 void CTESSAROMDlg::OnMsgMode()
 {
-    StopPlayback(false);
+    stopPlayback(false);
     m_session->device().setSync(m_syncCheck->isChecked());
     const int mode = m_msgModeCheck->isChecked() ? kMessageMode : kIconMode;
     m_session->OnMsgMode(mode);
@@ -109,7 +109,7 @@ void CTESSAROMDlg::OnMsgMode()
     OnSelChangeRecordList();
 }
 
-void CTESSAROMDlg::OnPlaceRestored(int mode, int number)
+void CTESSAROMDlg::onPlaceRestored(int mode, int number)
 {
     // An undo or redo may go back to the other mode: the view follows the session.
     if ((mode == kMessageMode) != m_msgModeCheck->isChecked()) {
@@ -120,8 +120,8 @@ void CTESSAROMDlg::OnPlaceRestored(int mode, int number)
         else
             ShowMessageView();
     }
-    SetRecordListRow(number - 1);
-    ShowRecordFromTop();
+    setRecordListRow(number - 1);
+    showRecordFromTop();
 }
 
 void CTESSAROMDlg::OnSync()
@@ -149,7 +149,7 @@ void CTESSAROMDlg::FillRecordList()
 
 namespace {
 
-int ClientWidth(const QTableView* list, int rows)
+int clientWidth(const QTableView* list, int rows)
 {
     int width =
         list->viewport()->isVisible() ? list->viewport()->width() : list->contentsRect().width();
@@ -170,19 +170,19 @@ void CTESSAROMDlg::ShowIconView()
         m_list->setModel(m_iconModel);
         m_list->setItemDelegateForColumn(0, m_pictureDelegate);
     }
-    FitColumns();
+    fitColumns();
 }
 
-void CTESSAROMDlg::FitColumns()
+void CTESSAROMDlg::fitColumns()
 {
     // The columns share the view's width: set up with each view and again on every resize.
     if (m_list->model() == m_iconModel && m_iconModel) {
-        const int w = ClientWidth(m_list, m_iconModel->rowCount());
+        const int w = clientWidth(m_list, m_iconModel->rowCount());
         const int widths[] = {w * 9 / 20, w / 10, w / 10, w / 10, w / 10, w / 10};
         for (int i = 0; i < m_iconModel->columnCount(); ++i)
             m_list->setColumnWidth(i, widths[i]);
     } else if (m_list->model() == m_messageModel && m_messageModel) {
-        const int w = ClientWidth(m_list, m_messageModel->rowCount());
+        const int w = clientWidth(m_list, m_messageModel->rowCount());
         for (int i = 0; i < m_messageModel->columnCount(); ++i)
             m_list->setColumnWidth(i, w / 3);
     }
@@ -192,45 +192,45 @@ void CTESSAROMDlg::ShowMessageView()
 {
     m_getBinButton->setEnabled(true);
     if (m_list->model() != m_messageModel) {
-        HideFileButton();
+        hideFileButton();
         m_list->setItemDelegateForColumn(0, nullptr);
         m_list->setModel(m_messageModel);
     }
-    FitColumns();
+    fitColumns();
 }
 
 void CTESSAROMDlg::OnClickList(const QPoint& viewportPos)
 {
-    HideFileButton();
+    hideFileButton();
     if (m_session->cursor().mode() != kIconMode)
         return;
     int row = -1;
     int column = 0;
     m_list->HitTestCell(viewportPos, row, column);
     m_session->cursor().setClickCell(row, column);
-    HideFileButton();
+    hideFileButton();
     m_preview->ShowPreview(m_session->cursor().cells().text(0, 0));
 }
 
 void CTESSAROMDlg::OnDblClkList(const QPoint& viewportPos)
 {
-    HideFileButton();
+    hideFileButton();
     int row = -1;
     int column = 0;
     const bool hit = m_list->HitTestCell(viewportPos, row, column);
     const int mode = m_session->cursor().mode();
     if (mode == kIconMode && hit && column == 0) {
         m_session->cursor().setClickCell(row, 0);
-        m_list->OpenEditor(row, 0);
+        m_list->openEditor(row, 0);
         return;
     }
     if (mode != kIconMode && hit && column != 1)
         return;
-    if (hit && m_list->IsEditableCell(row, column))
-        m_list->PostEditCell(row, column);
+    if (hit && m_list->isEditableCell(row, column))
+        m_list->postEditCell(row, column);
 }
 
-bool CTESSAROMDlg::OnKeyOpenCell(const QKeyEvent& key)
+bool CTESSAROMDlg::onKeyOpenCell(const QKeyEvent& key)
 {
     const int code = key.key();
     const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
@@ -245,7 +245,7 @@ bool CTESSAROMDlg::OnKeyOpenCell(const QKeyEvent& key)
         if (column != 0 && space)
             return false;
         m_session->cursor().setClickCell(row, column);
-        m_list->OpenEditor(row, column);
+        m_list->openEditor(row, column);
         // The picture cell's editor is its "..." button: Space or Enter presses it at once.
         if (column == 0 && (enter || space) && m_pictureDelegate && m_pictureDelegate->button())
             m_pictureDelegate->button()->click();
@@ -255,7 +255,7 @@ bool CTESSAROMDlg::OnKeyOpenCell(const QKeyEvent& key)
         return false;
     // A message row has one editable cell, its value.
     column = 1;
-    m_list->OpenEditor(row, column);
+    m_list->openEditor(row, column);
     return true;
 }
 
@@ -266,7 +266,7 @@ void CTESSAROMDlg::OnKeyDownList(int key)
     const int mark = m_list->currentIndex().row();
     if (m_session->cursor().mode() != kIconMode)
         return;
-    m_session->ReloadRowPicture(key == Qt::Key_Down ? mark + 1 : (mark <= 0 ? 0 : mark - 1));
+    m_session->reloadRowPicture(key == Qt::Key_Down ? mark + 1 : (mark <= 0 ? 0 : mark - 1));
 }
 
 } // namespace tessarom

@@ -37,33 +37,33 @@ void CTESSAROMDlg::OnInitDialog()
     const QString appName = m_options.applicationName.isEmpty()
                                 ? QCoreApplication::applicationName()
                                 : m_options.applicationName;
-    m_session->OpenProfile(appName);
+    m_session->openProfile(appName);
     const QString exeDir = m_options.executableDir.isEmpty()
                                ? QCoreApplication::applicationDirPath()
                                : m_options.executableDir;
-    m_session->ResolveRootDirectory(exeDir, m_options.rootDir, m_options.projectPath);
+    m_session->resolveRootDirectory(exeDir, m_options.rootDir, m_options.projectPath);
     m_session->LoadParameterFile();
     // The user kept a file that is not a project: nothing opens, the program ends.
     if (m_session->document().openRefused())
         return;
-    UpdateTitle();
-    CreateCellEditors();
+    updateTitle();
+    createCellEditors();
     ShowIconView();
-    m_session->StartAtFirstRecord();
-    SetRecordListRow(0);
+    m_session->startAtFirstRecord();
+    setRecordListRow(0);
     if (m_options.nameLookup)
-        StartupNameLookup(kLookupHost, kLookupTimeoutMs);
+        startupNameLookup(kLookupHost, kLookupTimeoutMs);
     m_lcdType = m_session->readLcdTypeAtStartup();
     CreateLcdWindow();
-    m_session->StartDeviceLink(std::move(m_options.hidBackend), m_options.deviceEvents, this);
+    m_session->startDeviceLink(std::move(m_options.hidBackend), m_options.deviceEvents, this);
     // Which project this window edits, after the device's line.
     AppendLog(QStringLiteral("project file %1, root directory %2\r\n")
                   .arg(QDir::toNativeSeparators(m_session->document().path()),
                        QDir::toNativeSeparators(m_session->document().rootDir()))
                   .toUtf8());
-    m_session->NoteRecentProject();
-    FillRecentMenu();
-    WatchShownPictures();
+    m_session->noteRecentProject();
+    fillRecentMenu();
+    watchShownPictures();
     // Asked once the window is on the screen, so the question stands over it.
     m_recoveryDue = true;
 }
@@ -84,7 +84,7 @@ void CTESSAROMDlg::showEvent(QShowEvent* e)
                 m_recoveryDue = true; // hidden again meanwhile: asked at the next show
                 return;
             }
-            OfferRecovery();
+            offerRecovery();
         },
         Qt::QueuedConnection);
 }
@@ -98,45 +98,45 @@ void CTESSAROMDlg::CreateLcdWindow()
 {
     if (m_lcdDialog)
         return;
-    m_session->ResetView();
+    m_session->resetView();
     const LcdFrame frame = m_session->lcdFrame();
     m_lcdDialog = new CIMageDialog(m_lcdType, frame.buffers, frame.view, this, this);
     m_lcdDialog->hide();
-    ShareShortcuts(m_lcdDialog); // Save, Undo, GET BIN... from the LCD window too
-    m_lcdDialog->SetDeviceColours(m_session->profile().deviceColoursSetting());
+    shareShortcuts(m_lcdDialog); // Save, Undo, GET BIN... from the LCD window too
+    m_lcdDialog->setDeviceColours(m_session->profile().deviceColoursSetting());
     connect(m_lcdDialog, &CIMageDialog::deviceColoursToggled, this,
             [this](bool on) { m_session->setDeviceColours(on); });
-    ConnectLcdPlayback();
-    m_session->SetRepaintSink(m_lcdDialog->viewer());
+    connectLcdPlayback();
+    m_session->setRepaintSink(m_lcdDialog->viewer());
 }
 
-void CTESSAROMDlg::DestroyLcdWindow()
+void CTESSAROMDlg::destroyLcdWindow()
 {
-    StopPlayback(false);
+    stopPlayback(false);
     CIMageDialog* dialog = m_lcdDialog;
     m_lcdDialog = nullptr;
-    m_session->SetRepaintSink(nullptr);
+    m_session->setRepaintSink(nullptr);
     delete dialog;
 }
 
-void CTESSAROMDlg::OnScreenSet()
+void CTESSAROMDlg::onScreenSet()
 {
     CSETTING settings(this);
-    settings.SetSelectedIndex(m_lcdType);
+    settings.setSelectedIndex(m_lcdType);
     settings.OnInitDialog();
     if (prompter().execDialog(settings) != QDialog::Accepted)
         return;
     // An edit field naming no resolution gives no index: nothing changes.
     const int type = settings.selectedIndex();
-    if (!IsValidLcdType(type))
+    if (!isValidLcdType(type))
         return;
     m_lcdType = type;
     m_session->setLcdType(type);
-    AppendLog(QByteArray("set Pixel resolution to:") + ScreenLabel(type).toUtf8() + '\n');
-    DestroyLcdWindow();
+    AppendLog(QByteArray("set Pixel resolution to:") + screenLabel(type).toUtf8() + '\n');
+    destroyLcdWindow();
     CreateLcdWindow();
     // The new window starts with the idle frame: show the selected record on it again.
-    if (SelectedRecordIndex() >= 0)
+    if (selectedRecordIndex() >= 0)
         OnSelChangeRecordList();
 }
 
@@ -148,7 +148,7 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
         return;
     }
     // What the user typed into an open cell is part of what is saved.
-    EndCellEditors();
+    endCellEditors();
     switch (m_session->document().saveBeforeClose()) {
     case ProjectDocument::SaveOutcome::Saved:
     case ProjectDocument::SaveOutcome::Unchanged:
@@ -170,26 +170,26 @@ void CTESSAROMDlg::closeEvent(QCloseEvent* e)
     QDialog::done(QDialog::Rejected);
 }
 
-void CTESSAROMDlg::CloseWhenIdle()
+void CTESSAROMDlg::closeWhenIdle()
 {
     // The pass ends first: its output must not be cut short.
     if (m_session->builds().building()) {
-        QTimer::singleShot(100, this, &CTESSAROMDlg::CloseWhenIdle);
+        QTimer::singleShot(100, this, &CTESSAROMDlg::closeWhenIdle);
         return;
     }
     close();
 }
 
-void CTESSAROMDlg::EndOnTermination()
+void CTESSAROMDlg::endOnTermination()
 {
     if (m_session->builds().building()) {
-        QTimer::singleShot(100, this, &CTESSAROMDlg::EndOnTermination);
+        QTimer::singleShot(100, this, &CTESSAROMDlg::endOnTermination);
         return;
     }
     if (m_ending)
         return;
     m_ending = true;
-    EndCellEditors();
+    endCellEditors();
     m_session->document().saveWithoutAsking();
     // A question on the screen returns its default answer: its modal loop must not keep the
     // process waiting for a user who is gone.
@@ -212,7 +212,7 @@ CTESSAROMDlg::~CTESSAROMDlg()
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
     qDeleteAll(m_deferredMessages);
-    DestroyLcdWindow();
+    destroyLcdWindow();
     // A session of the application's outlives the window: it must not post to it.
     m_ownSession.reset();
 }

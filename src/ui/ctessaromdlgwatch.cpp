@@ -12,46 +12,46 @@
 
 namespace tessarom {
 
-void CTESSAROMDlg::WatchShownPictures()
+void CTESSAROMDlg::watchShownPictures()
 {
     m_pictureWatcher = new PictureWatcher(this);
     connect(m_pictureWatcher, &PictureWatcher::fileChanged, this,
-            &CTESSAROMDlg::OnPictureFileChanged);
+            &CTESSAROMDlg::onPictureFileChanged);
     // What is in view changes in bursts (a refill selects, scrolls and repaints): the watch
     // follows once the burst is over.
     m_watchUpdate = new QTimer(this);
     m_watchUpdate->setSingleShot(true);
     m_watchUpdate->setInterval(0);
-    connect(m_watchUpdate, &QTimer::timeout, this, &CTESSAROMDlg::UpdateWatchedPictures);
-    const auto later = [this] { FollowShownPictures(); };
+    connect(m_watchUpdate, &QTimer::timeout, this, &CTESSAROMDlg::updateWatchedPictures);
+    const auto later = [this] { followShownPictures(); };
     connect(m_session, &EditorSession::previewRequested, this, later);
     connect(m_session, &EditorSession::projectChanged, this, later);
     connect(&m_session->cursor(), &RecordCursor::cellsReset, this, later);
     connect(&m_session->cursor(), &RecordCursor::recordListChanged, this, later);
     connect(m_recordList->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
-    UpdateWatchedPictures();
+    updateWatchedPictures();
 }
 
-void CTESSAROMDlg::FollowShownPictures()
+void CTESSAROMDlg::followShownPictures()
 {
     if (m_watchUpdate)
         m_watchUpdate->start();
 }
 
-void CTESSAROMDlg::UpdateWatchedPictures()
+void CTESSAROMDlg::updateWatchedPictures()
 {
-    QStringList paths = m_session->PicturesShown();
+    QStringList paths = m_session->picturesShown();
     for (const QString& path : m_thumbnails->visiblePaths())
         if (!paths.contains(path))
             paths.append(path);
     m_pictureWatcher->setPaths(paths);
 }
 
-void CTESSAROMDlg::OnPictureFileChanged(const QString& path)
+void CTESSAROMDlg::onPictureFileChanged(const QString& path)
 {
     AppendLog(QStringLiteral("%1 was changed on disk: shown again\r\n").arg(path).toUtf8());
     m_thumbnails->pictureChanged(path);
-    m_session->ShowChangedPicture(path);
+    m_session->showChangedPicture(path);
 }
 
 } // namespace tessarom

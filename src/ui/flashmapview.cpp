@@ -16,7 +16,7 @@ QRectF ToRect(const MapRect& r)
     return {r.x, r.y, r.width, r.height};
 }
 
-QColor Colour(std::uint32_t rgb)
+QColor colour(std::uint32_t rgb)
 {
     return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFF));
 }
@@ -106,7 +106,7 @@ void FlashMapView::paintEvent(QPaintEvent*)
     p.scale(s, s);
     p.setPen(Qt::NoPen);
     for (const MapBlock& block : m_layout.blocks) {
-        p.setBrush(Colour(block.fill));
+        p.setBrush(colour(block.fill));
         for (const MapRect& r : block.rects)
             p.drawRect(ToRect(r));
     }
@@ -115,7 +115,7 @@ void FlashMapView::paintEvent(QPaintEvent*)
     for (const MapRect& r : m_layout.frames)
         p.drawRect(ToRect(r));
     for (const MapSwatch& swatch : m_layout.swatches) {
-        p.setBrush(Colour(swatch.fill));
+        p.setBrush(colour(swatch.fill));
         p.drawRect(ToRect(swatch.rect));
     }
     p.setBrush(Qt::NoBrush);

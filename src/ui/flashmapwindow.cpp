@@ -53,10 +53,10 @@ FlashMapWindow::FlashMapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             [this](const QModelIndex& current) {
                 m_view->setHighlight(m_model->iconAt(current.row()));
             });
-    FitToScreen();
+    fitToScreen();
 }
 
-void FlashMapWindow::FitToScreen()
+void FlashMapWindow::fitToScreen()
 {
     QSize wanted = kPreferredSize;
     QRect area;
@@ -67,10 +67,10 @@ void FlashMapWindow::FitToScreen()
     resize(wanted);
     if (area.isValid())
         move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
-    ShareHeight();
+    shareHeight();
 }
 
-void FlashMapWindow::ShareHeight()
+void FlashMapWindow::shareHeight()
 {
     // The map takes what its proportions ask, but never more than half: the table keeps room.
     const int room = std::max(m_splitter->height(), height() - m_summary->sizeHint().height());
@@ -80,12 +80,12 @@ void FlashMapWindow::ShareHeight()
 
 void FlashMapWindow::setReport(const BuildReport& report)
 {
-    m_view->setLayout(LayOutFlashMap(report));
+    m_view->setLayout(layOutFlashMap(report));
     m_view->setHighlight(0);
     m_model->setReport(report);
     m_table->resizeColumnsToContents();
     m_summary->setText(QStringLiteral("%1: %2").arg(report.output, report.reportLine));
-    ShareHeight();
+    shareHeight();
 }
 
 } // namespace tessarom

@@ -38,8 +38,8 @@ signals:
     void iconActivated(int number);
 
 private:
-    void FitToScreen();
-    void ShareHeight();
+    void fitToScreen();
+    void shareHeight();
 
     FlashMapView* m_view = nullptr;
     QTableView* m_table = nullptr;

@@ -48,7 +48,7 @@ QVariant IconSizeModel::data(const QModelIndex& index, int role) const
     case kDescription:
         return icon.description;
     case kBytes:
-        return GroupedNumber(icon.size);
+        return groupedNumber(icon.size);
     case kAddress:
         return QStringLiteral("0x%1").arg(QString::number(icon.address(), 16).toUpper());
     case kPixels:

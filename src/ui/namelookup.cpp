@@ -53,7 +53,7 @@ void Resolve(const std::shared_ptr<LookupState>& state, const std::string& host)
 
 } // namespace
 
-void StartupNameLookup(const char* host, int timeoutMs)
+void startupNameLookup(const char* host, int timeoutMs)
 {
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     if (sock < 0) {

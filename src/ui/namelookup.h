@@ -7,6 +7,6 @@ namespace tessarom {
 // worker thread, waiting at most timeoutMs. Prints "addr:<first IPv4 address>" to stdout,
 // or "creat socket failed: ..." / "gethostbyname error: ..." to stderr. A lookup that
 // misses the deadline counts as failed; its thread is left to finish on its own.
-void StartupNameLookup(const char* host, int timeoutMs);
+void startupNameLookup(const char* host, int timeoutMs);
 
 } // namespace tessarom

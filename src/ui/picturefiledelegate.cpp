@@ -41,7 +41,7 @@ QWidget* PictureFileDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     button->setFont(m_view.font());
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
-    connect(button, &QPushButton::clicked, this, &PictureFileDelegate::OnClicked);
+    connect(button, &QPushButton::clicked, this, &PictureFileDelegate::onClicked);
     m_button = button;
     return button;
 }
@@ -65,7 +65,7 @@ void PictureFileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpti
     editor->setFocus(Qt::OtherFocusReason);
 }
 
-void PictureFileDelegate::HideButton()
+void PictureFileDelegate::hideButton()
 {
     QPushButton* button = m_button;
     if (!button)
@@ -81,7 +81,7 @@ bool PictureFileDelegate::eventFilter(QObject*, QEvent*)
     return false;
 }
 
-void PictureFileDelegate::OnClicked()
+void PictureFileDelegate::onClicked()
 {
     m_pathName.clear();
     const QString directory = m_startDirectory

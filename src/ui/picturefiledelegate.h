@@ -47,13 +47,13 @@ public:
     const QString& GetChosenPath() const { return m_pathName; }
     QPushButton* button() const { return m_button; }
     // Hides the button; the focus it had goes back to the list.
-    void HideButton();
+    void hideButton();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnClicked();
+    void onClicked();
 
     RecordView& m_view;
     QObject* m_owner;

@@ -43,7 +43,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     // the paint, or never end it.
     QByteArray bytes;
     QImage image;
-    if (ReadInputFile(m_path, kMaxPreviewFileSize, QStringLiteral("a previewed picture"), bytes,
+    if (readInputFile(m_path, kMaxPreviewFileSize, QStringLiteral("a previewed picture"), bytes,
                       nullptr)) {
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer, QFileInfo(m_path).suffix().toLatin1());

@@ -19,7 +19,7 @@ namespace tessarom {
 namespace {
 
 // "%u" as the data exchange reads it: optional blanks, decimal digits, optional blanks.
-bool ParseUnsigned(const QString& text, unsigned& value)
+bool parseUnsigned(const QString& text, unsigned& value)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const QRegularExpressionMatch match = pattern.match(text);
@@ -33,10 +33,10 @@ bool ParseUnsigned(const QString& text, unsigned& value)
     return true;
 }
 
-QLabel* Label(const QString& text, int id, QWidget* parent)
+QLabel* label(const QString& text, int id, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(ControlName(id));
+    label->setObjectName(controlName(id));
     return label;
 }
 
@@ -44,25 +44,25 @@ QLabel* Label(const QString& text, int id, QWidget* parent)
 
 RecordListEditor::RecordListEditor(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(ControlName(ids::kDialogRecordEditor));
+    setObjectName(controlName(ids::kDialogRecordEditor));
     setWindowTitle(QStringLiteral("Message List Edit"));
     QFont resourceFont = font();
     resourceFont.setPointSize(kFontPointSize);
     setFont(resourceFont);
 
     m_numberEdit = new QLineEdit(this);
-    m_numberEdit->setObjectName(ControlName(ids::kNumberEdit));
+    m_numberEdit->setObjectName(controlName(ids::kNumberEdit));
     m_numberEdit->setReadOnly(true);
     m_descriptionEdit = new QLineEdit(this);
-    m_descriptionEdit->setObjectName(ControlName(ids::kDescriptionEdit));
+    m_descriptionEdit->setObjectName(controlName(ids::kDescriptionEdit));
     // The description is stored in 8 characters: longer text cannot be typed or pasted.
     m_descriptionEdit->setMaxLength(editing::kMaxDescriptionLength);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(ControlName(ids::kOk));
+    ok->setObjectName(controlName(ids::kOk));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(ControlName(ids::kCancel));
+    cancel->setObjectName(controlName(ids::kCancel));
     connect(ok, &QPushButton::clicked, this, &RecordListEditor::accept);
     connect(cancel, &QPushButton::clicked, this, &RecordListEditor::reject);
 
@@ -75,10 +75,10 @@ RecordListEditor::RecordListEditor(QWidget* parent) : QDialog(parent)
             r.setWidth(std::max(r.width(), widget->sizeHint().width()));
         widget->setGeometry(r);
     };
-    place(Label(QStringLiteral("Icon/Message Number"), ids::kNumberLabel, this),
+    place(label(QStringLiteral("Icon/Message Number"), ids::kNumberLabel, this),
           du.rect(19, 16, 77, 8).adjusted(0, 0, 0, du.y(2)), true);
     place(m_numberEdit, du.rect(20, 30, 55, 14), false);
-    place(Label(QStringLiteral("Description(8bytes)"), ids::kDescriptionLabel, this),
+    place(label(QStringLiteral("Description(8bytes)"), ids::kDescriptionLabel, this),
           du.rect(19, 49, 77, 8).adjusted(0, 0, 0, du.y(2)), true);
     place(m_descriptionEdit, du.rect(20, 62, 107, 14), false);
     place(ok, du.rect(16, 91, 50, 14), false);
@@ -105,7 +105,7 @@ bool RecordListEditor::DoDataExchange(bool saveAndValidate)
         return true;
     }
     unsigned number = 0;
-    if (!ParseUnsigned(m_numberEdit->text(), number)) {
+    if (!parseUnsigned(m_numberEdit->text(), number)) {
         if (m_prompter)
             m_prompter->message(QStringLiteral("Please enter a positive integer."));
         return false;

@@ -23,7 +23,7 @@ public:
 
     explicit RecordListEditor(QWidget* parent = nullptr);
 
-    void SetValues(unsigned number, const QString& description)
+    void setValues(unsigned number, const QString& description)
     {
         m_number = number;
         m_description = description;

@@ -19,7 +19,7 @@ constexpr int kThumbnailDone = Qt::UserRole + 1;
 constexpr int kThumbnailPath = Qt::UserRole + 2;
 
 // The icon number of a "%6d-name" entry.
-int EntryNumber(const QListWidgetItem* item)
+int entryNumber(const QListWidgetItem* item)
 {
     return item->text().left(6).trimmed().toInt();
 }
@@ -33,9 +33,9 @@ RecordThumbnails::RecordThumbnails(QListWidget* list, std::function<QString(int 
     blank.fill(Qt::transparent);
     m_blank = QIcon(blank);
     m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &RecordThumbnails::DecodeNext);
+    connect(&m_timer, &QTimer::timeout, this, &RecordThumbnails::decodeNext);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &RecordThumbnails::QueueVisibleRows);
+            &RecordThumbnails::queueVisibleRows);
     m_viewport->installEventFilter(this);
 }
 
@@ -60,26 +60,26 @@ void RecordThumbnails::refresh()
     }
     m_list->doItemsLayout();
     m_list->viewport()->update();
-    QueueVisibleRows();
+    queueVisibleRows();
 }
 
 void RecordThumbnails::finish()
 {
     while (!m_queue.isEmpty())
-        DecodeNext();
+        decodeNext();
 }
 
 bool RecordThumbnails::eventFilter(QObject* watched, QEvent* e)
 {
     // The list may be half destroyed when its viewport's last events arrive: compare only.
     if (watched == m_viewport && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
-        QueueVisibleRows();
+        queueVisibleRows();
     else if (watched == m_viewport && e->type() == QEvent::Paint)
         recheck();
     return QObject::eventFilter(watched, e);
 }
 
-std::pair<int, int> RecordThumbnails::VisibleRows() const
+std::pair<int, int> RecordThumbnails::visibleRows() const
 {
     const QRect area = m_list->viewport()->rect();
     const QListWidgetItem* top = m_list->itemAt(area.topLeft());
@@ -92,9 +92,9 @@ QStringList RecordThumbnails::visiblePaths() const
     QStringList paths;
     if (!m_enabled || m_list->count() == 0)
         return paths;
-    const auto [first, last] = VisibleRows();
+    const auto [first, last] = visibleRows();
     for (int row = first; row <= last && row < m_list->count(); ++row) {
-        const QString path = m_path(EntryNumber(m_list->item(row)));
+        const QString path = m_path(entryNumber(m_list->item(row)));
         if (!path.isEmpty() && !paths.contains(path))
             paths.append(path);
     }
@@ -112,18 +112,18 @@ bool RecordThumbnails::recheck()
 {
     if (!m_enabled || m_list->count() == 0)
         return false;
-    const auto [first, last] = VisibleRows();
+    const auto [first, last] = visibleRows();
     bool queued = false;
     for (int row = first; row <= last && row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
         if (!item->data(kThumbnailDone).toBool() || m_queue.contains(item))
             continue;
-        const QString path = m_path(EntryNumber(item));
+        const QString path = m_path(entryNumber(item));
         const QString shown = item->data(kThumbnailPath).toString();
         const auto cached = m_cache.constFind(path);
         const bool changed =
             path != shown || (!path.isEmpty() && (cached == m_cache.constEnd() ||
-                                                  cached->stamp != StampOf(QFileInfo(path))));
+                                                  cached->stamp != stampOf(QFileInfo(path))));
         if (changed) {
             m_queue.append(item);
             queued = true;
@@ -134,7 +134,7 @@ bool RecordThumbnails::recheck()
     return queued;
 }
 
-void RecordThumbnails::QueueVisibleRows()
+void RecordThumbnails::queueVisibleRows()
 {
     if (!m_enabled || m_list->count() == 0)
         return;
@@ -152,7 +152,7 @@ void RecordThumbnails::QueueVisibleRows()
         m_timer.start();
 }
 
-void RecordThumbnails::DecodeNext()
+void RecordThumbnails::decodeNext()
 {
     if (m_queue.isEmpty()) {
         m_timer.stop();
@@ -160,22 +160,22 @@ void RecordThumbnails::DecodeNext()
     }
     QListWidgetItem* item = m_queue.takeFirst();
     item->setData(kThumbnailDone, true);
-    const QString path = m_path(EntryNumber(item));
+    const QString path = m_path(entryNumber(item));
     item->setData(kThumbnailPath, path);
-    item->setIcon(path.isEmpty() ? m_blank : Thumbnail(path));
+    item->setIcon(path.isEmpty() ? m_blank : thumbnail(path));
     if (m_queue.isEmpty())
         m_timer.stop();
 }
 
-RecordThumbnails::Stamp RecordThumbnails::StampOf(const QFileInfo& info)
+RecordThumbnails::Stamp RecordThumbnails::stampOf(const QFileInfo& info)
 {
     return {info.lastModified(), info.metadataChangeTime(), info.exists() ? info.size() : -1};
 }
 
-QIcon RecordThumbnails::Thumbnail(const QString& path)
+QIcon RecordThumbnails::thumbnail(const QString& path)
 {
     const QFileInfo info(path);
-    const Stamp stamp = StampOf(info);
+    const Stamp stamp = stampOf(info);
     const auto cached = m_cache.constFind(path);
     if (cached != m_cache.constEnd() && cached->stamp == stamp)
         return cached->icon;

@@ -67,13 +67,13 @@ private:
         QIcon icon;
     };
 
-    static Stamp StampOf(const QFileInfo& info);
+    static Stamp stampOf(const QFileInfo& info);
 
-    void QueueVisibleRows();
+    void queueVisibleRows();
     // The first and last row in view.
-    std::pair<int, int> VisibleRows() const;
-    void DecodeNext();
-    QIcon Thumbnail(const QString& path);
+    std::pair<int, int> visibleRows() const;
+    void decodeNext();
+    QIcon thumbnail(const QString& path);
 
     QListWidget* m_list;
     QObject* m_viewport; // the list's, filtered

@@ -17,19 +17,19 @@ RecordView::RecordView(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void RecordView::PostEditCell(int row, int column)
+void RecordView::postEditCell(int row, int column)
 {
     QCoreApplication::postEvent(this, new PostedMessageEvent(kWmEditCell, row, column));
 }
 
-bool RecordView::IsEditableCell(int row, int column) const
+bool RecordView::isEditableCell(int row, int column) const
 {
     if (!model() || column < 0 || column > kMaxEditableColumn)
         return false;
     return model()->flags(model()->index(row, column)).testFlag(Qt::ItemIsEditable);
 }
 
-void RecordView::PostNextEditableCell(int row, int column, bool backward)
+void RecordView::postNextEditableCell(int row, int column, bool backward)
 {
     if (!model() || model()->columnCount() == 0)
         return;
@@ -44,8 +44,8 @@ void RecordView::PostNextEditableCell(int row, int column, bool backward)
                 ++row;
                 column = 0;
             }
-            if (IsEditableCell(row, column)) {
-                PostEditCell(row, column);
+            if (isEditableCell(row, column)) {
+                postEditCell(row, column);
                 return;
             }
         }
@@ -62,8 +62,8 @@ void RecordView::PostNextEditableCell(int row, int column, bool backward)
             column = 0;
             step = -1;
         }
-        if (IsEditableCell(row, column)) {
-            PostEditCell(row, column);
+        if (isEditableCell(row, column)) {
+            postEditCell(row, column);
             return;
         }
     }
@@ -109,18 +109,18 @@ bool RecordView::event(QEvent* e)
 {
     if (e->type() == static_cast<QEvent::Type>(kWmEditCell)) {
         const auto* request = static_cast<const PostedMessageEvent*>(e);
-        OpenEditor(static_cast<int>(request->wParam()), static_cast<int>(request->lParam()));
+        openEditor(static_cast<int>(request->wParam()), static_cast<int>(request->lParam()));
         return true;
     }
     return QTableView::event(e);
 }
 
-void RecordView::OpenEditor(int row, int column)
+void RecordView::openEditor(int row, int column)
 {
     // A negative cell, one the view lacks, a column under 5 pixels or a read-only cell: ignored.
     if (!model() || row < 0 || row >= model()->rowCount() || column < 0 ||
         column >= model()->columnCount() || columnWidth(column) < kMinEditableWidth ||
-        !IsEditableCell(row, column))
+        !isEditableCell(row, column))
         return;
     // A cell starting left of the view or past its right edge is scrolled to first.
     const int x = columnViewportPosition(column);

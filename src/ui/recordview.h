@@ -19,11 +19,11 @@ public:
     explicit RecordView(QWidget* parent = nullptr);
 
     // Posts the edit request (row, column) to this view.
-    void PostEditCell(int row, int column);
+    void postEditCell(int row, int column);
     // Tab or Enter without Ctrl from (row, column): the next editable cell, backwards with
     // Shift; nothing is posted when the search runs off the cells.
-    void PostNextEditableCell(int row, int column, bool backward);
-    bool IsEditableCell(int row, int column) const;
+    void postNextEditableCell(int row, int column, bool backward);
+    bool isEditableCell(int row, int column) const;
     // Rows selected in the view lose their selection.
     void ClearListSelection();
 
@@ -33,7 +33,7 @@ public:
     bool HitTestCell(const QPoint& viewportPos, int& row, int& column) const;
     // Opens the editor of cell (row, column) now; ignored for a negative cell, one the view
     // lacks, a column under 5 pixels or a read-only cell.
-    void OpenEditor(int row, int column);
+    void openEditor(int row, int column);
 
 protected:
     bool event(QEvent* e) override;

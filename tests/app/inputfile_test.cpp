@@ -31,9 +31,9 @@ TEST(InputFile, ReadsARegularFileWithinItsCap)
     Put(path, "twelve bytes");
     QByteArray bytes;
     QString error;
-    ASSERT_TRUE(ReadInputFile(path, 12, kWhat, bytes, &error)) << error.toStdString();
+    ASSERT_TRUE(readInputFile(path, 12, kWhat, bytes, &error)) << error.toStdString();
     EXPECT_EQ(bytes, QByteArray("twelve bytes"));
-    EXPECT_FALSE(ReadInputFile(path, 11, kWhat, bytes, &error));
+    EXPECT_FALSE(readInputFile(path, 11, kWhat, bytes, &error));
     EXPECT_EQ(error, path + QStringLiteral(": 12 bytes, more than the 11 bytes that a test "
                                            "input can need"));
 }
@@ -59,7 +59,7 @@ TEST(InputFile, RefusesEverythingButRegularFiles)
     for (const auto& row : rows) {
         QByteArray bytes;
         QString error;
-        EXPECT_FALSE(ReadInputFile(row.path, 1 << 20, kWhat, bytes, &error));
+        EXPECT_FALSE(readInputFile(row.path, 1 << 20, kWhat, bytes, &error));
         EXPECT_EQ(error, row.path + QStringLiteral(": ") + row.reason);
         EXPECT_TRUE(bytes.isEmpty());
     }
@@ -76,7 +76,7 @@ TEST(InputFile, StandardInputIsReadUpToTheCap)
     ::close(fds[1]);
     QByteArray bytes;
     QString error;
-    const bool tooLong = ReadInputFile(QStringLiteral("-"), 9, kWhat, bytes, &error, true);
+    const bool tooLong = readInputFile(QStringLiteral("-"), 9, kWhat, bytes, &error, true);
     ::dup2(savedStdin, STDIN_FILENO);
     ::close(savedStdin);
     EXPECT_FALSE(tooLong);
@@ -95,24 +95,24 @@ TEST(SameFile, MatchesLinksAndSpellingsNotNeighbours)
     ASSERT_EQ(::link(QFile::encodeName(a).constData(),
                      QFile::encodeName(dir.filePath(QStringLiteral("hard.pa"))).constData()),
               0);
-    EXPECT_TRUE(IsSameFile(a, dir.filePath(QStringLiteral("link.pa"))));
-    EXPECT_TRUE(IsSameFile(a, dir.filePath(QStringLiteral("hard.pa"))));
-    EXPECT_TRUE(IsSameFile(a, dir.path() + QStringLiteral("/./sub/../a.pa")));
-    EXPECT_FALSE(IsSameFile(a, dir.filePath(QStringLiteral("b.pa"))));
-    EXPECT_FALSE(IsSameFile(a, dir.filePath(QStringLiteral("new.pa"))));
-    EXPECT_TRUE(IsSameFile(dir.filePath(QStringLiteral("new.pa")),
+    EXPECT_TRUE(isSameFile(a, dir.filePath(QStringLiteral("link.pa"))));
+    EXPECT_TRUE(isSameFile(a, dir.filePath(QStringLiteral("hard.pa"))));
+    EXPECT_TRUE(isSameFile(a, dir.path() + QStringLiteral("/./sub/../a.pa")));
+    EXPECT_FALSE(isSameFile(a, dir.filePath(QStringLiteral("b.pa"))));
+    EXPECT_FALSE(isSameFile(a, dir.filePath(QStringLiteral("new.pa"))));
+    EXPECT_TRUE(isSameFile(dir.filePath(QStringLiteral("new.pa")),
                            dir.path() + QStringLiteral("/sub/../new.pa")));
 }
 
 TEST(PrintableText, EscapesControlsKeepsTheRest)
 {
-    EXPECT_EQ(PrintableText(QStringLiteral("logo \u00e9\u4e2d /pics\\a.bmp")),
+    EXPECT_EQ(printableText(QStringLiteral("logo \u00e9\u4e2d /pics\\a.bmp")),
               QStringLiteral("logo \u00e9\u4e2d /pics\\a.bmp"));
-    EXPECT_EQ(PrintableText(QStringLiteral("\x1b]0;owned\x07\x1b[2J")),
+    EXPECT_EQ(printableText(QStringLiteral("\x1b]0;owned\x07\x1b[2J")),
               QStringLiteral("\\x1b]0;owned\\x07\\x1b[2J"));
-    EXPECT_EQ(PrintableText(QStringLiteral("a.bmp\r\nicon 9: forged\t\x7f")),
+    EXPECT_EQ(printableText(QStringLiteral("a.bmp\r\nicon 9: forged\t\x7f")),
               QStringLiteral("a.bmp\\r\\nicon 9: forged\\t\\x7f"));
-    EXPECT_EQ(PrintableText(QString(QChar(0x9b)) + QChar(0x202e) + QStringLiteral("gpj.exe")),
+    EXPECT_EQ(printableText(QString(QChar(0x9b)) + QChar(0x202e) + QStringLiteral("gpj.exe")),
               QStringLiteral("\\x9b\\u{202e}gpj.exe"));
 }
 

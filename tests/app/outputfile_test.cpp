@@ -39,7 +39,7 @@ mode_t KindOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-QStringList Entries(const QString& folder)
+QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
@@ -51,9 +51,9 @@ TEST(OutputFile, RegularFileIsReplacedWhole)
     const QString path = dir.filePath(QStringLiteral("out.bin"));
     Put(path, "old content, longer than the new one");
     QString error;
-    ASSERT_TRUE(WriteOutputFile(path, "new", &error)) << error.toStdString();
+    ASSERT_TRUE(writeOutputFile(path, "new", &error)) << error.toStdString();
     EXPECT_EQ(Read(path), QByteArray("new"));
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("out.bin")});
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.bin")});
 }
 
 // Many files synced at once: each one unsynced is still renamed into place whole, and a full
@@ -64,13 +64,13 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
     const QString path = dir.filePath(QStringLiteral("a.png"));
     Put(path, "old content, longer than the new one");
     QString error;
-    ASSERT_TRUE(WriteOutputFile(path, "new", &error, OutputFile::Options{.syncEach = false}))
+    ASSERT_TRUE(writeOutputFile(path, "new", &error, OutputFile::Options{.syncEach = false}))
         << error.toStdString();
     EXPECT_EQ(Read(path), QByteArray("new"));
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.png")});
-    EXPECT_TRUE(SyncFileSystem(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.png")});
+    EXPECT_TRUE(syncFileSystem(dir.path(), &error)) << error.toStdString();
     const QString gone = dir.filePath(QStringLiteral("gone"));
-    EXPECT_FALSE(SyncFileSystem(gone, &error));
+    EXPECT_FALSE(syncFileSystem(gone, &error));
     EXPECT_EQ(error, gone + QStringLiteral(": No such file or directory"));
 
     test::SmallDisk disk;
@@ -79,7 +79,7 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
     const QString full = disk.path(QStringLiteral("b.png"));
     Put(full, "the old file");
     ASSERT_TRUE(disk.fill());
-    EXPECT_FALSE(WriteOutputFile(full, QByteArray(200000, 'n'), &error,
+    EXPECT_FALSE(writeOutputFile(full, QByteArray(200000, 'n'), &error,
                                  OutputFile::Options{.syncEach = false}));
     EXPECT_EQ(error, full + QStringLiteral(": No space left on device"));
     EXPECT_EQ(Read(full), QByteArray("the old file"));
@@ -89,7 +89,7 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
 TEST(OutputFile, DevNullStaysACharacterDevice)
 {
     QString error;
-    ASSERT_TRUE(WriteOutputFile(QStringLiteral("/dev/null"), QByteArray(100000, 'x'), &error))
+    ASSERT_TRUE(writeOutputFile(QStringLiteral("/dev/null"), QByteArray(100000, 'x'), &error))
         << error.toStdString();
     EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
 }
@@ -97,7 +97,7 @@ TEST(OutputFile, DevNullStaysACharacterDevice)
 TEST(OutputFile, DevFullGivesTheSystemsReason)
 {
     QString error;
-    EXPECT_FALSE(WriteOutputFile(QStringLiteral("/dev/full"), "a few bytes", &error));
+    EXPECT_FALSE(writeOutputFile(QStringLiteral("/dev/full"), "a few bytes", &error));
     EXPECT_EQ(error, QStringLiteral("/dev/full: No space left on device"));
     EXPECT_EQ(KindOf(QStringLiteral("/dev/full")), static_cast<mode_t>(S_IFCHR));
 }
@@ -110,13 +110,13 @@ TEST(OutputFile, FifoWithAReaderIsWrittenDirectly)
     const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     QString error;
-    ASSERT_TRUE(WriteOutputFile(path, "through the pipe", &error)) << error.toStdString();
+    ASSERT_TRUE(writeOutputFile(path, "through the pipe", &error)) << error.toStdString();
     char buffer[64] = {};
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
     EXPECT_EQ(QByteArray(buffer), QByteArray("through the pipe"));
     ::close(reader);
     EXPECT_EQ(KindOf(path), static_cast<mode_t>(S_IFIFO));
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("pipe")});
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("pipe")});
 }
 
 TEST(OutputFile, FifoWithoutAReaderIsRefusedAtOnce)
@@ -125,7 +125,7 @@ TEST(OutputFile, FifoWithoutAReaderIsRefusedAtOnce)
     const QString path = dir.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QString error;
-    EXPECT_FALSE(WriteOutputFile(path, "nobody listens", &error));
+    EXPECT_FALSE(writeOutputFile(path, "nobody listens", &error));
     EXPECT_EQ(error, path + QStringLiteral(": FIFO without a reader; not written"));
     EXPECT_EQ(KindOf(path), static_cast<mode_t>(S_IFIFO));
 }
@@ -152,9 +152,9 @@ TEST(OutputFile, FolderIsRefused)
 {
     QTemporaryDir dir;
     QString error;
-    EXPECT_FALSE(WriteOutputFile(dir.path(), "x", &error));
+    EXPECT_FALSE(writeOutputFile(dir.path(), "x", &error));
     EXPECT_EQ(error, dir.path() + QStringLiteral(": is a folder, not a file"));
-    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
 }
 
 TEST(OutputFile, DashIsStandardOutputOnlyWhenAllowed)
@@ -167,7 +167,7 @@ TEST(OutputFile, DashIsStandardOutputOnlyWhenAllowed)
     EXPECT_EQ(toStdout.kind(), OutputFile::Kind::Stdout);
     toStdout.cancel();
     QString error;
-    EXPECT_TRUE(WriteOutputFile(QStringLiteral("-"), "a file named dash", &error,
+    EXPECT_TRUE(writeOutputFile(QStringLiteral("-"), "a file named dash", &error,
                                 OutputFile::Options{.dashIsStdout = false}));
     EXPECT_EQ(Read(dir.filePath(QStringLiteral("-"))), QByteArray("a file named dash"));
     QDir::setCurrent(old);
@@ -186,13 +186,13 @@ TEST(OutputFile, FailedSmallWriteLeavesTheOldFile)
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = WriteOutputFile(path, QByteArray(1000, 'n'), &error);
+    const bool written = writeOutputFile(path, QByteArray(1000, 'n'), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(written);
     EXPECT_EQ(error, path + QStringLiteral(": File too large"));
     EXPECT_EQ(Read(path), QByteArray("the old file"));
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("out.json")});
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.json")});
 }
 
 TEST(OutputFile, FullDiskLeavesTheOldFileAndSaysWhy)
@@ -206,11 +206,11 @@ TEST(OutputFile, FullDiskLeavesTheOldFileAndSaysWhy)
     for (const qsizetype size : {qsizetype{10}, qsizetype{16000}, qsizetype{200000}}) {
         SCOPED_TRACE(size);
         QString error;
-        EXPECT_FALSE(WriteOutputFile(path, QByteArray(size, 'n'), &error));
+        EXPECT_FALSE(writeOutputFile(path, QByteArray(size, 'n'), &error));
         EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
         EXPECT_EQ(Read(path), QByteArray("the old file"));
     }
-    EXPECT_EQ(Entries(disk.root()),
+    EXPECT_EQ(entries(disk.root()),
               (QStringList{QStringLiteral(".filler"), QStringLiteral("out.json")}));
 }
 
@@ -222,11 +222,11 @@ TEST(OutputFile, NoFollowRefusesALinkAndLeavesItsTarget)
     Put(target, "not yours");
     ASSERT_TRUE(QFile::link(target, link));
     QString error;
-    EXPECT_FALSE(WriteOutputFile(link, "overwrite", &error, OutputFile::Options{.noFollow = true}));
+    EXPECT_FALSE(writeOutputFile(link, "overwrite", &error, OutputFile::Options{.noFollow = true}));
     EXPECT_EQ(error, link + QStringLiteral(": is a symbolic link; not written through it"));
     EXPECT_EQ(Read(target), QByteArray("not yours"));
     EXPECT_EQ(KindOf(link), static_cast<mode_t>(S_IFLNK));
-    EXPECT_EQ(Entries(dir.path()).size(), 2);
+    EXPECT_EQ(entries(dir.path()).size(), 2);
 }
 
 TEST(OutputFile, NoFollowRefusesSpecialFilesAndReplacesRegularOnes)
@@ -236,17 +236,17 @@ TEST(OutputFile, NoFollowRefusesSpecialFilesAndReplacesRegularOnes)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const OutputFile::Options noFollow{.noFollow = true};
     QString error;
-    EXPECT_FALSE(WriteOutputFile(fifo, "x", &error, noFollow));
+    EXPECT_FALSE(writeOutputFile(fifo, "x", &error, noFollow));
     EXPECT_EQ(error, fifo + QStringLiteral(": is a FIFO; not written"));
-    EXPECT_FALSE(WriteOutputFile(QStringLiteral("/dev/null"), "x", &error, noFollow));
+    EXPECT_FALSE(writeOutputFile(QStringLiteral("/dev/null"), "x", &error, noFollow));
     EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
-    EXPECT_FALSE(WriteOutputFile(dir.path(), "x", &error, noFollow));
+    EXPECT_FALSE(writeOutputFile(dir.path(), "x", &error, noFollow));
 
     const QString plain = dir.filePath(QStringLiteral("plain.bak"));
     Put(plain, "older copy");
-    ASSERT_TRUE(WriteOutputFile(plain, "new copy", &error, noFollow)) << error.toStdString();
+    ASSERT_TRUE(writeOutputFile(plain, "new copy", &error, noFollow)) << error.toStdString();
     EXPECT_EQ(Read(plain), QByteArray("new copy"));
-    EXPECT_EQ(Entries(dir.path()),
+    EXPECT_EQ(entries(dir.path()),
               (QStringList{QStringLiteral("fifo.bak"), QStringLiteral("plain.bak")}));
 }
 
@@ -259,7 +259,7 @@ TEST(OutputFile, CancelLeavesNothingBehind)
         ASSERT_TRUE(out.open());
         ASSERT_TRUE(out.write("half"));
         out.cancel();
-        EXPECT_TRUE(Entries(dir.path()).isEmpty()) << noFollow;
+        EXPECT_TRUE(entries(dir.path()).isEmpty()) << noFollow;
     }
 }
 

@@ -30,7 +30,7 @@ struct Folder
     QTemporaryDir dir;
 };
 
-FileIdentity IdentityOf(const QString& path)
+FileIdentity identityOf(const QString& path)
 {
     struct stat st
     {
@@ -88,7 +88,7 @@ TEST(OutputGuard, FindsEveryNameOfAnInputAndOfAnotherOutput)
             guard.addOutput(QStringLiteral("--second"), at(row.secondOutput));
         if (row.input)
             guard.addInput(QStringLiteral("icon"), at(row.input),
-                           row.byIdentity ? IdentityOf(at(row.input)) : FileIdentity{});
+                           row.byIdentity ? identityOf(at(row.input)) : FileIdentity{});
         const auto clash = guard.check();
         if (!row.clash) {
             EXPECT_FALSE(clash) << clash->message.toStdString();
@@ -121,9 +121,9 @@ TEST(OutputGuard, ComparesManyInputsByNameUntilAnOutputExists)
 TEST(OutputGuard, NamesAFolder)
 {
     for (const char* name : {".", "..", "dir/.", "dir/..", "dir/", "/"})
-        EXPECT_TRUE(NamesAFolder(QLatin1String(name))) << name;
+        EXPECT_TRUE(namesAFolder(QLatin1String(name))) << name;
     for (const char* name : {"a.bin", ".bin", "..bin", "dir/.hidden", "-"})
-        EXPECT_FALSE(NamesAFolder(QLatin1String(name))) << name;
+        EXPECT_FALSE(namesAFolder(QLatin1String(name))) << name;
 }
 
 } // namespace

@@ -44,11 +44,11 @@ protected:
 TEST_F(ProfileStoreTest, RootDirFallsBackToExecutableFolderWithoutWritingIt)
 {
     ProfileStore store(QStringLiteral("tessarom"));
-    EXPECT_EQ(ResolveRootDir(store, QStringLiteral("/opt/tessarom/bin/")),
+    EXPECT_EQ(resolveRootDir(store, QStringLiteral("/opt/tessarom/bin/")),
               QStringLiteral("/opt/tessarom/bin"));
     EXPECT_FALSE(raw().contains(QStringLiteral("TESSAROM/ROOTDIR")));
     store.writeRootDir(QStringLiteral("/data/Tessarom"));
-    EXPECT_EQ(ResolveRootDir(store, QStringLiteral("/opt")), QStringLiteral("/data/Tessarom"));
+    EXPECT_EQ(resolveRootDir(store, QStringLiteral("/opt")), QStringLiteral("/data/Tessarom"));
     EXPECT_EQ(raw().value(QStringLiteral("TESSAROM/ROOTDIR")).toString(),
               QStringLiteral("/data/Tessarom"));
 }
@@ -84,7 +84,7 @@ TEST_F(ProfileStoreTest, LcdTypeStartupReading)
 
 // Runs `work` on a thread of its own; false when it has not ended after 10 s (it is then
 // let go: `release` unblocks it).
-bool EndsInTime(const std::function<void()>& work, const std::function<void()>& release)
+bool endsInTime(const std::function<void()>& work, const std::function<void()>& release)
 {
     auto done = std::async(std::launch::async, work);
     if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
@@ -117,7 +117,7 @@ TEST_F(ProfileStoreTest, AFifoOrADeviceInPlaceOfTheFileNeitherBlocksNorIsReplace
         SCOPED_TRACE(row.name);
         row.plant();
         std::optional<int> lcdType;
-        const bool ended = EndsInTime(
+        const bool ended = endsInTime(
             [&] {
                 ProfileStore store(QStringLiteral("tessarom"));
                 store.writeLcdType(5);
@@ -151,7 +151,7 @@ TEST_F(ProfileStoreTest, ALockFileBesideTheFileDoesNotHoldUpWrites)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QLockFile held(file + QStringLiteral(".lock"));
     ASSERT_TRUE(held.tryLock());
-    const bool ended = EndsInTime(
+    const bool ended = endsInTime(
         [] {
             ProfileStore store(QStringLiteral("tessarom"));
             store.writeLcdType(7);
@@ -167,7 +167,7 @@ TEST_F(ProfileStoreTest, ALockFileBesideTheFileDoesNotHoldUpWrites)
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write("garbage");
     }
-    EXPECT_TRUE(EndsInTime(
+    EXPECT_TRUE(endsInTime(
         [] {
             ProfileStore store(QStringLiteral("tessarom"));
             store.writeDeviceColours(true);

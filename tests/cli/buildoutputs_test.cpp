@@ -20,15 +20,15 @@ namespace {
 
 CliRun Cli(const QStringList& args)
 {
-    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI), args);
+    return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
 
-QString DemoFolder()
+QString demoFolder()
 {
     return QStringLiteral(TESSAROM_BINARY_DIR "/examples/demo");
 }
 
-QJsonObject ParseObject(const QByteArray& json)
+QJsonObject parseObject(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -36,7 +36,7 @@ QJsonObject ParseObject(const QByteArray& json)
     return doc.object();
 }
 
-std::uint32_t Get32(const QByteArray& b, qsizetype at)
+std::uint32_t get32(const QByteArray& b, qsizetype at)
 {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
@@ -44,14 +44,14 @@ std::uint32_t Get32(const QByteArray& b, qsizetype at)
     return v;
 }
 
-std::uint16_t Get16(const QByteArray& b, qsizetype at)
+std::uint16_t get16(const QByteArray& b, qsizetype at)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
                                       (static_cast<std::uint8_t>(b[at + 1]) << 8));
 }
 
 // Runs the Debian python3-jsonschema validator over the report with the schema in docs/.
-QString SchemaErrors(const QByteArray& json)
+QString schemaErrors(const QByteArray& json)
 {
     QProcess p;
     p.start(QStringLiteral(TESSAROM_PYTHON3),
@@ -71,12 +71,12 @@ QString SchemaErrors(const QByteArray& json)
 }
 
 // Every stored icon of the report against the image file: its table entry and its bytes.
-void ExpectReportMatchesImage(const QJsonObject& report, const QByteArray& image)
+void expectReportMatchesImage(const QJsonObject& report, const QByteArray& image)
 {
     const std::uint32_t finalAddr =
         static_cast<std::uint32_t>(report.value(QLatin1String("finalAddr")).toInteger());
     ASSERT_EQ(image.size(), 65536 + qsizetype{finalAddr});
-    EXPECT_EQ(Get32(image, 12), finalAddr);
+    EXPECT_EQ(get32(image, 12), finalAddr);
     std::uint32_t next = 0;
     for (const QJsonValue& value : report.value(QLatin1String("icons")).toArray()) {
         const QJsonObject icon = value.toObject();
@@ -87,13 +87,13 @@ void ExpectReportMatchesImage(const QJsonObject& report, const QByteArray& image
         const auto field = [&icon](const char* key) {
             return static_cast<std::uint32_t>(icon.value(QLatin1String(key)).toInteger());
         };
-        EXPECT_EQ(Get16(image, entry), n);
-        EXPECT_EQ(Get16(image, entry + 6), field("height")) << "icon " << n;
-        EXPECT_EQ(Get16(image, entry + 8), field("width")) << "icon " << n;
+        EXPECT_EQ(get16(image, entry), n);
+        EXPECT_EQ(get16(image, entry + 6), field("height")) << "icon " << n;
+        EXPECT_EQ(get16(image, entry + 8), field("width")) << "icon " << n;
         const bool mono =
             icon.value(QLatin1String("pixelFormat")).toString() == QLatin1String("mono1");
         EXPECT_EQ(static_cast<std::uint8_t>(image[entry + 11]), mono ? 0x80 : 0x00) << "icon " << n;
-        EXPECT_EQ(Get32(image, entry + 12), field("offset")) << "icon " << n;
+        EXPECT_EQ(get32(image, entry + 12), field("offset")) << "icon " << n;
         EXPECT_EQ(field("address"), field("offset") + 0x10000u);
         const std::uint32_t pixels = field("width") * field("height");
         EXPECT_EQ(field("size"), mono ? pixels / 8 : pixels * 2) << "icon " << n;
@@ -110,7 +110,7 @@ struct DemoCopy
     {
         for (const QString& rel :
              {QStringLiteral("varnholt.pa"), QStringLiteral("Tessarom/pics")}) {
-            const QString from = DemoFolder() + QLatin1Char('/') + rel;
+            const QString from = demoFolder() + QLatin1Char('/') + rel;
             if (QFileInfo(from).isDir()) {
                 QDir().mkpath(path(rel));
                 for (const QString& name : QDir(from).entryList(QDir::Files))
@@ -140,10 +140,10 @@ TEST(CliBuildOutputs, DemoReportHeaderAndMap)
          demo.path(QStringLiteral("map.svg")), QStringLiteral("--max-fill"), QStringLiteral("50")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QByteArray("Final Addr:E840,Memory used 0.71%\n"));
-    EXPECT_EQ(SchemaErrors(r.out), QString());
-    const QJsonObject report = ParseObject(r.out);
+    EXPECT_EQ(schemaErrors(r.out), QString());
+    const QJsonObject report = parseObject(r.out);
     EXPECT_EQ(report.value(QLatin1String("icons")).toArray().size(), 5);
-    ExpectReportMatchesImage(report, ReadAll(demo.path(QStringLiteral("flash.bin"))));
+    expectReportMatchesImage(report, ReadAll(demo.path(QStringLiteral("flash.bin"))));
     EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("map.svg")))
                     .contains("<title>icon 1 logo, 12,288 bytes at 0x10000</title>"));
     EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("icons.h")))
@@ -157,13 +157,13 @@ struct EveryStatusProject
 {
     EveryStatusProject()
     {
-        project.icon(1, QStringLiteral("logo.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
+        project.icon(1, QStringLiteral("logo.bmp"), picgen::bmp24(test::Pattern(100, 50)));
         project.icon(2, QString(), {});
         project.icon(3, QStringLiteral("gone.bmp"), {});
         project.icon(4, QStringLiteral("bad.jpg"), QByteArray("not a jpeg"));
         project.icon(5, QStringLiteral("mono.bmp"),
-                     picgen::Bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}));
-        const QByteArray big = picgen::Bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
+                     picgen::bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}));
+        const QByteArray big = picgen::bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
         project.icon(6, QStringLiteral("big.bmp"), big);
         project.icon(7, QStringLiteral("big.bmp"), {});
         project.icon(8, QStringLiteral("big.bmp"), {});
@@ -199,8 +199,8 @@ TEST(CliBuildOutputs, ReportOfEveryStatusFitsTheSchemaAndTheImage)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Final Addr:")); // the report line stays on stdout
     const QByteArray bytes = ReadAll(json);
-    EXPECT_EQ(SchemaErrors(bytes), QString());
-    const QJsonObject report = ParseObject(bytes);
+    EXPECT_EQ(schemaErrors(bytes), QString());
+    const QJsonObject report = parseObject(bytes);
     QStringList statuses;
     for (const QJsonValue& icon : report.value(QLatin1String("icons")).toArray())
         statuses << icon.toObject().value(QLatin1String("status")).toString();
@@ -209,9 +209,9 @@ TEST(CliBuildOutputs, ReportOfEveryStatusFitsTheSchemaAndTheImage)
                                      QStringLiteral("stored"), QStringLiteral("stored"),
                                      QStringLiteral("stored"), QStringLiteral("refused")}));
     const QByteArray image = ReadAll(p.project.folder().path(QStringLiteral("image.bin")));
-    ExpectReportMatchesImage(report, image);
+    expectReportMatchesImage(report, image);
     // Icon 1's first pixel (8x, 4y, 100 at 0, 0) at its address, low byte first.
-    EXPECT_EQ(Get16(image, 0x10000), test::Rgb565(0, 0, 100));
+    EXPECT_EQ(get16(image, 0x10000), test::Rgb565(0, 0, 100));
 }
 
 // The header compiles as C99 with every warning an error, and its values are the image's.
@@ -222,7 +222,7 @@ TEST(CliBuildOutputs, HeaderCompilesAndAgreesWithTheReport)
     const CliRun r = Cli(p.args(
         {QStringLiteral("--header"), header, QStringLiteral("--report"), QStringLiteral("-")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    const QJsonObject report = ParseObject(r.out);
+    const QJsonObject report = parseObject(r.out);
 
     // Included twice to prove the guard; prints what the firmware would see.
     QByteArray program =
@@ -287,7 +287,7 @@ TEST_P(CliBuildFill, StatusAndPriority)
 {
     const FillRow& row = GetParam();
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(100, 50)));
     if (row.missingPicture)
         project.icon(2, QStringLiteral("gone.bmp"), {});
     const QString file = project.save();
@@ -362,7 +362,7 @@ class CliBuildOutputClash : public ::testing::TestWithParam<ClashRow>
 TEST_P(CliBuildOutputClash, RefusedUntouched)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(4, 4)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(4, 4)));
     const QString file = project.save();
     const QByteArray before = ReadAll(file);
     const QString image = project.folder().path(QStringLiteral("image.bin"));
@@ -432,7 +432,7 @@ TEST(CliRenderColours, GreyRampInFourSteps)
         ramp.set(v, 0,
                  {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
                   static_cast<std::uint8_t>(v), 255});
-    project.icon(1, QStringLiteral("ramp.bmp"), picgen::Bmp24(ramp));
+    project.icon(1, QStringLiteral("ramp.bmp"), picgen::bmp24(ramp));
     const QString file = project.save();
     const QString plain = project.folder().path(QStringLiteral("plain.png"));
     const QString device = project.folder().path(QStringLiteral("device.png"));

@@ -16,10 +16,10 @@ using tessarom::test::CliRun;
 
 CliRun Cli(const QStringList& args)
 {
-    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI), args);
+    return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
 
-QStringList BuildArgs(const TestProject& project, const QString& projectFile, const QString& output)
+QStringList buildArgs(const TestProject& project, const QString& projectFile, const QString& output)
 {
     return {QStringLiteral("build"),
             QStringLiteral("--project"),
@@ -35,7 +35,7 @@ struct IncompleteProject
 {
     IncompleteProject()
     {
-        project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
+        project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(100, 50)));
         project.icon(2, QStringLiteral("gone.bmp"), {});
         project.icon(3, QString(), {});
         file = project.save();
@@ -50,7 +50,7 @@ TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
 {
     IncompleteProject p;
     const QByteArray before = ReadAll(p.file);
-    const CliRun r = Cli(BuildArgs(p.project, p.file, QStringLiteral("image")));
+    const CliRun r = Cli(buildArgs(p.project, p.file, QStringLiteral("image")));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
     const QString missing = p.project.root() + QStringLiteral("/pics/gone.bmp");
@@ -67,7 +67,7 @@ TEST(CliBuild, VerboseShowsTheReadersOwnTexts)
 {
     IncompleteProject p;
     const CliRun r = Cli(QStringList{QStringLiteral("--verbose")} +
-                         BuildArgs(p.project, p.file, QStringLiteral("image")));
+                         buildArgs(p.project, p.file, QStringLiteral("image")));
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.contains("Open file error bmp!")) << r.err.toStdString();
 }
@@ -75,7 +75,7 @@ TEST(CliBuild, VerboseShowsTheReadersOwnTexts)
 TEST(CliBuild, StrictReportsIncomplete)
 {
     IncompleteProject p;
-    QStringList args = BuildArgs(p.project, p.file, QStringLiteral("image.bin"));
+    QStringList args = buildArgs(p.project, p.file, QStringLiteral("image.bin"));
     args << QStringLiteral("--strict");
     EXPECT_EQ(Cli(args).status, 3);
 }
@@ -106,7 +106,7 @@ TEST_P(CliBuildNames, OutputNameRule)
 {
     const NameRow& row = GetParam();
     IncompleteProject p;
-    QStringList args = BuildArgs(p.project, p.file, QString::fromLatin1(row.output));
+    QStringList args = buildArgs(p.project, p.file, QString::fromLatin1(row.output));
     if (row.type)
         args << QStringLiteral("--type") << QString::fromLatin1(row.type);
     const CliRun r = Cli(args);
@@ -130,7 +130,7 @@ TEST(CliBuild, ExistingOutputIsOverwritten)
     IncompleteProject p;
     const QString out =
         p.project.folder().write(QStringLiteral("image.bin"), QByteArray(100000, 'x'));
-    EXPECT_EQ(Cli(BuildArgs(p.project, p.file, QStringLiteral("image.bin"))).status, 0);
+    EXPECT_EQ(Cli(buildArgs(p.project, p.file, QStringLiteral("image.bin"))).status, 0);
     EXPECT_EQ(ReadAll(out).size(), 75536);
 }
 
@@ -148,7 +148,7 @@ TEST_P(CliBuildFailures, Status)
 {
     const std::string name = GetParam().name;
     IncompleteProject p;
-    QStringList args = BuildArgs(p.project, p.file, QStringLiteral("image"));
+    QStringList args = buildArgs(p.project, p.file, QStringLiteral("image"));
     QString project = p.file;
     if (name == "badType")
         args << QStringLiteral("--type") << QStringLiteral("elf");
@@ -195,13 +195,13 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
         const QByteArray bytes = n > 5        ? QByteArray()
                                  : n % 5 == 0 ? picgen::Png(test::Pattern(30, 20), {})
                                  : n % 5 == 1 ? picgen::Jpeg(test::Pattern(40, 30), {})
-                                 : n % 5 == 4 ? picgen::BmpOfBitCount(10, 10, 8)
-                                              : picgen::Bmp24(test::Pattern(12 * n, 9));
+                                 : n % 5 == 4 ? picgen::bmpOfBitCount(10, 10, 8)
+                                              : picgen::bmp24(test::Pattern(12 * n, 9));
         project.icon(n, n % 7 == 0 ? QStringLiteral("gone.png") : name, bytes);
     }
     const QString file = project.save();
     const auto build = [&](const QString& output, const QStringList& extra) {
-        const CliRun r = Cli(BuildArgs(project, file, output) + extra);
+        const CliRun r = Cli(buildArgs(project, file, output) + extra);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         return r;
     };
@@ -214,7 +214,7 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
     qputenv("TESSAROM_JOBS", "3");
     const CliRun three = build(QStringLiteral("three.bin"), {});
     qputenv("TESSAROM_JOBS", "lots");
-    const CliRun bad = Cli(BuildArgs(project, file, QStringLiteral("bad.bin")));
+    const CliRun bad = Cli(buildArgs(project, file, QStringLiteral("bad.bin")));
     qunsetenv("TESSAROM_JOBS");
     for (const CliRun* r : {&five, &three}) {
         EXPECT_EQ(r->out, one.out);
@@ -232,9 +232,9 @@ TEST(CliBuild, VerboseSendsPngTraceToStderr)
     TestProject project;
     project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(3, 3), {}));
     const QString file = project.save();
-    CliRun quiet = Cli(BuildArgs(project, file, QStringLiteral("q")));
+    CliRun quiet = Cli(buildArgs(project, file, QStringLiteral("q")));
     EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
-    QStringList args = BuildArgs(project, file, QStringLiteral("v"));
+    QStringList args = buildArgs(project, file, QStringLiteral("v"));
     args.prepend(QStringLiteral("--verbose"));
     const CliRun loud = Cli(args);
     EXPECT_TRUE(loud.err.contains("png data ready"));
@@ -244,12 +244,12 @@ TEST(CliBuild, VerboseSendsPngTraceToStderr)
 namespace {
 
 // The picture as the 24-bit BMP stores it: exact colours, for comparing the render.
-QRgb PatternColour(int x, int y)
+QRgb patternColour(int x, int y)
 {
     return qRgb(8 * x, 4 * y, 100);
 }
 
-QImage RenderPng(const TestProject& project, const QString& file, const QStringList& what,
+QImage renderPng(const TestProject& project, const QString& file, const QStringList& what,
                  int* status)
 {
     const QString out = project.folder().path(QStringLiteral("render.png"));
@@ -268,17 +268,17 @@ QImage RenderPng(const TestProject& project, const QString& file, const QStringL
 TEST(CliRender, IconOnAWhiteSurface)
 {
     TestProject project;
-    project.icon(4, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(10, 10)), 5, 7);
+    project.icon(4, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(10, 10)), 5, 7);
     const QString file = project.save();
     int status = -1;
     const QImage image =
-        RenderPng(project, file, {QStringLiteral("--icon"), QStringLiteral("4")}, &status);
+        renderPng(project, file, {QStringLiteral("--icon"), QStringLiteral("4")}, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(image.size(), QSize(96, 64));
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 96; ++x) {
             const bool inside = x >= 5 && x < 15 && y >= 7 && y < 17;
-            const QRgb expected = inside ? PatternColour(x - 5, y - 7) : qRgb(255, 255, 255);
+            const QRgb expected = inside ? patternColour(x - 5, y - 7) : qRgb(255, 255, 255);
             ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y;
         }
     }
@@ -289,7 +289,7 @@ TEST(CliRender, IconOnAWhiteSurface)
 TEST(CliRender, MessageComposedAndCut)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(10, 10)), 90, 1);
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(10, 10)), 90, 1);
     picgen::Picture png(2, 2, {255, 255, 255, 255});
     png.set(1, 1, {0, 0, 0, 0});
     project.icon(2, QStringLiteral("b.png"), picgen::Png(png, {}), 0, 0);
@@ -304,7 +304,7 @@ TEST(CliRender, MessageComposedAndCut)
     const QString file = project.save();
     int status = -1;
     const QImage out =
-        RenderPng(project, file, {QStringLiteral("--message"), QStringLiteral("2")}, &status);
+        renderPng(project, file, {QStringLiteral("--message"), QStringLiteral("2")}, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(out.size(), QSize(96, 64));
     const QRgb brown = qRgb(70, 41, 0);
@@ -312,7 +312,7 @@ TEST(CliRender, MessageComposedAndCut)
         for (int x = 0; x < 96; ++x) {
             QRgb expected = brown;
             if (x >= 90 && y >= 1 && y < 11)
-                expected = PatternColour(x - 90, y - 1);
+                expected = patternColour(x - 90, y - 1);
             if (x < 2 && y < 2)
                 expected = (x == 1 && y == 1) ? brown : qRgb(255, 255, 255);
             ASSERT_EQ(out.pixel(x, y), expected) << x << "," << y;
@@ -325,9 +325,9 @@ TEST(CliRender, UsageErrors)
     TestProject project;
     const QString file = project.save();
     int status = -1;
-    RenderPng(project, file, {}, &status);
+    renderPng(project, file, {}, &status);
     EXPECT_EQ(status, 2);
-    RenderPng(project, file,
+    renderPng(project, file,
               {QStringLiteral("--icon"), QStringLiteral("1"), QStringLiteral("--message"),
                QStringLiteral("1")},
               &status);

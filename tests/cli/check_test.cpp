@@ -20,7 +20,7 @@ namespace {
 
 CliRun Check(const QStringList& args)
 {
-    return test::RunCli(QStringLiteral(TESSAROM_CLI), QStringList{QStringLiteral("check")} + args);
+    return test::runCli(QStringLiteral(TESSAROM_CLI), QStringList{QStringLiteral("check")} + args);
 }
 
 // One fault of every kind check knows but the missing root, each in a record of its own,
@@ -29,13 +29,13 @@ struct EveryFaultProject
 {
     EveryFaultProject()
     {
-        const QByteArray logo = picgen::Bmp24(test::Pattern(40, 30));
-        const QByteArray big = picgen::Bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
+        const QByteArray logo = picgen::bmp24(test::Pattern(40, 30));
+        const QByteArray big = picgen::bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
         project.icon(1, QStringLiteral("logo.bmp"), logo);
         project.icon(2, QString(), {});                                               // no picture
         project.icon(3, QStringLiteral("gone.bmp"), {});                              // missing
         project.icon(4, QStringLiteral("bad.jpg"), QByteArray("not a jpeg"));         // not decoded
-        project.icon(5, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(8, 4, 8)); // size only
+        project.icon(5, QStringLiteral("eight.bmp"), picgen::bmpOfBitCount(8, 4, 8)); // size only
         project.icon(6, QStringLiteral("big.bmp"), big);
         project.icon(7, QStringLiteral("big.bmp"), {});
         project.icon(8, QStringLiteral("big.bmp"), {});                     // no room left
@@ -163,7 +163,7 @@ TEST(Check, AMissingRootIsNamedOnce)
 TEST(Check, StatusAndStrict)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(8, 8)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(8, 8)));
     project.icon(2, QString(), {});
     const QString file = project.save();
     const QStringList args{QStringLiteral("--project"), file};
@@ -199,8 +199,8 @@ TEST(Check, StatusAndStrict)
 // on one thread or several.
 TEST(Check, NamesWhatTheBuildLeavesOut)
 {
-    const QByteArray bmp = picgen::Bmp24(test::Pattern(21, 10)); // rows padded by a byte
-    const QByteArray mono = picgen::Bmp1(test::Pattern(16, 4), {0, 0, 0}, {255, 255, 255});
+    const QByteArray bmp = picgen::bmp24(test::Pattern(21, 10)); // rows padded by a byte
+    const QByteArray mono = picgen::bmp1(test::Pattern(16, 4), {0, 0, 0}, {255, 255, 255});
     const QByteArray png = picgen::Png(test::Pattern(20, 10), picgen::PngFormat{});
     const QByteArray jpeg = picgen::Jpeg(test::Pattern(32, 32), {});
     QByteArray pngBadCrc = png;
@@ -218,7 +218,7 @@ TEST(Check, NamesWhatTheBuildLeavesOut)
     icon("rows.bmp", bmpMoreRows);       // claims a row more than it holds
     icon("mono.bmp", mono);
     icon("mono-short.bmp", mono.chopped(3));
-    icon("mono12.bmp", picgen::Bmp1(test::Pattern(12, 2), {0, 0, 0}, {255, 255, 255}));
+    icon("mono12.bmp", picgen::bmp1(test::Pattern(12, 2), {0, 0, 0}, {255, 255, 255}));
     icon("jpeg.bmp", jpeg); // another format under the ending
     icon("a.png", png);
     icon("cut.png", png.left(png.size() / 2));
@@ -226,13 +226,13 @@ TEST(Check, NamesWhatTheBuildLeavesOut)
     icon("a.jpg", jpeg);
     icon("cut.jpg", jpeg.left(jpeg.size() / 3)); // libjpeg fills in the rest
     icon("header.jpg", jpeg.left(20));
-    icon("eight.bmp", picgen::BmpOfBitCount(8, 4, 8));
+    icon("eight.bmp", picgen::bmpOfBitCount(8, 4, 8));
     const QString file = project.save();
     const QStringList args{QStringLiteral("--project"), file, QStringLiteral("--root"),
                            project.root()};
     const QString image = project.root() + QStringLiteral("/image.bin");
     const CliRun build =
-        test::RunCli(QStringLiteral(TESSAROM_CLI),
+        test::runCli(QStringLiteral(TESSAROM_CLI),
                      QStringList{QStringLiteral("build"), QStringLiteral("-o"), image} + args);
     ASSERT_EQ(build.status, 0) << build.err.toStdString();
     // "tessarom-cli build: icon N: FULL PATH: REASON" against "FILE: icon N: error: picture
@@ -263,13 +263,13 @@ TEST(Check, NamesWhatTheBuildLeavesOut)
 TEST(Check, TakesTheJobCountAsBuildDoes)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(8, 8)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(8, 8)));
     project.icon(2, QString(), {});
     const QString file = project.save();
     const QString output = QFileInfo(file).absolutePath() + QStringLiteral("/image.bin");
     const auto both = [&](const QStringList& more) {
         const QStringList args = QStringList{QStringLiteral("--project"), file} + more;
-        return std::pair(Check(args), test::RunCli(QStringLiteral(TESSAROM_CLI),
+        return std::pair(Check(args), test::runCli(QStringLiteral(TESSAROM_CLI),
                                                    QStringList{QStringLiteral("build"),
                                                                QStringLiteral("-o"), output} +
                                                        args));
@@ -311,7 +311,7 @@ TEST(Check, TakesTheJobCountAsBuildDoes)
 TEST(Check, TheScreenTypeComesFromTheSettings)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(40, 30)), 100, 0);
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(40, 30)), 100, 0);
     const QString file = project.save();
     QTemporaryDir config;
     const auto checkWith = [&](const QByteArray& settings) {

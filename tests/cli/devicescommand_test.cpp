@@ -12,7 +12,7 @@ using namespace tessarom::test;
 
 namespace {
 
-std::string Contents(std::FILE* file)
+std::string contents(std::FILE* file)
 {
     std::rewind(file);
     std::string text;
@@ -29,7 +29,7 @@ struct Listing
     std::string err;
 };
 
-Listing ListWith(const std::shared_ptr<SimulatedHid>& hid, bool json = false)
+Listing listWith(const std::shared_ptr<SimulatedHid>& hid, bool json = false)
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -37,8 +37,8 @@ Listing ListWith(const std::shared_ptr<SimulatedHid>& hid, bool json = false)
     io.out = out;
     io.err = err;
     SimulatedBackend backend(hid);
-    Listing run{cli::DevicesCommand::ListProgrammers(backend, io, json), Contents(out),
-                Contents(err)};
+    Listing run{cli::DevicesCommand::listProgrammers(backend, io, json), contents(out),
+                contents(err)};
     std::fclose(out);
     std::fclose(err);
     return run;
@@ -49,7 +49,7 @@ TEST(DevicesCommand, NoProgrammerIsADiagnosisNotAFailure)
     auto hid = std::make_shared<SimulatedHid>();
     hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
     hid->plug({"/dev/hidraw1", 0x0712, 0x00A1, 1, ""}); // same vendor, other product
-    const Listing run = ListWith(hid);
+    const Listing run = listWith(hid);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "no programmer found (vendor 0712, product 00a0)\nother HID interfaces: 2\n");
@@ -63,7 +63,7 @@ TEST(DevicesCommand, ListsEachInterfaceAndWhetherItOpens)
     hid->plug({"/dev/hidraw3", 0x0712, 0x00A0, 1, ""});
     hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
     hid->failOpens("/dev/hidraw3", 0);
-    const Listing run = ListWith(hid);
+    const Listing run = listWith(hid);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "/dev/hidraw2 interface 0: can be opened\n"
@@ -113,7 +113,7 @@ TEST(DevicesCommand, NotesMoreThanOneProgrammerOnlyForTwoDevices)
         for (const HidInterfaceInfo& info : c.interfaces)
             hid->plug(info);
         hid->failOpens("/dev/hidraw9", 0);
-        const Listing run = ListWith(hid);
+        const Listing run = listWith(hid);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err.find("more than one programmer") != std::string::npos, c.noted)
             << run.err;
@@ -129,7 +129,7 @@ TEST(DevicesCommand, JsonNamesPathInterfaceAndWhetherItOpens)
     hid->plug({"/dev/hidraw5", 0x0712, 0x00A0, -1, ""});
     hid->plug({"/dev/hidraw4", 0x046D, 0xC52B, 0, ""});
     hid->failOpens("/dev/hid\"raw3", 0);
-    const Listing run = ListWith(hid, true);
+    const Listing run = listWith(hid, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "{\n"
                        "  \"programmers\": [\n"
@@ -149,7 +149,7 @@ TEST(DevicesCommand, JsonWithoutProgrammers)
 {
     auto hid = std::make_shared<SimulatedHid>();
     hid->plug({"/dev/hidraw0", 0x046D, 0xC52B, 0, ""});
-    const Listing run = ListWith(hid, true);
+    const Listing run = listWith(hid, true);
     EXPECT_EQ(run.out, "{\n  \"programmers\": [],\n  \"otherInterfaces\": 1\n}\n");
 }
 

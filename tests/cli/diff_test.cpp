@@ -21,10 +21,10 @@ namespace {
 
 CliRun Cli(const QStringList& args)
 {
-    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI), args);
+    return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
 
-picgen::Picture Solid(int w, int h, picgen::Rgba colour)
+picgen::Picture solid(int w, int h, picgen::Rgba colour)
 {
     picgen::Picture p(w, h);
     for (int y = 0; y < h; ++y)
@@ -39,9 +39,9 @@ struct Side
 {
     explicit Side(picgen::Rgba blue = {0, 0, 255, 255})
     {
-        project.icon(1, QStringLiteral("red.bmp"), picgen::Bmp24(Solid(10, 10, {255, 0, 0, 255})));
-        project.icon(2, QStringLiteral("blue.bmp"), picgen::Bmp24(Solid(4, 4, blue)), 40, 20);
-        project.icon(3, QStringLiteral("far.bmp"), picgen::Bmp24(Solid(4, 4, blue)), 500, 500);
+        project.icon(1, QStringLiteral("red.bmp"), picgen::bmp24(solid(10, 10, {255, 0, 0, 255})));
+        project.icon(2, QStringLiteral("blue.bmp"), picgen::bmp24(solid(4, 4, blue)), 40, 20);
+        project.icon(3, QStringLiteral("far.bmp"), picgen::bmp24(solid(4, 4, blue)), 500, 500);
         ParameterImage& image = project.image();
         image.setIconDescription(1, QStringLiteral("red"));
         image.setMessageCount(2);
@@ -59,7 +59,7 @@ struct Side
     QString file;
 };
 
-QStringList DiffArgs(const Side& a, const Side& b, const QStringList& extra = {})
+QStringList diffArgs(const Side& a, const Side& b, const QStringList& extra = {})
 {
     return QStringList{QStringLiteral("diff"),
                        a.file,
@@ -92,7 +92,7 @@ TEST_P(DiffChanges, NameEveryChangeAndTheScreensThatShowIt)
     a.save();
     row.change(b);
     b.save();
-    const CliRun r = Cli(DiffArgs(a, b));
+    const CliRun r = Cli(diffArgs(a, b));
     EXPECT_EQ(r.status, row.lines.empty() ? 0 : 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     QString expected;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeRow{"PictureRecolouredUnderTheSamePath",
                   [](Side& s) {
                       s.project.icon(2, QStringLiteral("blue.bmp"),
-                                     picgen::Bmp24(Solid(4, 4, {0, 255, 0, 255})), 40, 20);
+                                     picgen::bmp24(solid(4, 4, {0, 255, 0, 255})), 40, 20);
                   },
                   {"icon 2: picture PICS/blue.bmp: the file's bytes differ",
                    "icon 2: screen: 16 pixels differ in 4x4 at (40,20)",
@@ -167,7 +167,7 @@ TEST(Diff, JsonNamesFieldsPicturesAndScreens)
     a.save();
     b.project.image().setIconYS(1, 3);
     b.save();
-    const CliRun r = Cli(DiffArgs(a, b, {QStringLiteral("--json")}));
+    const CliRun r = Cli(diffArgs(a, b, {QStringLiteral("--json")}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(r.out, &error).object();
@@ -207,7 +207,7 @@ TEST(Diff, PageShowsOldNewAndTheDifference)
     b.project.image().setIconDescription(1, QStringLiteral("<script>x</script>"));
     b.save();
     const QString dir = b.project.folder().path(QStringLiteral("review"));
-    const CliRun r = Cli(DiffArgs(a, b, {QStringLiteral("--html"), dir}));
+    const CliRun r = Cli(diffArgs(a, b, {QStringLiteral("--html"), dir}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     const QStringList expected = {
         QStringLiteral("icon-0001-difference.png"),   QStringLiteral("icon-0001-new.png"),
@@ -275,19 +275,19 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         TroubleRow{"BadScreenType",
                    [](Side& a, Side& b) {
-                       return DiffArgs(a, b, {}).mid(0, 7) +
+                       return diffArgs(a, b, {}).mid(0, 7) +
                               QStringList{QStringLiteral("--lcd-type"), QStringLiteral("20")};
                    }},
         TroubleRow{"PageOnStandardOutput",
                    [](Side& a, Side& b) {
-                       return DiffArgs(a, b, {QStringLiteral("--html"), QStringLiteral("-")});
+                       return diffArgs(a, b, {QStringLiteral("--html"), QStringLiteral("-")});
                    }},
         // The page's folder holds a picture that a difference picture would replace.
         TroubleRow{"PageOverAPicture",
                    [](Side& a, Side& b) {
                        b.project.icon(3, QStringLiteral("icon-0001-new.png"), "x");
                        b.save();
-                       return DiffArgs(
+                       return diffArgs(
                            a, b,
                            {QStringLiteral("--html"), b.project.root() + QStringLiteral("/pics")});
                    }}),
@@ -302,7 +302,7 @@ TEST(Diff, ReportThatCannotBeWrittenIsTrouble)
     b.save();
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/full"));
-    p.start(QStringLiteral(TESSAROM_CLI), DiffArgs(a, b));
+    p.start(QStringLiteral(TESSAROM_CLI), diffArgs(a, b));
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("standard output"));
@@ -318,10 +318,10 @@ TEST(Diff, UnderAnyAddressSpaceLimitWholeOrTrouble)
     Side a;
     Side b;
     a.project.icon(4, QStringLiteral("big.bmp"),
-                   picgen::Bmp24(Solid(1920, 1080, {30, 60, 90, 255})));
+                   picgen::bmp24(solid(1920, 1080, {30, 60, 90, 255})));
     a.save();
     b.project.icon(4, QStringLiteral("big.bmp"),
-                   picgen::Bmp24(Solid(1920, 1080, {90, 60, 30, 255})));
+                   picgen::bmp24(solid(1920, 1080, {90, 60, 30, 255})));
     b.save();
     const QString page = b.project.folder().path(QStringLiteral("review/index.html"));
     int troubles = 0;
@@ -334,7 +334,7 @@ TEST(Diff, UnderAnyAddressSpaceLimitWholeOrTrouble)
             setrlimit(RLIMIT_AS, &address);
         });
         p.start(QStringLiteral(TESSAROM_CLI),
-                DiffArgs(a, b).mid(0, 7) +
+                diffArgs(a, b).mid(0, 7) +
                     QStringList{QStringLiteral("--lcd-type"), QStringLiteral("19"),
                                 QStringLiteral("--html"),
                                 b.project.folder().path(QStringLiteral("review"))});

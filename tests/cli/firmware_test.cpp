@@ -36,7 +36,7 @@ struct Ran
     QByteArray err;
 };
 
-Ran RunProgram(const QString& program, const QStringList& args, const QString& folder = {})
+Ran runProgram(const QString& program, const QStringList& args, const QString& folder = {})
 {
     QProcess p;
     if (!folder.isEmpty())
@@ -52,13 +52,13 @@ Ran RunProgram(const QString& program, const QStringList& args, const QString& f
 }
 
 // The tool's full path; empty when it is not installed.
-QString Tool(const char* name)
+QString tool(const char* name)
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
 #define REQUIRE_TOOL(var, name)                                                                    \
-    const QString var = Tool(name);                                                                \
+    const QString var = tool(name);                                                                \
     if (var.isEmpty())                                                                             \
         GTEST_SKIP() << name << " is not installed (scripts/deps.sh installs it)";
 
@@ -78,7 +78,7 @@ struct Demo
     QString path(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
     Ran build(const QStringList& more) const
     {
-        return RunProgram(kCli,
+        return runProgram(kCli,
                           QStringList{QStringLiteral("build"), QStringLiteral("--project"),
                                       QStringLiteral("varnholt.pa"), QStringLiteral("--root"),
                                       QStringLiteral("Tessarom")} +
@@ -158,14 +158,14 @@ TEST(FirmwareForms, SrecCatAndObjcopyGiveTheBinBack)
         const QString written =
             demo.path(c.args[1].endsWith(QLatin1Char('a')) ? QStringLiteral("a.srec") : c.args[1]);
         const QString fromSrecCat = demo.path(QStringLiteral("srec_cat.bin"));
-        const Ran s = RunProgram(
+        const Ran s = runProgram(
             srecCat, {written, QString::fromLatin1(c.srecFormat), QStringLiteral("-offset"),
                       QStringLiteral("-") + QString::fromLatin1(c.base), QStringLiteral("-o"),
                       fromSrecCat, QStringLiteral("-binary")});
         ASSERT_EQ(s.status, 0) << s.err.toStdString();
         EXPECT_TRUE(ReadAll(fromSrecCat) == bin) << "srec_cat";
         const QString fromObjcopy = demo.path(QStringLiteral("objcopy.bin"));
-        const Ran o = RunProgram(objcopy, {QStringLiteral("-I"), QString::fromLatin1(c.bfdFormat),
+        const Ran o = runProgram(objcopy, {QStringLiteral("-I"), QString::fromLatin1(c.bfdFormat),
                                            QStringLiteral("-O"), QStringLiteral("binary"), written,
                                            fromObjcopy});
         ASSERT_EQ(o.status, 0) << o.err.toStdString();
@@ -203,7 +203,7 @@ TEST(FirmwareForms, PadWritesTheWholeFlashInEveryForm)
             continue;
         }
         const Ran s =
-            RunProgram(srecCat, {demo.path(name),
+            runProgram(srecCat, {demo.path(name),
                                  QByteArray(type) == "hex" ? QStringLiteral("-intel")
                                                            : QStringLiteral("-motorola"),
                                  QStringLiteral("-o"), demo.path(QStringLiteral("back.bin")),
@@ -250,7 +250,7 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
                                 QStringLiteral("c++")};
         const auto compile = [&](const QString& compiler, const QStringList& flags,
                                  const QString& file, const QString& object) {
-            const Ran c = RunProgram(
+            const Ran c = runProgram(
                 compiler,
                 flags + QStringList{QStringLiteral("-c"), file, QStringLiteral("-o"), object},
                 demo.dir.path());
@@ -267,12 +267,12 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
               std::tuple{cxx, "main_cxx.o", "icons_cxx.o"},
               std::tuple{cxx, "main_c.o", "icons_cxx.o"}}) {
             SCOPED_TRACE(std::string(main) + " + " + array);
-            const Ran l = RunProgram(linker,
+            const Ran l = runProgram(linker,
                                      {QString::fromLatin1(main), QString::fromLatin1(array),
                                       QStringLiteral("-o"), QStringLiteral("writer")},
                                      demo.dir.path());
             ASSERT_EQ(l.status, 0) << l.err.toStdString();
-            const Ran w = RunProgram(demo.path(QStringLiteral("writer")), {});
+            const Ran w = runProgram(demo.path(QStringLiteral("writer")), {});
             ASSERT_EQ(w.status, 0);
             EXPECT_TRUE(w.out == expected);
         }
@@ -548,7 +548,7 @@ TEST(Depfile, MakeRebuildsExactlyWhenAnInputChanges)
     int builds = 0;
     const auto makeRuns = [&](const char* why, bool expectBuild) {
         SCOPED_TRACE(why);
-        const Ran r = RunProgram(make, {QStringLiteral("flash.bin")}, folder.dir.path());
+        const Ran r = runProgram(make, {QStringLiteral("flash.bin")}, folder.dir.path());
         ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
         builds += expectBuild ? 1 : 0;
         EXPECT_EQ(ReadAll(folder.path(QStringLiteral("builds.log"))).count("built"), builds)
@@ -591,7 +591,7 @@ TEST(Depfile, NinjaRebuildsExactlyWhenAnInputChanges)
     int builds = 0;
     const auto ninjaRuns = [&](const char* why, bool expectBuild) {
         SCOPED_TRACE(why);
-        const Ran r = RunProgram(ninja, {}, folder.dir.path());
+        const Ran r = runProgram(ninja, {}, folder.dir.path());
         ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("warning")) << r.out.toStdString();
         builds += expectBuild ? 1 : 0;
@@ -634,16 +634,16 @@ TEST(Depfile, NamesAsMakeReadsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cli::MakeEscaped(QString::fromUtf8(c.name)),
+        EXPECT_EQ(cli::makeEscaped(QString::fromUtf8(c.name)),
                   c.written ? QByteArray(c.written) : QByteArray());
     }
     QString unwritable;
-    EXPECT_TRUE(cli::DependencyRule({QStringLiteral("out.bin")},
+    EXPECT_TRUE(cli::dependencyRule({QStringLiteral("out.bin")},
                                     {QStringLiteral("p.pa"), QStringLiteral("bad\nname")}, {},
                                     &unwritable)
                     .isEmpty());
     EXPECT_EQ(unwritable, QStringLiteral("bad\nname"));
-    EXPECT_EQ(cli::DependencyRule({QStringLiteral("o.bin"), QStringLiteral("r.json")},
+    EXPECT_EQ(cli::dependencyRule({QStringLiteral("o.bin"), QStringLiteral("r.json")},
                                   {QStringLiteral("p.pa"), QStringLiteral("a b.png")},
                                   {QStringLiteral("a b.png"), QStringLiteral("gone.png")}, nullptr),
               QByteArray("o.bin r.json: \\\n p.pa \\\n a\\ b.png\n\na\\ b.png:\n\ngone.png:\n"));
@@ -720,17 +720,17 @@ TEST(Depfile, IsGuardedLikeEveryOutput)
 TEST(Depfile, ANameWithALineBreakIsRefusedFirst)
 {
     test::TestProject project;
-    project.icon(1, QStringLiteral("line\nbreak.bmp"), picgen::Bmp24(test::Pattern(4, 4)));
+    project.icon(1, QStringLiteral("line\nbreak.bmp"), picgen::bmp24(test::Pattern(4, 4)));
     const QString file = project.save();
     const QString image = project.folder().path(QStringLiteral("image.bin"));
     const QString rule = project.folder().path(QStringLiteral("image.d"));
     const QStringList args{QStringLiteral("build"), QStringLiteral("--project"), file,
                            QStringLiteral("-o"), image};
-    const Ran refused = RunProgram(kCli, args + QStringList{QStringLiteral("--depfile"), rule});
+    const Ran refused = runProgram(kCli, args + QStringList{QStringLiteral("--depfile"), rule});
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(refused.err.contains("make cannot read the name")) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(image));
     EXPECT_FALSE(QFile::exists(rule));
-    const Ran plain = RunProgram(kCli, args);
+    const Ran plain = runProgram(kCli, args);
     EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
 }

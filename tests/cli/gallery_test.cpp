@@ -19,7 +19,7 @@ namespace {
 
 CliRun Cli(const QStringList& args)
 {
-    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI), args);
+    return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
 
 // Screens that leave pixels beyond the screen area behind them, next to screens that show
@@ -29,8 +29,8 @@ struct LeftoverProject
 {
     LeftoverProject()
     {
-        project.icon(1, QStringLiteral("big.bmp"), picgen::Bmp24(test::Pattern(300, 200)), 3, 2);
-        project.icon(2, QStringLiteral("sized.bmp"), picgen::BmpOfBitCount(200, 120, 8), 4, 1);
+        project.icon(1, QStringLiteral("big.bmp"), picgen::bmp24(test::Pattern(300, 200)), 3, 2);
+        project.icon(2, QStringLiteral("sized.bmp"), picgen::bmpOfBitCount(200, 120, 8), 4, 1);
         project.icon(3, QStringLiteral("badge.png"),
                      picgen::Png(test::Pattern(20, 10, 128), picgen::PngFormat{}), 30, 20);
         project.icon(4, QStringLiteral("gone.bmp"), {});
@@ -249,19 +249,19 @@ TEST(SharedPictures, DecodeEachPictureOnce)
     const QByteArray bytes = ReadAll(p.file);
     ASSERT_EQ(static_cast<std::size_t>(bytes.size()), image.bytes().size());
     std::copy(bytes.begin(), bytes.end(), image.bytes().begin());
-    const std::vector<cli::Screen> screens = cli::ProjectScreens(image);
+    const std::vector<cli::Screen> screens = cli::projectScreens(image);
     ASSERT_EQ(screens.size(), 9u);
     std::vector<QStringList> paths;
     for (const cli::Screen& s : screens)
-        paths.push_back(cli::ScreenPicturePaths(image, p.project.root(), s));
+        paths.push_back(cli::screenPicturePaths(image, p.project.root(), s));
     for (const int threads : {1, 4}) {
         cli::SharedPictures pictures(paths);
         std::vector<std::unique_ptr<cli::ScreenWorker>> workers(4);
-        EXPECT_TRUE(cli::RunSideBySide(screens.size(), threads, [&](int t, std::size_t i) {
+        EXPECT_TRUE(cli::runSideBySide(screens.size(), threads, [&](int t, std::size_t i) {
             auto& w = workers[static_cast<std::size_t>(t)];
             if (!w)
                 w = std::make_unique<cli::ScreenWorker>(96, 64, false);
-            cli::RenderScreen(*w, pictures, image, p.project.root(), screens[i]);
+            cli::renderScreen(*w, pictures, image, p.project.root(), screens[i]);
             return true;
         }));
         // big, sized, badge and gone; icon 5 has no picture to read.

@@ -51,7 +51,7 @@ struct Scene
     {
         for (int n = 1; n <= 4; ++n)
             project.icon(n, QStringLiteral("p%1.bmp").arg(n),
-                         picgen::Bmp24(test::Pattern(10 + n, 8)), static_cast<std::uint16_t>(4 * n),
+                         picgen::bmp24(test::Pattern(10 + n, 8)), static_cast<std::uint16_t>(4 * n),
                          static_cast<std::uint16_t>(2 * n));
         project.icon(5, QStringLiteral("p5.png"),
                      picgen::Png(test::Pattern(6, 6), {picgen::PngColour::Rgb, 8}));
@@ -140,7 +140,7 @@ mode_t KindOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-void MakeFifo(const QString& path)
+void makeFifo(const QString& path)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 }
@@ -152,7 +152,7 @@ void Link(const QString& target, const QString& link)
 
 // A bound on time (CPU seconds, and a wall clock for anything that blocks) and, where asked,
 // on memory: a reader that loops, blocks or reads a device without end fails the row.
-CliRun RunBounded(const QStringList& args, const Row& row, const QString& configFolder = {},
+CliRun runBounded(const QStringList& args, const Row& row, const QString& configFolder = {},
                   const QString& projectFile = {})
 {
     QProcess p;
@@ -227,7 +227,7 @@ TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
     Scene scene;
     const QStringList args = row.setup(scene);
     const auto before = Snapshot(scene.project.root());
-    const CliRun r = RunBounded(args, row, scene.path(QStringLiteral("config")), scene.file);
+    const CliRun r = runBounded(args, row, scene.path(QStringLiteral("config")), scene.file);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     if (row.err)
         EXPECT_TRUE(r.errText().contains(QString::fromUtf8(row.err))) << r.err.toStdString();
@@ -434,7 +434,7 @@ std::vector<Row> OutputRows()
              const QString json = s.path(QStringLiteral("p.json"));
              s.setPicture(1, QStringLiteral("/p1.bmp"));
              const CliRun exported =
-                 test::RunCli(QStringLiteral(TESSAROM_CLI_PATH),
+                 test::runCli(QStringLiteral(TESSAROM_CLI_PATH),
                               {QStringLiteral("export"), QStringLiteral("--project"), s.file});
              test::WriteBytes(json, exported.out);
              // Its pictures lie under the folder of the project it writes: /p1.bmp is the
@@ -504,7 +504,7 @@ std::vector<Row> OutputRows()
          [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("{")); }},
         {"export_to_a_fifo_without_reader",
          [](Scene& s) {
-             MakeFifo(s.path(QStringLiteral("fifo.json")));
+             makeFifo(s.path(QStringLiteral("fifo.json")));
              return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
                                 QStringLiteral("--output"), s.path(QStringLiteral("fifo.json"))};
          },
@@ -582,7 +582,7 @@ std::vector<Row> InputRows()
     return {
         {"build_with_a_fifo_as_picture",
          buildWithPicture("fifo.bmp",
-                          [](Scene& s) { MakeFifo(s.pic(QStringLiteral("fifo.bmp"))); }),
+                          [](Scene& s) { makeFifo(s.pic(QStringLiteral("fifo.bmp"))); }),
          0, "fifo.bmp: cannot open: is a FIFO, not a regular file", built},
         {"build_with_dev_zero_as_picture",
          buildWithPicture("zero.bmp",
@@ -612,7 +612,7 @@ std::vector<Row> InputRows()
         {"build_with_a_sparse_bmp_claiming_30000x20000",
          buildWithPicture("huge.bmp",
                           [](Scene& s) {
-                              QByteArray head = picgen::Bmp24(picgen::Picture(1, 1)).left(54);
+                              QByteArray head = picgen::bmp24(picgen::Picture(1, 1)).left(54);
                               picgen::PutU32(head, 18, 30000);
                               picgen::PutU32(head, 22, 20000);
                               QFile f(s.pic(QStringLiteral("huge.bmp")));
@@ -631,7 +631,7 @@ std::vector<Row> InputRows()
          buildWithPicture("bomb.png",
                           [](Scene& s) {
                               test::WriteBytes(s.pic(QStringLiteral("bomb.png")),
-                                               hostile::InflatingPng(std::uint64_t{4} << 30));
+                                               hostile::inflatingPng(std::uint64_t{4} << 30));
                           }),
          0,
          nullptr,
@@ -649,7 +649,7 @@ std::vector<Row> InputRows()
          0, "p5.bmp: does not look like a BMP file", built},
         {"info_with_a_fifo_as_project",
          [](Scene& s) {
-             MakeFifo(s.path(QStringLiteral("fifo.pa")));
+             makeFifo(s.path(QStringLiteral("fifo.pa")));
              return QStringList{QStringLiteral("info"), QStringLiteral("--project"),
                                 s.path(QStringLiteral("fifo.pa"))};
          },
@@ -662,7 +662,7 @@ std::vector<Row> InputRows()
          1, "is a folder, not a regular file"},
         {"import_with_a_fifo_as_its_lock_file",
          [](Scene& s) {
-             MakeFifo(s.path(QStringLiteral("new.pa.lock")));
+             makeFifo(s.path(QStringLiteral("new.pa.lock")));
              return QStringList{QStringLiteral("import"),
                                 QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"),
                                 QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
@@ -1173,16 +1173,16 @@ std::vector<Row> TextRows()
     };
 }
 
-std::string RowName(const testing::TestParamInfo<Row>& info)
+std::string rowName(const testing::TestParamInfo<Row>& info)
 {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, HostileCli, testing::ValuesIn(OutputRows()), RowName);
-INSTANTIATE_TEST_SUITE_P(Inputs, HostileCli, testing::ValuesIn(InputRows()), RowName);
-INSTANTIATE_TEST_SUITE_P(StandardOutput, HostileCli, testing::ValuesIn(StdoutRows()), RowName);
-INSTANTIATE_TEST_SUITE_P(Arguments, HostileCli, testing::ValuesIn(ArgumentRows()), RowName);
-INSTANTIATE_TEST_SUITE_P(Texts, HostileCli, testing::ValuesIn(TextRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Outputs, HostileCli, testing::ValuesIn(OutputRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileCli, testing::ValuesIn(InputRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(StandardOutput, HostileCli, testing::ValuesIn(StdoutRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Arguments, HostileCli, testing::ValuesIn(ArgumentRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Texts, HostileCli, testing::ValuesIn(TextRows()), rowName);
 
 // Under any address-space limit a command either does its whole work or fails with a
 // message: never a crash or an abort, and never a build that succeeds without a picture it
@@ -1195,7 +1195,7 @@ TEST(HostileCliMemory, UnderAnyAddressSpaceLimitTheWorkIsWholeOrAMessage)
     Scene scene;
     // A full-screen picture needs memory enough for a limit to fall between it and the rest.
     picgen::Picture big(1920, 1080, {30, 60, 90, 255});
-    scene.project.icon(3, QStringLiteral("big.bmp"), picgen::Bmp24(big));
+    scene.project.icon(3, QStringLiteral("big.bmp"), picgen::bmp24(big));
     scene.project.save();
     const QString out = scene.path(QStringLiteral("out.bin"));
     const struct
@@ -1308,8 +1308,8 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
     Scene scene;
     // Data enough that the image is being written while its pass still runs.
     TestProject large;
-    large.icon(1, QStringLiteral("large.bmp"), picgen::Bmp24(test::Pattern(800, 600)));
-    large.icon(2, QStringLiteral("after.bmp"), picgen::Bmp24(test::Pattern(640, 480)));
+    large.icon(1, QStringLiteral("large.bmp"), picgen::bmp24(test::Pattern(800, 600)));
+    large.icon(2, QStringLiteral("after.bmp"), picgen::bmp24(test::Pattern(640, 480)));
     const QString largeFile = large.save();
     const QString old = QStringLiteral("the old file");
     const struct
@@ -1337,7 +1337,7 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const QString output = disk.path(QLatin1String(row.output));
-        const CliRun r = RunBounded(row.args + QStringList{output}, Row{});
+        const CliRun r = runBounded(row.args + QStringList{output}, Row{});
         EXPECT_EQ(r.status, 1) << r.err.toStdString();
         EXPECT_TRUE(r.errText().contains(output + QStringLiteral(": No space left on device")))
             << r.err.toStdString();

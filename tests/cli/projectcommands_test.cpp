@@ -24,7 +24,7 @@ using tessarom::test::ReadAll;
 
 CliRun Cli(const QStringList& args)
 {
-    return tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI_PATH), args);
+    return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI_PATH), args);
 }
 
 void Put(const QString& path, const QByteArray& bytes)
@@ -52,7 +52,7 @@ protected:
         image->setMessageIcon(1, 0, 5);
         image->setMessageIcon(1, 1, 6);
         QString error;
-        ASSERT_TRUE(WriteParameterImage(project(), *image, &error)) << error.toStdString();
+        ASSERT_TRUE(writeParameterImage(project(), *image, &error)) << error.toStdString();
     }
     QString project() const { return m_dir.filePath(QStringLiteral("varnholt.pa")); }
     QString file(const char* name) const { return m_dir.filePath(QLatin1String(name)); }

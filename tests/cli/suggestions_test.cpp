@@ -36,20 +36,20 @@ TEST(NearestName, OneEditOrTheOneNameBegun)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cli::NearestName(QString::fromLatin1(c.given), commands),
+        EXPECT_EQ(cli::nearestName(QString::fromLatin1(c.given), commands),
                   QString::fromLatin1(c.nearest))
             << c.given;
     // Two names equally near give no hint.
     EXPECT_EQ(
-        cli::NearestName(QStringLiteral("cat"), {QStringLiteral("bat"), QStringLiteral("hat")}),
+        cli::nearestName(QStringLiteral("cat"), {QStringLiteral("bat"), QStringLiteral("hat")}),
         QString());
-    EXPECT_EQ(cli::EditDistance(QStringLiteral("ab"), QStringLiteral("ba")), 1);
-    EXPECT_EQ(cli::EditDistance(QStringLiteral("kitten"), QStringLiteral("sitting")), 3);
-    EXPECT_EQ(cli::EditDistance(QString(), QStringLiteral("abc")), 3);
+    EXPECT_EQ(cli::editDistance(QStringLiteral("ab"), QStringLiteral("ba")), 1);
+    EXPECT_EQ(cli::editDistance(QStringLiteral("kitten"), QStringLiteral("sitting")), 3);
+    EXPECT_EQ(cli::editDistance(QString(), QStringLiteral("abc")), 3);
 }
 
 // Every name a beginning is shared by is suggested, before any misspelling; else the one
-// NearestName finds.
+// nearestName finds.
 TEST(NearestName, ASharedBeginningSuggestsEveryName)
 {
     const QStringList options{QStringLiteral("depfile"), QStringLiteral("depfile-missing"),
@@ -74,18 +74,18 @@ TEST(NearestName, ASharedBeginningSuggestsEveryName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
-        const QStringList nearest = cli::NearestNames(QString::fromLatin1(c.given), options);
+        const QStringList nearest = cli::nearestNames(QString::fromLatin1(c.given), options);
         EXPECT_EQ(nearest, c.nearest);
-        EXPECT_EQ(cli::DidYouMean(nearest, QStringLiteral("--")), QString::fromLatin1(c.says));
+        EXPECT_EQ(cli::didYouMean(nearest, QStringLiteral("--")), QString::fromLatin1(c.says));
     }
-    EXPECT_EQ(cli::NearestNames(QStringLiteral("de"), {QStringLiteral("dev"), QStringLiteral("dex"),
+    EXPECT_EQ(cli::nearestNames(QStringLiteral("de"), {QStringLiteral("dev"), QStringLiteral("dex"),
                                                        QStringLiteral("debug")}),
               (QStringList{QStringLiteral("dev"), QStringLiteral("dex"), QStringLiteral("debug")}));
-    EXPECT_EQ(cli::DidYouMean({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+    EXPECT_EQ(cli::didYouMean({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
               QStringLiteral("did you mean 'a', 'b' or 'c'?"));
     // Two names within an edit are no beginning: no hint, as before.
     EXPECT_TRUE(
-        cli::NearestNames(QStringLiteral("cat"), {QStringLiteral("bat"), QStringLiteral("hat")})
+        cli::nearestNames(QStringLiteral("cat"), {QStringLiteral("bat"), QStringLiteral("hat")})
             .isEmpty());
 }
 
@@ -123,7 +123,7 @@ TEST(NearestName, TheCommandLineSuggests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const test::CliRun r = test::RunCli(QStringLiteral(TESSAROM_CLI), c.args);
+        const test::CliRun r = test::runCli(QStringLiteral(TESSAROM_CLI), c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.startsWith(c.says)) << r.err.toStdString();

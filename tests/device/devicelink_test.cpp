@@ -47,7 +47,7 @@ TEST_F(DeviceLinkTest, PlugAndUnplugLogBothLines)
     hid->plug(kProgrammer);
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath);
     EXPECT_TRUE(link->reopenPending());
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return link->isOpen(); }));
     EXPECT_EQ(log.text(), kConnected);
 
     hid->unplug(kProgrammer.path);
@@ -108,7 +108,7 @@ TEST_F(DeviceLinkTest, LowerCasePathMatches)
     link->openSequence(&window);
     hid->plug(kProgrammer);
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath.toLower());
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return link->isOpen(); }));
     hid->unplug(kProgrammer.path);
     emit notifier.deviceChange(kDbtDeviceRemoveComplete, kProgrammerPath.toLower());
     EXPECT_FALSE(link->isOpen());
@@ -122,7 +122,7 @@ TEST_F(DeviceLinkTest, SecondArrivalReopens)
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath);
     EXPECT_FALSE(link->isOpen()) << "closed at once, reopened after the pause";
     EXPECT_EQ(hid->openHandles(), 0);
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return link->isOpen(); }));
     EXPECT_EQ(hid->opensOf(kProgrammer.path), 4);
     EXPECT_EQ(hid->openHandles(), 2);
     EXPECT_EQ(log.text(), kConnected + kConnected);
@@ -134,7 +134,7 @@ TEST_F(DeviceLinkTest, BurstOfArrivalsOpensOnce)
     link->openSequence(&window);
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath);
     emit notifier.deviceChange(kDbtDeviceArrival, kProgrammerPath);
-    ASSERT_TRUE(WaitFor([&] { return !link->reopenPending(); }));
+    ASSERT_TRUE(waitFor([&] { return !link->reopenPending(); }));
     EXPECT_TRUE(link->isOpen());
     EXPECT_EQ(log.text(), kConnected + kConnected);
 }
@@ -156,13 +156,13 @@ TEST_F(DeviceLinkTest, TwoProgrammersShowTheMessageAndUseTheLast)
     hid->plug(kSecondProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
     EXPECT_THAT(prompter.messages, IsEmpty()) << "the box waits until the sequence is over";
-    ASSERT_TRUE(WaitFor([&] { return !prompter.messages.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.empty(); }));
     EXPECT_THAT(prompter.messages, ElementsAre(kTwoProgrammers));
     EXPECT_EQ(link->matchCount(), 2);
     EXPECT_EQ(hid->openHandles(), 2) << "the first programmer's handles are closed";
 
     link->SendSyncReport(true, 1);
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return hid->writes().size() == 1; }));
     const auto writes = hid->writes();
     EXPECT_EQ(writes[0].path, kSecondProgrammer.path);
     EXPECT_EQ(log.text(), kConnected);
@@ -203,7 +203,7 @@ TEST_P(SyncReportTest, SendsTheNumberModulo256)
     std::vector<std::uint8_t> expected(17, 0x00);
     expected[1] = 0x83;
     expected[2] = static_cast<std::uint8_t>(GetParam().second);
-    ASSERT_TRUE(WaitFor([&] { return !hid->writes().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !hid->writes().empty(); }));
     const auto writes = hid->writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].bytes, expected);
@@ -237,7 +237,7 @@ TEST_F(DeviceLinkTest, FailedWritePostsTheErrorCode)
     ASSERT_TRUE(link->openSequence(&window));
     hid->setWriteResult(EPIPE);
     link->SendSyncReport(true, 5);
-    ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !window.received.empty(); }));
     EXPECT_THAT(window.received, ElementsAre(Status{3, EPIPE}));
 }
 
@@ -247,7 +247,7 @@ TEST_F(DeviceLinkTest, ShortWriteIsNotAFailure)
     ASSERT_TRUE(link->openSequence(&window));
     hid->setWriteResult(0, 5);
     link->SendSyncReport(true, 5);
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return hid->writes().size() == 1; }));
     link->CloseDevice(); // the writer is done with everything it was given
     drainEvents();
     EXPECT_THAT(window.received, IsEmpty());
@@ -258,7 +258,7 @@ TEST_F(DeviceLinkTest, FullReadIsCopiedAndAnnounced)
     hid->plug(kProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
     hid->queueRead({1, 2, 3, 4, 5, 6, 7, 8});
-    ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !window.received.empty(); }));
     EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
     std::array<std::uint8_t, 272> expected{};
     for (std::size_t i = 0; i < 8; ++i)
@@ -276,11 +276,11 @@ TEST_P(OddReadTest, IsNeitherCopiedNorAnnounced)
     hid->plug(kProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
     hid->queueRead({9, 9, 9, 9, 9, 9, 9, 9});
-    ASSERT_TRUE(WaitFor([&] { return window.received.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return window.received.size() == 1; }));
     const auto before = link->receivedData();
 
     hid->queueRead(GetParam());
-    ASSERT_TRUE(WaitFor([&] { return hid->queuedReadsProcessed(); }));
+    ASSERT_TRUE(waitFor([&] { return hid->queuedReadsProcessed(); }));
     drainEvents();
     EXPECT_EQ(window.received.size(), 1u);
     EXPECT_EQ(link->receivedData(), before);
@@ -302,7 +302,7 @@ TEST_F(DeviceLinkTest, CloseDuringAPendingReadReturnsPromptly)
 {
     hid->plug(kProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
-    ASSERT_TRUE(WaitFor([&] { return hid->readPending(); }));
+    ASSERT_TRUE(waitFor([&] { return hid->readPending(); }));
     const auto start = std::chrono::steady_clock::now();
     link->CloseDevice();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
@@ -316,7 +316,7 @@ TEST_F(DeviceLinkTest, DestructionStopsTheReader)
 {
     hid->plug(kProgrammer);
     ASSERT_TRUE(link->openSequence(&window));
-    ASSERT_TRUE(WaitFor([&] { return hid->readPending(); }));
+    ASSERT_TRUE(waitFor([&] { return hid->readPending(); }));
     link.reset();
     EXPECT_EQ(hid->openHandles(), 0);
 }

@@ -34,7 +34,7 @@ TEST_F(DeviceLinkTest, ArrivalWhileTheBoxShowsWaitsForIt)
     };
     ASSERT_TRUE(link->openSequence(&window));
     // OK on the first box, then the arrival's reopen finds three and asks again.
-    ASSERT_TRUE(WaitFor([&] { return prompter.messages.size() == 2 && !link->reopenPending(); }));
+    ASSERT_TRUE(waitFor([&] { return prompter.messages.size() == 2 && !link->reopenPending(); }));
     EXPECT_THAT(prompter.messages, ElementsAre(kTwoProgrammers, kTwoProgrammers));
     EXPECT_TRUE(link->isOpen());
     EXPECT_EQ(link->matchCount(), 3);
@@ -70,18 +70,18 @@ TEST_P(RemovalInTheBoxTest, TakesUpTheRemainingProgrammer)
         QTest::qWait(kBoxShowsMs);
     };
     ASSERT_TRUE(link->openSequence(&window));
-    ASSERT_TRUE(WaitFor([&] { return !prompter.messages.empty(); }));
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen() && log.text().size() > kConnected.size(); }));
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return link->isOpen() && log.text().size() > kConnected.size(); }));
     EXPECT_EQ(log.text(), kConnected + kRemoved + kConnected);
     EXPECT_EQ(link->interfacePath(), GetParam().remaining.path);
     EXPECT_EQ(hid->openHandles(), 2) << "connected means both handles are open";
     EXPECT_EQ(prompter.messages.size(), 1);
 
     link->SendSyncReport(true, 7);
-    ASSERT_TRUE(WaitFor([&] { return !hid->writes().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !hid->writes().empty(); }));
     EXPECT_EQ(hid->writes().front().path, GetParam().remaining.path);
     hid->queueRead({1, 2, 3, 4, 5, 6, 7, 8});
-    ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !window.received.empty(); }));
     EXPECT_THAT(window.received, ElementsAre(Status{1, 1})) << "no (0, 1), no (2, 0)";
 }
 
@@ -102,7 +102,7 @@ TEST_F(DeviceLinkTest, RemovingBothWhileTheBoxShowsLeavesTheLinkClosed)
         }
     };
     ASSERT_TRUE(link->openSequence(&window));
-    ASSERT_TRUE(WaitFor([&] { return !prompter.messages.empty() && !link->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.empty() && !link->isOpen(); }));
     EXPECT_EQ(log.text(), kConnected + kRemoved + kRemoved);
     EXPECT_EQ(hid->openHandles(), 0);
     link->SendSyncReport(true, 1);
@@ -119,7 +119,7 @@ TEST_F(DeviceLinkTest, LinkDestroyedWhileTheBoxShows)
         link.reset(); // the window closes under the box
     };
     ASSERT_TRUE(link->openSequence(&window));
-    ASSERT_TRUE(WaitFor([&] { return link == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return link == nullptr; }));
     EXPECT_EQ(hid->openHandles(), 0);
 }
 
@@ -159,7 +159,7 @@ TEST_P(InterfacesTest, OneProgrammerPerUsbDevice)
     EXPECT_EQ(hid->openHandles(), 2);
     EXPECT_EQ(log.text(), kConnected);
     if (GetParam().programmers > 1) {
-        EXPECT_TRUE(WaitFor([&] { return !prompter.messages.empty(); }));
+        EXPECT_TRUE(waitFor([&] { return !prompter.messages.empty(); }));
     } else {
         drainEvents(); // the box would have been shown by now
         EXPECT_THAT(prompter.messages, IsEmpty());
@@ -257,9 +257,9 @@ TEST_P(PlugStormTest, LinkEndsUpWithWhatIsPluggedIn)
         toggleOne();
         if (m_random() % 2 == 0)
             toggleOne(); // two changes in a row, before the first has settled
-        ASSERT_TRUE(WaitFor([&] { return settled(); })) << "step " << step;
+        ASSERT_TRUE(waitFor([&] { return settled(); })) << "step " << step;
         drainEvents();
-        ASSERT_TRUE(WaitFor([&] { return settled(); })) << "step " << step;
+        ASSERT_TRUE(waitFor([&] { return settled(); })) << "step " << step;
         const auto present = hid->enumerate();
         if (present.empty()) {
             EXPECT_FALSE(link->isOpen()) << "step " << step;

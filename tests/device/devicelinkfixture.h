@@ -34,7 +34,7 @@ inline const QString kTwoProgrammers =
     QStringLiteral("more than 1 programmer attached at the same time, please remove one!");
 
 // The notification path of an interface: "<node>?VID_0712&PID_00A0&MI_01".
-inline QString NotificationPath(const HidInterfaceInfo& info)
+inline QString notificationPath(const HidInterfaceInfo& info)
 {
     return QString::fromStdString(info.path) +
            QStringLiteral("?VID_%1&PID_%2&MI_%3")
@@ -73,7 +73,7 @@ public:
     std::function<void(int box)> whileShowing;
 };
 
-inline bool WaitFor(const std::function<bool()>& condition, int ms = kEventWaitMs)
+inline bool waitFor(const std::function<bool()>& condition, int ms = kEventWaitMs)
 {
     return QTest::qWaitFor(condition, ms);
 }
@@ -93,7 +93,7 @@ protected:
         link.reset();
         hid->releaseStalls();
         // A thread left stuck in the device closes its handle once it returns.
-        EXPECT_TRUE(WaitFor([&] { return hid->openHandles() == 0; }));
+        EXPECT_TRUE(waitFor([&] { return hid->openHandles() == 0; }));
         EXPECT_THAT(hid->violations(), ::testing::IsEmpty());
         EXPECT_LE(hid->maxConcurrentReads(), 1) << "never a second reader";
     }
@@ -101,7 +101,7 @@ protected:
     void drainEvents() { QCoreApplication::sendPostedEvents(); }
     void deliver(int eventType, const HidInterfaceInfo& info)
     {
-        emit notifier.deviceChange(eventType, NotificationPath(info));
+        emit notifier.deviceChange(eventType, notificationPath(info));
     }
     std::vector<std::uint8_t> writtenNumbers() const
     {

@@ -51,7 +51,7 @@ private:
     qint64 m_longest = 0;
 };
 
-qint64 MillisecondsOf(const std::function<void()>& action)
+qint64 millisecondsOf(const std::function<void()>& action)
 {
     QElapsedTimer clock;
     clock.start();
@@ -67,7 +67,7 @@ protected:
         hid->plug(kProgrammer);
         ASSERT_TRUE(link->openSequence(&window));
         hid->stallReads(kStall);
-        ASSERT_TRUE(WaitFor([&] { return hid->stalledCalls() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return hid->stalledCalls() == 1; }));
     }
     void openWithStalledWrite()
     {
@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(link->openSequence(&window));
         hid->stallWrites(kStall);
         link->SendSyncReport(true, 1);
-        ASSERT_TRUE(WaitFor([&] { return hid->stalledCalls() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return hid->stalledCalls() == 1; }));
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
     LoopGapMeter gap;
 
     hid->unplug(kProgrammer.path);
-    const qint64 removal = MillisecondsOf([&] { deliver(kDbtDeviceRemoveComplete, kProgrammer); });
+    const qint64 removal = millisecondsOf([&] { deliver(kDbtDeviceRemoveComplete, kProgrammer); });
     std::cout << "stalled read: removal took " << removal << " ms\n";
     EXPECT_LT(removal, kFreezeMs) << "the close waits " << DeviceLink::kCloseWaitMs
                                   << " ms at most";
@@ -99,7 +99,7 @@ TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
     QElapsedTimer reopen;
     reopen.start();
     deliver(kDbtDeviceArrival, kProgrammer);
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return link->isOpen(); }));
     std::cout << "stalled read: reopened " << reopen.elapsed() << " ms after the arrival\n";
     EXPECT_EQ(hid->stalledCalls(), 1);
     EXPECT_EQ(hid->openHandles(), 3) << "the stuck reader still holds its own handle";
@@ -107,13 +107,13 @@ TEST_F(DeviceLinkStallTest, StalledReadHoldsUpNeitherRemovalNorArrival)
     EXPECT_LT(gap.longestMs(), kFreezeMs);
     EXPECT_EQ(log.text(), kConnected + kRemoved + kConnected);
     hid->queueRead({1, 2, 3, 4, 5, 6, 7, 8});
-    ASSERT_TRUE(WaitFor([&] { return !window.received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !window.received.empty(); }));
     EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
     EXPECT_EQ(link->receivedData()[0], 1);
 
     // The stuck read ends on its own: its thread closes its handle and posts nothing.
     hid->releaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return hid->openHandles() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return hid->openHandles() == 2; }));
     EXPECT_TRUE(link->isOpen());
     EXPECT_THAT(window.received, ElementsAre(Status{1, 1}));
 }
@@ -122,13 +122,13 @@ TEST_F(DeviceLinkStallTest, StalledReadDoesNotHoldUpShutdown)
 {
     openWithStalledRead();
     LoopGapMeter gap;
-    const qint64 shutdown = MillisecondsOf([&] { link.reset(); });
+    const qint64 shutdown = millisecondsOf([&] { link.reset(); });
     std::cout << "stalled read: shutdown took " << shutdown << " ms\n";
     EXPECT_LT(shutdown, kFreezeMs);
     gap.report("stalled read, shutdown");
     EXPECT_EQ(hid->openHandles(), 1) << "the stuck reader closes its handle when it returns";
     hid->releaseStalls();
-    EXPECT_TRUE(WaitFor([&] { return hid->openHandles() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return hid->openHandles() == 0; }));
 }
 
 // A GET BIN pass of 110 selections while the device takes its time over one report: only
@@ -137,7 +137,7 @@ TEST_F(DeviceLinkStallTest, StalledWriteLeavesOnlyTheLatestSelectionWaiting)
 {
     openWithStalledWrite();
     LoopGapMeter gap;
-    const qint64 sending = MillisecondsOf([&] {
+    const qint64 sending = millisecondsOf([&] {
         for (std::uint16_t n = 0; n < 110; ++n)
             link->SendSyncReport(true, n);
     });
@@ -147,11 +147,11 @@ TEST_F(DeviceLinkStallTest, StalledWriteLeavesOnlyTheLatestSelectionWaiting)
     EXPECT_TRUE(hid->writes().empty());
 
     hid->releaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return hid->writes().size() == 2; }));
     EXPECT_THAT(writtenNumbers(), ElementsAre(1, 109));
     // Nothing else was waiting: the next selection is the next write.
     link->SendSyncReport(true, 200);
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return hid->writes().size() == 3; }));
     EXPECT_THAT(writtenNumbers(), ElementsAre(1, 109, 200));
 }
 
@@ -160,16 +160,16 @@ TEST_F(DeviceLinkStallTest, StalledWriteHoldsUpNeitherCloseNorShutdown)
     openWithStalledWrite();
     link->SendSyncReport(true, 2); // queued behind the stuck one
     LoopGapMeter gap;
-    const qint64 close = MillisecondsOf([&] { link->CloseDevice(); });
+    const qint64 close = millisecondsOf([&] { link->CloseDevice(); });
     EXPECT_LT(close, kFreezeMs);
     EXPECT_EQ(hid->openHandles(), 1) << "the writer closes its handle after the stuck write";
-    const qint64 shutdown = MillisecondsOf([&] { link.reset(); });
+    const qint64 shutdown = millisecondsOf([&] { link.reset(); });
     std::cout << "stalled write: close took " << close << " ms, shutdown " << shutdown << " ms\n";
     EXPECT_LT(close + shutdown, kFreezeMs);
     gap.report("stalled write, close and shutdown");
 
     hid->releaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return hid->openHandles() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return hid->openHandles() == 0; }));
     EXPECT_THAT(writtenNumbers(), ElementsAre(1)) << "what was not begun is dropped";
 }
 
@@ -178,19 +178,19 @@ TEST_F(DeviceLinkStallTest, ReopenDoesNotWaitForAStuckWriter)
     openWithStalledWrite();
     hid->stallWrites(0ms); // only the write already stuck stays stuck
     deliver(kDbtDeviceArrival, kProgrammer);
-    ASSERT_TRUE(WaitFor([&] { return link->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return link->isOpen(); }));
     EXPECT_EQ(hid->stalledCalls(), 1);
     EXPECT_EQ(hid->openHandles(), 3) << "the stuck writer still holds its own handle";
     link->SendSyncReport(true, 9);
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return hid->writes().size() == 1; }));
     EXPECT_THAT(writtenNumbers(), ElementsAre(9));
 
     // The stuck write ends on its own, and its thread closes its handle.
     hid->releaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return hid->openHandles() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return hid->openHandles() == 2; }));
     EXPECT_THAT(writtenNumbers(), ElementsAre(9, 1));
     link->SendSyncReport(true, 10);
-    ASSERT_TRUE(WaitFor([&] { return hid->writes().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return hid->writes().size() == 3; }));
     EXPECT_THAT(writtenNumbers(), ElementsAre(9, 1, 10));
 }
 
@@ -202,7 +202,7 @@ TEST_F(DeviceLinkStallTest, EveryFailedWritePostsItsError)
     // One at a time: a selection sent while a write is in progress may replace another.
     for (std::uint16_t n = 1; n <= 3; ++n) {
         link->SendSyncReport(true, n);
-        ASSERT_TRUE(WaitFor([&] { return window.received.size() == n; }));
+        ASSERT_TRUE(waitFor([&] { return window.received.size() == n; }));
     }
     EXPECT_THAT(window.received, ElementsAre(Status{3, EIO}, Status{3, EIO}, Status{3, EIO}));
 }

@@ -33,7 +33,7 @@ class InterfacePathTest : public ::testing::TestWithParam<PathRow>
 TEST_P(InterfacePathTest, CarriesTheUsbIdentityInUpperCaseHex)
 {
     const PathRow& row = GetParam();
-    EXPECT_EQ(UdevNotifier::InterfacePath(QStringLiteral("/dev/hidraw3"), row.vendorId,
+    EXPECT_EQ(UdevNotifier::interfacePath(QStringLiteral("/dev/hidraw3"), row.vendorId,
                                           row.productId, row.interfaceNumber),
               QString::fromUtf8(row.expected));
 }
@@ -63,14 +63,14 @@ TEST(HidrawPathBook, RemovalGetsThePathNotedAtArrival)
 // The GUI must come up on a machine without the programmer, without udev or without access.
 TEST(SystemDevices, LinkWorksWithoutTheProgrammer)
 {
-    auto backend = CreateHidrawBackend();
+    auto backend = createHidrawBackend();
     ASSERT_NE(backend, nullptr);
     const auto interfaces = backend->enumerate();
     if (std::any_of(interfaces.begin(), interfaces.end(), [](const HidInterfaceInfo& i) {
             return i.vendorId == DeviceLink::kVendorId && i.productId == DeviceLink::kProductId;
         }))
         GTEST_SKIP() << "a programmer is attached to this machine";
-    auto notifier = CreateUdevNotifier();
+    auto notifier = createUdevNotifier();
     ASSERT_NE(notifier, nullptr);
     DeviceLink link(std::move(backend), nullptr, nullptr);
     QObject window;

@@ -25,22 +25,22 @@ struct EveryOutcome
 {
     EveryOutcome()
     {
-        const QByteArray big = picgen::Bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
-        project.icon(1, QStringLiteral("logo.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
+        const QByteArray big = picgen::bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
+        project.icon(1, QStringLiteral("logo.bmp"), picgen::bmp24(test::Pattern(100, 50)));
         project.icon(2, QString(), {});
         project.icon(3, QStringLiteral("gone.bmp"), {});
         project.icon(4, QStringLiteral("bad.png"), QByteArray("not a png"));
         project.icon(5, QStringLiteral("anim.gif"), QByteArray("GIF89a"));
         project.icon(6, QStringLiteral("mono.bmp"),
-                     picgen::Bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}));
+                     picgen::bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}));
         project.icon(7, QStringLiteral("big.bmp"), big);
         project.icon(8, QStringLiteral("big.bmp"), {});
         project.icon(9, QStringLiteral("big.bmp"), {});
         const char* names[] = {"logo", "", "gone", "bad", "anim", "mono", "big", "big", "big"};
         for (int n = 1; n <= 9; ++n)
             project.image().setIconDescription(n, QString::fromLatin1(names[n - 1]));
-        result = RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
-        report = MakeBuildReport(project.image(), *rig.flash, result, QStringLiteral("out.bin"));
+        result = runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
+        report = makeBuildReport(project.image(), *rig.flash, result, QStringLiteral("out.bin"));
     }
 
     TestProject project;
@@ -104,7 +104,7 @@ TEST(BuildReport, PlacementAgreesWithTheTable)
 
 TEST(BuildReport, JsonKeepsTheDocumentedShape)
 {
-    const QByteArray json = BuildReportJson(Shared().report);
+    const QByteArray json = buildReportJson(Shared().report);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
@@ -114,7 +114,7 @@ TEST(BuildReport, JsonKeepsTheDocumentedShape)
     EXPECT_EQ(root.value(QLatin1String("dataAreaBytes")).toInteger(), 8323072);
     EXPECT_EQ(root.value(QLatin1String("finalAddr")).toInteger(), Shared().report.finalAddr);
     EXPECT_EQ(static_cast<float>(root.value(QLatin1String("percent")).toDouble()),
-              FlashBuild::MemoryUsedPercent(Shared().report.finalAddr));
+              FlashBuild::memoryUsedPercent(Shared().report.finalAddr));
     const QJsonArray icons = root.value(QLatin1String("icons")).toArray();
     ASSERT_EQ(icons.size(), 9);
     const QJsonObject stored = icons[5].toObject();
@@ -144,7 +144,7 @@ class IconMacroNameRows : public ::testing::TestWithParam<NameRow>
 
 TEST_P(IconMacroNameRows, FromDescription)
 {
-    EXPECT_EQ(IconMacroName(QString::fromUtf8(GetParam().description)),
+    EXPECT_EQ(iconMacroName(QString::fromUtf8(GetParam().description)),
               QString::fromUtf8(GetParam().macro));
 }
 
@@ -174,7 +174,7 @@ TEST(FlashHeader, DuplicateNamesAreNumbered)
         report.icons.push_back(icon);
     }
     report.icons[3].status = IconOutcome::Missing; // not stored: no name taken
-    EXPECT_EQ(IconMacroNames(report),
+    EXPECT_EQ(iconMacroNames(report),
               (std::vector<QString>{QStringLiteral("LOGO"), QStringLiteral("LOGO_2"),
                                     QStringLiteral("LOGO_2_2"), QStringLiteral("LOGO_3")}));
 }
@@ -188,7 +188,7 @@ TEST(FlashHeader, DescriptionsCannotEndTheirComment)
     icon.status = IconOutcome::Stored;
     icon.description = QStringLiteral("a*/b/*c\n#error x\\");
     report.icons.push_back(icon);
-    const QByteArray header = FlashMapHeader(report);
+    const QByteArray header = flashMapHeader(report);
     EXPECT_FALSE(header.contains("a*/b")) << header.toStdString();
     EXPECT_FALSE(header.contains("b/*c"));
     EXPECT_FALSE(header.contains("\n#error"));
@@ -207,7 +207,7 @@ struct SvgFacts
     QStringList texts;
 };
 
-SvgFacts ReadSvg(const QByteArray& svg)
+SvgFacts readSvg(const QByteArray& svg)
 {
     SvgFacts facts;
     QXmlStreamReader xml(svg);
@@ -245,8 +245,8 @@ SvgFacts ReadSvg(const QByteArray& svg)
 TEST(FlashMap, OneTitledBlockPerStoredPictureAndTheTotals)
 {
     const BuildReport& report = Shared().report;
-    const QByteArray svg = FlashMapSvg(LayOutFlashMap(report));
-    const SvgFacts facts = ReadSvg(svg);
+    const QByteArray svg = flashMapSvg(layOutFlashMap(report));
+    const SvgFacts facts = readSvg(svg);
     ASSERT_TRUE(facts.wellFormed) << svg.toStdString();
     EXPECT_EQ(facts.iconGroups, 4); // icons 1, 6, 7, 8
     EXPECT_EQ(facts.iconTitles.at(1), QStringLiteral("icon 1 logo, 10,000 bytes at 0x10000"));
@@ -265,18 +265,18 @@ TEST(FlashMap, SameBuildSameBytes)
 {
     TestProject project;
     project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(30, 20), {}));
-    project.icon(2, QStringLiteral("b.bmp"), picgen::Bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
+    project.icon(2, QStringLiteral("b.bmp"), picgen::bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     project.image().setIconDescription(1, QStringLiteral("<a & \"b\">"));
     QByteArray svgs[2];
     for (QByteArray& svg : svgs) {
         PictureRig rig;
         const FlashBuildResult result =
-            RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
-        svg = FlashMapSvg(LayOutFlashMap(
-            MakeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
+            runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
+        svg = flashMapSvg(layOutFlashMap(
+            makeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
     }
     EXPECT_EQ(svgs[0], svgs[1]);
-    const SvgFacts facts = ReadSvg(svgs[0]);
+    const SvgFacts facts = readSvg(svgs[0]);
     ASSERT_TRUE(facts.wellFormed);
     EXPECT_EQ(facts.iconTitles.at(1), QStringLiteral("icon 1 <a & \"b\">, 1,200 bytes at 0x10000"));
 }
@@ -306,13 +306,13 @@ TEST(FlashMap, EveryDescriptionGivesWellFormedSvg)
     project.image().setIconDescription(2, QStringLiteral("second"));
     PictureRig rig;
     const FlashBuildResult result =
-        RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
+        runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         project.image().setIconDescription(1, c.description);
-        const QByteArray svg = FlashMapSvg(LayOutFlashMap(
-            MakeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
-        const SvgFacts facts = ReadSvg(svg);
+        const QByteArray svg = flashMapSvg(layOutFlashMap(
+            makeBuildReport(project.image(), *rig.flash, result, QStringLiteral("x.bin"))));
+        const SvgFacts facts = readSvg(svg);
         ASSERT_TRUE(facts.wellFormed) << svg.toStdString();
         EXPECT_EQ(facts.iconTitles.at(1),
                   QStringLiteral("icon 1 ") + c.shown + QStringLiteral(", 16 bytes at 0x10000"));
@@ -322,7 +322,7 @@ TEST(FlashMap, EveryDescriptionGivesWellFormedSvg)
 
 TEST(FlashMap, PicturesWinTheHitTestAndTinyOnesStillShow)
 {
-    const FlashMapLayout map = LayOutFlashMap(Shared().report);
+    const FlashMapLayout map = layOutFlashMap(Shared().report);
     for (const MapBlock& block : map.blocks) {
         ASSERT_FALSE(block.rects.empty()) << block.title.toStdString();
         const MapRect& r = block.rects.front();

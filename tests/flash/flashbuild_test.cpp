@@ -13,17 +13,17 @@ namespace {
 
 FlashBuildResult Build(PictureRig& rig, const TestProject& project)
 {
-    return RunFlashBuild(rig.ctx, rig.descriptor, const_cast<TestProject&>(project).image(),
+    return runFlashBuild(rig.ctx, rig.descriptor, const_cast<TestProject&>(project).image(),
                          project.root());
 }
 
-QByteArray BuildToFile(PictureRig& rig, const TestProject& project, const QString& name,
+QByteArray buildToFile(PictureRig& rig, const TestProject& project, const QString& name,
                        FlashBuildResult* out = nullptr)
 {
     const FlashBuildResult result = Build(rig, project);
     QString error;
     const QString path = project.folder().path(name);
-    EXPECT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, path, &error))
+    EXPECT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, path, &error))
         << error.toStdString();
     if (out)
         *out = result;
@@ -36,7 +36,7 @@ void Put16(QByteArray& b, int at, int v)
     b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
-void PutEntry(QByteArray& b, int n, int x, int y, int h, int w, int flags, int offset)
+void putEntry(QByteArray& b, int n, int x, int y, int h, int w, int flags, int offset)
 {
     const int at = 16 * n;
     Put16(b, at, n);
@@ -50,7 +50,7 @@ void PutEntry(QByteArray& b, int n, int x, int y, int h, int w, int flags, int o
     Put16(b, at + 14, offset >> 16);
 }
 
-void AppendWord(QByteArray& b, std::uint16_t w)
+void appendWord(QByteArray& b, std::uint16_t w)
 {
     b.append(static_cast<char>(w & 0xFF));
     b.append(static_cast<char>(w >> 8));
@@ -95,7 +95,7 @@ class ExtensionRule : public ::testing::TestWithParam<ExtensionRow>
 TEST_P(ExtensionRule, Applies)
 {
     const ExtensionRow& row = GetParam();
-    EXPECT_EQ(ApplyExtensionRule(QString::fromLatin1(row.path), row.type).toStdString(),
+    EXPECT_EQ(applyExtensionRule(QString::fromLatin1(row.path), row.type).toStdString(),
               row.expected);
 }
 
@@ -124,7 +124,7 @@ TEST(RecordListCount, LimitsTheList)
     for (auto [count, expected] :
          {std::pair{0, 0}, {5, 5}, {2048, 2048}, {2049, 2047}, {3000, 2047}}) {
         image->setIconCount(static_cast<std::uint16_t>(count));
-        EXPECT_EQ(RecordListCount(*image), expected) << count;
+        EXPECT_EQ(recordListCount(*image), expected) << count;
     }
 }
 
@@ -133,7 +133,7 @@ TEST(FlashBuild, WithoutIconsWritesTheTableAlone)
     TestProject project;
     PictureRig rig;
     FlashBuildResult result;
-    const QByteArray file = BuildToFile(rig, project, QStringLiteral("image.bin"), &result);
+    const QByteArray file = buildToFile(rig, project, QStringLiteral("image.bin"), &result);
     ASSERT_EQ(file.size(), 65536);
     EXPECT_EQ(file.mid(2, 4), QByteArray("\x85\x00\x83\x00", 4));
     EXPECT_EQ(file.mid(12, 4), QByteArray(4, '\0'));
@@ -143,10 +143,10 @@ TEST(FlashBuild, WithoutIconsWritesTheTableAlone)
 TEST(FlashBuild, OneColourPicture)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("p.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
+    project.icon(1, QStringLiteral("p.bmp"), picgen::bmp24(test::Pattern(100, 50)));
     PictureRig rig;
     FlashBuildResult result;
-    const QByteArray file = BuildToFile(rig, project, QStringLiteral("image.bin"), &result);
+    const QByteArray file = buildToFile(rig, project, QStringLiteral("image.bin"), &result);
     EXPECT_EQ(file.size(), 75536);
     EXPECT_EQ(result.report, QStringLiteral("Final Addr:2710,Memory used 0.12%"));
     const PictureEntry e = rig.flash->entry(1);
@@ -161,29 +161,29 @@ TEST(FlashBuild, OneColourPicture)
 TEST(FlashBuild, GoldenImageOfThreePictures)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("c.bmp"), picgen::Bmp24(test::Pattern(3, 2)), 5, 6);
+    project.icon(1, QStringLiteral("c.bmp"), picgen::bmp24(test::Pattern(3, 2)), 5, 6);
     project.icon(2, QString(), QByteArray(), 9, 9); // no picture: skipped, entry 2 not written
     project.icon(3, QStringLiteral("m.bmp"),
-                 picgen::Bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}), 1, 2);
+                 picgen::bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}), 1, 2);
     project.icon(4, QStringLiteral("a.png"), picgen::Png(test::Pattern(2, 2, 128), {}), 0, 300);
     PictureRig rig;
     FlashBuildResult result;
-    const QByteArray file = BuildToFile(rig, project, QStringLiteral("golden.bin"), &result);
+    const QByteArray file = buildToFile(rig, project, QStringLiteral("golden.bin"), &result);
 
     QByteArray expected(65536, '\0');
     expected[2] = '\x85';
     expected[4] = '\x83';
     Put16(expected, 12, 24);
-    PutEntry(expected, 1, 5, 6, 2, 3, 0x00, 0);
-    PutEntry(expected, 3, 1, 2, 2, 16, 0x80, 12);
-    PutEntry(expected, 4, 0, 300, 2, 2, 0x00, 16);
+    putEntry(expected, 1, 5, 6, 2, 3, 0x00, 0);
+    putEntry(expected, 3, 1, 2, 2, 16, 0x80, 12);
+    putEntry(expected, 4, 0, 300, 2, 2, 0x00, 16);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            AppendWord(expected, Rgb565(8 * x, 4 * y, 100));
+            appendWord(expected, Rgb565(8 * x, 4 * y, 100));
     expected.append("\xF0\x0F\xAA\x55", 4);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            AppendWord(expected, Rgb565(8 * x, 4 * y, 100));
+            appendWord(expected, Rgb565(8 * x, 4 * y, 100));
     ASSERT_EQ(file.size(), expected.size());
     for (qsizetype i = 0; i < file.size(); ++i)
         ASSERT_EQ(file[i], expected[i]) << "byte " << i;
@@ -193,9 +193,9 @@ TEST(FlashBuild, GoldenImageOfThreePictures)
 TEST(FlashBuild, IconWithoutPictureKeepsItsEarlierEntry)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(10, 10)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(10, 10)));
     project.icon(2, QString(), {});
-    project.icon(3, QStringLiteral("b.bmp"), picgen::Bmp24(test::Pattern(4, 2)));
+    project.icon(3, QStringLiteral("b.bmp"), picgen::bmp24(test::Pattern(4, 2)));
     PictureRig rig;
     PictureEntry earlier;
     earlier.number = 2;
@@ -215,10 +215,10 @@ TEST(FlashBuild, TwiceGivesIdenticalFiles)
     TestProject project;
     project.icon(1, QStringLiteral("a.jpg"), picgen::Jpeg(test::Pattern(30, 20), {}), 3, 4);
     project.icon(2, QStringLiteral("b.png"), picgen::Png(test::Pattern(7, 5), {}));
-    project.icon(3, QStringLiteral("c.bmp"), picgen::Bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
+    project.icon(3, QStringLiteral("c.bmp"), picgen::bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     PictureRig rig;
-    const QByteArray first = BuildToFile(rig, project, QStringLiteral("one.bin"));
-    const QByteArray second = BuildToFile(rig, project, QStringLiteral("two.bin"));
+    const QByteArray first = buildToFile(rig, project, QStringLiteral("one.bin"));
+    const QByteArray second = buildToFile(rig, project, QStringLiteral("two.bin"));
     EXPECT_EQ(first.size(), 65536 + 30 * 20 * 2 + 7 * 5 * 2 + 3);
     EXPECT_EQ(first, second);
 }
@@ -226,13 +226,13 @@ TEST(FlashBuild, TwiceGivesIdenticalFiles)
 TEST(FlashBuild, NamesIconsNotStored)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(2, 2)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     project.icon(2, QStringLiteral("b.gif"), QByteArray("GIF89a"));
     project.icon(3, QStringLiteral("gone.png"), {});
-    project.icon(4, QStringLiteral("p8.bmp"), picgen::BmpOfBitCount(4, 4, 8));
+    project.icon(4, QStringLiteral("p8.bmp"), picgen::bmpOfBitCount(4, 4, 8));
     project.icon(5, QStringLiteral("bad.jpg"), QByteArray("not a jpeg at all"));
     project.icon(6, QString(), {});
-    project.icon(7, QStringLiteral("d.bmp"), picgen::Bmp24(test::Pattern(2, 2)));
+    project.icon(7, QStringLiteral("d.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     PictureRig rig;
     const FlashBuildResult result = Build(rig, project);
     std::vector<int> numbers;
@@ -252,11 +252,11 @@ TEST(FlashBuild, NamesIconsNotStored)
 TEST(FlashBuild, PictureBeyondTheDataAreaIsRefused)
 {
     TestProject project;
-    const QByteArray big = picgen::Bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
+    const QByteArray big = picgen::bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
     project.icon(1, QStringLiteral("big.bmp"), big);
     project.icon(2, QStringLiteral("big.bmp"), {});
     project.icon(3, QStringLiteral("big.bmp"), {});
-    project.icon(4, QStringLiteral("s.bmp"), picgen::Bmp24(test::Pattern(10, 10)));
+    project.icon(4, QStringLiteral("s.bmp"), picgen::bmp24(test::Pattern(10, 10)));
     PictureRig rig;
     const FlashBuildResult result = Build(rig, project);
     ASSERT_EQ(result.notStored.size(), 1u);
@@ -269,7 +269,7 @@ TEST(FlashBuild, PictureBeyondTheDataAreaIsRefused)
 TEST(FlashBuild, CountBeyondTheTableReadsEmptyIcons)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(2, 2)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     project.image().setIconCount(3000);
     PictureRig rig;
     const FlashBuildResult result = Build(rig, project);
@@ -280,7 +280,7 @@ TEST(FlashBuild, CountBeyondTheTableReadsEmptyIcons)
 TEST(FlashBuild, DataAreaIsFilledBeforeThePass)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(2, 2)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     PictureRig rig;
     rig.flash->fillData(0x00);
     Build(rig, project);

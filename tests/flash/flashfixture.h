@@ -33,7 +33,7 @@ struct PictureRig : PictureWorkspace
         const std::size_t words = type == 1 ? std::size_t{w} * h / 8 : std::size_t{w} * h;
         for (std::size_t i = 0; i < words; ++i)
             buffers->PictureWords[i] = static_cast<std::uint16_t>(seed + i);
-        buffers->MarkWordsWritten(words);
+        buffers->markWordsWritten(words);
     }
 };
 

@@ -21,7 +21,7 @@ struct HexRecord
 };
 
 // Parses Intel HEX text strictly: upper-case digits, LF line ends, good checksums.
-bool ParseHex(const QByteArray& text, QList<HexRecord>& records, QByteArray& image)
+bool parseHex(const QByteArray& text, QList<HexRecord>& records, QByteArray& image)
 {
     std::uint32_t upper = 0;
     const QList<QByteArray> lines = text.split('\n');
@@ -64,22 +64,22 @@ bool ParseHex(const QByteArray& text, QList<HexRecord>& records, QByteArray& ima
 TEST(IntelHex, RoundTripsTheBinaryImage)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("p.bmp"), picgen::Bmp24(test::Pattern(100, 50)));
-    project.icon(2, QStringLiteral("m.bmp"), picgen::Bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
+    project.icon(1, QStringLiteral("p.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+    project.icon(2, QStringLiteral("m.bmp"), picgen::bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     PictureRig rig;
     const FlashBuildResult result =
-        RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
+        runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root());
     QString error;
     const QString bin = project.folder().path(QStringLiteral("image.bin"));
     const QString hex = project.folder().path(QStringLiteral("image.hex"));
-    ASSERT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, hex, &error)) << error.toStdString();
-    ASSERT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, bin, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, hex, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, bin, &error)) << error.toStdString();
     const QByteArray binary = ReadAll(bin);
     ASSERT_EQ(binary.size(), 65536 + 10003);
 
     QList<HexRecord> records;
     QByteArray decoded;
-    ASSERT_TRUE(ParseHex(ReadAll(hex), records, decoded));
+    ASSERT_TRUE(parseHex(ReadAll(hex), records, decoded));
     EXPECT_EQ(decoded, binary);
     // 04 records for segments 0x0000 and 0x0001, each right before its first data record.
     std::vector<std::uint32_t> segments;
@@ -100,7 +100,7 @@ TEST(IntelHex, RoundTripsTheBinaryImage)
 TEST(IntelHex, KnownRecords)
 {
     const std::uint8_t bytes[] = {0x85, 0x00, 0x83, 0x00, 0xFF};
-    EXPECT_EQ(EncodeIntelHex(bytes, sizeof bytes),
+    EXPECT_EQ(encodeIntelHex(bytes, sizeof bytes),
               QByteArray(":020000040000FA\n:0500000085008300FFF4\n:00000001FF\n"));
 }
 
@@ -111,9 +111,9 @@ TEST(FlashOutput, OtherEndingTruncatesToEmpty)
         project.folder().write(QStringLiteral("image.txt"), QByteArray("old content"));
     PictureRig rig;
     QString error;
-    ASSERT_TRUE(WriteFlashOutput(*rig.flash, 0, path, &error));
+    ASSERT_TRUE(writeFlashOutput(*rig.flash, 0, path, &error));
     EXPECT_EQ(ReadAll(path), QByteArray());
-    EXPECT_FALSE(OutputShowsReport(OutputKindForPath(path)));
+    EXPECT_FALSE(outputShowsReport(outputKindForPath(path)));
     EXPECT_EQ(rig.flash->data()[2], 0); // no header written for it
 }
 
@@ -124,12 +124,12 @@ TEST(FlashOutput, FailedWriteLeavesTheOldFileAndNamesThePath)
         project.folder().write(QStringLiteral("image.bin"), QByteArray("old image"));
     PictureRig rig;
     QString error;
-    EXPECT_FALSE(WriteFlashOutput(*rig.flash, flash::kDataSize + 1, path, &error));
+    EXPECT_FALSE(writeFlashOutput(*rig.flash, flash::kDataSize + 1, path, &error));
     EXPECT_TRUE(error.contains(path));
     EXPECT_EQ(ReadAll(path), QByteArray("old image"));
 
     const QString missingFolder = project.folder().path(QStringLiteral("no/such/folder/image.bin"));
     error.clear();
-    EXPECT_FALSE(WriteFlashOutput(*rig.flash, 0, missingFolder, &error));
+    EXPECT_FALSE(writeFlashOutput(*rig.flash, 0, missingFolder, &error));
     EXPECT_TRUE(error.contains(missingFolder));
 }

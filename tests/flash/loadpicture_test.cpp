@@ -22,14 +22,14 @@ class LoadPictureEndings : public ::testing::TestWithParam<EndingRow>
 {
 };
 
-QByteArray FileFor(const QString& name)
+QByteArray fileFor(const QString& name)
 {
     const picgen::Picture p = test::Pattern(4, 3);
     if (name.contains(QLatin1String(".jp"), Qt::CaseInsensitive))
         return picgen::Jpeg(p, {});
     if (name.contains(QLatin1String(".png"), Qt::CaseInsensitive))
         return picgen::Png(p, {});
-    return picgen::Bmp24(p);
+    return picgen::bmp24(p);
 }
 
 } // namespace
@@ -39,7 +39,7 @@ TEST_P(LoadPictureEndings, ReaderChosenByExactEnding)
     const EndingRow& row = GetParam();
     PictureFolder folder;
     const QString file = QString::fromLatin1(row.file);
-    folder.write(file, FileFor(file));
+    folder.write(file, fileFor(file));
     PictureRig rig;
     rig.descriptor.number = 1;
     const QString path = QString::fromLatin1(row.loaded) == QLatin1String("0")
@@ -94,9 +94,9 @@ TEST(LoadPicture, MonochromeAndColourSizes)
     PictureFolder folder;
     const std::vector<std::uint8_t> rows = {0xF0, 0x0F, 0xAA, 0x55};
     const QString mono =
-        folder.write(QStringLiteral("m.bmp"), picgen::Bmp1(16, 2, rows, {0, 0, 0}, {255, 0, 0}));
+        folder.write(QStringLiteral("m.bmp"), picgen::bmp1(16, 2, rows, {0, 0, 0}, {255, 0, 0}));
     const QString colour =
-        folder.write(QStringLiteral("c.bmp"), picgen::Bmp24(test::Pattern(16, 2)));
+        folder.write(QStringLiteral("c.bmp"), picgen::bmp24(test::Pattern(16, 2)));
     PictureRig rig;
     rig.flash->fillData(0xFF);
     rig.descriptor.number = 1;
@@ -131,7 +131,7 @@ TEST(LoadPicture, MissingBmpPromptsAndStoresNothing)
 TEST(LoadPicture, SizeOnlyBmpSetsTheViewButStoresNothing)
 {
     PictureFolder folder;
-    const QString path = folder.write(QStringLiteral("p8.bmp"), picgen::BmpOfBitCount(12, 5, 8));
+    const QString path = folder.write(QStringLiteral("p8.bmp"), picgen::bmpOfBitCount(12, 5, 8));
     PictureRig rig;
     rig.descriptor.number = 1;
     rig.descriptor.x = 3;
@@ -166,7 +166,7 @@ TEST(LoadPicture, MessageModeJpegCutToTheScreen)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 96; ++x)
             ASSERT_EQ(frame[y * 96 + x], staging[y * 200 + x]) << x << "," << y;
-    EXPECT_EQ(frame[10 * 96], Bgra(0, 41, 70, 0)); // row 10: below the picture, not its spill
+    EXPECT_EQ(frame[10 * 96], bgra(0, 41, 70, 0)); // row 10: below the picture, not its spill
     EXPECT_EQ(rig.flash->entry(7).width, 0);       // message mode stores nothing
 }
 
@@ -182,8 +182,8 @@ TEST(LoadPicture, MessageModePngBlendsOverTheFrame)
     rig.view.frameHeight = 4;
     ClearFrame(rig.ctx);
     LoadPicture(rig.ctx, path, rig.descriptor);
-    EXPECT_EQ(rig.buffers->FrameBuffer[0], Bgra(0, 41, 70, 0));
-    EXPECT_EQ(rig.buffers->FrameBuffer[1], Bgra(50, 100, 200, 255));
+    EXPECT_EQ(rig.buffers->FrameBuffer[0], bgra(0, 41, 70, 0));
+    EXPECT_EQ(rig.buffers->FrameBuffer[1], bgra(50, 100, 200, 255));
 }
 
 // The PNG reader clears only what earlier loads may have written, yet PictureWords ends up
@@ -213,7 +213,7 @@ TEST(LoadPicture, PngLeavesZerosAfterItsWordsWhateverCameBefore)
     }
     // Words written by other code count once they are marked.
     std::fill_n(rig.buffers->PictureWords.get(), 5000, std::uint16_t{0xBEEF});
-    rig.buffers->MarkWordsWritten(5000);
+    rig.buffers->markWordsWritten(5000);
     ASSERT_EQ(LoadPicture(rig.ctx, smallPng, rig.descriptor).status, DecodeStatus::Decoded);
     EXPECT_EQ(firstNonZeroFrom(100), kPictureWordCount);
 }

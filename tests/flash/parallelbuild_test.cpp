@@ -59,7 +59,7 @@ struct Seen
     }
 };
 
-template <typename T> std::size_t HashOf(const T* data, std::size_t count)
+template <typename T> std::size_t hashOf(const T* data, std::size_t count)
 {
     return qHashBits(data, count * sizeof(T));
 }
@@ -76,7 +76,7 @@ struct BuildRun
 // `headless`: as the command line builds, with no observer and no repaint sink; the state is
 // then seen once after each build.
 // `headersOnly`: reading no more of a picture than tells whether it is stored.
-BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
+BuildRun buildAll(const std::vector<const TestProject*>& projects, int jobs,
                   std::uint32_t frameWidth, std::uint32_t frameHeight, bool headless = false,
                   bool headersOnly = false)
 {
@@ -98,9 +98,9 @@ BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
         seen.height = s.result.height;
         seen.type = s.result.type;
         seen.reason = s.result.reason;
-        seen.frame = HashOf(rig.buffers->FrameBuffer.get(), kFramePixels);
-        seen.staging = HashOf(rig.buffers->StagingBuffer.get(), kFramePixels);
-        seen.words = HashOf(rig.buffers->PictureWords.get(), kPictureWordCount);
+        seen.frame = hashOf(rig.buffers->FrameBuffer.get(), kFramePixels);
+        seen.staging = hashOf(rig.buffers->StagingBuffer.get(), kFramePixels);
+        seen.words = hashOf(rig.buffers->PictureWords.get(), kPictureWordCount);
         seen.wordsInUse = rig.buffers->wordsInUse;
         seen.view = rig.view;
         seen.descriptor = rig.descriptor;
@@ -109,7 +109,7 @@ BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
         run.seen.push_back(seen);
     };
     for (const TestProject* project : projects) {
-        run.results.push_back(RunFlashBuild(rig.ctx, rig.descriptor,
+        run.results.push_back(runFlashBuild(rig.ctx, rig.descriptor,
                                             const_cast<TestProject*>(project)->image(),
                                             project->root(), headless ? nullptr : observer, jobs));
         if (headless)
@@ -121,7 +121,7 @@ BuildRun BuildAll(const std::vector<const TestProject*>& projects, int jobs,
     return run;
 }
 
-void ExpectSameRun(const BuildRun& sequential, const BuildRun& parallel)
+void expectSameRun(const BuildRun& sequential, const BuildRun& parallel)
 {
     ASSERT_EQ(sequential.seen.size(), parallel.seen.size());
     for (std::size_t i = 0; i < sequential.seen.size(); ++i)
@@ -147,7 +147,7 @@ void ExpectSameRun(const BuildRun& sequential, const BuildRun& parallel)
 
 // A pass that reads headers only stores, refuses and places every picture as the whole
 // pass does: the same picture table, end, report and reasons; only the data is left out.
-void ExpectSamePlaces(const BuildRun& whole, const BuildRun& headers)
+void expectSamePlaces(const BuildRun& whole, const BuildRun& headers)
 {
     ASSERT_EQ(whole.results.size(), headers.results.size());
     for (std::size_t b = 0; b < whole.results.size(); ++b) {
@@ -182,41 +182,41 @@ void EveryOutcome(TestProject& p)
     p.icon(++n, QStringLiteral("missing.png"), {});
     p.icon(++n, QStringLiteral("missing.bmp"), {});
     p.icon(++n, QStringLiteral("big.jpg"), picgen::Jpeg(Pattern(300, 200), {}), 5, 7);
-    p.icon(++n, QStringLiteral("eight.bmp"), picgen::BmpOfBitCount(320, 240, 8), 9, 9);
+    p.icon(++n, QStringLiteral("eight.bmp"), picgen::bmpOfBitCount(320, 240, 8), 9, 9);
     p.icon(++n, QStringLiteral("grey.png"), picgen::Png(Pattern(40, 40), {PngColour::Grey, 8}));
     p.icon(++n, QStringLiteral("cut.jpg"),
            picgen::Truncated(picgen::Jpeg(Pattern(160, 120), {}), 0.5));
-    p.icon(++n, QStringLiteral("odd.bmp"), picgen::Bmp1(Pattern(20, 10), {0, 0, 0}, {255, 0, 0}));
+    p.icon(++n, QStringLiteral("odd.bmp"), picgen::bmp1(Pattern(20, 10), {0, 0, 0}, {255, 0, 0}));
     p.icon(++n, QStringLiteral("mono.bmp"),
-           picgen::Bmp1(Pattern(32, 16), {0, 0, 0}, {255, 255, 255}));
+           picgen::bmp1(Pattern(32, 16), {0, 0, 0}, {255, 255, 255}));
     p.icon(++n, QStringLiteral("spoilt.png"),
-           picgen::Scrambled(picgen::Png(Pattern(96, 64), {PngColour::Rgb, 8}), 60, 48));
+           picgen::scrambled(picgen::Png(Pattern(96, 64), {PngColour::Rgb, 8}), 60, 48));
     p.icon(++n, QStringLiteral("0"), {});
     p.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(Pattern(8, 8), {}));
     p.icon(++n, QStringLiteral("cutmid.jpg"),
            picgen::Truncated(picgen::Jpeg(Pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
     p.icon(++n, QStringLiteral("spoilt.jpg"),
-           picgen::Scrambled(picgen::Jpeg(Pattern(120, 80), {}), 700, 48));
+           picgen::scrambled(picgen::Jpeg(Pattern(120, 80), {}), 700, 48));
     p.icon(++n, QStringLiteral("first.png"), QByteArray(), 3, 4);
-    p.icon(++n, QStringLiteral("size32.bmp"), picgen::BmpOfBitCount(1920, 1080, 32));
+    p.icon(++n, QStringLiteral("size32.bmp"), picgen::bmpOfBitCount(1920, 1080, 32));
     p.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Grey, 80}));
     p.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Cmyk, 80}));
     p.icon(++n, QStringLiteral("deep.png"), picgen::Png(Pattern(30, 20), {PngColour::Rgb, 16}));
     p.icon(++n, QStringLiteral("laced.png"),
            picgen::Png(Pattern(33, 17), {PngColour::Palette, 8, true, true}));
-    p.icon(++n, QStringLiteral("topdown.bmp"), picgen::Bmp24(Pattern(30, 20), true));
+    p.icon(++n, QStringLiteral("topdown.bmp"), picgen::bmp24(Pattern(30, 20), true));
     p.icon(++n, QStringLiteral("short.bmp"),
-           picgen::Truncated(picgen::Bmp24(Pattern(30, 20)), 0.7));
+           picgen::Truncated(picgen::bmp24(Pattern(30, 20)), 0.7));
     p.icon(++n, QStringLiteral("short.png"),
            picgen::Truncated(picgen::Png(Pattern(64, 48), {}), 0.8));
     p.icon(++n, QStringLiteral("small.png"), picgen::Png(Pattern(16, 16), {PngColour::Rgba, 8}));
-    p.icon(++n, QStringLiteral("last.bmp"), picgen::Bmp24(Pattern(24, 24)));
+    p.icon(++n, QStringLiteral("last.bmp"), picgen::bmp24(Pattern(24, 24)));
 }
 
 // Pictures that no longer fit the data area between ones that still do.
-void OverflowingData(TestProject& p)
+void overflowingData(TestProject& p)
 {
-    const QByteArray hd = picgen::Bmp24(Pattern(1920, 1080));
+    const QByteArray hd = picgen::bmp24(Pattern(1920, 1080));
     p.icon(1, QStringLiteral("a.bmp"), hd);
     p.icon(2, QStringLiteral("small.png"), picgen::Png(Pattern(40, 30), {}));
     p.icon(3, QStringLiteral("b.bmp"), hd);
@@ -225,13 +225,13 @@ void OverflowingData(TestProject& p)
 }
 
 // More icons than the window holds, many of them repeating, with gaps.
-void LongProject(TestProject& p)
+void longProject(TestProject& p)
 {
     const QByteArray files[] = {
         picgen::Png(Pattern(48, 32), {PngColour::Rgba, 8}),
         picgen::Jpeg(Pattern(64, 48), {}),
-        picgen::Bmp24(Pattern(24, 24)),
-        picgen::Bmp1(Pattern(40, 8), {0, 0, 0}, {255, 255, 255}),
+        picgen::bmp24(Pattern(24, 24)),
+        picgen::bmp1(Pattern(40, 8), {0, 0, 0}, {255, 255, 255}),
         picgen::Png(Pattern(16, 16), {PngColour::Palette, 8, true}),
     };
     const char* names[] = {"f0.png", "f1.jpg", "f2.bmp", "f3.bmp", "f4.png"};
@@ -276,10 +276,10 @@ protected:
             make(*projects.back());
             order.push_back(projects.back().get());
         }
-        const BuildRun sequential = BuildAll(order, 1, c.frameWidth, c.frameHeight, headless);
+        const BuildRun sequential = buildAll(order, 1, c.frameWidth, c.frameHeight, headless);
         for (const int jobs : {2, 8}) {
             SCOPED_TRACE(testing::Message() << jobs << " jobs");
-            ExpectSameRun(sequential, BuildAll(order, jobs, c.frameWidth, c.frameHeight, headless));
+            expectSameRun(sequential, buildAll(order, jobs, c.frameWidth, c.frameHeight, headless));
         }
     }
 };
@@ -294,10 +294,10 @@ TEST_P(ParallelBuild, HeadersOnlyPlacesAsTheWholePass)
         make(*projects.back());
         order.push_back(projects.back().get());
     }
-    const BuildRun whole = BuildAll(order, 1, c.frameWidth, c.frameHeight, true);
+    const BuildRun whole = buildAll(order, 1, c.frameWidth, c.frameHeight, true);
     for (const int jobs : {1, 2, 8}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
-        ExpectSamePlaces(whole, BuildAll(order, jobs, c.frameWidth, c.frameHeight, true, true));
+        expectSamePlaces(whole, buildAll(order, jobs, c.frameWidth, c.frameHeight, true, true));
     }
 }
 
@@ -322,41 +322,41 @@ INSTANTIATE_TEST_SUITE_P(
     Projects, ParallelBuild,
     testing::Values(ParallelCase{"EveryOutcomeHeadless", {EveryOutcome}},
                     ParallelCase{"EveryOutcomeWithLcdFrame", {EveryOutcome}, 480, 272},
-                    ParallelCase{"OverflowingData", {OverflowingData}},
-                    ParallelCase{"LongProjectWithLcdFrame", {LongProject}, 320, 240},
+                    ParallelCase{"OverflowingData", {overflowingData}},
+                    ParallelCase{"LongProjectWithLcdFrame", {longProject}, 320, 240},
                     ParallelCase{"BuildsOneAfterAnother",
-                                 {LongProject, EveryOutcome, OverflowingData, EveryOutcome},
+                                 {longProject, EveryOutcome, overflowingData, EveryOutcome},
                                  96,
                                  64}),
     CaseName);
 
 TEST(BuildJobs, CountsAreBoundedAndParsed)
 {
-    EXPECT_EQ(BuildJobs(1), 1);
-    EXPECT_EQ(BuildJobs(5), 5);
-    EXPECT_EQ(BuildJobs(64), kMaxBuildJobs);
-    EXPECT_GE(BuildJobs(0), 1);
-    EXPECT_LE(BuildJobs(0), kMaxBuildJobs);
+    EXPECT_EQ(buildJobs(1), 1);
+    EXPECT_EQ(buildJobs(5), 5);
+    EXPECT_EQ(buildJobs(64), kMaxBuildJobs);
+    EXPECT_GE(buildJobs(0), 1);
+    EXPECT_LE(buildJobs(0), kMaxBuildJobs);
     int jobs = 0;
-    EXPECT_TRUE(ParseBuildJobs(QStringLiteral("4"), &jobs));
+    EXPECT_TRUE(parseBuildJobs(QStringLiteral("4"), &jobs));
     EXPECT_EQ(jobs, 4);
     for (const char* bad : {"", "0", "-2", "two", "3x", "1.5"})
-        EXPECT_FALSE(ParseBuildJobs(QString::fromLatin1(bad), &jobs)) << bad;
+        EXPECT_FALSE(parseBuildJobs(QString::fromLatin1(bad), &jobs)) << bad;
 }
 
 } // namespace
 
 namespace {
 
-// The pool hands over each picture in order, decoded exactly as DecodeAhead decodes it, or
+// The pool hands over each picture in order, decoded exactly as decodeAhead decodes it, or
 // nothing (the pass then reads it itself), also when the pass gives up waiting at once.
 TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
 {
     TestProject project;
-    LongProject(project);
+    longProject(project);
     std::vector<QString> paths;
     for (int n = 1; n <= project.image().IconCount(); ++n)
-        paths.push_back(IconPictureFullPath(project.image(), project.root(), n));
+        paths.push_back(iconPictureFullPath(project.image(), project.root(), n));
     DecodeScratch reference;
     ReaderMemory memory;
     for (const auto patience : {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)}) {
@@ -365,7 +365,7 @@ TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
         PictureDecodePool pool(paths, 4, true, patience);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             // Decoding the reference first gives the workers time to get ahead.
-            const PictureAhead direct = DecodeAhead(paths[i], reference, memory, true);
+            const PictureAhead direct = decodeAhead(paths[i], reference, memory, true);
             const PictureAhead* ahead = pool.take(i);
             if (!ahead)
                 continue;
@@ -393,7 +393,7 @@ TEST(PictureDecodePool, HandsOverWhatDecodeAheadGives)
 }
 
 // Waits, with a generous limit, until the pool has taken up more than `count` pictures.
-bool ClaimedBeyond(const PictureDecodePool& pool, std::size_t count)
+bool claimedBeyond(const PictureDecodePool& pool, std::size_t count)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (pool.claimed() <= count) {
@@ -404,12 +404,12 @@ bool ClaimedBeyond(const PictureDecodePool& pool, std::size_t count)
     return true;
 }
 
-std::vector<QString> LongProjectPaths(TestProject& project)
+std::vector<QString> longProjectPaths(TestProject& project)
 {
-    LongProject(project);
+    longProject(project);
     std::vector<QString> paths;
     for (int n = 1; n <= project.image().IconCount(); ++n)
-        paths.push_back(IconPictureFullPath(project.image(), project.root(), n));
+        paths.push_back(iconPictureFullPath(project.image(), project.root(), n));
     return paths;
 }
 
@@ -418,10 +418,10 @@ std::vector<QString> LongProjectPaths(TestProject& project)
 TEST(PictureDecodePool, HandsOverEveryPictureAWorkerTookUp)
 {
     TestProject project;
-    const std::vector<QString> paths = LongProjectPaths(project);
+    const std::vector<QString> paths = longProjectPaths(project);
     PictureDecodePool pool(paths, 2, false);
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        ASSERT_TRUE(ClaimedBeyond(pool, i)) << "picture " << i << " never taken up";
+        ASSERT_TRUE(claimedBeyond(pool, i)) << "picture " << i << " never taken up";
         const PictureAhead* ahead = pool.take(i);
         ASSERT_NE(ahead, nullptr) << "picture " << i;
         EXPECT_EQ(ahead->path, paths[i]);
@@ -433,7 +433,7 @@ TEST(PictureDecodePool, HandsOverEveryPictureAWorkerTookUp)
 TEST(PictureDecodePool, AFailedDecodeIsNotHandedOver)
 {
     TestProject project;
-    const std::vector<QString> paths = LongProjectPaths(project);
+    const std::vector<QString> paths = longProjectPaths(project);
     ASSERT_GE(paths.size(), 3u);
     const QString failing = paths[1];
     PictureDecodePool pool(
@@ -441,10 +441,10 @@ TEST(PictureDecodePool, AFailedDecodeIsNotHandedOver)
         [&](const QString& path, DecodeScratch& scratch, ReaderMemory& memory, bool traced) {
             if (path == failing)
                 throw std::bad_alloc();
-            return DecodeAhead(path, scratch, memory, traced);
+            return decodeAhead(path, scratch, memory, traced);
         });
     for (std::size_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(ClaimedBeyond(pool, i));
+        ASSERT_TRUE(claimedBeyond(pool, i));
         const PictureAhead* ahead = pool.take(i);
         if (paths[i] == failing) {
             EXPECT_EQ(ahead, nullptr) << "picture " << i;

@@ -51,23 +51,23 @@ struct Pictures
         picgen::Picture mono(16, 2);
         mono.fillRect(0, 0, 5, 2, {255, 255, 255});
         const std::pair<QString, QByteArray> files[] = {
-            {QStringLiteral("/a.bmp"), picgen::Bmp24(small)},
-            {QStringLiteral("/m.bmp"), picgen::Bmp1(mono, {0, 0, 0}, {255, 0, 0})},
+            {QStringLiteral("/a.bmp"), picgen::bmp24(small)},
+            {QStringLiteral("/m.bmp"), picgen::bmp1(mono, {0, 0, 0}, {255, 0, 0})},
             {QStringLiteral("/c.png"),
              picgen::Png(small, {picgen::PngColour::Rgba, 8, false, false})},
             {QStringLiteral("/j.jpg"), picgen::Jpeg(small, {picgen::JpegColour::Rgb, 90, false})},
-            {QStringLiteral("/wide.bmp"), picgen::Bmp24(picgen::Picture(70000, 1, {1, 2, 3}))},
-            {QStringLiteral("/full.bmp"), picgen::Bmp24(picgen::Picture(1920, 1080, {9, 9, 9}))},
-            {LongName(128, 'p'), picgen::Bmp24(small)},
-            {LongName(127, 'q'), picgen::Bmp24(small)},
+            {QStringLiteral("/wide.bmp"), picgen::bmp24(picgen::Picture(70000, 1, {1, 2, 3}))},
+            {QStringLiteral("/full.bmp"), picgen::bmp24(picgen::Picture(1920, 1080, {9, 9, 9}))},
+            {LongName(128, 'p'), picgen::bmp24(small)},
+            {LongName(127, 'q'), picgen::bmp24(small)},
         };
         for (const auto& [name, bytes] : files)
-            EXPECT_EQ(picgen::WritePictureFile(root + name, bytes), QString())
+            EXPECT_EQ(picgen::writePictureFile(root + name, bytes), QString())
                 << name.toStdString();
     }
 };
 
-Pictures& TheP()
+Pictures& theP()
 {
     static Pictures p;
     return p;
@@ -83,14 +83,14 @@ void SetIcon(ParameterImage& p, int n, const QString& path, std::uint16_t x = 0,
 }
 
 // Writes the units straight into the field, without the terminator setText keeps room for.
-void SetRawPath(ParameterImage& p, int n, const QString& path)
+void setRawPath(ParameterImage& p, int n, const QString& path)
 {
     const std::size_t at = ParameterImage::iconOffset(n) + layout::kIconPicturePath;
     for (qsizetype u = 0; u < path.size(); ++u)
         p.setU16(at + 2 * static_cast<std::size_t>(u), path.at(u).unicode());
 }
 
-void SetMessage(ParameterImage& p, int m, std::uint8_t total,
+void setMessage(ParameterImage& p, int m, std::uint8_t total,
                 const std::vector<std::uint16_t>& slotValues)
 {
     p.setMessageNumber(m, static_cast<std::uint16_t>(m));
@@ -127,9 +127,9 @@ std::vector<ProjectCase> Cases()
                      SetIcon(p, 1, QStringLiteral("/a.bmp"));
                      SetIcon(p, 2, QStringLiteral("/m.bmp"));
                      SetIcon(p, 1023, QStringLiteral("/c.png"), 5, 5);
-                     SetMessage(p, 1, 255, {1, 0xFFFF, 1024, 0, 1023, 2, 3000, 1023, 1, 2,
+                     setMessage(p, 1, 255, {1, 0xFFFF, 1024, 0, 1023, 2, 3000, 1023, 1, 2,
                                             1, 2,      1,    2, 1,    2, 1,    2,    1, 2});
-                     SetMessage(p, 511, 21, std::vector<std::uint16_t>(20, 1023));
+                     setMessage(p, 511, 21, std::vector<std::uint16_t>(20, 1023));
                  },
                  {{1, 12}, {2, 4}, {1023, 12, 5, 5}},
                  {1, 511, 512, 0, -1, 0xFFFF},
@@ -150,7 +150,7 @@ std::vector<ProjectCase> Cases()
                      SetIcon(p, 2, QStringLiteral("/c.png"), 1919, 1079);
                      SetIcon(p, 3, QStringLiteral("/a.bmp"), 95, 63);
                      SetIcon(p, 4, QStringLiteral("/full.bmp"), 1, 1);
-                     SetMessage(p, 1, 4, {1, 2, 3, 4});
+                     setMessage(p, 1, 4, {1, 2, 3, 4});
                  },
                  {{1, 12, 0xFFFF, 0xFFFF},
                   {2, 12, 1919, 1079},
@@ -161,10 +161,10 @@ std::vector<ProjectCase> Cases()
     c.push_back({"paths_of_127_and_128_units",
                  [](ParameterImage& p) {
                      p.setIconCount(2);
-                     SetRawPath(p, 1,
+                     setRawPath(p, 1,
                                 LongName(128, 'p')); // no terminator: the field's end stops it
                      p.setIconXS(1, 'A');            // right after the field
-                     SetRawPath(p, 2, LongName(127, 'q'));
+                     setRawPath(p, 2, LongName(127, 'q'));
                  },
                  {{1, 12, 'A'}, {2, 12}},
                  {},
@@ -222,7 +222,7 @@ TEST_P(HostileProject, BuildStoresOnlyItsPicturesInsideTheImage)
     c.build(image);
     std::memset(flash().data(), kTableSentinel, flash::kImageSize);
 
-    const FlashBuildResult r = RunFlashBuild(m_ctx, m_descriptor, image, TheP().root);
+    const FlashBuildResult r = runFlashBuild(m_ctx, m_descriptor, image, theP().root);
 
     std::uint32_t end = 0;
     std::vector<bool> written(flash::kEntryCount, false);
@@ -255,7 +255,7 @@ TEST_P(HostileProject, BuildStoresOnlyItsPicturesInsideTheImage)
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("image.bin"));
     QString error;
-    ASSERT_TRUE(WriteFlashOutput(flash(), r.finalAddr, path, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFlashOutput(flash(), r.finalAddr, path, &error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -272,9 +272,9 @@ TEST_P(HostileProject, FileKeepsTheValuesAsTheyStand)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
     QString error;
-    ASSERT_TRUE(WriteParameterImage(path, image, &error)) << error.toStdString();
+    ASSERT_TRUE(writeParameterImage(path, image, &error)) << error.toStdString();
     ParameterImage read;
-    ASSERT_TRUE(ReadParameterImage(path, read, &error)) << error.toStdString();
+    ASSERT_TRUE(readParameterImage(path, read, &error)) << error.toStdString();
     EXPECT_EQ(read.bytes(), image.bytes());
     ParameterFile file(m_prompter);
     ParameterImage loaded;
@@ -289,14 +289,14 @@ TEST_P(HostileProject, ComposingWritesNothingOutsideTheScreen)
     ParameterImage image;
     c.build(image);
     for (int type : c.screens) {
-        const ScreenResolution* s = ScreenForType(type);
+        const ScreenResolution* s = screenForType(type);
         m_view.frameWidth = static_cast<std::uint32_t>(s->width);
         m_view.frameHeight = static_cast<std::uint32_t>(s->height);
         m_view.composite = 1;
         const std::size_t screen = m_view.frameWidth * std::size_t{m_view.frameHeight};
         for (int m : c.messages) {
             std::fill_n(buffers().FrameBuffer.get(), kFramePixels, kPixelSentinel);
-            ComposeMessage(m_ctx, m_descriptor, image, TheP().root, m);
+            composeMessage(m_ctx, m_descriptor, image, theP().root, m);
             const std::uint32_t* f = buffers().FrameBuffer.get();
             EXPECT_EQ(std::find_if(f + screen, f + kFramePixels,
                                    [](std::uint32_t v) { return v != kPixelSentinel; }) -
@@ -312,7 +312,7 @@ TEST_P(HostileProject, ExportHoldsOnlyTheTablesRecords)
     const ProjectCase& c = GetParam();
     ParameterImage image;
     c.build(image);
-    const QByteArray json = ExportProjectJson(image);
+    const QByteArray json = exportProjectJson(image);
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     EXPECT_EQ(root.value(QLatin1String("icons")).toArray().size(),
               std::min<int>(image.IconCount(), layout::kMaxIcon));
@@ -321,12 +321,12 @@ TEST_P(HostileProject, ExportHoldsOnlyTheTablesRecords)
     ParameterImage back;
     QString error;
     if (!c.exportImports) {
-        EXPECT_FALSE(ImportProjectJson(json, back, &error));
+        EXPECT_FALSE(importProjectJson(json, back, &error));
         EXPECT_TRUE(error.contains(QLatin1String("picturePath"))) << error.toStdString();
         return;
     }
-    ASSERT_TRUE(ImportProjectJson(json, back, &error)) << error.toStdString();
-    EXPECT_EQ(ExportProjectJson(back), json);
+    ASSERT_TRUE(importProjectJson(json, back, &error)) << error.toStdString();
+    EXPECT_EQ(exportProjectJson(back), json);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileProject, testing::ValuesIn(Cases()),

@@ -27,7 +27,7 @@ const ChainRow kChain[] = {
     {4, 3, 3, 24, 220, 0x00},
 };
 
-void StoreChain(PictureRig& rig)
+void storeChain(PictureRig& rig)
 {
     for (const ChainRow& row : kChain) {
         rig.decoded(row.width, row.height, row.type, static_cast<std::uint16_t>(row.number << 8));
@@ -36,7 +36,7 @@ void StoreChain(PictureRig& rig)
     }
 }
 
-void ExpectChain(const PictureRig& rig)
+void expectChain(const PictureRig& rig)
 {
     for (const ChainRow& row : kChain) {
         const PictureEntry e = rig.flash->entry(row.number);
@@ -58,16 +58,16 @@ std::vector<std::uint8_t> Snapshot(const FlashImage& image)
 TEST(StorePicture, OffsetsChainOutsideAPass)
 {
     PictureRig rig;
-    StoreChain(rig);
-    ExpectChain(rig);
+    storeChain(rig);
+    expectChain(rig);
 }
 
 TEST(StorePicture, OffsetsFollowPassEndInAPass)
 {
     PictureRig rig;
     rig.pass.passActive = true;
-    StoreChain(rig);
-    ExpectChain(rig);
+    storeChain(rig);
+    expectChain(rig);
     EXPECT_EQ(rig.pass.passEnd, 220u + 18u);
 }
 

@@ -18,19 +18,19 @@ using tessarom::test::TestProject;
 namespace {
 
 // Pictures whose data spans several of the writer's steps, with one that is not stored.
-void LargeProject(TestProject& p)
+void largeProject(TestProject& p)
 {
-    p.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(Pattern(800, 600)));
+    p.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(Pattern(800, 600)));
     p.icon(2, QStringLiteral("b.png"), picgen::Png(Pattern(640, 480), {}));
     p.icon(3, QStringLiteral("gone.jpg"), {});
     p.icon(4, QStringLiteral("c.jpg"), picgen::Jpeg(Pattern(480, 272), {}));
-    p.icon(5, QStringLiteral("d.bmp"), picgen::Bmp24(Pattern(40, 30)));
+    p.icon(5, QStringLiteral("d.bmp"), picgen::bmp24(Pattern(40, 30)));
 }
 
 TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
 {
     TestProject project;
-    LargeProject(project);
+    largeProject(project);
     const QString whole = project.folder().path(QStringLiteral("whole.bin"));
     const QString streamedPath = project.folder().path(QStringLiteral("streamed.bin"));
     test::WriteBytes(streamedPath, "an older image");
@@ -41,12 +41,12 @@ TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
         StreamedBinOutput streamed(streamedPath);
         ASSERT_TRUE(streamed.start(*rig.flash));
         const FlashBuildResult result =
-            RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, jobs,
+            runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, jobs,
                           [&](std::uint32_t end) { streamed.reached(end); });
         ASSERT_GT(result.finalAddr, 1u << 20);
         QString error;
         ASSERT_TRUE(streamed.finish(*rig.flash, result.finalAddr, &error)) << error.toStdString();
-        ASSERT_TRUE(WriteFlashOutput(*rig.flash, result.finalAddr, whole, &error));
+        ASSERT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, whole, &error));
         EXPECT_EQ(ReadAll(streamedPath), ReadAll(whole));
     }
 }
@@ -55,7 +55,7 @@ TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
 TEST(StreamedBinOutput, UnfinishedChangesNothing)
 {
     TestProject project;
-    LargeProject(project);
+    largeProject(project);
     const QString path = project.folder().path(QStringLiteral("out.bin"));
     test::WriteBytes(path, "the old image");
     const QStringList before = QDir(project.folder().path(QString())).entryList(QDir::Files);
@@ -63,7 +63,7 @@ TEST(StreamedBinOutput, UnfinishedChangesNothing)
         PictureRig rig;
         StreamedBinOutput streamed(path);
         ASSERT_TRUE(streamed.start(*rig.flash));
-        RunFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, 2,
+        runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, 2,
                       [&](std::uint32_t end) { streamed.reached(end); });
     }
     EXPECT_EQ(ReadAll(path), QByteArray("the old image"));

@@ -64,7 +64,7 @@ std::vector<GoldenRow> Rows()
     };
 }
 
-QString GoldenPath(const char* file)
+QString goldenPath(const char* file)
 {
     return QStringLiteral(TESSAROM_SOURCE_DIR "/tests/golden/") + QString::fromLatin1(file);
 }
@@ -88,12 +88,12 @@ TEST_P(Golden, MatchesTheKeptFile)
                      QStringLiteral("--output"),
                      output};
     args += row.args;
-    const CliRun run = tessarom::test::RunCli(QStringLiteral(TESSAROM_CLI), args);
+    const CliRun run = tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
     ASSERT_EQ(run.status, 0) << run.errText().toStdString();
     const QByteArray made = ReadAll(output);
     ASSERT_FALSE(made.isEmpty());
 
-    const QString golden = GoldenPath(row.file);
+    const QString golden = goldenPath(row.file);
     if (qEnvironmentVariableIntValue("TESSAROM_REGEN_GOLDEN") == 1) {
         QFile::remove(golden);
         ASSERT_TRUE(QFile::copy(output, golden)) << golden.toStdString();

@@ -15,7 +15,7 @@ struct ProgramRun
 };
 
 // Without any display: no X server, no Wayland, and a platform that needs one.
-ProgramRun WithoutDisplay(const QString& program, const QStringList& args, const QString& folder,
+ProgramRun withoutDisplay(const QString& program, const QStringList& args, const QString& folder,
                           const QString& stdoutFile = {})
 {
     QProcess p;
@@ -66,12 +66,12 @@ TEST(HelpWithoutDisplay, AnsweredWithoutSideEffects)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
-        const ProgramRun r = WithoutDisplay(row.program, row.args, folder.path());
+        const ProgramRun r = withoutDisplay(row.program, row.args, folder.path());
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(row.out)) << r.out.toStdString();
         EXPECT_TRUE(QDir(folder.path()).isEmpty()); // no folder named "--help"
         const ProgramRun full =
-            WithoutDisplay(row.program, row.args, folder.path(), QStringLiteral("/dev/full"));
+            withoutDisplay(row.program, row.args, folder.path(), QStringLiteral("/dev/full"));
         EXPECT_EQ(full.status, 1);
         EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
     }
@@ -81,7 +81,7 @@ TEST(HelpWithoutDisplay, PicgenRefusesAnOptionAsItsFolder)
 {
     QTemporaryDir folder;
     const ProgramRun r =
-        WithoutDisplay(QStringLiteral(TESSAROM_PICGEN_PATH), {QStringLiteral("-x")}, folder.path());
+        withoutDisplay(QStringLiteral(TESSAROM_PICGEN_PATH), {QStringLiteral("-x")}, folder.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
@@ -110,7 +110,7 @@ TEST(HelpWithoutDisplay, RefusesABadCommandLineAsAUsageError)
         SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
         QTemporaryDir folder;
         const ProgramRun r =
-            WithoutDisplay(QStringLiteral(TESSAROM_GUI_PATH), row.args, folder.path());
+            withoutDisplay(QStringLiteral(TESSAROM_GUI_PATH), row.args, folder.path());
         EXPECT_EQ(r.status, 2) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(row.err)) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("Try 'tessarom --help'.")) << r.err.toStdString();
@@ -121,7 +121,7 @@ TEST(HelpWithoutDisplay, RefusesABadCommandLineAsAUsageError)
     // through the shell.
     {
         QTemporaryDir folder;
-        const ProgramRun r = WithoutDisplay(QStringLiteral("/bin/sh"),
+        const ProgramRun r = withoutDisplay(QStringLiteral("/bin/sh"),
                                             {QStringLiteral("-c"),
                                              QStringLiteral("exec \"$0\" \"$(printf '\\376.pa')\""),
                                              QStringLiteral(TESSAROM_GUI_PATH)},
@@ -133,7 +133,7 @@ TEST(HelpWithoutDisplay, RefusesABadCommandLineAsAUsageError)
     }
     // Qt's options before the tool's own do not make --version unknown.
     QTemporaryDir folder;
-    const ProgramRun r = WithoutDisplay(
+    const ProgramRun r = withoutDisplay(
         QStringLiteral(TESSAROM_GUI_PATH),
         {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
         folder.path());

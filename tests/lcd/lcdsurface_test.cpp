@@ -23,19 +23,19 @@ using tessarom::test::ReadPngBack;
 
 namespace {
 
-std::vector<std::uint32_t> Compose(const CanvasRig& rig, int w, int h)
+std::vector<std::uint32_t> compose(const CanvasRig& rig, int w, int h)
 {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    ComposeSurface(rig.view, *rig.buffers, w, h, out.data());
+    composeSurface(rig.view, *rig.buffers, w, h, out.data());
     return out;
 }
 
-void ExpectSurfacePixelAgrees(const CanvasRig& rig, const std::vector<std::uint32_t>& out, int w,
+void expectSurfacePixelAgrees(const CanvasRig& rig, const std::vector<std::uint32_t>& out, int w,
                               int h)
 {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(SurfacePixel(rig.view, *rig.buffers, x, y),
+            ASSERT_EQ(surfacePixel(rig.view, *rig.buffers, x, y),
                       out[static_cast<std::size_t>(y * w + x)])
                 << x << "," << y;
 }
@@ -51,8 +51,8 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
     rig.view.posY = 7;
     for (std::uint32_t i = 0; i < 100; ++i)
         rig.buffers->FrameBuffer[i] =
-            Bgra(static_cast<std::uint8_t>(i), 2, 3, 0); // alpha 0 still painted
-    const auto out = Compose(rig, 32, 24);
+            bgra(static_cast<std::uint8_t>(i), 2, 3, 0); // alpha 0 still painted
+    const auto out = compose(rig, 32, 24);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool inside = x >= 5 && x < 15 && y >= 7 && y < 17;
@@ -62,7 +62,7 @@ TEST(LcdSurface, SinglePictureAtItsPosition)
             ASSERT_EQ(out[static_cast<std::size_t>(y * 32 + x)], expected) << x << "," << y;
         }
     }
-    ExpectSurfacePixelAgrees(rig, out, 32, 24);
+    expectSurfacePixelAgrees(rig, out, 32, 24);
 }
 
 // Rows composed a few at a time, as the render writes them, are the rows of the whole
@@ -79,16 +79,16 @@ TEST(LcdSurface, RowsComposeLikeTheWholeSurface)
         rig.view.posX = 3;
         rig.view.posY = 4;
         for (std::uint32_t i = 0; i < 400; ++i)
-            rig.buffers->FrameBuffer[i] = Bgra(static_cast<std::uint8_t>(i), 9, 1, 0);
+            rig.buffers->FrameBuffer[i] = bgra(static_cast<std::uint8_t>(i), 9, 1, 0);
         const int w = 16, h = 12;
-        const auto whole = Compose(rig, w, h);
+        const auto whole = compose(rig, w, h);
         for (const auto& [first, count] :
              {std::pair{0, 1}, {0, 12}, {3, 2}, {4, 1}, {8, 3}, {9, 5}, {11, 1}}) {
             SCOPED_TRACE(testing::Message()
                          << "mode " << composite << ", rows " << first << "+" << count);
             const int shown = std::min(count, h - first);
             std::vector<std::uint32_t> rows(static_cast<std::size_t>(w * shown), 0);
-            ComposeSurfaceRows(rig.view, *rig.buffers, w, h, first, count, rows.data());
+            composeSurfaceRows(rig.view, *rig.buffers, w, h, first, count, rows.data());
             EXPECT_TRUE(std::equal(rows.begin(), rows.end(),
                                    whole.begin() + static_cast<std::ptrdiff_t>(first * w)));
         }
@@ -103,13 +103,13 @@ TEST(LcdSurface, MessageModeShowsTheFrameFromTheOrigin)
     rig.view.frameHeight = 4;
     rig.view.posX = 3; // ignored in message mode
     for (std::uint32_t i = 0; i < 24; ++i)
-        rig.buffers->FrameBuffer[i] = Bgra(0, 0, static_cast<std::uint8_t>(i + 1), 7);
-    const auto out = Compose(rig, 8, 5);
+        rig.buffers->FrameBuffer[i] = bgra(0, 0, static_cast<std::uint8_t>(i + 1), 7);
+    const auto out = compose(rig, 8, 5);
     EXPECT_EQ(out[0], 0xFF010000u);
     EXPECT_EQ(out[8 + 0], 0xFF070000u); // row 1 starts at frame pixel 6
     EXPECT_EQ(out[6], 0xFFFFFFFFu);     // right of the frame
     EXPECT_EQ(out[4 * 8], 0xFFFFFFFFu); // below the frame
-    ExpectSurfacePixelAgrees(rig, out, 8, 5);
+    expectSurfacePixelAgrees(rig, out, 8, 5);
 }
 
 // A picture row length far past the buffer (a 65535-wide header) never reads past it.
@@ -118,12 +118,12 @@ TEST(LcdSurface, NeverReadsPastTheFrameBuffer)
     CanvasRig rig;
     rig.view.pictureWidth = 65535;
     rig.view.pictureHeight = 65535;
-    const auto out = Compose(rig, 1920, 1080);
+    const auto out = compose(rig, 1920, 1080);
     EXPECT_EQ(out[0], 0xFF000000u);
     EXPECT_EQ(out[40 * 1920], 0xFFFFFFFFu); // row 40 starts at pixel 2,621,400: nothing there
-    EXPECT_EQ(SurfacePixel(rig.view, *rig.buffers, 5, 1000), 0xFFFFFFFFu);
-    EXPECT_EQ(SurfacePixel(rig.view, *rig.buffers, -1, 0), 0xFFFFFFFFu);
-    ExpectSurfacePixelAgrees(rig, Compose(rig, 64, 64), 64, 64);
+    EXPECT_EQ(surfacePixel(rig.view, *rig.buffers, 5, 1000), 0xFFFFFFFFu);
+    EXPECT_EQ(surfacePixel(rig.view, *rig.buffers, -1, 0), 0xFFFFFFFFu);
+    expectSurfacePixelAgrees(rig, compose(rig, 64, 64), 64, 64);
 }
 
 TEST(PngWriter, FailureNamesThePath)
@@ -131,12 +131,12 @@ TEST(PngWriter, FailureNamesThePath)
     const std::uint32_t pixel = 0xFF102030u;
     QString error;
     const QString path = QStringLiteral("/nonexistent-folder-for-tessarom/x.png");
-    EXPECT_FALSE(WritePngRgb(path, &pixel, 1, 1, &error));
+    EXPECT_FALSE(writePngRgb(path, &pixel, 1, 1, &error));
     EXPECT_TRUE(error.contains(path));
-    EXPECT_FALSE(WritePngRgb(path, nullptr, 0, 0, &error));
+    EXPECT_FALSE(writePngRgb(path, nullptr, 0, 0, &error));
     // Refused before any row is made.
     const QString huge = QStringLiteral("%1/huge.png").arg(QDir::tempPath());
-    EXPECT_FALSE(WritePngRgb(
+    EXPECT_FALSE(writePngRgb(
         huge, 20000, 20000, [](int, std::uint32_t*) { FAIL() << "a row was made"; }, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("too large")));
     EXPECT_FALSE(QFileInfo::exists(huge));
@@ -176,7 +176,7 @@ TEST_P(PngRoundTrip, ReadsBackEveryPixel)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.png"));
     QString error;
-    ASSERT_TRUE(WritePngRgb(path, pixels.data(), w, h, &error)) << error.toStdString();
+    ASSERT_TRUE(writePngRgb(path, pixels.data(), w, h, &error)) << error.toStdString();
 
     const ReadBackPng png = ReadPngBack(ReadAll(path));
     ASSERT_TRUE(png.read);
@@ -213,8 +213,8 @@ class DeviceColours : public ::testing::TestWithParam<DeviceColourRow>
 // Worked out by hand: r5 = r >> 3 shown as r5 << 3 | r5 >> 2, g6 = g >> 2 as g6 << 2 | g6 >> 4.
 TEST_P(DeviceColours, AsTheRgb565PanelShowsThem)
 {
-    EXPECT_EQ(DeviceColour(GetParam().source), 0xFF000000u | GetParam().shown);
-    EXPECT_EQ(DeviceColour(0xFF000000u | GetParam().source), 0xFF000000u | GetParam().shown);
+    EXPECT_EQ(deviceColour(GetParam().source), 0xFF000000u | GetParam().shown);
+    EXPECT_EQ(deviceColour(0xFF000000u | GetParam().source), 0xFF000000u | GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,7 +238,7 @@ TEST(DeviceColours, GreyRampOfSixteen)
     std::vector<std::uint32_t> ramp(16);
     for (std::uint32_t v = 0; v < 16; ++v)
         ramp[v] = 0xFF000000u | (v << 16) | (v << 8) | v;
-    ApplyDeviceColours(ramp.data(), ramp.size());
+    applyDeviceColours(ramp.data(), ramp.size());
     for (std::uint32_t v = 0; v < 16; ++v) {
         const std::uint32_t rb = v < 8 ? 0 : 8;
         const std::uint32_t g = v / 4 * 4;

@@ -22,7 +22,7 @@ class FitScaleTest : public testing::TestWithParam<FitCase>
 TEST_P(FitScaleTest, LargestScaleThatFits)
 {
     const FitCase& c = GetParam();
-    EXPECT_DOUBLE_EQ(FitScale(c.lcd, c.room), c.scale);
+    EXPECT_DOUBLE_EQ(fitScale(c.lcd, c.room), c.scale);
     if (c.room.isEmpty())
         return;
     const QSize shown = ScaledSize(c.lcd, c.scale);
@@ -78,7 +78,7 @@ TEST(LcdPixelAt, WholeFactorsCoverEachPixelEvenly)
     const QSize lcd(96, 64);
     for (int scale : {1, 2, 4, 8})
         for (int d = 0; d < lcd.width() * scale; ++d)
-            ASSERT_EQ(LcdPixelAt(QPoint(d, d % (64 * scale)), scale, lcd),
+            ASSERT_EQ(lcdPixelAt(QPoint(d, d % (64 * scale)), scale, lcd),
                       QPoint(d / scale, (d % (64 * scale)) / scale))
                 << scale << " " << d;
 }
@@ -88,14 +88,14 @@ TEST(LcdPixelAt, FractionStaysInsideAndReachesTheLastPixel)
     const QSize lcd(1920, 1080);
     const double scale = 700.0 / 1080;
     const QSize shown = ScaledSize(lcd, scale);
-    EXPECT_EQ(LcdPixelAt(QPoint(0, 0), scale, lcd), QPoint(0, 0));
-    const QPoint last = LcdPixelAt(QPoint(shown.width() - 1, shown.height() - 1), scale, lcd);
+    EXPECT_EQ(lcdPixelAt(QPoint(0, 0), scale, lcd), QPoint(0, 0));
+    const QPoint last = lcdPixelAt(QPoint(shown.width() - 1, shown.height() - 1), scale, lcd);
     EXPECT_GE(last.x(), 1917);
     EXPECT_LE(last.x(), 1919);
     EXPECT_GE(last.y(), 1077);
     EXPECT_LE(last.y(), 1079);
     // Points off the surface are clamped into the LCD.
-    EXPECT_EQ(LcdPixelAt(QPoint(-5, 99999), scale, lcd), QPoint(0, 1079));
+    EXPECT_EQ(lcdPixelAt(QPoint(-5, 99999), scale, lcd), QPoint(0, 1079));
 }
 
 } // namespace

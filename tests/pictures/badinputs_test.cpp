@@ -19,21 +19,21 @@ using hostile::PictureFormat;
 constexpr std::uint32_t kPixelSentinel = 0xA5A5A5A5;
 constexpr std::uint16_t kWordSentinel = 0x5A5A;
 
-PictureBuffers& Buffers()
+PictureBuffers& buffers()
 {
     static PictureBuffers buffers;
     return buffers;
 }
 
-void FillSentinels()
+void fillSentinels()
 {
-    std::fill_n(Buffers().FrameBuffer.get(), kFramePixels, kPixelSentinel);
-    std::fill_n(Buffers().PictureWords.get(), kPictureWordCount, kWordSentinel);
+    std::fill_n(buffers().FrameBuffer.get(), kFramePixels, kPixelSentinel);
+    std::fill_n(buffers().PictureWords.get(), kPictureWordCount, kWordSentinel);
 }
 
 // First index in [from, count) whose value is not `value`, or count.
 template <typename T>
-std::size_t FirstOther(const T* p, std::size_t from, std::size_t count, T value)
+std::size_t firstOther(const T* p, std::size_t from, std::size_t count, T value)
 {
     return static_cast<std::size_t>(
         std::find_if(p + from, p + count, [value](T v) { return v != value; }) - p);
@@ -43,14 +43,14 @@ DecodeResult Decode(const PictureCase& c)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.constData());
     const auto size = static_cast<std::size_t>(c.bytes.size());
-    const DecodeTarget target{Buffers().FrameBuffer.get(), Buffers().PictureWords.get()};
+    const DecodeTarget target{buffers().FrameBuffer.get(), buffers().PictureWords.get()};
     switch (c.format) {
     case PictureFormat::Bmp:
-        return DecodeBmp(data, size, target);
+        return decodeBmp(data, size, target);
     case PictureFormat::Png:
-        return DecodePng(data, size, target);
+        return decodePng(data, size, target);
     case PictureFormat::Jpeg:
-        return DecodeJpeg(data, size, target);
+        return decodeJpeg(data, size, target);
     }
     return {};
 }
@@ -74,7 +74,7 @@ namespace {
 TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
 {
     const PictureCase& c = GetParam();
-    FillSentinels();
+    fillSentinels();
     const DecodeResult r = Decode(c);
     ASSERT_EQ(r.status, c.status) << r.reason.toStdString();
 
@@ -89,11 +89,11 @@ TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
         EXPECT_TRUE(r.reason.isEmpty()) << r.reason.toStdString();
         pixels = std::size_t{r.width} * r.height;
         words = r.type == 1 ? std::size_t{r.height} * (r.width / 8) : pixels;
-        EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), 0, pixels, kPixelSentinel), 0u)
+        EXPECT_EQ(firstOther(buffers().FrameBuffer.get(), 0, pixels, kPixelSentinel), 0u)
             << "a pixel left unwritten";
         if (c.checkFirstPixel) {
-            EXPECT_EQ(Buffers().FrameBuffer[0], c.firstPixel)
-                << std::hex << Buffers().FrameBuffer[0];
+            EXPECT_EQ(buffers().FrameBuffer[0], c.firstPixel)
+                << std::hex << buffers().FrameBuffer[0];
         }
     } else {
         // A refusal found after some rows may leave them written; the reader says how many.
@@ -104,16 +104,16 @@ TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
             EXPECT_TRUE(r.reason.contains(QLatin1String(c.reason))) << r.reason.toStdString();
         }
     }
-    EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), pixels, kFramePixels, kPixelSentinel),
+    EXPECT_EQ(firstOther(buffers().FrameBuffer.get(), pixels, kFramePixels, kPixelSentinel),
               kFramePixels)
         << "pixel written outside the picture";
     if (c.format == PictureFormat::Png && r.status == DecodeStatus::Decoded) {
         // The PNG reader clears the whole of PictureWords before it writes.
         EXPECT_EQ(
-            FirstOther<std::uint16_t>(Buffers().PictureWords.get(), words, kPictureWordCount, 0),
+            firstOther<std::uint16_t>(buffers().PictureWords.get(), words, kPictureWordCount, 0),
             kPictureWordCount);
     } else {
-        EXPECT_EQ(FirstOther(Buffers().PictureWords.get(), words, kPictureWordCount, kWordSentinel),
+        EXPECT_EQ(firstOther(buffers().PictureWords.get(), words, kPictureWordCount, kWordSentinel),
                   kPictureWordCount)
             << "word written outside the picture";
     }
@@ -136,18 +136,18 @@ TEST(BadInputFiles, MissingFileTouchesNothing)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString missing = dir.filePath(QStringLiteral("missing"));
-    const DecodeTarget target{Buffers().FrameBuffer.get(), Buffers().PictureWords.get()};
+    const DecodeTarget target{buffers().FrameBuffer.get(), buffers().PictureWords.get()};
     RecordingPrompter prompter;
-    FillSentinels();
+    fillSentinels();
     EXPECT_EQ(ReadBmp(missing + QStringLiteral(".bmp"), target, &prompter).status,
               DecodeStatus::NotOpened);
     EXPECT_EQ(ReadPng(missing + QStringLiteral(".png"), target, nullptr).status,
               DecodeStatus::NotOpened);
     EXPECT_EQ(ReadJpeg(missing + QStringLiteral(".jpg"), target).status, DecodeStatus::NotOpened);
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
-    EXPECT_EQ(FirstOther(Buffers().FrameBuffer.get(), 0, kFramePixels, kPixelSentinel),
+    EXPECT_EQ(firstOther(buffers().FrameBuffer.get(), 0, kFramePixels, kPixelSentinel),
               kFramePixels);
-    EXPECT_EQ(FirstOther(Buffers().PictureWords.get(), 0, kPictureWordCount, kWordSentinel),
+    EXPECT_EQ(firstOther(buffers().PictureWords.get(), 0, kPictureWordCount, kWordSentinel),
               kPictureWordCount);
 }
 

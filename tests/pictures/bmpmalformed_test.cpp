@@ -14,29 +14,29 @@ namespace {
 
 using picgen::Picture;
 
-QByteArray Colour(int width, int height)
+QByteArray colour(int width, int height)
 {
-    return picgen::Bmp24(Picture(width, height, {30, 60, 90}));
+    return picgen::bmp24(Picture(width, height, {30, 60, 90}));
 }
 
-QByteArray Patched(QByteArray file, int offset, std::uint32_t value)
+QByteArray patched(QByteArray file, int offset, std::uint32_t value)
 {
     picgen::PutU32(file, offset, value);
     return file;
 }
 
 // A header claiming width x height with no pixel data behind it.
-QByteArray Claiming(std::int32_t width, std::int32_t height, int bits = 24)
+QByteArray claiming(std::int32_t width, std::int32_t height, int bits = 24)
 {
-    QByteArray file = picgen::BmpOfBitCount(1, 1, bits);
+    QByteArray file = picgen::bmpOfBitCount(1, 1, bits);
     picgen::PutU32(file, 18, static_cast<std::uint32_t>(width));
     picgen::PutU32(file, 22, static_cast<std::uint32_t>(height));
     return file;
 }
 
-QByteArray Mono(int width, int height)
+QByteArray mono(int width, int height)
 {
-    return picgen::Bmp1(width, height, {}, {0, 0, 0}, {255, 255, 255});
+    return picgen::bmp1(width, height, {}, {0, 0, 0}, {255, 255, 255});
 }
 
 struct MalformedCase
@@ -59,50 +59,50 @@ std::vector<MalformedCase> Cases()
     return {
         {"Empty", [] { return QByteArray(); }, DecodeStatus::NotDecoded, 0, 0,
          "shorter than its header"},
-        {"ShorterThanTheFields", [] { return Colour(2, 2).left(29); }, DecodeStatus::NotDecoded, 0,
+        {"ShorterThanTheFields", [] { return colour(2, 2).left(29); }, DecodeStatus::NotDecoded, 0,
          0, "shorter than its header"},
-        {"PixelOffsetPastTheEnd", [] { return Patched(Colour(2, 2), 10, 71); },
+        {"PixelOffsetPastTheEnd", [] { return patched(colour(2, 2), 10, 71); },
          DecodeStatus::NotDecoded, 0, 0, "offset past"},
-        {"PixelOffsetAtTopOfRange", [] { return Patched(Colour(2, 2), 10, 0xFFFFFFFF); },
+        {"PixelOffsetAtTopOfRange", [] { return patched(colour(2, 2), 10, 0xFFFFFFFF); },
          DecodeStatus::NotDecoded, 0, 0, "offset past"},
         // The pixel data may overlap the headers: bytes 0..2 ("BM" and a size byte) are the pixel.
-        {"PixelOffsetInsideTheHeaders", [] { return Patched(Colour(1, 1), 10, 0); },
+        {"PixelOffsetInsideTheHeaders", [] { return patched(colour(1, 1), 10, 0); },
          DecodeStatus::Decoded, 1, 1},
-        {"WidthZero", [] { return Claiming(0, 4); }, DecodeStatus::NotDecoded, 0, 0, "width"},
-        {"WidthNegative", [] { return Claiming(-4, 4); }, DecodeStatus::NotDecoded, 0, 0, "width"},
-        {"WidthZeroWithOtherBitCount", [] { return Claiming(0, 4, 8); }, DecodeStatus::NotDecoded,
+        {"WidthZero", [] { return claiming(0, 4); }, DecodeStatus::NotDecoded, 0, 0, "width"},
+        {"WidthNegative", [] { return claiming(-4, 4); }, DecodeStatus::NotDecoded, 0, 0, "width"},
+        {"WidthZeroWithOtherBitCount", [] { return claiming(0, 4, 8); }, DecodeStatus::NotDecoded,
          0, 0, "width"},
-        {"HeightIntMin", [] { return Claiming(4, INT_MIN); }, DecodeStatus::NotDecoded, 0, 0,
+        {"HeightIntMin", [] { return claiming(4, INT_MIN); }, DecodeStatus::NotDecoded, 0, 0,
          "larger than 1920x1080"},
-        {"HeightIntMax", [] { return Claiming(1, INT_MAX); }, DecodeStatus::NotDecoded, 0, 0,
+        {"HeightIntMax", [] { return claiming(1, INT_MAX); }, DecodeStatus::NotDecoded, 0, 0,
          "larger than 1920x1080"},
         // 65536 x 65536 wraps to 0 in 32 bits.
-        {"AreaWrapsThirtyTwoBits", [] { return Claiming(65536, 65536); }, DecodeStatus::NotDecoded,
+        {"AreaWrapsThirtyTwoBits", [] { return claiming(65536, 65536); }, DecodeStatus::NotDecoded,
          0, 0, "larger than 1920x1080"},
-        {"OnePixelMoreThanTheFrame", [] { return Claiming(2073601, 1); }, DecodeStatus::NotDecoded,
+        {"OnePixelMoreThanTheFrame", [] { return claiming(2073601, 1); }, DecodeStatus::NotDecoded,
          0, 0, "larger than 1920x1080"},
-        {"TallerThanTheFrameOtherBitCount", [] { return Claiming(1920, 1081, 32); },
+        {"TallerThanTheFrameOtherBitCount", [] { return claiming(1920, 1081, 32); },
          DecodeStatus::NotDecoded, 0, 0, "larger than 1920x1080"},
-        {"WideButWithinTheFrame", [] { return Colour(4000, 1); }, DecodeStatus::Decoded, 4000,
+        {"WideButWithinTheFrame", [] { return colour(4000, 1); }, DecodeStatus::Decoded, 4000,
          4000},
-        {"HeightZeroWritesNothing", [] { return Claiming(5, 0); }, DecodeStatus::Decoded, 0, 0},
-        {"PixelDataShortByOneByte", [] { return Colour(5, 3).chopped(2); },
+        {"HeightZeroWritesNothing", [] { return claiming(5, 0); }, DecodeStatus::Decoded, 0, 0},
+        {"PixelDataShortByOneByte", [] { return colour(5, 3).chopped(2); },
          DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"OnlyTheLastPaddingMissing", [] { return Colour(5, 3).chopped(1); }, DecodeStatus::Decoded,
+        {"OnlyTheLastPaddingMissing", [] { return colour(5, 3).chopped(1); }, DecodeStatus::Decoded,
          15, 15},
-        {"TopDownPixelDataShort", [] { return picgen::Bmp24(Picture(3, 3), true).chopped(4); },
+        {"TopDownPixelDataShort", [] { return picgen::bmp24(Picture(3, 3), true).chopped(4); },
          DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"HeaderClaimsMoreRows", [] { return Patched(Colour(4, 2), 22, 3); },
+        {"HeaderClaimsMoreRows", [] { return patched(colour(4, 2), 22, 3); },
          DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"MonochromePaletteBeforeTheFile", [] { return Patched(Mono(16, 2), 10, 4); },
+        {"MonochromePaletteBeforeTheFile", [] { return patched(mono(16, 2), 10, 4); },
          DecodeStatus::NotDecoded, 0, 0, "palette before"},
-        {"MonochromePaletteAtTheFileStart", [] { return Patched(Mono(16, 1), 10, 8); },
+        {"MonochromePaletteAtTheFileStart", [] { return patched(mono(16, 1), 10, 8); },
          DecodeStatus::Decoded, 16, 2},
-        {"MonochromeWidthNotAMultipleOf8", [] { return Mono(12, 2); }, DecodeStatus::NotDecoded, 0,
+        {"MonochromeWidthNotAMultipleOf8", [] { return mono(12, 2); }, DecodeStatus::NotDecoded, 0,
          0, "multiple of 8"},
-        {"MonochromePixelDataShort", [] { return Mono(16, 2).chopped(3); },
+        {"MonochromePixelDataShort", [] { return mono(16, 2).chopped(3); },
          DecodeStatus::NotDecoded, 0, 0, "shorter than its pixel data"},
-        {"MonochromeOffsetPastTheEnd", [] { return Patched(Mono(8, 1), 10, 1000); },
+        {"MonochromeOffsetPastTheEnd", [] { return patched(mono(8, 1), 10, 1000); },
          DecodeStatus::NotDecoded, 0, 0, "offset past"},
     };
 }
@@ -117,7 +117,7 @@ TEST_P(BmpMalformedTest, RefusesOrStaysWithinThePicture)
     const QByteArray file = c.file();
     // A copy on the heap of exactly the file's length, so a read past it is seen by sanitizers.
     std::vector<std::uint8_t> exact(file.begin(), file.end());
-    const DecodeResult r = DecodeBmp(exact.data(), exact.size(), target());
+    const DecodeResult r = decodeBmp(exact.data(), exact.size(), target());
     EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
     EXPECT_TRUE(r.reason.contains(QString::fromUtf8(c.reason))) << r.reason.toStdString();
     EXPECT_EQ(r.reason.isEmpty(), r.status == DecodeStatus::Decoded);
@@ -132,8 +132,8 @@ TEST_P(BmpMalformedTest, TheHeaderAloneTellsWhatReadingItWholeGives)
     const MalformedCase& c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.bmp"));
-    ASSERT_TRUE(picgen::WritePictureFile(path, c.file()).isEmpty());
-    const DecodeResult head = ReadBmpHeader(path, nullptr);
+    ASSERT_TRUE(picgen::writePictureFile(path, c.file()).isEmpty());
+    const DecodeResult head = readBmpHeader(path, nullptr);
     EXPECT_TRUE(untouchedFrom(0, 0));
     const DecodeResult whole = ReadBmp(path, target(), nullptr);
     EXPECT_EQ(head.status, whole.status);

@@ -14,7 +14,7 @@ using picgen::Picture;
 using picgen::Rgba;
 
 // Every pixel distinct: red is the column, green the row.
-Picture Numbered(int width, int height)
+Picture numbered(int width, int height)
 {
     Picture p(width, height);
     for (int y = 0; y < height; ++y)
@@ -30,7 +30,7 @@ class BmpReaderTest : public ReaderFixture
 protected:
     DecodeResult decode(const QByteArray& file)
     {
-        return DecodeBmp(bytes(file), static_cast<std::size_t>(file.size()), target());
+        return decodeBmp(bytes(file), static_cast<std::size_t>(file.size()), target());
     }
 
     void expectPictureOf(const Picture& p)
@@ -39,7 +39,7 @@ protected:
             for (int x = 0; x < p.width(); ++x) {
                 const std::size_t i = static_cast<std::size_t>(y * p.width() + x);
                 const Rgba c = p.at(x, y);
-                EXPECT_EQ(pixel(i), Bgra(c.b, c.g, c.r, 255)) << x << "," << y;
+                EXPECT_EQ(pixel(i), bgra(c.b, c.g, c.r, 255)) << x << "," << y;
                 EXPECT_EQ(word(i), PackRgb565(c.r, c.g, c.b)) << x << "," << y;
             }
         const std::size_t count = static_cast<std::size_t>(p.width() * p.height());
@@ -49,8 +49,8 @@ protected:
 
 TEST_F(BmpReaderTest, TwentyFourBitFiveWideSkipsPaddingAndStartsAtTheBottom)
 {
-    const Picture p = Numbered(5, 3);
-    const QByteArray file = picgen::Bmp24(p);
+    const Picture p = numbered(5, 3);
+    const QByteArray file = picgen::bmp24(p);
     ASSERT_EQ(file.size(), 54 + 3 * 16); // 15 bytes a row and one padding byte
     const DecodeResult r = decode(file);
     EXPECT_EQ(r.status, DecodeStatus::Decoded);
@@ -63,8 +63,8 @@ TEST_F(BmpReaderTest, TwentyFourBitFiveWideSkipsPaddingAndStartsAtTheBottom)
 
 TEST_F(BmpReaderTest, TopDownRowsAreReadInFileOrder)
 {
-    const Picture p = Numbered(3, 4);
-    const DecodeResult r = decode(picgen::Bmp24(p, true));
+    const Picture p = numbered(3, 4);
+    const DecodeResult r = decode(picgen::bmp24(p, true));
     EXPECT_EQ(r.status, DecodeStatus::Decoded);
     EXPECT_EQ(r.height, 4u);
     expectPictureOf(p);
@@ -74,15 +74,15 @@ TEST_F(BmpReaderTest, MonochromeWordsTakeTheLastFileRowFirst)
 {
     // Picture rows top first; the file stores row 1 first (bottom up).
     const std::vector<std::uint8_t> rows = {0x81, 0x0F, 0xF0, 0x55};
-    const DecodeResult r = decode(picgen::Bmp1(16, 2, rows, {0, 0, 255}, {255, 0, 0}));
+    const DecodeResult r = decode(picgen::bmp1(16, 2, rows, {0, 0, 255}, {255, 0, 0}));
     ASSERT_EQ(r.status, DecodeStatus::Decoded);
     EXPECT_EQ(r.type, 1);
     EXPECT_EQ(r.width, 16u);
     EXPECT_EQ(r.height, 2u);
     for (std::size_t k = 0; k < 4; ++k)
         EXPECT_EQ(word(k), rows[k]) << k;
-    const std::uint32_t red = Bgra(0, 0, 255, 255);
-    const std::uint32_t blue = Bgra(255, 0, 0, 255);
+    const std::uint32_t red = bgra(0, 0, 255, 255);
+    const std::uint32_t blue = bgra(255, 0, 0, 255);
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 2; ++y) {
             const bool set = rows[static_cast<std::size_t>(y * 2 + x / 8)] & (0x80 >> (x % 8));
@@ -95,7 +95,7 @@ TEST_F(BmpReaderTest, MonochromeWordsTakeTheLastFileRowFirst)
 TEST_F(BmpReaderTest, OtherBitCountsGiveSizeOnlyAndWriteNothing)
 {
     for (int bits : {4, 8, 16, 32}) {
-        const DecodeResult r = decode(picgen::BmpOfBitCount(7, 5, bits));
+        const DecodeResult r = decode(picgen::bmpOfBitCount(7, 5, bits));
         EXPECT_EQ(r.status, DecodeStatus::SizeOnly) << bits;
         EXPECT_EQ(r.width, 7u);
         EXPECT_EQ(r.height, 5u);
@@ -130,17 +130,17 @@ TEST_F(BmpReaderTest, TheHeaderAloneAgreesWithTheWholeRead)
         QByteArray file;
         DecodeStatus status;
     } const cases[] = {
-        {"eight.bmp", picgen::BmpOfBitCount(7, 5, 8), DecodeStatus::SizeOnly},
-        {"mono.bmp", picgen::Bmp1(16, 3, {}, {0, 0, 0}, {255, 255, 255}), DecodeStatus::Decoded},
-        {"colour.bmp", picgen::Bmp24(Numbered(300, 300)), DecodeStatus::Decoded},
-        {"png.bmp", picgen::Png(Numbered(4, 4), picgen::PngFormat{}), DecodeStatus::NotDecoded},
+        {"eight.bmp", picgen::bmpOfBitCount(7, 5, 8), DecodeStatus::SizeOnly},
+        {"mono.bmp", picgen::bmp1(16, 3, {}, {0, 0, 0}, {255, 255, 255}), DecodeStatus::Decoded},
+        {"colour.bmp", picgen::bmp24(numbered(300, 300)), DecodeStatus::Decoded},
+        {"png.bmp", picgen::Png(numbered(4, 4), picgen::PngFormat{}), DecodeStatus::NotDecoded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp(); // the sentinels again, after the last whole read
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        ASSERT_TRUE(picgen::WritePictureFile(path, c.file).isEmpty());
-        const DecodeResult head = ReadBmpHeader(path, nullptr);
+        ASSERT_TRUE(picgen::writePictureFile(path, c.file).isEmpty());
+        const DecodeResult head = readBmpHeader(path, nullptr);
         EXPECT_TRUE(untouchedFrom(0, 0));
         const DecodeResult whole = ReadBmp(path, target(), nullptr);
         EXPECT_EQ(head.status, c.status);
@@ -150,7 +150,7 @@ TEST_F(BmpReaderTest, TheHeaderAloneAgreesWithTheWholeRead)
         EXPECT_EQ(head.type, whole.type);
     }
     RecordingPrompter prompter;
-    const DecodeResult missing = ReadBmpHeader(dir.filePath(QStringLiteral("none.bmp")), &prompter);
+    const DecodeResult missing = readBmpHeader(dir.filePath(QStringLiteral("none.bmp")), &prompter);
     EXPECT_EQ(missing.status, DecodeStatus::NotOpened);
     EXPECT_EQ(missing.reason,
               ReadBmp(dir.filePath(QStringLiteral("none.bmp")), target(), nullptr).reason);
@@ -161,8 +161,8 @@ TEST_F(BmpReaderTest, ReadsAFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.bmp"));
-    const Picture p = Numbered(6, 2);
-    ASSERT_TRUE(picgen::WritePictureFile(path, picgen::Bmp24(p)).isEmpty());
+    const Picture p = numbered(6, 2);
+    ASSERT_TRUE(picgen::writePictureFile(path, picgen::bmp24(p)).isEmpty());
     RecordingPrompter prompter;
     EXPECT_EQ(ReadBmp(path, target(), &prompter).status, DecodeStatus::Decoded);
     EXPECT_TRUE(prompter.messages.isEmpty());

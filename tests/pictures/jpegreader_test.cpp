@@ -27,7 +27,7 @@ protected:
     DecodeResult decode(const QByteArray& file)
     {
         std::vector<std::uint8_t> exact(file.begin(), file.end());
-        return DecodeJpeg(exact.data(), exact.size(), target());
+        return decodeJpeg(exact.data(), exact.size(), target());
     }
 
     // Every pixel of the picture's area near (red, green, blue), opaque, and its word packed from
@@ -36,12 +36,12 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const std::uint32_t p = pixel(static_cast<std::size_t>(i));
-            ASSERT_LE(std::abs(PixelRed(p) - red), kTolerance) << i;
-            ASSERT_LE(std::abs(PixelGreen(p) - green), kTolerance) << i;
-            ASSERT_LE(std::abs(PixelBlue(p) - blue), kTolerance) << i;
-            ASSERT_EQ(PixelAlpha(p), 255);
+            ASSERT_LE(std::abs(pixelRed(p) - red), kTolerance) << i;
+            ASSERT_LE(std::abs(pixelGreen(p) - green), kTolerance) << i;
+            ASSERT_LE(std::abs(pixelBlue(p) - blue), kTolerance) << i;
+            ASSERT_EQ(pixelAlpha(p), 255);
             ASSERT_EQ(word(static_cast<std::size_t>(i)),
-                      PackRgb565(PixelRed(p), PixelGreen(p), PixelBlue(p)));
+                      PackRgb565(pixelRed(p), pixelGreen(p), pixelBlue(p)));
         }
         EXPECT_TRUE(
             untouchedFrom(static_cast<std::size_t>(count), static_cast<std::size_t>(count)));
@@ -101,11 +101,11 @@ TEST_F(JpegReaderTest, GreyPixelsHaveEqualChannels)
     ASSERT_EQ(decode(picgen::Jpeg(p, {JpegColour::Grey, 90, false})).status, DecodeStatus::Decoded);
     for (std::size_t i = 0; i < 256; ++i) {
         const std::uint32_t q = pixel(i);
-        ASSERT_EQ(PixelRed(q), PixelGreen(q));
-        ASSERT_EQ(PixelRed(q), PixelBlue(q));
+        ASSERT_EQ(pixelRed(q), pixelGreen(q));
+        ASSERT_EQ(pixelRed(q), pixelBlue(q));
     }
-    EXPECT_LT(PixelRed(pixel(0)), 20);
-    EXPECT_GT(PixelRed(pixel(15)), 235);
+    EXPECT_LT(pixelRed(pixel(0)), 20);
+    EXPECT_GT(pixelRed(pixel(15)), 235);
 }
 
 TEST_F(JpegReaderTest, RowsLandTopFirst)
@@ -113,13 +113,13 @@ TEST_F(JpegReaderTest, RowsLandTopFirst)
     Picture p(16, 32, {255, 0, 0});
     p.fillRect(0, 16, 16, 16, {0, 0, 255});
     ASSERT_EQ(decode(picgen::Jpeg(p, {JpegColour::Rgb, 95, false})).status, DecodeStatus::Decoded);
-    EXPECT_GT(PixelRed(pixel(2 * 16 + 5)), 200);
-    EXPECT_GT(PixelBlue(pixel(29 * 16 + 5)), 200);
-    EXPECT_LT(PixelRed(pixel(29 * 16 + 5)), 40);
+    EXPECT_GT(pixelRed(pixel(2 * 16 + 5)), 200);
+    EXPECT_GT(pixelBlue(pixel(29 * 16 + 5)), 200);
+    EXPECT_LT(pixelRed(pixel(29 * 16 + 5)), 40);
 }
 
 // What plain libjpeg makes of a file, three bytes a pixel (grey replicated).
-std::vector<std::uint8_t> LibjpegRgb(const QByteArray& file)
+std::vector<std::uint8_t> libjpegRgb(const QByteArray& file)
 {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -177,11 +177,11 @@ TEST_P(JpegExactTest, PixelsAreLibjpegsOwn)
                    static_cast<std::uint8_t>(random()), 255});
     const QByteArray file = picgen::Jpeg(p, {c.colour, 85, c.progressive});
     ASSERT_EQ(decode(file).status, DecodeStatus::Decoded);
-    const std::vector<std::uint8_t> rgb = LibjpegRgb(file);
+    const std::vector<std::uint8_t> rgb = libjpegRgb(file);
     const auto count = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
     ASSERT_EQ(rgb.size(), 3 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t expected = Bgra(rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 255);
+        const std::uint32_t expected = bgra(rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 255);
         ASSERT_EQ(pixel(i), expected) << "pixel " << i;
         ASSERT_EQ(word(i), PackRgb565(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << "word " << i;
     }
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegExactTest,
                              return std::string(exact.param.name);
                          });
 
-QByteArray WithFrameSize(QByteArray file, int width, int height)
+QByteArray withFrameSize(QByteArray file, int width, int height)
 {
     const qsizetype sof = file.indexOf("\xFF\xC0");
     file[sof + 5] = static_cast<char>(height >> 8);
@@ -221,7 +221,7 @@ TEST_P(JpegBrokenTest, IsNotDecodedAndTouchesNothing)
     EXPECT_TRUE(untouchedFrom(0, 0));
 }
 
-std::vector<BrokenCase> BrokenCases()
+std::vector<BrokenCase> brokenCases()
 {
     const QByteArray good = picgen::Jpeg(Picture(32, 32, {10, 200, 30}), {});
     QByteArray badMarker = good;
@@ -231,12 +231,12 @@ std::vector<BrokenCase> BrokenCases()
         {"NotAJpeg", QByteArray("\x89PNG\r\n\x1a\n------------------------"), "libjpeg"},
         {"CutInsideTheHeaders", good.left(good.indexOf("\xFF\xDA")), "libjpeg"},
         {"FrameHeaderCorrupt", badMarker, "libjpeg"},
-        {"MorePixelsThanTheFrame", WithFrameSize(good, 1921, 1080), "larger than 1920x1080"},
-        {"LargestFrameHeader", WithFrameSize(good, 4000, 4000), "larger than 1920x1080"},
+        {"MorePixelsThanTheFrame", withFrameSize(good, 1921, 1080), "larger than 1920x1080"},
+        {"LargestFrameHeader", withFrameSize(good, 4000, 4000), "larger than 1920x1080"},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, JpegBrokenTest, testing::ValuesIn(BrokenCases()),
+INSTANTIATE_TEST_SUITE_P(Files, JpegBrokenTest, testing::ValuesIn(brokenCases()),
                          [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
 
 // libjpeg fills a picture whose scan data ends early and warns; the reader keeps that
@@ -257,12 +257,12 @@ TEST_F(JpegReaderTest, FilesAreReadAndMissingOnesAreNotOpened)
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::NotOpened);
     EXPECT_EQ(ReadJpeg(dir.path(), target()).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
-    ASSERT_TRUE(picgen::WritePictureFile(
+    ASSERT_TRUE(picgen::writePictureFile(
                     path, picgen::Jpeg(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95}))
                     .isEmpty());
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::Decoded);
     expectFlat(64, 40, 80, 160);
-    ASSERT_TRUE(picgen::WritePictureFile(path, QByteArray("not a picture")).isEmpty());
+    ASSERT_TRUE(picgen::writePictureFile(path, QByteArray("not a picture")).isEmpty());
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::NotDecoded);
 }
 

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, PackRgb565Test,
 
 TEST(BgraTest, MemoryOrderIsBlueGreenRedAlpha)
 {
-    const std::uint32_t p = Bgra(1, 2, 3, 4);
+    const std::uint32_t p = bgra(1, 2, 3, 4);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&p);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[1], 2);

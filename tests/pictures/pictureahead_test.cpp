@@ -35,7 +35,7 @@ TEST(ClearWordsBeyond, ClearsFromThePicturesEndUpToTheWordsInUse)
         DecodeTarget target;
         target.words = words.data();
         target.wordsInUse = row.inUse;
-        EXPECT_EQ(ClearWordsBeyond(ahead, target), row.returned);
+        EXPECT_EQ(clearWordsBeyond(ahead, target), row.returned);
         for (std::size_t i = 0; i < words.size(); ++i) {
             const bool clear = row.cleared && i >= row.written && i < row.inUse;
             EXPECT_EQ(words[i], clear ? 0 : kSentinel) << "word " << i;

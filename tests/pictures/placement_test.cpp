@@ -7,11 +7,11 @@ using tessarom::test::CanvasRig;
 
 namespace {
 
-constexpr std::uint32_t kBackground = Bgra(0, 41, 70, 0);
+constexpr std::uint32_t kBackground = bgra(0, 41, 70, 0);
 
 // A message-mode rig on a w x h screen with a w0 x h0 picture in StagingBuffer whose pixel
-// (x, y) is Bgra(x, y, 1, alpha).
-void Stage(CanvasRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::uint16_t w,
+// (x, y) is bgra(x, y, 1, alpha).
+void stage(CanvasRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::uint16_t w,
            std::uint16_t h, std::uint8_t alpha = 255)
 {
     rig.view.composite = 1;
@@ -23,10 +23,10 @@ void Stage(CanvasRig& rig, std::uint32_t screenW, std::uint32_t screenH, std::ui
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
             rig.buffers->StagingBuffer[y * w + x] =
-                Bgra(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 1, alpha);
+                bgra(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 1, alpha);
 }
 
-std::uint32_t Frame(const CanvasRig& rig, std::uint32_t x, std::uint32_t y)
+std::uint32_t frame(const CanvasRig& rig, std::uint32_t x, std::uint32_t y)
 {
     return rig.buffers->FrameBuffer[y * rig.view.frameWidth + x];
 }
@@ -51,7 +51,7 @@ TEST_P(PlacementEdges, CutAtTheScreenEdge)
 {
     const EdgeRow& row = GetParam();
     CanvasRig rig;
-    Stage(rig, 96, 64, 200, 80);
+    stage(rig, 96, 64, 200, 80);
     rig.view.posX = row.posX;
     rig.view.posY = row.posY;
     if (row.blend)
@@ -62,10 +62,10 @@ TEST_P(PlacementEdges, CutAtTheScreenEdge)
         for (std::uint32_t x = 0; x < 96; ++x) {
             const bool covered = x >= row.posX && y >= row.posY;
             const std::uint32_t expected =
-                covered ? Bgra(static_cast<std::uint8_t>(x - row.posX),
+                covered ? bgra(static_cast<std::uint8_t>(x - row.posX),
                                static_cast<std::uint8_t>(y - row.posY), 1, 255)
                         : kBackground;
-            ASSERT_EQ(Frame(rig, x, y), expected) << "at " << x << "," << y;
+            ASSERT_EQ(frame(rig, x, y), expected) << "at " << x << "," << y;
         }
     }
     EXPECT_EQ(rig.buffers->FrameBuffer[96 * 64], 0u); // the row after the screen
@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlacePicture, CopiesAlphaToo)
 {
     CanvasRig rig;
-    Stage(rig, 16, 16, 2, 2, 7);
+    stage(rig, 16, 16, 2, 2, 7);
     PlacePicture(rig.ctx);
-    EXPECT_EQ(PixelAlpha(Frame(rig, 1, 1)), 7);
+    EXPECT_EQ(pixelAlpha(frame(rig, 1, 1)), 7);
 }
 
 struct BlendRow
@@ -104,15 +104,15 @@ TEST_P(BlendTable, IntegerBlend)
 {
     const BlendRow& row = GetParam();
     CanvasRig rig;
-    Stage(rig, 4, 4, 1, 1);
-    rig.buffers->FrameBuffer[0] = Bgra(row.destination, row.destination, row.destination, 9);
-    rig.buffers->StagingBuffer[0] = Bgra(row.source, row.source, row.source, row.alpha);
+    stage(rig, 4, 4, 1, 1);
+    rig.buffers->FrameBuffer[0] = bgra(row.destination, row.destination, row.destination, 9);
+    rig.buffers->StagingBuffer[0] = bgra(row.source, row.source, row.source, row.alpha);
     BlendPicture(rig.ctx);
     const std::uint32_t p = rig.buffers->FrameBuffer[0];
-    EXPECT_EQ(PixelBlue(p), row.expected);
-    EXPECT_EQ(PixelGreen(p), row.expected);
-    EXPECT_EQ(PixelRed(p), row.expected);
-    EXPECT_EQ(PixelAlpha(p), row.expectedAlpha);
+    EXPECT_EQ(pixelBlue(p), row.expected);
+    EXPECT_EQ(pixelGreen(p), row.expected);
+    EXPECT_EQ(pixelRed(p), row.expected);
+    EXPECT_EQ(pixelAlpha(p), row.expectedAlpha);
 }
 
 // 128 * 200 / 255 = 100.39 -> 100; (200*128 + 100*127) / 255 = 150.19 -> 150.
@@ -152,10 +152,10 @@ TEST_P(ClearFrameSizes, FillsBothBuffersClampedToTheBuffer)
         EXPECT_EQ(rig.buffers->StagingBuffer[i], kBackground);
     }
     const std::uint32_t b = rig.buffers->FrameBuffer[0];
-    EXPECT_EQ(PixelBlue(b), 0);
-    EXPECT_EQ(PixelGreen(b), 41);
-    EXPECT_EQ(PixelRed(b), 70);
-    EXPECT_EQ(PixelAlpha(b), 0);
+    EXPECT_EQ(pixelBlue(b), 0);
+    EXPECT_EQ(pixelGreen(b), 41);
+    EXPECT_EQ(pixelRed(b), 70);
+    EXPECT_EQ(pixelAlpha(b), 0);
     if (row.filled < kFramePixels) {
         EXPECT_EQ(rig.buffers->FrameBuffer[row.filled], 0u);
         EXPECT_EQ(rig.buffers->StagingBuffer[row.filled], 0u);
@@ -171,11 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A second clear restores every pixel written since the last one, whoever wrote it: a
-// decode, a placement, or code that says so with MarkWritten.
+// decode, a placement, or code that says so with markWritten.
 TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
 {
     test::PictureFolder folder;
-    const QString bmp = folder.write(QStringLiteral("a.bmp"), picgen::Bmp24(test::Pattern(30, 20)));
+    const QString bmp = folder.write(QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(30, 20)));
     enum Writer
     {
         Decode,
@@ -188,19 +188,19 @@ TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
         rig.view.frameHeight = 7; // 700 pixels
         ClearFrame(rig.ctx);
         if (writer == Decode) {
-            DecodePicture(rig.ctx, bmp, rig.descriptor); // 600 pixels of FrameBuffer
+            decodePicture(rig.ctx, bmp, rig.descriptor); // 600 pixels of FrameBuffer
         } else if (writer == Place) {
-            Stage(rig, 100, 7, 30, 7);
+            stage(rig, 100, 7, 30, 7);
             PlacePicture(rig.ctx);
         } else {
             for (std::size_t i :
                  {std::size_t{0}, std::size_t{255}, std::size_t{600}, std::size_t{699}})
-                rig.buffers->FrameBuffer[i] = Bgra(0, 41, 70, 1);
-            rig.buffers->MarkWritten(rig.buffers->FrameBuffer.get(), 700);
+                rig.buffers->FrameBuffer[i] = bgra(0, 41, 70, 1);
+            rig.buffers->markWritten(rig.buffers->FrameBuffer.get(), 700);
         }
         for (std::size_t i : {std::size_t{0}, std::size_t{300}, std::size_t{699}})
             rig.buffers->StagingBuffer[i] = 0xFFFFFFFFu;
-        rig.buffers->MarkWritten(rig.buffers->StagingBuffer.get(), 700);
+        rig.buffers->markWritten(rig.buffers->StagingBuffer.get(), 700);
         rig.buffers->FrameBuffer[700] = 5; // beyond the screen: kept
         ClearFrame(rig.ctx);
         for (std::size_t i = 0; i < 700; ++i) {
@@ -219,7 +219,7 @@ TEST(ClearFrame, ClearsTheWholeOfALargerScreen)
     rig.view.frameHeight = 10;
     ClearFrame(rig.ctx);
     rig.buffers->FrameBuffer[150] = 7;
-    rig.buffers->MarkWritten(rig.buffers->FrameBuffer.get(), 151);
+    rig.buffers->markWritten(rig.buffers->FrameBuffer.get(), 151);
     rig.view.frameHeight = 20;
     ClearFrame(rig.ctx);
     for (std::size_t i = 0; i < 200; ++i)

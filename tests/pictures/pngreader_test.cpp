@@ -45,7 +45,7 @@ class PngReaderTest : public ReaderFixture
 protected:
     DecodeResult decode(const QByteArray& file)
     {
-        return DecodePng(bytes(file), static_cast<std::size_t>(file.size()), target());
+        return decodePng(bytes(file), static_cast<std::size_t>(file.size()), target());
     }
 };
 
@@ -64,7 +64,7 @@ void PrintTo(const FormatCase& c, std::ostream* os)
     *os << "colour type " << static_cast<int>(c.colour) << ", " << c.depth << " bits";
 }
 
-std::string FormatName(const testing::TestParamInfo<FormatCase>& p)
+std::string formatName(const testing::TestParamInfo<FormatCase>& p)
 {
     static const char* const names[] = {"Grey", "", "Rgb", "Palette", "GreyAlpha", "", "Rgba"};
     const FormatCase& c = p.param;
@@ -96,7 +96,7 @@ TEST_P(PngFormatTest, DecodesColourAndRefusesGrey)
         for (int x = 0; x < p.width(); ++x) {
             const std::size_t i = static_cast<std::size_t>(y * p.width() + x);
             const Rgba e = p.at(x, y);
-            EXPECT_EQ(pixel(i), Bgra(e.b, e.g, e.r, c.alphaCarried ? e.a : 255)) << x << "," << y;
+            EXPECT_EQ(pixel(i), bgra(e.b, e.g, e.r, c.alphaCarried ? e.a : 255)) << x << "," << y;
             EXPECT_EQ(word(i), PackRgb565(e.r, e.g, e.b)) << x << "," << y;
         }
     EXPECT_EQ(firstPixelWrittenFrom(15), kFramePixels);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{PngColour::Rgba, 8, false, false, S::Decoded, true},
                     FormatCase{PngColour::Rgba, 16, false, false, S::Decoded, true},
                     FormatCase{PngColour::Rgba, 16, false, true, S::Decoded, true}),
-    FormatName);
+    formatName);
 
 TEST_F(PngReaderTest, MissingFileTracesTheOpenAndNothingElse)
 {
@@ -150,7 +150,7 @@ TEST_F(PngReaderTest, FileReadTracesEveryStep)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.png"));
     ASSERT_TRUE(
-        picgen::WritePictureFile(path, picgen::Png(Checker(), {PngColour::Rgb, 8})).isEmpty());
+        picgen::writePictureFile(path, picgen::Png(Checker(), {PngColour::Rgb, 8})).isEmpty());
     std::FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(ReadPng(path, target(), trace).status, DecodeStatus::Decoded);
@@ -162,7 +162,7 @@ TEST_F(PngReaderTest, FileReadTracesEveryStep)
                        "channels:3,color depth:8,color type:2\r\nend 1\r\nend 2\r\n\\z")
             .arg(QRegularExpression::escape(path)));
     EXPECT_TRUE(expected.match(text).hasMatch()) << text.toStdString();
-    EXPECT_EQ(pixel(0), Bgra(kA.b, kA.g, kA.r, 255));
+    EXPECT_EQ(pixel(0), bgra(kA.b, kA.g, kA.r, 255));
 }
 
 TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
@@ -171,8 +171,8 @@ TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
     p.set(0, 0, {0x12, 0x34, 0x56, 0x78});
     p.set(1, 0, {0xFF, 0x00, 0x80, 0xFF});
     ASSERT_EQ(decode(picgen::Png(p, {PngColour::Rgba, 16})).status, DecodeStatus::Decoded);
-    EXPECT_EQ(pixel(0), Bgra(0x56, 0x34, 0x12, 0x78));
-    EXPECT_EQ(pixel(1), Bgra(0x80, 0x00, 0xFF, 0xFF));
+    EXPECT_EQ(pixel(0), bgra(0x56, 0x34, 0x12, 0x78));
+    EXPECT_EQ(pixel(1), bgra(0x80, 0x00, 0xFF, 0xFF));
 }
 
 // Inflating ends with the last row: a missing end chunk is only a file cut short, and
@@ -181,10 +181,10 @@ TEST_F(PngReaderTest, NothingAfterTheLastRowIsInflated)
 {
     const QByteArray good = picgen::Png(Checker(40, 30), {PngColour::Rgb, 8});
     EXPECT_EQ(decode(good.chopped(12)).status, DecodeStatus::Decoded);
-    const DecodeResult r = decode(hostile::InflatingPng(std::uint64_t{256} << 20));
+    const DecodeResult r = decode(hostile::inflatingPng(std::uint64_t{256} << 20));
     EXPECT_EQ(r.status, DecodeStatus::Decoded) << r.reason.toStdString();
     EXPECT_EQ(r.width, 1u);
-    EXPECT_EQ(pixel(0), Bgra(0, 0, 0, 255));
+    EXPECT_EQ(pixel(0), bgra(0, 0, 0, 255));
 }
 
 TEST_F(PngReaderTest, WideButWithinTheFrameDecodes)
@@ -194,7 +194,7 @@ TEST_F(PngReaderTest, WideButWithinTheFrameDecodes)
     EXPECT_EQ(r.width, 4000u);
 }
 
-QByteArray WithHeaderSize(std::uint32_t width, std::uint32_t height)
+QByteArray withHeaderSize(std::uint32_t width, std::uint32_t height)
 {
     QByteArray file = picgen::Png(Checker(), {PngColour::Rgb, 8});
     for (int i = 0; i < 4; ++i) {
@@ -212,13 +212,13 @@ TEST_P(PngBrokenTest, IsNotDecodedAndTouchesNothing)
 {
     const BrokenCase& c = GetParam();
     std::vector<std::uint8_t> exact(c.file.begin(), c.file.end());
-    const DecodeResult r = DecodePng(exact.data(), exact.size(), target());
+    const DecodeResult r = decodePng(exact.data(), exact.size(), target());
     EXPECT_EQ(r.status, DecodeStatus::NotDecoded);
     EXPECT_TRUE(r.reason.contains(QString::fromUtf8(c.reason))) << r.reason.toStdString();
     EXPECT_TRUE(untouchedFrom(0, 0));
 }
 
-std::vector<BrokenCase> BrokenCases()
+std::vector<BrokenCase> brokenCases()
 {
     const QByteArray good = picgen::Png(Checker(40, 30), {PngColour::Rgb, 8});
     QByteArray badCrc = good;
@@ -230,12 +230,12 @@ std::vector<BrokenCase> BrokenCases()
         {"CutInsideTheHeader", good.left(30), "libpng"},
         {"CutInsideThePixelData", good.left(good.size() / 2), "libpng"},
         {"PixelDataCorrupt", badCrc, "libpng"},
-        {"MorePixelsThanTheFrame", WithHeaderSize(1921, 1080), "larger than 1920x1080"},
-        {"AreaWrapsThirtyTwoBits", WithHeaderSize(65536, 65536), "larger than 1920x1080"},
+        {"MorePixelsThanTheFrame", withHeaderSize(1921, 1080), "larger than 1920x1080"},
+        {"AreaWrapsThirtyTwoBits", withHeaderSize(65536, 65536), "larger than 1920x1080"},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PngBrokenTest, testing::ValuesIn(BrokenCases()),
+INSTANTIATE_TEST_SUITE_P(Files, PngBrokenTest, testing::ValuesIn(brokenCases()),
                          [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
 
 } // namespace

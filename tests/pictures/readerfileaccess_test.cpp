@@ -48,7 +48,7 @@ struct AccessCase
     const char* reason;
 };
 
-QString Fifo(const QTemporaryDir& dir)
+QString fifo(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("pipe.bmp"));
     ::mkfifo(QFile::encodeName(path).constData(), 0600);
@@ -60,13 +60,13 @@ QString Folder(const QTemporaryDir& dir)
     return dir.path();
 }
 
-QString DevZero(const QTemporaryDir&)
+QString devZero(const QTemporaryDir&)
 {
     return QStringLiteral("/dev/zero");
 }
 
 // A sparse file far larger than any picture that fits: refused by its size, not read.
-QString Sparse(const QTemporaryDir& dir, qint64 size, const QByteArray& head)
+QString sparse(const QTemporaryDir& dir, qint64 size, const QByteArray& head)
 {
     const QString path = dir.filePath(QStringLiteral("sparse"));
     QFile f(path);
@@ -76,7 +76,7 @@ QString Sparse(const QTemporaryDir& dir, qint64 size, const QByteArray& head)
     return path;
 }
 
-std::vector<AccessCase> AccessCases()
+std::vector<AccessCase> accessCases()
 {
     std::vector<AccessCase> rows;
     const struct
@@ -86,24 +86,24 @@ std::vector<AccessCase> AccessCases()
     } readers[] = {{"bmp", Reader::Bmp}, {"png", Reader::Png}, {"jpeg", Reader::Jpeg}};
     for (const auto& r : readers) {
         const std::string n = r.name;
-        rows.push_back({n + "_fifo", r.reader, Fifo, DecodeStatus::NotOpened,
+        rows.push_back({n + "_fifo", r.reader, fifo, DecodeStatus::NotOpened,
                         "cannot open: is a FIFO, not a regular file"});
-        rows.push_back({n + "_dev_zero", r.reader, DevZero, DecodeStatus::NotOpened,
+        rows.push_back({n + "_dev_zero", r.reader, devZero, DecodeStatus::NotOpened,
                         "cannot open: is a character device, not a regular file"});
         rows.push_back({n + "_folder", r.reader, Folder, DecodeStatus::NotOpened,
                         "cannot open: is a folder, not a regular file"});
         rows.push_back(
             {n + "_sparse_4gib", r.reader,
-             [](const QTemporaryDir& d) { return Sparse(d, qint64{4} << 30, QByteArray("BM")); },
+             [](const QTemporaryDir& d) { return sparse(d, qint64{4} << 30, QByteArray("BM")); },
              DecodeStatus::NotDecoded, "4294967296 bytes, more than the"});
     }
     // The header is checked before the body: 30000 x 20000 pixels claimed by 54 bytes.
     rows.push_back({"bmp_sparse_claiming_30000x20000", Reader::Bmp,
                     [](const QTemporaryDir& d) {
-                        QByteArray head = picgen::Bmp24(picgen::Picture(1, 1)).left(54);
+                        QByteArray head = picgen::bmp24(picgen::Picture(1, 1)).left(54);
                         picgen::PutU32(head, 18, 30000);
                         picgen::PutU32(head, 22, 20000);
-                        return Sparse(d, 8 << 20, head); // within the cap
+                        return sparse(d, 8 << 20, head); // within the cap
                     },
                     DecodeStatus::NotDecoded, "larger than 1920x1080 pixels (30000x20000)"});
     rows.push_back({"png_named_bmp", Reader::Bmp,
@@ -138,7 +138,7 @@ TEST_P(ReaderFileAccess, RefusesWithoutReadingOrTouching)
               message ? QStringList{QStringLiteral("Open file error bmp!")} : QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReaderFileAccess, testing::ValuesIn(AccessCases()),
+INSTANTIATE_TEST_SUITE_P(Files, ReaderFileAccess, testing::ValuesIn(accessCases()),
                          [](const testing::TestParamInfo<AccessCase>& p) { return p.param.name; });
 
 } // namespace

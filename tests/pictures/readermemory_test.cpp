@@ -28,7 +28,7 @@ Outcome Decode(const QString& path, ReaderMemory* memory, bool scratch)
     std::fill_n(buffers.PictureWords.get(), kLooked, std::uint16_t{0x5A5A});
     DecodeTarget target{buffers.FrameBuffer.get(), buffers.PictureWords.get(), kLooked, scratch};
     Outcome o;
-    o.result = ReadPicture(ReaderForPath(path), path, target, nullptr, nullptr, memory);
+    o.result = readPicture(readerForPath(path), path, target, nullptr, nullptr, memory);
     const std::size_t pixels = scratch ? o.result.pixelsWritten : kLooked;
     const std::size_t words = scratch ? o.result.wordsWritten : kLooked;
     o.pixels.assign(buffers.FrameBuffer.get(), buffers.FrameBuffer.get() + pixels);
@@ -60,8 +60,8 @@ TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
         folder.write(QStringLiteral("photo.jpg"), picgen::Jpeg(big, {})),
         folder.write(QStringLiteral("cut.jpg"), picgen::Jpeg(big, {}).left(900)),
         folder.write(QStringLiteral("tiny.jpg"), picgen::Jpeg(small, {picgen::JpegColour::Grey})),
-        folder.write(QStringLiteral("big.bmp"), picgen::Bmp24(big)),
-        folder.write(QStringLiteral("small.bmp"), picgen::Bmp24(small)),
+        folder.write(QStringLiteral("big.bmp"), picgen::bmp24(big)),
+        folder.write(QStringLiteral("small.bmp"), picgen::bmp24(small)),
         folder.write(QStringLiteral("empty.jpg"), QByteArray()),
         folder.write(QStringLiteral("again.png"), rgba),
     };

@@ -10,7 +10,7 @@
 namespace tessarom {
 namespace {
 
-int MappingCount()
+int mappingCount()
 {
     std::ifstream maps("/proc/self/maps");
     int lines = 0;
@@ -26,12 +26,12 @@ TEST(ZeroedPages, ReadAsZeroAndLeaveNothingMapped)
 {
     const std::size_t sizes[] = {1, 4096, kFramePixels * 4 + 100};
     const std::size_t hugeFroms[] = {kNoHugePages, 0, kHugePageBytes};
-    const int before = MappingCount();
+    const int before = mappingCount();
     for (int round = 0; round < 20; ++round) {
         for (const std::size_t bytes : sizes) {
             for (const std::size_t hugeFrom : hugeFroms) {
                 SCOPED_TRACE(testing::Message() << bytes << " bytes, huge from " << hugeFrom);
-                ZeroedArray<std::uint8_t> pages = AllocateZeroed<std::uint8_t>(bytes, hugeFrom);
+                ZeroedArray<std::uint8_t> pages = allocateZeroed<std::uint8_t>(bytes, hugeFrom);
                 ASSERT_EQ(pages[0], 0);
                 ASSERT_EQ(pages[bytes - 1], 0);
                 pages[bytes - 1] = 7;
@@ -42,7 +42,7 @@ TEST(ZeroedPages, ReadAsZeroAndLeaveNothingMapped)
         }
     }
     // Neighbouring mappings may merge or split; twenty rounds of leaks would add dozens.
-    EXPECT_LE(MappingCount(), before + 4);
+    EXPECT_LE(mappingCount(), before + 4);
 }
 
 // A reused block keeps what was written while it does not need to grow, and grows when

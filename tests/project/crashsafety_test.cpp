@@ -26,20 +26,20 @@ namespace {
 
 constexpr int kRounds = 25;
 
-QByteArray ExpectedParameterFile(std::uint32_t g)
+QByteArray expectedParameterFile(std::uint32_t g)
 {
     QByteArray b(static_cast<qsizetype>(layout::kFileSize), Qt::Uninitialized);
-    crash::FillPattern(reinterpret_cast<std::uint8_t*>(b.data()),
+    crash::fillPattern(reinterpret_cast<std::uint8_t*>(b.data()),
                        static_cast<std::size_t>(b.size()), g, crash::kParameterGenerationAt);
     return b;
 }
 
-QByteArray ExpectedFlashFile(std::uint32_t g)
+QByteArray expectedFlashFile(std::uint32_t g)
 {
-    const std::uint32_t finalAddr = crash::FlashFinalAddr(g);
+    const std::uint32_t finalAddr = crash::flashFinalAddr(g);
     QByteArray b(static_cast<qsizetype>(0x10000 + finalAddr), Qt::Uninitialized);
     auto* p = reinterpret_cast<std::uint8_t*>(b.data());
-    crash::FillPattern(p, static_cast<std::size_t>(b.size()), g, crash::kFlashGenerationAt);
+    crash::fillPattern(p, static_cast<std::size_t>(b.size()), g, crash::kFlashGenerationAt);
     const std::uint8_t tag[4] = {0x85, 0x00, 0x83, 0x00};
     std::memcpy(p + 2, tag, 4);
     for (int k = 0; k < 4; ++k)
@@ -73,7 +73,7 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
     QFETCH(bool, startsWithFile);
     const bool parameter = mode == QLatin1String("parameter");
     const auto expected = [parameter](std::uint32_t g) {
-        return parameter ? ExpectedParameterFile(g) : ExpectedFlashFile(g);
+        return parameter ? expectedParameterFile(g) : expectedFlashFile(g);
     };
     const std::size_t at = parameter ? crash::kParameterGenerationAt : crash::kFlashGenerationAt;
 
@@ -131,7 +131,7 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
         }
         QVERIFY2(content.size() >= static_cast<qsizetype>(at + 4),
                  qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(content.size())));
-        const std::uint32_t g = crash::GenerationAt(content, at);
+        const std::uint32_t g = crash::generationAt(content, at);
         // The file holds the last announced save, the one that finished just before the kill,
         // or, when this round announced none, the old file.
         QVERIFY2(g == announced || g == announced + 1 ||

@@ -18,7 +18,7 @@ using namespace tessarom;
 
 namespace {
 
-int SaveParameterFiles(const QString& path)
+int saveParameterFiles(const QString& path)
 {
     RecordingPrompter prompter;
     ParameterFile file(prompter);
@@ -28,14 +28,14 @@ int SaveParameterFiles(const QString& path)
         return 1;
     }
     const std::uint32_t first =
-        crash::GenerationAt(
+        crash::generationAt(
             QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes().data()), 4),
             crash::kParameterGenerationAt) +
         1;
     std::printf("ready\n");
     std::fflush(stdout);
     for (std::uint32_t g = first;; ++g) {
-        crash::FillPattern(image.bytes().data(), image.bytes().size(), g,
+        crash::fillPattern(image.bytes().data(), image.bytes().size(), g,
                            crash::kParameterGenerationAt);
         if (!file.SaveParameterFile(image)) {
             std::fprintf(stderr, "save failed: %s\n",
@@ -47,15 +47,15 @@ int SaveParameterFiles(const QString& path)
     }
 }
 
-int WriteFlashImages(const QString& path)
+int writeFlashImages(const QString& path)
 {
     FlashImage image;
     std::printf("ready\n");
     std::fflush(stdout);
     for (std::uint32_t g = 1;; ++g) {
-        crash::FillPattern(image.data(), flash::kImageSize, g, crash::kFlashGenerationAt);
+        crash::fillPattern(image.data(), flash::kImageSize, g, crash::kFlashGenerationAt);
         QString error;
-        if (!WriteFlashOutput(image, crash::FlashFinalAddr(g), path, &error)) {
+        if (!writeFlashOutput(image, crash::flashFinalAddr(g), path, &error)) {
             std::fprintf(stderr, "write failed: %s\n", qPrintable(error));
             return 1;
         }
@@ -74,9 +74,9 @@ int main(int argc, char** argv)
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (std::strcmp(argv[1], "parameter") == 0)
-        return SaveParameterFiles(path);
+        return saveParameterFiles(path);
     if (std::strcmp(argv[1], "flash") == 0)
-        return WriteFlashImages(path);
+        return writeFlashImages(path);
     std::fprintf(stderr, "unknown mode %s\n", argv[1]);
     return 2;
 }

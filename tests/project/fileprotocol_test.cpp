@@ -59,7 +59,7 @@ protected:
 // holder may be writing it right now.
 TEST_F(FileProtocolTest, WrongLengthFileIsLeftToTheLockHolder)
 {
-    const QByteArray old = BytePattern(1000);
+    const QByteArray old = bytePattern(1000);
     WriteBytes(path(), old);
     const ProjectLock holder(path());
     ASSERT_TRUE(holder.held());
@@ -79,9 +79,9 @@ TEST_F(FileProtocolTest, WrongLengthFileIsLeftToTheLockHolder)
 // replaced either.
 TEST_F(FileProtocolTest, WithoutALockNothingIsReplacedOrSaved)
 {
-    const QByteArray old = BytePattern(kSize - 1);
+    const QByteArray old = bytePattern(kSize - 1);
     WriteBytes(path(), old);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(ProjectLock::LockPathFor(path())).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ProjectLock::lockPathFor(path())).constData(), 0600), 0);
     ParameterFile file(m_prompter, &m_log);
     file.setLoadOptions(options());
     EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
@@ -90,7 +90,7 @@ TEST_F(FileProtocolTest, WithoutALockNothingIsReplacedOrSaved)
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("cannot be locked")));
 
-    const QByteArray whole = BytePattern(kSize, 3);
+    const QByteArray whole = bytePattern(kSize, 3);
     WriteBytes(path(), whole);
     ParameterFile again(m_prompter, &m_log);
     ASSERT_TRUE(again.LoadParameterFile(path(), *m_image));
@@ -157,8 +157,8 @@ TEST_F(FileProtocolTest, NamedFileIsReplacedOnlyWhenTheUserSaysSo)
 // the replacement come only once the file has stood still, and the copy is its final state.
 TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
 {
-    const QByteArray half = BytePattern(100, 1);
-    const QByteArray done = BytePattern(5000, 2);
+    const QByteArray half = bytePattern(100, 1);
+    const QByteArray done = bytePattern(5000, 2);
     WriteBytes(path(), half);
     m_onWait = [&](int n) {
         if (n == 1)
@@ -176,7 +176,7 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
     // One that never stands still is left alone.
     WriteBytes(path(), half);
     m_waited.clear();
-    m_onWait = [&](int n) { WriteBytes(path(), BytePattern(100 + n, n)); };
+    m_onWait = [&](int n) { WriteBytes(path(), bytePattern(100 + n, n)); };
     ParameterFile busy(m_prompter, &m_log);
     busy.setLoadOptions(options());
     EXPECT_FALSE(busy.LoadParameterFile(path(), *m_image));
@@ -192,7 +192,7 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
 // only it: the user's own files of similar names stay.
 TEST_F(FileProtocolTest, LeftoverTemporariesGoUnderTheLock)
 {
-    WriteBytes(path(), BytePattern(kSize));
+    WriteBytes(path(), bytePattern(kSize));
     const QString leftover = path() + QStringLiteral(".saving-Ab12Cd");
     const QStringList kept{path() + QStringLiteral(".backup"),
                            path() + QStringLiteral(".saving-Ab12Cd.txt"),
@@ -217,7 +217,7 @@ TEST_F(FileProtocolTest, LeftoverTemporariesGoUnderTheLock)
 // written in place (a size limit or a crash would tear it).
 TEST_F(FileProtocolTest, SaveNeverWritesInPlace)
 {
-    const QByteArray old = BytePattern(kSize, 4);
+    const QByteArray old = bytePattern(kSize, 4);
     WriteBytes(path(), old);
     ParameterFile file(m_prompter);
     ASSERT_TRUE(file.LoadParameterFile(path(), *m_image));
@@ -250,8 +250,8 @@ TEST_F(FileProtocolTest, LinkPutInThePlaceOfTheFileIsNotFollowedSilently)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const QString other = m_dir.filePath(QStringLiteral("other.pa"));
-        const QByteArray mine = BytePattern(kSize, 5);
-        const QByteArray theirs = BytePattern(kSize, 6);
+        const QByteArray mine = bytePattern(kSize, 5);
+        const QByteArray theirs = bytePattern(kSize, 6);
         WriteBytes(path(), mine);
         WriteBytes(other, theirs);
         RecordingPrompter prompter;

@@ -52,12 +52,12 @@ std::vector<int> Slots(const ParameterImage& image, int m, int count)
 }
 
 // The whole delete as the editor runs it: the record, then the references.
-void DeleteIcon(ParameterImage& image, int k)
+void deleteIcon(ParameterImage& image, int k)
 {
-    const int deleted = IconRecordDeletedBy(image, k);
+    const int deleted = iconRecordDeletedBy(image, k);
     const int lastMoved = image.IconCount();
     ASSERT_TRUE(DeleteRecord(image, kIconMode, k));
-    RenumberIconReferences(image, deleted, lastMoved);
+    renumberIconReferences(image, deleted, lastMoved);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ TEST(IconReferences, DeleteKeepsEveryMessageOnItsPictures)
         auto image = Project(row.icons, {row.slotValues});
         const int count = static_cast<int>(row.slotValues.size());
         const std::vector<QString> before = Shown(*image, 1, count);
-        DeleteIcon(*image, row.k);
+        deleteIcon(*image, row.k);
         EXPECT_EQ(Slots(*image, 1, count), row.after);
         // Every slot that still names an icon of the table shows the picture it showed.
         const std::vector<QString> now = Shown(*image, 1, count);
@@ -100,7 +100,7 @@ TEST(IconReferences, EveryMessageRecordIsRenumbered)
 {
     auto image = Project(5, {{5}, {2, 4}});
     image->setMessageIcon(511, 19, 5); // a record above the count
-    DeleteIcon(*image, 2);
+    deleteIcon(*image, 2);
     EXPECT_EQ(image->messageIcon(1, 0), 4);
     EXPECT_EQ(Slots(*image, 2, 2), (std::vector<int>{0, 3}));
     EXPECT_EQ(image->messageIcon(511, 19), 4);
@@ -109,9 +109,9 @@ TEST(IconReferences, EveryMessageRecordIsRenumbered)
 TEST(IconReferences, MessagesShowingIcon)
 {
     auto image = Project(3, {{1, 2}, {3}, {2, 2}});
-    EXPECT_EQ(MessagesShowingIcon(*image, 2), (std::vector<int>{1, 3}));
-    EXPECT_EQ(MessagesShowingIcon(*image, 3), (std::vector<int>{2}));
-    EXPECT_TRUE(MessagesShowingIcon(*image, 0).empty());
-    EXPECT_EQ(IconRecordDeletedBy(*image, 0), 0);
-    EXPECT_EQ(IconRecordDeletedBy(*image, 7), 3);
+    EXPECT_EQ(messagesShowingIcon(*image, 2), (std::vector<int>{1, 3}));
+    EXPECT_EQ(messagesShowingIcon(*image, 3), (std::vector<int>{2}));
+    EXPECT_TRUE(messagesShowingIcon(*image, 0).empty());
+    EXPECT_EQ(iconRecordDeletedBy(*image, 0), 0);
+    EXPECT_EQ(iconRecordDeletedBy(*image, 7), 3);
 }

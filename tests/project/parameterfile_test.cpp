@@ -34,19 +34,19 @@ protected:
     }
     void fillImage(int seed)
     {
-        const QByteArray p = BytePattern(kSize, seed);
+        const QByteArray p = bytePattern(kSize, seed);
         std::copy(p.cbegin(), p.cend(), m_image->bytes().begin());
     }
 
     QString lockFile() const { return QStringLiteral("varnholt.pa.lock"); }
     // A wrong-length file was written just now: its wait for stability ends at once.
-    static ParameterFile::LoadOptions NoWait()
+    static ParameterFile::LoadOptions noWait()
     {
         ParameterFile::LoadOptions options;
         options.wait = [](int) {};
         return options;
     }
-    void SetUp() override { m_file.setLoadOptions(NoWait()); }
+    void SetUp() override { m_file.setLoadOptions(noWait()); }
 
     QTemporaryDir m_dir;
     RecordingPrompter m_prompter;
@@ -68,7 +68,7 @@ TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 
 TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 {
-    const QByteArray content = BytePattern(kSize);
+    const QByteArray content = bytePattern(kSize);
     WriteBytes(path(), content);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(imageBytes(), content);
@@ -82,7 +82,7 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
     int n = 0;
     for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
         SCOPED_TRACE(length);
-        const QByteArray old = BytePattern(length, static_cast<int>(length));
+        const QByteArray old = bytePattern(length, static_cast<int>(length));
         WriteBytes(path(), old);
         ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup |
@@ -121,7 +121,7 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 // A file size limit stops the copy halfway, for root as well.
 TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 {
-    const QByteArray old = BytePattern(1000);
+    const QByteArray old = bytePattern(1000);
     WriteBytes(path(), old);
     fillImage(5);
 
@@ -173,7 +173,7 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
         WriteBytes(outside, "export PATH=...\n");
-        const QByteArray old = BytePattern(1000);
+        const QByteArray old = bytePattern(1000);
         WriteBytes(path(), old);
         row.plant(backup());
         struct stat planted
@@ -182,7 +182,7 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
         ASSERT_EQ(::lstat(QFile::encodeName(backup()).constData(), &planted), 0);
         RecordingPrompter prompter;
         ParameterFile file(prompter);
-        file.setLoadOptions(NoWait());
+        file.setLoadOptions(noWait());
 
         EXPECT_TRUE(file.LoadParameterFile(path(), *m_image));
         EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
@@ -250,7 +250,7 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString project = disk.path(QStringLiteral("varnholt.pa"));
-    const QByteArray old = BytePattern(1000);
+    const QByteArray old = bytePattern(1000);
     WriteBytes(project, old);
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(m_file.LoadParameterFile(project, *m_image));
@@ -300,7 +300,7 @@ TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
 // A file size limit makes the write fail for root as well; the old file must survive.
 TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
 {
-    const QByteArray old = BytePattern(kSize, 11);
+    const QByteArray old = bytePattern(kSize, 11);
     WriteBytes(path(), old);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     fillImage(12);
@@ -330,23 +330,23 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
     const QString missing = dir.filePath(QStringLiteral("none.pa"));
     const QString shorter = dir.filePath(QStringLiteral("short.pa"));
     const QString exact = dir.filePath(QStringLiteral("exact.pa"));
-    WriteBytes(shorter, BytePattern(kSize - 1));
-    WriteBytes(exact, BytePattern(kSize));
+    WriteBytes(shorter, bytePattern(kSize - 1));
+    WriteBytes(exact, bytePattern(kSize));
     auto image = std::make_unique<ParameterImage>();
     QString error;
 
-    EXPECT_FALSE(ReadParameterImage(missing, *image, &error));
+    EXPECT_FALSE(readParameterImage(missing, *image, &error));
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(error.contains(missing));
 
-    EXPECT_FALSE(ReadParameterImage(shorter, *image, &error));
+    EXPECT_FALSE(readParameterImage(shorter, *image, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("366591 bytes"))) << error.toStdString();
-    EXPECT_EQ(ReadAll(shorter), BytePattern(kSize - 1));
+    EXPECT_EQ(ReadAll(shorter), bytePattern(kSize - 1));
     EXPECT_EQ(image->IconCount(), 0);
 
-    ASSERT_TRUE(ReadParameterImage(exact, *image, &error));
+    ASSERT_TRUE(readParameterImage(exact, *image, &error));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes().data()), kSize),
-              BytePattern(kSize));
+              bytePattern(kSize));
 }
 
 TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
@@ -356,9 +356,9 @@ TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
     auto image = std::make_unique<ParameterImage>();
     image->setIconCount(3);
     QString error;
-    ASSERT_TRUE(WriteParameterImage(path, *image, &error)) << error.toStdString();
+    ASSERT_TRUE(writeParameterImage(path, *image, &error)) << error.toStdString();
     image->setIconCount(4);
-    ASSERT_TRUE(WriteParameterImage(path, *image, &error));
+    ASSERT_TRUE(writeParameterImage(path, *image, &error));
     const QByteArray bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), kSize);
     EXPECT_EQ(bytes.at(0), 4);

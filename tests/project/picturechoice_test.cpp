@@ -12,7 +12,7 @@ using namespace tessarom;
 
 namespace {
 
-void Touch(const QString& path)
+void touch(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -26,10 +26,10 @@ TEST(PictureChoice, StoredPathsResolveUnderTheRoot)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString base = dir.path();
-    Touch(base + QStringLiteral("/proj/Tessarom/pics/a.bmp"));
-    Touch(base + QStringLiteral("/proj/plain/b.png"));
-    Touch(base + QStringLiteral("/other/Tessarom/c.jpg"));
-    Touch(base + QStringLiteral("/outside/d.bmp"));
+    touch(base + QStringLiteral("/proj/Tessarom/pics/a.bmp"));
+    touch(base + QStringLiteral("/proj/plain/b.png"));
+    touch(base + QStringLiteral("/other/Tessarom/c.jpg"));
+    touch(base + QStringLiteral("/outside/d.bmp"));
     struct Row
     {
         const char* name;
@@ -56,7 +56,7 @@ TEST(PictureChoice, StoredPathsResolveUnderTheRoot)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const PictureChoice choice = ChoosePicturePath(row.chosen, row.root);
+        const PictureChoice choice = choosePicturePath(row.chosen, row.root);
         EXPECT_EQ(choice.accepted, row.accepted);
         EXPECT_EQ(choice.rel, row.rel);
         EXPECT_EQ(choice.suggestedRoot, row.suggestedRoot);
@@ -66,7 +66,7 @@ TEST(PictureChoice, StoredPathsResolveUnderTheRoot)
         }
         // root + stored path names the chosen file again, with the suggested root if any.
         const QString root = row.suggestedRoot.isEmpty() ? row.root : row.suggestedRoot;
-        EXPECT_TRUE(QFileInfo(FullPicturePath(root, choice.rel)).exists());
+        EXPECT_TRUE(QFileInfo(fullPicturePath(root, choice.rel)).exists());
     }
 }
 
@@ -74,8 +74,8 @@ TEST(PictureChoice, PathTooLongIsRefused)
 {
     const QString root = QStringLiteral("/r");
     const QString chosen = root + QLatin1Char('/') + QString(editing::kMaxPicturePathLength, u'x');
-    const PictureChoice choice = ChoosePicturePath(chosen, root);
+    const PictureChoice choice = choosePicturePath(chosen, root);
     EXPECT_FALSE(choice.accepted);
     EXPECT_EQ(choice.error, QString::fromUtf8(editing::kPathTooLongMessage));
-    EXPECT_TRUE(ChoosePicturePath(chosen.chopped(1), root).accepted);
+    EXPECT_TRUE(choosePicturePath(chosen.chopped(1), root).accepted);
 }

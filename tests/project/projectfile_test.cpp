@@ -45,22 +45,22 @@ TEST(FileStamp, TellsAChangedFileFromATouchedOne)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
     Write(path, QByteArray(64, 'a'));
-    const FileStamp stamp = FileStamp::OfFile(path);
-    EXPECT_TRUE(FileUnchangedSince(stamp, path));
+    const FileStamp stamp = FileStamp::ofFile(path);
+    EXPECT_TRUE(fileUnchangedSince(stamp, path));
 
     SetTime(path, QDateTime::currentDateTime().addSecs(5)); // same bytes, new time
-    EXPECT_TRUE(FileUnchangedSince(stamp, path));
+    EXPECT_TRUE(fileUnchangedSince(stamp, path));
 
     Write(path, QByteArray(64, 'b')); // same size, other bytes
     SetTime(path, QDateTime::currentDateTime().addSecs(9));
-    EXPECT_FALSE(FileUnchangedSince(stamp, path));
+    EXPECT_FALSE(fileUnchangedSince(stamp, path));
 
     Write(path, QByteArray(65, 'a'));
-    EXPECT_FALSE(FileUnchangedSince(stamp, path));
+    EXPECT_FALSE(fileUnchangedSince(stamp, path));
 
     QFile::remove(path);
-    EXPECT_FALSE(FileUnchangedSince(stamp, path));
-    EXPECT_TRUE(FileUnchangedSince(FileStamp::OfFile(path), path));
+    EXPECT_FALSE(fileUnchangedSince(stamp, path));
+    EXPECT_TRUE(fileUnchangedSince(FileStamp::ofFile(path), path));
 }
 
 TEST(ProjectLock, OneHolderAtATime)
@@ -103,9 +103,9 @@ TEST(ProjectLock, NoLeftoverLocksTheProjectOut)
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
-        Write(ProjectLock::LockPathFor(project), row.content);
+        Write(ProjectLock::lockPathFor(project), row.content);
         if (row.rmlock)
-            Write(ProjectLock::LockPathFor(project) + QStringLiteral(".rmlock"), QByteArray());
+            Write(ProjectLock::lockPathFor(project) + QStringLiteral(".rmlock"), QByteArray());
         ProjectLock lock(project);
         EXPECT_TRUE(lock.held()) << lock.reason().toStdString();
     }
@@ -153,7 +153,7 @@ TEST(ProjectLock, SomethingElseAtTheLockPathIsRefused)
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
-    const QString lockPath = ProjectLock::LockPathFor(project);
+    const QString lockPath = ProjectLock::lockPathFor(project);
     const QString target = dir.filePath(QStringLiteral("notes.txt"));
     Write(target, "notes");
     const struct
@@ -226,7 +226,7 @@ namespace {
 
 // The file watcher's signal, however busy the machine: it may have come already, else it
 // is waited for with a limit far beyond what it takes.
-bool WaitForSignal(QSignalSpy& spy)
+bool waitForSignal(QSignalSpy& spy)
 {
     return !spy.isEmpty() || spy.wait(60000);
 }
@@ -259,7 +259,7 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(QByteArray(32, 'b'));
     ASSERT_TRUE(other.commit());
-    EXPECT_TRUE(WaitForSignal(changed));
+    EXPECT_TRUE(waitForSignal(changed));
     EXPECT_TRUE(guard.changedElsewhere());
     guard.remember(); // reloaded
     EXPECT_FALSE(guard.changedElsewhere());
@@ -269,7 +269,7 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     Write(path, QByteArray(32, 'c'));
     guard.remember();
     Write(path, QByteArray(33, 'd'));
-    EXPECT_TRUE(WaitForSignal(changed));
+    EXPECT_TRUE(waitForSignal(changed));
     EXPECT_TRUE(guard.changedElsewhere());
 }
 
@@ -314,7 +314,7 @@ TEST(ProjectFileGuard, ReadOnlyEditorTakesTheLockWhenItIsFree)
         } else {
             first.reset();
         }
-        EXPECT_TRUE(WaitForSignal(taken));
+        EXPECT_TRUE(waitForSignal(taken));
         EXPECT_FALSE(second.readOnly());
         EXPECT_TRUE(secondLock.held());
         EXPECT_EQ(ProjectLock(path).state(), ProjectLock::State::HeldElsewhere);
@@ -329,10 +329,10 @@ TEST(FileStamp, SameSizeAndSameTimeIsStillAChange)
     Write(path, QByteArray(64, 'a'));
     const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
     SetTime(path, time);
-    const FileStamp stamp = FileStamp::OfFile(path);
+    const FileStamp stamp = FileStamp::ofFile(path);
     Write(path, QByteArray(64, 'b'));
     SetTime(path, time);
-    EXPECT_FALSE(FileUnchangedSince(stamp, path));
+    EXPECT_FALSE(fileUnchangedSince(stamp, path));
 }
 
 // A window reads the file while another program is about to replace it: what is remembered

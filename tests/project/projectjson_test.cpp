@@ -13,7 +13,7 @@ namespace {
 
 // Odd but field-carrying values: numbers unlike the index, full-width texts, non-ASCII,
 // slots beyond TotalIcons, the largest field values.
-std::unique_ptr<ParameterImage> OddProject(int iconCount, int messageCount, int iconRecords,
+std::unique_ptr<ParameterImage> oddProject(int iconCount, int messageCount, int iconRecords,
                                            int messageRecords)
 {
     auto image = std::make_unique<ParameterImage>();
@@ -66,14 +66,14 @@ TEST(ProjectJson, ExportThenImportGivesTheSameBytes)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.icons << " icons, " << row.messages << " messages");
         const auto original =
-            OddProject(row.icons, row.messages, row.iconRecords, row.messageRecords);
-        const QByteArray json = ExportProjectJson(*original);
+            oddProject(row.icons, row.messages, row.iconRecords, row.messageRecords);
+        const QByteArray json = exportProjectJson(*original);
         auto back = std::make_unique<ParameterImage>();
         back->setU8(layout::kFileSize - 1, 0x77); // import must start from zero
         QString error;
-        ASSERT_TRUE(ImportProjectJson(json, *back, &error)) << error.toStdString();
+        ASSERT_TRUE(importProjectJson(json, *back, &error)) << error.toStdString();
         EXPECT_TRUE(back->bytes() == original->bytes());
-        EXPECT_EQ(ExportProjectJson(*back), json);
+        EXPECT_EQ(exportProjectJson(*back), json);
     }
 }
 
@@ -100,15 +100,15 @@ TEST(ProjectJson, EveryTextRoundTripsExactly)
         original->setIconDescription(1, text);
         original->setIconPicturePath(1, text);
         original->setMessageDescription(1, text);
-        const QByteArray json = ExportProjectJson(*original);
+        const QByteArray json = exportProjectJson(*original);
         auto back = std::make_unique<ParameterImage>();
         QString error;
-        ASSERT_TRUE(ImportProjectJson(json, *back, &error)) << error.toStdString();
+        ASSERT_TRUE(importProjectJson(json, *back, &error)) << error.toStdString();
         EXPECT_EQ(back->iconDescription(1), text);
         EXPECT_EQ(back->iconPicturePath(1), text);
         EXPECT_EQ(back->messageDescription(1), text);
         EXPECT_TRUE(back->bytes() == original->bytes());
-        EXPECT_EQ(ExportProjectJson(*back), json);
+        EXPECT_EQ(exportProjectJson(*back), json);
     }
 }
 
@@ -128,9 +128,9 @@ TEST(ProjectJson, StringsAreWrittenAsQtWritesThem)
     };
     for (const QString& text : texts) {
         const QByteArray qt = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-        EXPECT_EQ(JsonString(text).toUtf8(), qt.mid(1, qt.size() - 2)) << qt.toStdString();
+        EXPECT_EQ(jsonString(text).toUtf8(), qt.mid(1, qt.size() - 2)) << qt.toStdString();
     }
-    EXPECT_EQ(JsonString(QString(QChar(0xFEFF)) + QLatin1Char('x')),
+    EXPECT_EQ(jsonString(QString(QChar(0xFEFF)) + QLatin1Char('x')),
               QStringLiteral("\"\\ufeffx\""));
 }
 
@@ -145,20 +145,20 @@ TEST(ProjectJson, ImportKeepsAByteOrderMarkInsideAString)
         "ab\", \"totalIcons\": "
         "0, \"simpleCheckSum\": 0, \"timerDuration\": 0, \"icons\": [0, 0, 0, 0, "
         "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}]}";
-    ASSERT_TRUE(ImportProjectJson(json, image, &error)) << error.toStdString();
+    ASSERT_TRUE(importProjectJson(json, image, &error)) << error.toStdString();
     EXPECT_EQ(image.messageDescription(1), QString(QChar(0xFEFF)) + QStringLiteral("ab"));
     // A byte order mark before the document is no part of any text.
-    ASSERT_TRUE(ImportProjectJson("\xEF\xBB\xBF" + json, image, &error)) << error.toStdString();
+    ASSERT_TRUE(importProjectJson("\xEF\xBB\xBF" + json, image, &error)) << error.toStdString();
     EXPECT_EQ(image.messageDescription(1), QString(QChar(0xFEFF)) + QStringLiteral("ab"));
     // Outside a string it is no JSON.
-    EXPECT_FALSE(ImportProjectJson("{\"iconCount\"\xEF\xBB\xBF: 0}", image, &error));
+    EXPECT_FALSE(importProjectJson("{\"iconCount\"\xEF\xBB\xBF: 0}", image, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("not JSON: "))) << error.toStdString();
 }
 
 TEST(ProjectJson, ExportHasTheDocumentedShape)
 {
-    const auto image = OddProject(1, 1, 1, 1);
-    const QJsonObject root = QJsonDocument::fromJson(ExportProjectJson(*image)).object();
+    const auto image = oddProject(1, 1, 1, 1);
+    const QJsonObject root = QJsonDocument::fromJson(exportProjectJson(*image)).object();
     EXPECT_EQ(root.keys(),
               (QStringList{QStringLiteral("iconCount"), QStringLiteral("icons"),
                            QStringLiteral("messageCount"), QStringLiteral("messages")}));
@@ -172,10 +172,10 @@ TEST(ProjectJson, ExportHasTheDocumentedShape)
     EXPECT_EQ(msg.value(QStringLiteral("timerDuration")).toInt(), 1000);
 }
 
-QByteArray Edited(const char* table, int index, const char* key, const QJsonValue& value)
+QByteArray edited(const char* table, int index, const char* key, const QJsonValue& value)
 {
-    const auto image = OddProject(3, 2, 3, 2);
-    QJsonObject root = QJsonDocument::fromJson(ExportProjectJson(*image)).object();
+    const auto image = oddProject(3, 2, 3, 2);
+    QJsonObject root = QJsonDocument::fromJson(exportProjectJson(*image)).object();
     QJsonArray records = root.value(QLatin1String(table)).toArray();
     QJsonObject record = records.at(index).toObject();
     if (value.isUndefined())
@@ -187,10 +187,10 @@ QByteArray Edited(const char* table, int index, const char* key, const QJsonValu
     return QJsonDocument(root).toJson();
 }
 
-QByteArray WithRoot(const char* key, const QJsonValue& value)
+QByteArray withRoot(const char* key, const QJsonValue& value)
 {
-    const auto image = OddProject(3, 2, 3, 2);
-    QJsonObject root = QJsonDocument::fromJson(ExportProjectJson(*image)).object();
+    const auto image = oddProject(3, 2, 3, 2);
+    QJsonObject root = QJsonDocument::fromJson(exportProjectJson(*image)).object();
     root.insert(QLatin1String(key), value);
     return QJsonDocument(root).toJson();
 }
@@ -212,34 +212,34 @@ TEST(ProjectJson, ImportRefusesWithTheRecordAndField)
         QByteArray json;
         const char* expected;
     } rows[] = {
-        {"long icon description", Edited("icons", 1, "description", QString(24, QLatin1Char('d'))),
+        {"long icon description", edited("icons", 1, "description", QString(24, QLatin1Char('d'))),
          "icon 2, \"description\": 24 characters"},
         {"long message description",
-         Edited("messages", 0, "description", QString(19, QLatin1Char('d'))),
+         edited("messages", 0, "description", QString(19, QLatin1Char('d'))),
          "message 1, \"description\": 19 characters"},
-        {"long picture path", Edited("icons", 0, "picturePath", QString(128, QLatin1Char('p'))),
+        {"long picture path", edited("icons", 0, "picturePath", QString(128, QLatin1Char('p'))),
          "icon 1, \"picturePath\": 128 characters"},
-        {"number above u16", Edited("icons", 2, "number", 65536),
+        {"number above u16", edited("icons", 2, "number", 65536),
          "icon 3, \"number\": 65536 is outside 0..65535"},
-        {"negative xs", Edited("icons", 0, "xs", -1), "icon 1, \"xs\": -1 is outside"},
-        {"type above u8", Edited("icons", 0, "type", 256),
+        {"negative xs", edited("icons", 0, "xs", -1), "icon 1, \"xs\": -1 is outside"},
+        {"type above u8", edited("icons", 0, "type", 256),
          "icon 1, \"type\": 256 is outside 0..255"},
-        {"fraction", Edited("icons", 0, "ys", 1.5), "icon 1, \"ys\": not an integer"},
-        {"text as number", Edited("icons", 0, "description", 5),
+        {"fraction", edited("icons", 0, "ys", 1.5), "icon 1, \"ys\": not an integer"},
+        {"text as number", edited("icons", 0, "description", 5),
          "icon 1, \"description\": not a string"},
-        {"number as text", Edited("messages", 1, "timerDuration", QStringLiteral("5")),
+        {"number as text", edited("messages", 1, "timerDuration", QStringLiteral("5")),
          "message 2, \"timerDuration\": not an integer"},
         {"missing field",
-         Edited("messages", 1, "simpleCheckSum", QJsonValue(QJsonValue::Undefined)),
+         edited("messages", 1, "simpleCheckSum", QJsonValue(QJsonValue::Undefined)),
          "message 2, \"simpleCheckSum\": missing"},
-        {"19 slots", Edited("messages", 0, "icons", slots19), "message 1, \"icons\": 19 slots"},
-        {"slot above u16", Edited("messages", 1, "icons", badSlot),
+        {"19 slots", edited("messages", 0, "icons", slots19), "message 1, \"icons\": 19 slots"},
+        {"slot above u16", edited("messages", 1, "icons", badSlot),
          "message 2, \"icons[4]\": 65536"},
-        {"count unlike records", WithRoot("iconCount", 4),
+        {"count unlike records", withRoot("iconCount", 4),
          "project, \"iconCount\": 4, but \"icons\" holds 3 records"},
-        {"count beyond table, few records", WithRoot("messageCount", 600),
+        {"count beyond table, few records", withRoot("messageCount", 600),
          "project, \"messageCount\": 600, but \"messages\" holds 2"},
-        {"too many records", WithRoot("icons", tooMany),
+        {"too many records", withRoot("icons", tooMany),
          "project, \"icons\": 1024 records, the table holds 1023"},
         {"not an object", QByteArray("[1, 2]"), "not a project"},
         {"not JSON", QByteArray("{\"iconCount\": "), "not JSON"},
@@ -248,7 +248,7 @@ TEST(ProjectJson, ImportRefusesWithTheRecordAndField)
         auto image = std::make_unique<ParameterImage>();
         image->setIconCount(42);
         QString error;
-        EXPECT_FALSE(ImportProjectJson(row.json, *image, &error)) << row.name;
+        EXPECT_FALSE(importProjectJson(row.json, *image, &error)) << row.name;
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(row.expected)))
             << row.name << ": " << error.toStdString();
         EXPECT_EQ(image->IconCount(), 42) << row.name; // nothing written
@@ -259,7 +259,7 @@ TEST(ProjectJson, ImportRefusesWithTheRecordAndField)
 // Qt's parser takes, whatever stands around the project's fields.
 TEST(ProjectJson, ImportTakesTheJsonQtTakes)
 {
-    const QByteArray project = ExportProjectJson(*OddProject(2, 1, 2, 1));
+    const QByteArray project = exportProjectJson(*oddProject(2, 1, 2, 1));
     const QByteArray body = project.left(project.lastIndexOf('}'));
     const auto withMember = [&body](const QByteArray& member) {
         return body + ",\n  \"extra\": " + member + "\n}";
@@ -336,7 +336,7 @@ TEST(ProjectJson, ImportTakesTheJsonQtTakes)
         QJsonDocument::fromJson(json, &parse);
         auto image = std::make_unique<ParameterImage>();
         QString error;
-        ImportProjectJson(json, *image, &error);
+        importProjectJson(json, *image, &error);
         EXPECT_EQ(parse.error == QJsonParseError::NoError,
                   !error.startsWith(QLatin1String("not JSON")))
             << parse.errorString().toStdString() << " / " << error.toStdString();
@@ -346,7 +346,7 @@ TEST(ProjectJson, ImportTakesTheJsonQtTakes)
 // Texts come out as Qt reads them, escapes, surrogates and Qt's leniencies included.
 TEST(ProjectJson, ImportReadsTextsAsQtReadsThem)
 {
-    const QByteArray project = ExportProjectJson(*OddProject(1, 0, 1, 0));
+    const QByteArray project = exportProjectJson(*oddProject(1, 0, 1, 0));
     const QByteArray before = project.left(project.indexOf("\"description\": ") + 15);
     const QByteArray after = project.mid(project.indexOf(", \"picturePath\""));
     for (const QByteArray& text :
@@ -367,7 +367,7 @@ TEST(ProjectJson, ImportReadsTextsAsQtReadsThem)
         ASSERT_FALSE(expected.isEmpty());
         auto image = std::make_unique<ParameterImage>();
         QString error;
-        ASSERT_TRUE(ImportProjectJson(json, *image, &error)) << error.toStdString();
+        ASSERT_TRUE(importProjectJson(json, *image, &error)) << error.toStdString();
         EXPECT_EQ(image->iconDescription(1), expected);
     }
 }
@@ -377,7 +377,7 @@ TEST(ProjectJson, ImportReadsTextsAsQtReadsThem)
 // memory itself is bounded by the command-line tests' address-space limits.)
 TEST(ProjectJson, ImportPassesOverWhatNoRecordHolds)
 {
-    const QByteArray project = ExportProjectJson(*OddProject(2, 1, 2, 1));
+    const QByteArray project = exportProjectJson(*oddProject(2, 1, 2, 1));
     const QByteArray body = project.left(project.lastIndexOf('}'));
     QByteArray extra = "[";
     for (int i = 0; i < 200000; ++i)
@@ -386,8 +386,8 @@ TEST(ProjectJson, ImportPassesOverWhatNoRecordHolds)
     const QByteArray json = body + ",\n  \"extra\": " + extra + "\n}";
     auto image = std::make_unique<ParameterImage>();
     QString error;
-    ASSERT_TRUE(ImportProjectJson(json, *image, &error)) << error.toStdString();
-    EXPECT_EQ(ExportProjectJson(*image), project);
+    ASSERT_TRUE(importProjectJson(json, *image, &error)) << error.toStdString();
+    EXPECT_EQ(exportProjectJson(*image), project);
 
     // A description of 10 MB is measured, not kept.
     QJsonObject root = QJsonDocument::fromJson(project).object();
@@ -396,7 +396,7 @@ TEST(ProjectJson, ImportPassesOverWhatNoRecordHolds)
     icon.insert(QLatin1String("description"), QString(10 << 20, QLatin1Char('d')));
     icons.replace(1, icon);
     root.insert(QLatin1String("icons"), icons);
-    EXPECT_FALSE(ImportProjectJson(QJsonDocument(root).toJson(), *image, &error));
+    EXPECT_FALSE(importProjectJson(QJsonDocument(root).toJson(), *image, &error));
     EXPECT_EQ(error, QStringLiteral("icon 2, \"description\": 10485760 characters, the field "
                                     "holds at most 23"));
 }

@@ -14,7 +14,7 @@ namespace {
 
 TEST(ProjectLocation, DefaultPathIsBesideTheGivenFolder)
 {
-    EXPECT_EQ(DefaultParameterPath(QStringLiteral("/opt/tessarom/bin")),
+    EXPECT_EQ(defaultParameterPath(QStringLiteral("/opt/tessarom/bin")),
               QStringLiteral("/opt/tessarom/bin/varnholt.pa"));
 }
 
@@ -25,7 +25,7 @@ TEST(ProjectLocation, WritableExecutableFolderKeepsTheFileBesideIt)
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     const ProjectLocation loc =
-        ResolveProjectLocation(exe.path() + QStringLiteral("/"), data.path());
+        resolveProjectLocation(exe.path() + QStringLiteral("/"), data.path());
     QDir::setCurrent(cwd);
     EXPECT_EQ(loc.paramPath, exe.path() + QStringLiteral("/varnholt.pa"));
     EXPECT_EQ(loc.defaultRootDir, exe.path());
@@ -40,7 +40,7 @@ TEST(ProjectLocation, FolderThatCannotHoldTheFileFallsBackToTheDataFolder)
     tessarom::test::WriteBytes(base.filePath(QStringLiteral("plain")), "x");
     const QString exeDir = base.filePath(QStringLiteral("plain/bin"));
     const QString dataDir = base.filePath(QStringLiteral("share/tessarom"));
-    const ProjectLocation loc = ResolveProjectLocation(exeDir, dataDir);
+    const ProjectLocation loc = resolveProjectLocation(exeDir, dataDir);
     EXPECT_TRUE(loc.fallback);
     EXPECT_EQ(loc.paramPath, dataDir + QStringLiteral("/varnholt.pa"));
     EXPECT_EQ(loc.defaultRootDir, dataDir);

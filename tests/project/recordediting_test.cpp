@@ -9,7 +9,7 @@ using namespace tessarom;
 
 namespace {
 
-std::unique_ptr<ParameterImage> IconsNamed(int count)
+std::unique_ptr<ParameterImage> iconsNamed(int count)
 {
     auto image = std::make_unique<ParameterImage>();
     for (int n = 1; n <= count; ++n) {
@@ -21,7 +21,7 @@ std::unique_ptr<ParameterImage> IconsNamed(int count)
     return image;
 }
 
-bool RecordIsZero(const ParameterImage& image, int n)
+bool recordIsZero(const ParameterImage& image, int n)
 {
     const std::size_t at = ParameterImage::iconOffset(n);
     for (std::size_t i = 0; i < layout::kIconRecordSize; ++i)
@@ -52,36 +52,36 @@ TEST(RecordEditing, ParseCellIntReadsLikeWtoi)
         {"-2147483648", INT_MIN},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ParseCellInt(QString::fromUtf8(row.text)), row.value) << row.text;
+        EXPECT_EQ(parseCellInt(QString::fromUtf8(row.text)), row.value) << row.text;
 }
 
 TEST(RecordEditing, ListEntryTextAndLimit)
 {
-    EXPECT_EQ(RecordListEntryText(4, QStringLiteral("logo")), QStringLiteral("     4-logo"));
-    EXPECT_EQ(RecordListEntryText(123456, QString()), QStringLiteral("123456-"));
-    EXPECT_EQ(RecordListLimit(5), 5);
-    EXPECT_EQ(RecordListLimit(2048), 2048);
-    EXPECT_EQ(RecordListLimit(3000), 2047);
-    EXPECT_TRUE(DescriptionAccepted(QStringLiteral("12345678")));
-    EXPECT_FALSE(DescriptionAccepted(QStringLiteral("123456789")));
+    EXPECT_EQ(recordListEntryText(4, QStringLiteral("logo")), QStringLiteral("     4-logo"));
+    EXPECT_EQ(recordListEntryText(123456, QString()), QStringLiteral("123456-"));
+    EXPECT_EQ(recordListLimit(5), 5);
+    EXPECT_EQ(recordListLimit(2048), 2048);
+    EXPECT_EQ(recordListLimit(3000), 2047);
+    EXPECT_TRUE(descriptionAccepted(QStringLiteral("12345678")));
+    EXPECT_FALSE(descriptionAccepted(QStringLiteral("123456789")));
 }
 
 TEST(RecordEditing, NewRecordStopsAtTheTableEnd)
 {
     QString message;
-    EXPECT_TRUE(NewRecordFits(kIconMode, 1023, &message));
-    EXPECT_FALSE(NewRecordFits(kIconMode, 1024, &message));
+    EXPECT_TRUE(newRecordFits(kIconMode, 1023, &message));
+    EXPECT_FALSE(newRecordFits(kIconMode, 1024, &message));
     EXPECT_EQ(message, QStringLiteral("icon table is full (1023 icons)"));
-    EXPECT_TRUE(NewRecordFits(kMessageMode, 511, &message));
-    EXPECT_FALSE(NewRecordFits(kMessageMode, 512, &message));
+    EXPECT_TRUE(newRecordFits(kMessageMode, 511, &message));
+    EXPECT_FALSE(newRecordFits(kMessageMode, 512, &message));
     EXPECT_EQ(message, QStringLiteral("message table is full (511 messages)"));
-    EXPECT_FALSE(NewRecordFits(2, 1, &message));
+    EXPECT_FALSE(newRecordFits(2, 1, &message));
     EXPECT_EQ(message, QStringLiteral("Please define a mode of the editor\r\n"));
 }
 
 TEST(RecordEditing, AddWritesNumberDescriptionAndCount)
 {
-    auto image = IconsNamed(3);
+    auto image = iconsNamed(3);
     image->setIconDescription(4, QStringLiteral("a long old text"));
     ASSERT_TRUE(AddIconRecord(*image, 4, QStringLiteral("logo"), 4));
     EXPECT_EQ(image->iconNumber(4), 4);
@@ -117,7 +117,7 @@ TEST(RecordEditing, DeleteFollowsTheTable)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "count " << row.count << " k " << row.k);
-        auto image = IconsNamed(row.count);
+        auto image = iconsNamed(row.count);
         DeleteRecord(*image, kIconMode, row.k);
         EXPECT_EQ(image->IconCount(), row.remaining);
         for (int n = 1; n <= row.remaining; ++n) {
@@ -125,7 +125,7 @@ TEST(RecordEditing, DeleteFollowsTheTable)
             EXPECT_EQ(image->iconDescription(n), row.names.at(n - 1));
         }
         if (row.count > row.remaining) {
-            EXPECT_TRUE(RecordIsZero(*image, row.count));
+            EXPECT_TRUE(recordIsZero(*image, row.count));
         }
         EXPECT_EQ(image->iconNumber(0), row.remaining); // the header holds only the count
     }
@@ -133,18 +133,18 @@ TEST(RecordEditing, DeleteFollowsTheTable)
 
 TEST(RecordEditing, DeleteWithCountBeyondTheTableStaysInside)
 {
-    auto image = IconsNamed(1023);
+    auto image = iconsNamed(1023);
     image->setIconCount(3000);
     ASSERT_TRUE(DeleteRecord(*image, kIconMode, 1));
     EXPECT_EQ(image->IconCount(), 1022);
-    EXPECT_TRUE(RecordIsZero(*image, 1023));
+    EXPECT_TRUE(recordIsZero(*image, 1023));
     EXPECT_EQ(image->MessageCount(), 0);
     EXPECT_EQ(image->iconDescription(1), QStringLiteral("icon2"));
 }
 
 TEST(RecordEditing, MessageDeleteDoesNotTouchIcons)
 {
-    auto image = IconsNamed(2);
+    auto image = iconsNamed(2);
     for (int m = 1; m <= 3; ++m) {
         image->setMessageNumber(m, static_cast<std::uint16_t>(m));
         image->setMessageTimerDuration(m, static_cast<std::uint16_t>(100 * m));
@@ -170,20 +170,20 @@ TEST(RecordEditing, IconPositionCheck)
         {1900, 0, false}, {-1, 0, false},     {0, -1, false},   {INT_MIN, 0, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(IconPositionAccepted(row.x, row.y, 64, 64), row.accepted)
+        EXPECT_EQ(iconPositionAccepted(row.x, row.y, 64, 64), row.accepted)
             << row.x << "," << row.y;
 
-    auto image = IconsNamed(1);
-    EXPECT_EQ(WriteIconPosition(*image, 1, 100, 20, 64, 64), PositionEdit::Stored);
+    auto image = iconsNamed(1);
+    EXPECT_EQ(writeIconPosition(*image, 1, 100, 20, 64, 64), PositionEdit::Stored);
     EXPECT_EQ(image->iconXS(1), 100);
-    EXPECT_EQ(WriteIconPosition(*image, 1, 1900, 20, 64, 64), PositionEdit::OffScreen);
-    EXPECT_EQ(WriteIconPosition(*image, 1, -1, 20, 64, 64), PositionEdit::OffScreen);
+    EXPECT_EQ(writeIconPosition(*image, 1, 1900, 20, 64, 64), PositionEdit::OffScreen);
+    EXPECT_EQ(writeIconPosition(*image, 1, -1, 20, 64, 64), PositionEdit::OffScreen);
     EXPECT_EQ(image->iconXS(1), 100);
-    EXPECT_EQ(WriteIconPosition(*image, 0, 5, 5, 64, 64), PositionEdit::NotEditable);
+    EXPECT_EQ(writeIconPosition(*image, 0, 5, 5, 64, 64), PositionEdit::NotEditable);
     EXPECT_EQ(image->IconCount(), 1);
 }
 
-QStringList MessageCells(const QString& total, const QString& icon20, const QString& timer,
+QStringList messageCells(const QString& total, const QString& icon20, const QString& timer,
                          const QString& checksum)
 {
     QStringList cells(25, QStringLiteral("0"));
@@ -206,8 +206,8 @@ TEST(RecordEditing, MessageCellsKeepLowBitsAndSkipLargeValues)
     image->setMessageTimerDuration(1, 500);
     image->setMessageSimpleCheckSum(1, 0x5A);
 
-    ASSERT_TRUE(WriteMessageCells(*image, 1,
-                                  MessageCells(QStringLiteral("300"), QStringLiteral("9"),
+    ASSERT_TRUE(writeMessageCells(*image, 1,
+                                  messageCells(QStringLiteral("300"), QStringLiteral("9"),
                                                QStringLiteral("-1"), QStringLiteral("1"))));
     EXPECT_EQ(image->messageTotalIcons(1), 44);
     EXPECT_EQ(image->messageIcon(1, 0), 7);
@@ -218,15 +218,15 @@ TEST(RecordEditing, MessageCellsKeepLowBitsAndSkipLargeValues)
     // Nothing past slot 19: the next message record is untouched.
     EXPECT_EQ(image->messageNumber(2), 0);
 
-    ASSERT_TRUE(WriteMessageCells(*image, 1,
-                                  MessageCells(QStringLiteral("70000"), QStringLiteral("9"),
+    ASSERT_TRUE(writeMessageCells(*image, 1,
+                                  messageCells(QStringLiteral("70000"), QStringLiteral("9"),
                                                QStringLiteral("65536"), QStringLiteral("1"))));
     EXPECT_EQ(image->messageTotalIcons(1), 44);
     EXPECT_EQ(image->messageTimerDuration(1), 65535);
 
     auto header = image->bytes();
-    EXPECT_FALSE(WriteMessageCells(*image, 0,
-                                   MessageCells(QStringLiteral("1"), QStringLiteral("1"),
+    EXPECT_FALSE(writeMessageCells(*image, 0,
+                                   messageCells(QStringLiteral("1"), QStringLiteral("1"),
                                                 QStringLiteral("1"), QStringLiteral("1"))));
     EXPECT_EQ(image->bytes(), header);
 }
@@ -257,7 +257,7 @@ TEST(RecordEditing, PicturePathFromChosen)
     };
     for (const auto& row : rows) {
         QString rel, message;
-        const bool ok = PicturePathFromChosen(row.chosen, &rel, &message);
+        const bool ok = picturePathFromChosen(row.chosen, &rel, &message);
         EXPECT_EQ(ok, row.ok) << row.chosen.toStdString();
         EXPECT_EQ(ok ? rel : message, row.result) << row.chosen.toStdString();
     }
@@ -265,17 +265,17 @@ TEST(RecordEditing, PicturePathFromChosen)
 
 TEST(RecordEditing, ShorterPicturePathLeavesNoTrace)
 {
-    auto image = IconsNamed(1);
-    ASSERT_TRUE(WriteIconPicturePath(*image, 1, QStringLiteral("/pictures/a-long-name.bmp")));
-    ASSERT_TRUE(WriteIconPicturePath(*image, 1, QStringLiteral("/p.bmp")));
+    auto image = iconsNamed(1);
+    ASSERT_TRUE(writeIconPicturePath(*image, 1, QStringLiteral("/pictures/a-long-name.bmp")));
+    ASSERT_TRUE(writeIconPicturePath(*image, 1, QStringLiteral("/p.bmp")));
     EXPECT_EQ(image->iconPicturePath(1), QStringLiteral("/p.bmp"));
     const std::size_t field = ParameterImage::iconOffset(1) + layout::kIconPicturePath;
     for (std::size_t unit = 6; unit < layout::kIconPicturePathUnits; ++unit)
         EXPECT_EQ(image->u16(field + 2 * unit), 0) << unit;
-    EXPECT_FALSE(WriteIconPicturePath(*image, 0, QStringLiteral("/x")));
+    EXPECT_FALSE(writeIconPicturePath(*image, 0, QStringLiteral("/x")));
     EXPECT_EQ(image->IconCount(), 1);
-    EXPECT_FALSE(WriteIconPlacement(*image, 0, 1, 2, 3, 4));
-    ASSERT_TRUE(WriteIconPlacement(*image, 1, 5, 6, 96, 64));
+    EXPECT_FALSE(writeIconPlacement(*image, 0, 1, 2, 3, 4));
+    ASSERT_TRUE(writeIconPlacement(*image, 1, 5, 6, 96, 64));
     EXPECT_EQ(image->iconPictureWidth(1), 96);
     EXPECT_EQ(image->iconPictureHeight(1), 64);
 }

@@ -25,19 +25,19 @@ using namespace tessarom::test;
 
 namespace {
 
-ParameterImage::Bytes OnDisk(const QString& path)
+ParameterImage::Bytes onDisk(const QString& path)
 {
     ParameterImage image;
     QString error;
-    EXPECT_TRUE(ReadParameterImage(path, image, &error)) << error.toStdString();
+    EXPECT_TRUE(readParameterImage(path, image, &error)) << error.toStdString();
     return image.bytes();
 }
 
 // Another program saving the project: a temporary file renamed over it.
-void SaveElsewhere(const QString& path, const ParameterImage& image)
+void saveElsewhere(const QString& path, const ParameterImage& image)
 {
     QString error;
-    ASSERT_TRUE(WriteParameterImage(path, image, &error)) << error.toStdString();
+    ASSERT_TRUE(writeParameterImage(path, image, &error)) << error.toStdString();
 }
 
 // Three icons and a message showing 1, 2, 3; a session opened on them.
@@ -48,7 +48,7 @@ protected:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         for (int n = 1; n <= 3; ++n) {
-            m_project.icon(n, QStringLiteral("p%1.bmp").arg(n), picgen::Bmp24(Pattern(8 + n, 4)),
+            m_project.icon(n, QStringLiteral("p%1.bmp").arg(n), picgen::bmp24(Pattern(8 + n, 4)),
                            static_cast<std::uint16_t>(n));
             m_project.image().setIconDescription(n, QStringLiteral("icon%1").arg(n));
         }
@@ -65,7 +65,7 @@ protected:
 
     void open(EditorSession& session, RecordingPrompter& prompter)
     {
-        ASSERT_TRUE(OpenSession(session, prompter, m_project.root(), m_paramPath,
+        ASSERT_TRUE(openSession(session, prompter, m_project.root(), m_paramPath,
                                 QStringLiteral("tessarom-history-test")));
     }
 
@@ -154,12 +154,12 @@ TEST_F(HistoryTest, OneEditorOpeningIsOneStepAndEscapePutsItBack)
     m_session.OnSelChangeRecordList(0);
     const ParameterImage::Bytes before = m_session.document().image().bytes();
     for (const bool keep : {false, true}) {
-        m_session.BeginCellEdit();
+        m_session.beginCellEdit();
         for (const char* typed : {"3", "30", "300"}) { // the live updates of one editor
             m_session.cursor().setCellText(0, 1, QString::fromLatin1(typed));
             m_session.OnCellEdited();
         }
-        m_session.EndCellEdit(keep);
+        m_session.endCellEdit(keep);
     }
     EXPECT_EQ(m_session.document().image().iconXS(1), 300);
     ASSERT_EQ(m_session.document().history().count(), 1); // Escape left no step
@@ -176,7 +176,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
     QTemporaryDir plain;
     QDir(plain.path()).mkpath(QStringLiteral("art"));
     const QString picture = plain.path() + QStringLiteral("/art/x.bmp");
-    picgen::WritePictureFile(picture, picgen::Bmp24(Pattern(6, 6)));
+    picgen::writePictureFile(picture, picgen::bmp24(Pattern(6, 6)));
     m_session.OnBrowseRootDir(plain.path());
     m_session.OnSelChangeRecordList(0);
     m_session.cursor().setClickCell(0, 0);
@@ -190,7 +190,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
     const QString tessarom = other.path() + QStringLiteral("/Tessarom");
     QDir(other.path()).mkpath(QStringLiteral("Tessarom/pics"));
     const QString elsewhere = tessarom + QStringLiteral("/pics/p2.bmp");
-    picgen::WritePictureFile(elsewhere, picgen::Bmp24(Pattern(5, 5)));
+    picgen::writePictureFile(elsewhere, picgen::bmp24(Pattern(5, 5)));
     for (const bool useIt : {false, true}) {
         m_prompter.answer = useIt;
         m_prompter.questions.clear();
@@ -219,9 +219,9 @@ TEST_F(HistoryTest, CloseWritesOnlyWhatChangedAndAsksBeforeOverwritingAnotherSav
     m_session.OnNewRecord(4, QStringLiteral("badge")); // saves the image before the icon
     EXPECT_TRUE(m_session.document().modified());
     ParameterImage other;
-    other.bytes() = OnDisk(m_paramPath);
+    other.bytes() = onDisk(m_paramPath);
     other.setIconDescription(1, QStringLiteral("theirs"));
-    SaveElsewhere(m_paramPath, other);
+    saveElsewhere(m_paramPath, other);
 
     m_prompter.answer = false;
     EXPECT_EQ(m_session.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Declined);
@@ -229,11 +229,11 @@ TEST_F(HistoryTest, CloseWritesOnlyWhatChangedAndAsksBeforeOverwritingAnotherSav
     EXPECT_TRUE(m_prompter.questions.first().contains(
         QStringLiteral("The project file has been changed by another program. Overwrite it with "
                        "the project in this window?")));
-    EXPECT_TRUE(OnDisk(m_paramPath) == other.bytes());
+    EXPECT_TRUE(onDisk(m_paramPath) == other.bytes());
 
     m_prompter.answer = true;
     EXPECT_EQ(m_session.document().save(), ProjectDocument::SaveOutcome::Saved);
-    EXPECT_TRUE(OnDisk(m_paramPath) == m_session.document().image().bytes());
+    EXPECT_TRUE(onDisk(m_paramPath) == m_session.document().image().bytes());
     EXPECT_FALSE(m_session.document().modified());
     // Its own save is no change from elsewhere: no second question.
     m_session.OnNewRecord(5, QStringLiteral("tick"));
@@ -250,11 +250,11 @@ TEST_F(HistoryTest, ASecondSessionOnTheProjectIsReadOnly)
     ASSERT_TRUE(second.document().readOnly());
     EXPECT_TRUE(second.document().readOnlyHolder().contains(
         QString::number(QCoreApplication::applicationPid())));
-    SetIconX(second.document(), 1, 99);
-    const ParameterImage::Bytes before = OnDisk(m_paramPath);
+    setIconX(second.document(), 1, 99);
+    const ParameterImage::Bytes before = onDisk(m_paramPath);
     EXPECT_EQ(second.document().saveBeforeClose(), ProjectDocument::SaveOutcome::Failed);
     EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("read-only")));
-    EXPECT_TRUE(OnDisk(m_paramPath) == before);
+    EXPECT_TRUE(onDisk(m_paramPath) == before);
 }
 
 TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
@@ -266,9 +266,9 @@ TEST_F(HistoryTest, AChangeOnDiskIsReloadedWhileNothingIsUnsaved)
     open(session, prompter);
     QSignalSpy restored(&session, &EditorSession::placeRestored);
     ParameterImage other;
-    other.bytes() = OnDisk(m_paramPath);
+    other.bytes() = onDisk(m_paramPath);
     other.setIconDescription(1, QStringLiteral("theirs"));
-    SaveElsewhere(m_paramPath, other);
+    saveElsewhere(m_paramPath, other);
     ASSERT_TRUE(restored.wait(kEventWaitMs));
     EXPECT_EQ(session.document().image().iconDescription(1), QStringLiteral("theirs"));
     EXPECT_TRUE(session.log().text().contains(QStringLiteral("was changed by another program")));
@@ -286,16 +286,16 @@ TEST_F(HistoryTest, AChangeOnDiskWithUnsavedEditsIsToldOnceAndReloadBringsItBack
     session.OnNewRecord(4, QStringLiteral("badge"));
     ASSERT_TRUE(session.document().modified());
     ParameterImage other;
-    other.bytes() = OnDisk(m_paramPath);
+    other.bytes() = onDisk(m_paramPath);
     other.setIconDescription(1, QStringLiteral("theirs"));
-    SaveElsewhere(m_paramPath, other);
+    saveElsewhere(m_paramPath, other);
     ASSERT_TRUE(told.wait(kEventWaitMs));
     EXPECT_EQ(session.log().text().count(QStringLiteral("The project file was changed by another "
                                                         "program.")),
               1);
     EXPECT_EQ(session.document().image().iconDescription(4), QStringLiteral("badge"));
     // The same change seen again is not told again.
-    SaveElsewhere(m_paramPath, other);
+    saveElsewhere(m_paramPath, other);
     EXPECT_FALSE(told.wait(300));
     EXPECT_EQ(told.size(), 1);
 
@@ -329,26 +329,26 @@ TEST_F(HistoryTest, AReadOnlySessionTakesTheLockWhenTheOtherOneEnds)
     EXPECT_TRUE(second->log().text().contains(QStringLiteral("no longer open elsewhere")));
     // It had nothing unsaved: what the first one saved is its project now.
     EXPECT_EQ(second->document().image().IconCount(), 4);
-    SetIconX(second->document(), 1, 99);
+    setIconX(second->document(), 1, 99);
     EXPECT_EQ(second->document().save(), ProjectDocument::SaveOutcome::Saved);
-    EXPECT_EQ(OnDisk(m_paramPath), second->document().image().bytes());
+    EXPECT_EQ(onDisk(m_paramPath), second->document().image().bytes());
 }
 
 // The end of the process asks nothing: it saves when no question would be needed.
 TEST_F(HistoryTest, SavingWithoutAskingNeverAsksAndNeverOverwritesAnotherSave)
 {
     EXPECT_EQ(m_session.document().saveWithoutAsking(), ProjectDocument::SaveOutcome::Unchanged);
-    SetIconX(m_session.document(), 1, 42);
+    setIconX(m_session.document(), 1, 42);
     EXPECT_EQ(m_session.document().saveWithoutAsking(), ProjectDocument::SaveOutcome::Saved);
-    EXPECT_EQ(OnDisk(m_paramPath), m_session.document().image().bytes());
+    EXPECT_EQ(onDisk(m_paramPath), m_session.document().image().bytes());
 
-    SetIconX(m_session.document(), 1, 43);
+    setIconX(m_session.document(), 1, 43);
     ParameterImage other;
-    other.bytes() = OnDisk(m_paramPath);
+    other.bytes() = onDisk(m_paramPath);
     other.setIconDescription(2, QStringLiteral("theirs"));
-    SaveElsewhere(m_paramPath, other);
+    saveElsewhere(m_paramPath, other);
     EXPECT_EQ(m_session.document().saveWithoutAsking(), ProjectDocument::SaveOutcome::Failed);
-    EXPECT_EQ(OnDisk(m_paramPath), other.bytes());
+    EXPECT_EQ(onDisk(m_paramPath), other.bytes());
     EXPECT_TRUE(m_prompter.questions.isEmpty());
     EXPECT_TRUE(m_prompter.choices.isEmpty());
     EXPECT_TRUE(m_session.document().modified());

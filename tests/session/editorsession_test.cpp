@@ -24,12 +24,12 @@ protected:
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        m_project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(Pattern(10, 6)), 5, 7);
+        m_project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(Pattern(10, 6)), 5, 7);
         m_project.icon(2, QString(), QByteArray());
-        m_project.icon(3, QStringLiteral("c.bmp"), picgen::Bmp24(Pattern(20, 4)), 40, 30);
+        m_project.icon(3, QStringLiteral("c.bmp"), picgen::bmp24(Pattern(20, 4)), 40, 30);
         m_project.image().setIconDescription(1, QStringLiteral("A"));
         m_paramPath = m_project.save();
-        ASSERT_TRUE(OpenSession(m_session, m_prompter, m_project.root(), m_paramPath,
+        ASSERT_TRUE(openSession(m_session, m_prompter, m_project.root(), m_paramPath,
                                 QStringLiteral("tessarom-session-test")));
     }
 
@@ -144,7 +144,7 @@ TEST_P(UnshownPictureTest, SelectionLogsFileAndReason)
     const UnshownCase& c = GetParam();
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     m_project.icon(1, QString::fromLatin1(c.file), c.bytes ? QByteArray(c.bytes) : QByteArray());
-    m_project.icon(2, QStringLiteral("fine.bmp"), picgen::Bmp24(Pattern(4, 4)), 10, 10);
+    m_project.icon(2, QStringLiteral("fine.bmp"), picgen::bmp24(Pattern(4, 4)), 10, 10);
     ParameterImage& image = m_project.image();
     image.setMessageNumber(1, 1);
     image.setMessageTotalIcons(1, 2);
@@ -152,11 +152,11 @@ TEST_P(UnshownPictureTest, SelectionLogsFileAndReason)
     image.setMessageIcon(1, 1, 2);
     image.setMessageCount(1);
     const QString paramPath = m_project.save();
-    m_session.SetPrompter(&m_prompter);
-    m_session.OpenProfile(QStringLiteral("tessarom-session-unshown"));
-    m_session.ResolveRootDirectory(m_project.root(), m_project.root(), paramPath);
+    m_session.setPrompter(&m_prompter);
+    m_session.openProfile(QStringLiteral("tessarom-session-unshown"));
+    m_session.resolveRootDirectory(m_project.root(), m_project.root(), paramPath);
     ASSERT_TRUE(m_session.LoadParameterFile());
-    m_session.StartAtFirstRecord();
+    m_session.startAtFirstRecord();
 
     const QString full = m_project.root() + QStringLiteral("/pics/") + QString::fromLatin1(c.file);
     const QString prefix =
@@ -198,7 +198,7 @@ TEST_F(SessionTest, MessageModeShowsTheHeaderRecord)
 
 TEST_F(SessionTest, NewAndDeleteChangeTheTableOfTheMode)
 {
-    EXPECT_EQ(m_session.NewRecordNumber(), 4);
+    EXPECT_EQ(m_session.newRecordNumber(), 4);
     EXPECT_FALSE(m_session.OnNewRecord(4, QStringLiteral("ninechars")));
     EXPECT_EQ(m_prompter.messages.size(), 1);
     EXPECT_EQ(m_session.cursor().number(), 4); // the offered number, even when refused
@@ -232,10 +232,10 @@ TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
 
     PictureWorkspace fresh;
     const FlashBuildResult cli =
-        RunFlashBuild(fresh.ctx, fresh.descriptor, m_session.document().image(), m_project.root());
+        runFlashBuild(fresh.ctx, fresh.descriptor, m_session.document().image(), m_project.root());
     const QString cliPath = m_project.folder().path(QStringLiteral("cli.bin"));
     QString error;
-    ASSERT_TRUE(WriteFlashOutput(*fresh.flash, cli.finalAddr, cliPath, &error));
+    ASSERT_TRUE(writeFlashOutput(*fresh.flash, cli.finalAddr, cliPath, &error));
     EXPECT_EQ(cli.finalAddr, result.finalAddr);
     EXPECT_EQ(ReadAll(guiPath), ReadAll(cliPath));
 }

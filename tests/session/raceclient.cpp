@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     // What another writer saved before it let go must be what this one builds on.
     ParameterImage disk;
     QString error;
-    const bool read = ReadParameterImage(path, disk, &error);
+    const bool read = readParameterImage(path, disk, &error);
     const bool stale = !read || disk.bytes() != document.image().bytes();
     const int before = document.image().iconXS(1);
     const auto token = static_cast<std::uint32_t>(id * 10000 + round);

@@ -19,11 +19,11 @@ protected:
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        m_project.icon(1, QStringLiteral("a.bmp"), picgen::Bmp24(Pattern(10, 6)), 5, 7);
+        m_project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(Pattern(10, 6)), 5, 7);
         ParameterImage& image = m_project.image();
         image.setMessageNumber(1, 1);
         image.setMessageCount(1);
-        ASSERT_TRUE(OpenSession(m_session, m_prompter, m_project.root(), m_project.save(),
+        ASSERT_TRUE(openSession(m_session, m_prompter, m_project.root(), m_project.save(),
                                 QStringLiteral("tessarom-cursor-test")));
         m_session.OnSelChangeRecordList(0);
     }
@@ -79,7 +79,7 @@ TEST_F(CursorTest, AnEditedCellIsACommandOfTheDocument)
         SCOPED_TRACE(row.name);
         EditorSession session;
         RecordingPrompter prompter;
-        ASSERT_TRUE(OpenSession(session, prompter, m_project.root(), m_project.save(),
+        ASSERT_TRUE(openSession(session, prompter, m_project.root(), m_project.save(),
                                 QStringLiteral("tessarom-cursor-test")));
         session.OnMsgMode(row.mode);
         session.OnSelChangeRecordList(0);
@@ -92,10 +92,10 @@ TEST_F(CursorTest, AnEditedCellIsACommandOfTheDocument)
     }
 
     // Within an open cell editor the edits are one step, named at its opening.
-    m_session.BeginCellEdit();
+    m_session.beginCellEdit();
     m_cursor.editCell(kIconMode, 0, 1, QStringLiteral("12"));
     m_cursor.editCell(kIconMode, 0, 2, QStringLiteral("13"));
-    m_session.EndCellEdit(true);
+    m_session.endCellEdit(true);
     ASSERT_EQ(m_document.history().count(), 1);
     EXPECT_EQ(m_document.history().undoText(), QStringLiteral("Edit icon 1"));
     m_session.document().undo();

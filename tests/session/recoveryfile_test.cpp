@@ -31,7 +31,7 @@ using namespace tessarom::test;
 
 namespace {
 
-QByteArray ImageBytes(const ParameterImage& image)
+QByteArray imageBytes(const ParameterImage& image)
 {
     return {reinterpret_cast<const char*>(image.bytes().data()),
             static_cast<qsizetype>(image.bytes().size())};
@@ -61,7 +61,7 @@ protected:
         m_image->setIconDescription(1, QStringLiteral("edited"));
         m_project = m_dir.path() + QStringLiteral("/demo.pa");
         const auto empty = std::make_unique<ParameterImage>();
-        WriteBytes(m_project, ImageBytes(*empty));
+        WriteBytes(m_project, imageBytes(*empty));
         Age(m_project, -60);
     }
 
@@ -82,10 +82,10 @@ TEST_F(RecoveryFileTest, GoesToTheStateFolderKeyedByTheProjectsPath)
     EXPECT_NE(RecoveryFile(other.path() + QStringLiteral("/demo.pa")).path(), file.path());
 
     qputenv("XDG_STATE_HOME", "relative/state"); // not absolute: the default is used
-    EXPECT_EQ(RecoveryFile::DefaultFolder(),
+    EXPECT_EQ(RecoveryFile::defaultFolder(),
               QDir::homePath() + QStringLiteral("/.local/state/tessarom/recovery"));
     qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(RecoveryFile::DefaultFolder(),
+    EXPECT_EQ(RecoveryFile::defaultFolder(),
               QDir::homePath() + QStringLiteral("/.local/state/tessarom/recovery"));
 }
 
@@ -336,14 +336,14 @@ protected:
     }
     void open(EditorSession& session)
     {
-        ASSERT_TRUE(OpenSession(session, m_prompter, m_project.root(), m_paramPath,
+        ASSERT_TRUE(openSession(session, m_prompter, m_project.root(), m_paramPath,
                                 QStringLiteral("tessarom-recovery-test")));
     }
     ParameterImage onDisk(const QString& path) const
     {
         ParameterImage image;
         QString error;
-        EXPECT_TRUE(ReadParameterImage(path, image, &error)) << error.toStdString();
+        EXPECT_TRUE(readParameterImage(path, image, &error)) << error.toStdString();
         return image;
     }
 
@@ -360,7 +360,7 @@ protected:
 
 TEST_F(SessionRecoveryTest, ACopyKeptAtTheEndIsRestoredAsOneStepAndLeftUnsaved)
 {
-    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("two")));
+    ASSERT_TRUE(m_session.renameRecord(QStringLiteral("two")));
     EXPECT_TRUE(m_session.document().recovery().pendingWrite());
     ASSERT_TRUE(m_session.document().keepUnsavedForRecovery()); // told to end with a question up
     EXPECT_FALSE(m_session.document().recovery().pendingWrite());
@@ -392,7 +392,7 @@ TEST_F(SessionRecoveryTest, NothingUnsavedKeepsNoCopyAndAReadOnlyWindowOffersNon
     ASSERT_TRUE(m_session.document().keepUnsavedForRecovery());
     EXPECT_TRUE(QDir(m_state.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 
-    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("two")));
+    ASSERT_TRUE(m_session.renameRecord(QStringLiteral("two")));
     ASSERT_TRUE(m_session.document().keepUnsavedForRecovery());
     EditorSession second; // m_session holds the lock
     open(second);
@@ -402,11 +402,11 @@ TEST_F(SessionRecoveryTest, NothingUnsavedKeepsNoCopyAndAReadOnlyWindowOffersNon
 
 TEST_F(SessionRecoveryTest, RenameIsOneStepAndKeepsToEightCharacters)
 {
-    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("12345678")));
+    ASSERT_TRUE(m_session.renameRecord(QStringLiteral("12345678")));
     EXPECT_EQ(m_session.document().image().iconDescription(1), QStringLiteral("12345678"));
     EXPECT_EQ(m_session.document().history().undoText(), QStringLiteral("Rename icon 1"));
     EXPECT_EQ(m_session.cursor().recordListEntries().first(), QStringLiteral("     1-12345678"));
-    EXPECT_FALSE(m_session.RenameRecord(QStringLiteral("123456789")));
+    EXPECT_FALSE(m_session.renameRecord(QStringLiteral("123456789")));
     EXPECT_EQ(m_prompter.messages.last(),
               QStringLiteral("description length >8, please reduce the length"));
     EXPECT_EQ(m_session.document().image().iconDescription(1), QStringLiteral("12345678"));
@@ -416,20 +416,20 @@ TEST_F(SessionRecoveryTest, RenameIsOneStepAndKeepsToEightCharacters)
 
     m_session.OnSelChangeRecordList(-1); // nothing selected: nothing to rename
     EXPECT_FALSE(m_session.cursor().canRenameRecord());
-    EXPECT_FALSE(m_session.RenameRecord(QStringLiteral("x")));
+    EXPECT_FALSE(m_session.renameRecord(QStringLiteral("x")));
 }
 
 TEST_F(SessionRecoveryTest, OpeningAnotherProjectMovesTheLock)
 {
     const QString other = m_project.save(QStringLiteral("other.pa"));
-    ASSERT_TRUE(m_session.OpenProject(other));
+    ASSERT_TRUE(m_session.openProject(other));
     EXPECT_EQ(m_session.document().path(), other);
     EXPECT_FALSE(m_session.document().readOnly());
     EXPECT_TRUE(ProjectLock(m_paramPath).held()); // the old project is free
     EXPECT_EQ(ProjectLock(other).state(), ProjectLock::State::HeldElsewhere);
 
     // Anything but a file is refused and the open project stays.
-    EXPECT_FALSE(m_session.OpenProject(m_project.root()));
+    EXPECT_FALSE(m_session.openProject(m_project.root()));
     EXPECT_EQ(m_session.document().path(), other);
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("is not a project file")));
 }
@@ -437,25 +437,25 @@ TEST_F(SessionRecoveryTest, OpeningAnotherProjectMovesTheLock)
 TEST_F(SessionRecoveryTest, StartUpStillOpensTheProjectOfTheLocationRule)
 {
     const QString other = m_project.save(QStringLiteral("other.pa"));
-    ASSERT_TRUE(m_session.OpenProject(other));
-    m_session.NoteRecentProject(); // as the window does
+    ASSERT_TRUE(m_session.openProject(other));
+    m_session.noteRecentProject(); // as the window does
     m_first.reset();
 
     EditorSession next;
-    next.SetPrompter(&m_prompter);
-    next.OpenProfile(QStringLiteral("tessarom-recovery-test"));
+    next.setPrompter(&m_prompter);
+    next.openProfile(QStringLiteral("tessarom-recovery-test"));
     ASSERT_EQ(next.profile().recentProjects().value(0), other);
     const QString folder = QFileInfo(m_paramPath).path();
-    next.ResolveRootDirectory(folder, m_project.root(), QString());
+    next.resolveRootDirectory(folder, m_project.root(), QString());
     ASSERT_TRUE(next.LoadParameterFile());
     EXPECT_EQ(QFileInfo(next.document().path()).absoluteFilePath(), m_paramPath);
 }
 
 TEST_F(SessionRecoveryTest, SaveAsWritesTheNewFileTakesItsLockAndKeepsTheHistory)
 {
-    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("two")));
+    ASSERT_TRUE(m_session.renameRecord(QStringLiteral("two")));
     const QString copy = m_project.root() + QStringLiteral("/pics/../copy.pa");
-    ASSERT_EQ(m_session.SaveAs(copy), ProjectDocument::SaveOutcome::Saved);
+    ASSERT_EQ(m_session.saveAs(copy), ProjectDocument::SaveOutcome::Saved);
     const QString absolute = QFileInfo(copy).absoluteFilePath();
     EXPECT_EQ(m_session.document().path(), absolute);
     EXPECT_FALSE(m_session.document().modified());
@@ -468,14 +468,14 @@ TEST_F(SessionRecoveryTest, SaveAsWritesTheNewFileTakesItsLockAndKeepsTheHistory
     EditorSession holder;
     open(holder); // m_paramPath, now free
     ASSERT_FALSE(holder.document().readOnly());
-    EXPECT_EQ(m_session.SaveAs(m_paramPath), ProjectDocument::SaveOutcome::Failed);
+    EXPECT_EQ(m_session.saveAs(m_paramPath), ProjectDocument::SaveOutcome::Failed);
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("is open in")));
     EXPECT_EQ(onDisk(m_paramPath).iconDescription(1), QStringLiteral("one"));
     EXPECT_EQ(m_session.document().path(), absolute);
 
     // A folder that cannot take it: the message says why, the project stays where it was.
-    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("three")));
-    EXPECT_EQ(m_session.SaveAs(m_project.root() + QStringLiteral("/missing/x.pa")),
+    ASSERT_TRUE(m_session.renameRecord(QStringLiteral("three")));
+    EXPECT_EQ(m_session.saveAs(m_project.root() + QStringLiteral("/missing/x.pa")),
               ProjectDocument::SaveOutcome::Failed);
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("missing/x.pa")));
     EXPECT_EQ(m_session.document().path(), absolute);
@@ -484,7 +484,7 @@ TEST_F(SessionRecoveryTest, SaveAsWritesTheNewFileTakesItsLockAndKeepsTheHistory
 
 TEST_F(SessionRecoveryTest, ReloadAsksAboutUnsavedChangesAndStartsTheHistoryAgain)
 {
-    ASSERT_TRUE(m_session.RenameRecord(QStringLiteral("two")));
+    ASSERT_TRUE(m_session.renameRecord(QStringLiteral("two")));
     m_prompter.answer = false;
     EXPECT_FALSE(m_session.document().reload());
     EXPECT_EQ(m_session.document().image().iconDescription(1), QStringLiteral("two"));

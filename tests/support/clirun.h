@@ -19,7 +19,7 @@ struct CliRun
     QString errText() const { return QString::fromUtf8(err); }
 };
 
-inline CliRun RunCli(const QString& executable, const QStringList& args)
+inline CliRun runCli(const QString& executable, const QStringList& args)
 {
     QProcess p;
     p.start(executable, args);

@@ -20,7 +20,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
-QByteArray BytePattern(qsizetype n, int seed)
+QByteArray bytePattern(qsizetype n, int seed)
 {
     QByteArray b(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i)

@@ -10,6 +10,6 @@ namespace tessarom::test {
 QByteArray ReadAll(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // n bytes of a repeating, non-zero pattern, so that a kept or unchanged file is recognisable.
-QByteArray BytePattern(qsizetype n, int seed = 7);
+QByteArray bytePattern(qsizetype n, int seed = 7);
 
 } // namespace tessarom::test

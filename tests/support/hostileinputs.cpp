@@ -29,7 +29,7 @@ picgen::Picture Sample()
 
 std::uint32_t Opaque(Rgba c)
 {
-    return Bgra(c.b, c.g, c.r, 255);
+    return bgra(c.b, c.g, c.r, 255);
 }
 
 PictureCase Refused(std::string name, PictureFormat f, QByteArray bytes,
@@ -47,29 +47,29 @@ PictureCase Decoded(std::string name, PictureFormat f, QByteArray bytes, std::ui
     return c;
 }
 
-PictureCase WithFirstPixel(PictureCase c, std::uint32_t pixel)
+PictureCase withFirstPixel(PictureCase c, std::uint32_t pixel)
 {
     c.checkFirstPixel = true;
     c.firstPixel = pixel;
     return c;
 }
 
-QByteArray Bmp24WithSize(std::int32_t width, std::int32_t height)
+QByteArray bmp24WithSize(std::int32_t width, std::int32_t height)
 {
-    QByteArray b = picgen::Bmp24(Sample());
+    QByteArray b = picgen::bmp24(Sample());
     PutU32(b, 18, static_cast<std::uint32_t>(width));
     PutU32(b, 22, static_cast<std::uint32_t>(height));
     return b;
 }
 
-QByteArray MonoBmp(int width, int height)
+QByteArray monoBmp(int width, int height)
 {
     std::vector<std::uint8_t> rows(static_cast<std::size_t>((width + 7) / 8 * height), 0xA5);
-    return picgen::Bmp1(width, height, rows, {0, 0, 0}, {255, 0, 0});
+    return picgen::bmp1(width, height, rows, {0, 0, 0}, {255, 0, 0});
 }
 
 // Big-endian field of a PNG chunk; the chunk's CRC is not corrected.
-void PutBe32(QByteArray& b, int offset, std::uint32_t v)
+void putBe32(QByteArray& b, int offset, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[offset + i] = static_cast<char>(v >> (24 - 8 * i));
@@ -88,47 +88,47 @@ std::uint32_t Crc(const QByteArray& b, int from, int length)
 }
 
 // A PNG whose IHDR says width x height, with a correct CRC so that only the size is wrong.
-QByteArray PngWithSize(std::uint32_t width, std::uint32_t height)
+QByteArray pngWithSize(std::uint32_t width, std::uint32_t height)
 {
     QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
-    PutBe32(b, 16, width);
-    PutBe32(b, 20, height);
-    PutBe32(b, 29, Crc(b, 12, 17));
+    putBe32(b, 16, width);
+    putBe32(b, 20, height);
+    putBe32(b, 29, Crc(b, 12, 17));
     return b;
 }
 
-QByteArray PngWithHeaderByte(int offset, char value)
+QByteArray pngWithHeaderByte(int offset, char value)
 {
     QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
     b[offset] = value;
-    PutBe32(b, 29, Crc(b, 12, 17));
+    putBe32(b, 29, Crc(b, 12, 17));
     return b;
 }
 
 // A chunk with its length and CRC, to insert into a PNG.
-QByteArray PngChunk(const char* type, const QByteArray& data)
+QByteArray pngChunk(const char* type, const QByteArray& data)
 {
     QByteArray c(4, '\0');
-    PutBe32(c, 0, static_cast<std::uint32_t>(data.size()));
+    putBe32(c, 0, static_cast<std::uint32_t>(data.size()));
     c += QByteArray(type, 4) + data;
     const std::uint32_t crc = Crc(c, 4, static_cast<int>(data.size()) + 4);
     c += QByteArray(4, '\0');
-    PutBe32(c, static_cast<int>(c.size()) - 4, crc);
+    putBe32(c, static_cast<int>(c.size()) - 4, crc);
     return c;
 }
 
 // Compressed text chunks, one of them with data that is not zlib at all, after the header.
-QByteArray PngWithTextChunks()
+QByteArray pngWithTextChunks()
 {
     QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
     const QByteArray zeros =
         qCompress(QByteArray(1 << 20, '\0')).mid(4); // zlib stream without Qt's size prefix
     QByteArray chunks;
     for (int i = 0; i < 3; ++i)
-        chunks += PngChunk("zTXt", QByteArrayLiteral("Comment") + QByteArray(2, '\0') + zeros);
-    chunks += PngChunk("zTXt",
+        chunks += pngChunk("zTXt", QByteArrayLiteral("Comment") + QByteArray(2, '\0') + zeros);
+    chunks += pngChunk("zTXt",
                        QByteArrayLiteral("Broken") + QByteArray(2, '\0') + QByteArray(64, '\x5A'));
-    chunks += PngChunk("iTXt", QByteArrayLiteral("Title") + QByteArray(1, '\0') +
+    chunks += pngChunk("iTXt", QByteArrayLiteral("Title") + QByteArray(1, '\0') +
                                    QByteArray(1, '\1') + QByteArray(3, '\0') + zeros);
     b.insert(33, chunks);
     return b;
@@ -136,17 +136,17 @@ QByteArray PngWithTextChunks()
 
 // A chunk whose length claims 1.7 GB, of which the file holds a few bytes: found by fuzz_png,
 // libpng allocated the claimed length for eXIf (and pCAL, sCAL) before reading it.
-QByteArray PngWithHugeChunk(const char* type)
+QByteArray pngWithHugeChunk(const char* type)
 {
     QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
     QByteArray chunk(4, '\0');
-    PutBe32(chunk, 0, 0x66AB5100u);
+    putBe32(chunk, 0, 0x66AB5100u);
     chunk += QByteArray(type, 4) + QByteArray(16, 'x');
     b.insert(33, chunk);
     return b;
 }
 
-int FindMarker(const QByteArray& b, unsigned char second)
+int findMarker(const QByteArray& b, unsigned char second)
 {
     for (int i = 0; i + 1 < b.size(); ++i)
         if (static_cast<unsigned char>(b[i]) == 0xFF &&
@@ -156,10 +156,10 @@ int FindMarker(const QByteArray& b, unsigned char second)
 }
 
 // A JPEG whose frame header (baseline or progressive) says width x height.
-QByteArray JpegWithSize(std::uint16_t width, std::uint16_t height)
+QByteArray jpegWithSize(std::uint16_t width, std::uint16_t height)
 {
     QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, false});
-    const int sof = FindMarker(b, 0xC0);
+    const int sof = findMarker(b, 0xC0);
     b[sof + 5] = static_cast<char>(height >> 8);
     b[sof + 6] = static_cast<char>(height);
     b[sof + 7] = static_cast<char>(width >> 8);
@@ -169,7 +169,7 @@ QByteArray JpegWithSize(std::uint16_t width, std::uint16_t height)
 
 // A progressive JPEG with its shortest scan repeated until the file has `scans` scans. Every
 // scan walks the whole picture again; libjpeg only warns about the repeated progression.
-QByteArray JpegWithScans(int scans)
+QByteArray jpegWithScans(int scans)
 {
     const QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, true});
     std::vector<std::pair<int, int>> segments; // [SOS, next marker)
@@ -201,20 +201,20 @@ QByteArray JpegWithScans(int scans)
 
 } // namespace
 
-std::vector<PictureCase> BmpCases()
+std::vector<PictureCase> bmpCases()
 {
     const auto F = PictureFormat::Bmp;
-    const QByteArray good = picgen::Bmp24(Sample());
+    const QByteArray good = picgen::bmp24(Sample());
     std::vector<PictureCase> c;
-    c.push_back(WithFirstPixel(Decoded("valid_24bit", F, good, 5, 3), Opaque(kTopLeft)));
-    c.push_back(WithFirstPixel(
-        Decoded("valid_24bit_top_down", F, picgen::Bmp24(Sample(), true), 5, 3), Opaque(kTopLeft)));
-    c.push_back(Decoded("valid_1bit", F, MonoBmp(16, 2), 16, 2, 1));
+    c.push_back(withFirstPixel(Decoded("valid_24bit", F, good, 5, 3), Opaque(kTopLeft)));
+    c.push_back(withFirstPixel(
+        Decoded("valid_24bit_top_down", F, picgen::bmp24(Sample(), true), 5, 3), Opaque(kTopLeft)));
+    c.push_back(Decoded("valid_1bit", F, monoBmp(16, 2), 16, 2, 1));
     {
-        PictureCase s{"8bit_size_only",       F, picgen::BmpOfBitCount(4, 4, 8),
+        PictureCase s{"8bit_size_only",       F, picgen::bmpOfBitCount(4, 4, 8),
                       DecodeStatus::SizeOnly, 4, 4};
         c.push_back(s);
-        PictureCase t{"32bit_size_only",      F, picgen::BmpOfBitCount(4, 4, 32),
+        PictureCase t{"32bit_size_only",      F, picgen::bmpOfBitCount(4, 4, 32),
                       DecodeStatus::SizeOnly, 4, 4};
         c.push_back(t);
     }
@@ -232,44 +232,44 @@ std::vector<PictureCase> BmpCases()
         PutU32(b, 10, 0);
         c.push_back(Decoded("pixel_offset_zero", F, b, 5, 3));
     }
-    c.push_back(Refused("width_zero", F, Bmp24WithSize(0, 3), "width"));
-    c.push_back(Refused("width_negative", F, Bmp24WithSize(-5, 3), "width"));
-    c.push_back(Refused("width_int_min", F, Bmp24WithSize(INT_MIN, 3), "width"));
-    c.push_back(Decoded("height_zero", F, Bmp24WithSize(5, 0), 5, 0));
-    c.push_back(WithFirstPixel(Decoded("height_negative_top_down", F, Bmp24WithSize(5, -3), 5, 3),
-                               Bgra(30, 20, 10, 255)));
-    c.push_back(Refused("height_int_min", F, Bmp24WithSize(5, INT_MIN), "larger"));
-    c.push_back(Refused("height_int_max", F, Bmp24WithSize(5, INT_MAX), "larger"));
-    c.push_back(Refused("size_product_wraps_32_bits", F, Bmp24WithSize(65536, 65537), "larger"));
-    c.push_back(Refused("size_int_max_squared", F, Bmp24WithSize(INT_MAX, INT_MAX), "larger"));
-    c.push_back(Refused("one_row_more_than_frame", F, Bmp24WithSize(1920, 1081), "larger"));
-    c.push_back(Refused("one_column_more_than_frame", F, Bmp24WithSize(1921, 1080), "larger"));
-    c.push_back(Refused("claims_frame_has_few_rows", F, Bmp24WithSize(1920, 1080), "shorter"));
+    c.push_back(Refused("width_zero", F, bmp24WithSize(0, 3), "width"));
+    c.push_back(Refused("width_negative", F, bmp24WithSize(-5, 3), "width"));
+    c.push_back(Refused("width_int_min", F, bmp24WithSize(INT_MIN, 3), "width"));
+    c.push_back(Decoded("height_zero", F, bmp24WithSize(5, 0), 5, 0));
+    c.push_back(withFirstPixel(Decoded("height_negative_top_down", F, bmp24WithSize(5, -3), 5, 3),
+                               bgra(30, 20, 10, 255)));
+    c.push_back(Refused("height_int_min", F, bmp24WithSize(5, INT_MIN), "larger"));
+    c.push_back(Refused("height_int_max", F, bmp24WithSize(5, INT_MAX), "larger"));
+    c.push_back(Refused("size_product_wraps_32_bits", F, bmp24WithSize(65536, 65537), "larger"));
+    c.push_back(Refused("size_int_max_squared", F, bmp24WithSize(INT_MAX, INT_MAX), "larger"));
+    c.push_back(Refused("one_row_more_than_frame", F, bmp24WithSize(1920, 1081), "larger"));
+    c.push_back(Refused("one_column_more_than_frame", F, bmp24WithSize(1921, 1080), "larger"));
+    c.push_back(Refused("claims_frame_has_few_rows", F, bmp24WithSize(1920, 1080), "shorter"));
     c.push_back(Decoded("last_row_without_padding", F, good.left(good.size() - 1), 5, 3));
     c.push_back(Refused("pixel_data_one_byte_short", F, good.left(good.size() - 2), "shorter"));
     c.push_back(Refused("pixel_data_missing", F, good.left(54), "shorter"));
     {
-        QByteArray b = MonoBmp(16, 2);
+        QByteArray b = monoBmp(16, 2);
         PutU32(b, 10, 6);
         c.push_back(Refused("palette_before_file_start", F, b, "palette"));
         PutU32(b, 10, 0);
         c.push_back(Refused("palette_at_negative_offset", F, b, "palette"));
-        QByteArray s = MonoBmp(16, 2);
+        QByteArray s = monoBmp(16, 2);
         c.push_back(Refused("1bit_pixel_data_short", F, s.left(s.size() - 3), "shorter"));
     }
     for (int w : {1, 7, 9, 12, 15})
-        c.push_back(Refused("1bit_width_" + std::to_string(w), F, MonoBmp(w, 2), "multiple of 8"));
+        c.push_back(Refused("1bit_width_" + std::to_string(w), F, monoBmp(w, 2), "multiple of 8"));
     // The formats document's example of a width that is refused.
-    c.push_back(Refused("1bit_10_by_10", F, MonoBmp(10, 10), "multiple of 8"));
+    c.push_back(Refused("1bit_10_by_10", F, monoBmp(10, 10), "multiple of 8"));
     {
-        QByteArray b = MonoBmp(16, 2);
+        QByteArray b = monoBmp(16, 2);
         PutU32(b, 22, static_cast<std::uint32_t>(-2));
         c.push_back(Decoded("1bit_top_down", F, b, 16, 2, 1));
     }
     return c;
 }
 
-std::vector<PictureCase> PngCases()
+std::vector<PictureCase> pngCases()
 {
     const auto F = PictureFormat::Png;
     using picgen::PngColour;
@@ -291,21 +291,21 @@ std::vector<PictureCase> PngCases()
         PictureCase trns = Decoded("palette_trns_" + std::to_string(depth), F,
                                    png(PngColour::Palette, depth, true), 5, 3);
         if (depth >= 4) {
-            plain = WithFirstPixel(plain, Opaque(kTopLeft));
-            trns = WithFirstPixel(trns, Opaque(kTopLeft));
+            plain = withFirstPixel(plain, Opaque(kTopLeft));
+            trns = withFirstPixel(trns, Opaque(kTopLeft));
         }
         c.push_back(plain);
         c.push_back(trns);
     }
     for (int depth : {8, 16}) {
         const std::string d = std::to_string(depth);
-        c.push_back(WithFirstPixel(Decoded("rgb_" + d, F, png(PngColour::Rgb, depth), 5, 3),
+        c.push_back(withFirstPixel(Decoded("rgb_" + d, F, png(PngColour::Rgb, depth), 5, 3),
                                    Opaque(kTopLeft)));
-        c.push_back(WithFirstPixel(Decoded("rgba_" + d, F, png(PngColour::Rgba, depth), 5, 3),
+        c.push_back(withFirstPixel(Decoded("rgba_" + d, F, png(PngColour::Rgba, depth), 5, 3),
                                    Opaque(kTopLeft)));
     }
     c.push_back(
-        WithFirstPixel(Decoded("rgba_interlaced", F, png(PngColour::Rgba, 8, false, true), 5, 3),
+        withFirstPixel(Decoded("rgba_interlaced", F, png(PngColour::Rgba, 8, false, true), 5, 3),
                        Opaque(kTopLeft)));
     const QByteArray good = png(PngColour::Rgb, 8);
     c.push_back(Refused("empty_file", F, QByteArray()));
@@ -316,10 +316,10 @@ std::vector<PictureCase> PngCases()
     c.push_back(Refused("ends_inside_image_data", F, good.left(33 + 8 + 4)));
     // Only the stream's check value and what follows are missing: the rows are whole.
     c.push_back(
-        WithFirstPixel(Decoded("ends_after_the_last_row", F, good.left(good.size() - 20), 5, 3),
+        withFirstPixel(Decoded("ends_after_the_last_row", F, good.left(good.size() - 20), 5, 3),
                        Opaque(kTopLeft)));
     // The rows are complete before the end chunk would come: nothing after them is read.
-    c.push_back(WithFirstPixel(Decoded("without_end_chunk", F, good.left(good.size() - 12), 5, 3),
+    c.push_back(withFirstPixel(Decoded("without_end_chunk", F, good.left(good.size() - 12), 5, 3),
                                Opaque(kTopLeft)));
     {
         QByteArray b = good;
@@ -341,7 +341,7 @@ std::vector<PictureCase> PngCases()
         // Damage after the last row refuses the file however far after the rows it sits: the
         // chunks up to the end chunk are checked, only a file cut short keeps its rows.
         const qsizetype end = good.size() - 12;
-        const QByteArray far = PngChunk("prIv", QByteArray(100 * 1024, '\x11'));
+        const QByteArray far = pngChunk("prIv", QByteArray(100 * 1024, '\x11'));
         QByteArray b = good;
         b[b.size() - 1] = static_cast<char>(b[b.size() - 1] ^ 0x01);
         c.push_back(Refused("end_chunk_crc_wrong", F, b, "CRC"));
@@ -350,19 +350,19 @@ std::vector<PictureCase> PngCases()
         b = good;
         b.insert(end, far);
         c.push_back(
-            WithFirstPixel(Decoded("private_chunk_after_the_rows", F, b, 5, 3), Opaque(kTopLeft)));
-        c.push_back(WithFirstPixel(
+            withFirstPixel(Decoded("private_chunk_after_the_rows", F, b, 5, 3), Opaque(kTopLeft)));
+        c.push_back(withFirstPixel(
             Decoded("ends_inside_a_chunk_after_the_rows", F, b.left(end + 50 * 1024), 5, 3),
             Opaque(kTopLeft)));
         b[end + 8 + 60 * 1024] = '\x12';
         c.push_back(Refused("private_chunk_crc_wrong_after_the_rows", F, b, "CRC"));
         b = good;
-        b.insert(end, PngChunk("tEXt", QByteArrayLiteral("Comment\0hello")));
+        b.insert(end, pngChunk("tEXt", QByteArrayLiteral("Comment\0hello")));
         b[end + 10] = 'X';
         c.push_back(Refused("text_chunk_crc_wrong_after_the_rows", F, b, "CRC"));
         b = good;
         b.insert(end, far);
-        b.insert(end, PngChunk("t\x01Xt", QByteArrayLiteral("Comment\0hello")));
+        b.insert(end, pngChunk("t\x01Xt", QByteArrayLiteral("Comment\0hello")));
         c.push_back(Refused("chunk_type_not_letters_after_the_rows", F, b));
         b = good;
         b.insert(end, far);
@@ -370,22 +370,22 @@ std::vector<PictureCase> PngCases()
         c.push_back(Refused("chunk_length_over_2_31_after_the_rows", F, b));
     }
     // Skipped unread: inflating them cost seconds per megabyte of hostile file.
-    c.push_back(WithFirstPixel(Decoded("compressed_text_chunks", F, PngWithTextChunks(), 5, 3),
+    c.push_back(withFirstPixel(Decoded("compressed_text_chunks", F, pngWithTextChunks(), 5, 3),
                                Opaque(kTopLeft)));
     for (const char* type : {"eXIf", "pCAL", "sCAL", "zTXt"})
-        c.push_back(Refused(std::string("chunk_claims_1_7_GB_") + type, F, PngWithHugeChunk(type)));
-    c.push_back(Refused("width_zero", F, PngWithSize(0, 3)));
-    c.push_back(Refused("size_2_31", F, PngWithSize(0x7FFFFFFFu, 0x7FFFFFFFu)));
-    c.push_back(Refused("size_product_wraps_32_bits", F, PngWithSize(65536, 65537), "larger"));
-    c.push_back(Refused("one_column_more_than_frame", F, PngWithSize(1921, 1080), "larger"));
-    c.push_back(Refused("claims_more_rows_than_stored", F, PngWithSize(5, 300)));
-    c.push_back(Refused("bit_depth_3", F, PngWithHeaderByte(24, 3)));
-    c.push_back(Refused("colour_type_5", F, PngWithHeaderByte(25, 5)));
-    c.push_back(Refused("interlace_method_7", F, PngWithHeaderByte(28, 7)));
+        c.push_back(Refused(std::string("chunk_claims_1_7_GB_") + type, F, pngWithHugeChunk(type)));
+    c.push_back(Refused("width_zero", F, pngWithSize(0, 3)));
+    c.push_back(Refused("size_2_31", F, pngWithSize(0x7FFFFFFFu, 0x7FFFFFFFu)));
+    c.push_back(Refused("size_product_wraps_32_bits", F, pngWithSize(65536, 65537), "larger"));
+    c.push_back(Refused("one_column_more_than_frame", F, pngWithSize(1921, 1080), "larger"));
+    c.push_back(Refused("claims_more_rows_than_stored", F, pngWithSize(5, 300)));
+    c.push_back(Refused("bit_depth_3", F, pngWithHeaderByte(24, 3)));
+    c.push_back(Refused("colour_type_5", F, pngWithHeaderByte(25, 5)));
+    c.push_back(Refused("interlace_method_7", F, pngWithHeaderByte(28, 7)));
     return c;
 }
 
-std::vector<PictureCase> JpegCases()
+std::vector<PictureCase> jpegCases()
 {
     const auto F = PictureFormat::Jpeg;
     using picgen::JpegColour;
@@ -403,25 +403,25 @@ std::vector<PictureCase> JpegCases()
     c.push_back(Refused("empty_file", F, QByteArray()));
     c.push_back(Refused("start_marker_only", F, good.left(2)));
     c.push_back(Refused("ends_inside_tables", F, good.left(40)));
-    c.push_back(Refused("ends_before_scan", F, good.left(FindMarker(good, 0xDA))));
+    c.push_back(Refused("ends_before_scan", F, good.left(findMarker(good, 0xDA))));
     {
         QByteArray b = good;
         b[0] = 0;
         c.push_back(Refused("not_a_jpeg", F, b));
         b = good;
-        const int sof = FindMarker(b, 0xC0);
+        const int sof = findMarker(b, 0xC0);
         b[sof + 9] = 7; // seven components
         c.push_back(Refused("component_count_7", F, b));
     }
     // Entropy data cut short or damaged: libjpeg pads and warns, the picture keeps its size.
     c.push_back(Decoded("ends_inside_scan", F, good.left(good.size() - 8), 5, 3));
     // A hostile file of thousands of repeated scans keeps libjpeg busy for minutes.
-    c.push_back(Decoded("progressive_500_scans", F, JpegWithScans(500), 5, 3));
-    c.push_back(Refused("progressive_501_scans", F, JpegWithScans(501), "scans"));
-    c.push_back(Refused("height_zero", F, JpegWithSize(5, 0)));
+    c.push_back(Decoded("progressive_500_scans", F, jpegWithScans(500), 5, 3));
+    c.push_back(Refused("progressive_501_scans", F, jpegWithScans(501), "scans"));
+    c.push_back(Refused("height_zero", F, jpegWithSize(5, 0)));
     c.push_back(
-        Refused("size_65535_squared", F, JpegWithSize(65535, 65535))); // beyond libjpeg's own limit
-    c.push_back(Refused("size_65500_squared", F, JpegWithSize(65500, 65500), "larger"));
+        Refused("size_65535_squared", F, jpegWithSize(65535, 65535))); // beyond libjpeg's own limit
+    c.push_back(Refused("size_65500_squared", F, jpegWithSize(65500, 65500), "larger"));
     {
         // Every row decoded, then damage libjpeg stops at before the end marker: a marker it
         // does not know, or a second frame header. The file is damaged, rows or not.
@@ -432,7 +432,7 @@ std::vector<PictureCase> JpegCases()
         cmyk.chop(2);
         cmyk.append("\xFF\xF3\xFF\xD9", 4);
         c.push_back(Refused("cmyk_unknown_marker_after_last_row", F, cmyk, "libjpeg"));
-        const int sof = FindMarker(good, 0xC0);
+        const int sof = findMarker(good, 0xC0);
         const int sofLength = (static_cast<std::uint8_t>(good[sof + 2]) << 8) |
                               static_cast<std::uint8_t>(good[sof + 3]);
         QByteArray twoFrames = good.left(good.size() - 2);
@@ -441,14 +441,14 @@ std::vector<PictureCase> JpegCases()
         c.push_back(
             Refused("second_frame_header_after_last_scan", F, twoFrames, "two SOF markers"));
     }
-    c.push_back(Refused("one_column_more_than_frame", F, JpegWithSize(1921, 1080), "larger"));
+    c.push_back(Refused("one_column_more_than_frame", F, jpegWithSize(1921, 1080), "larger"));
     return c;
 }
 
 std::vector<PictureCase> AllPictureCases()
 {
-    std::vector<PictureCase> all = BmpCases();
-    for (auto* more : {&PngCases, &JpegCases})
+    std::vector<PictureCase> all = bmpCases();
+    for (auto* more : {&pngCases, &jpegCases})
         for (PictureCase& c : (*more)())
             all.push_back(std::move(c));
     return all;
@@ -456,24 +456,24 @@ std::vector<PictureCase> AllPictureCases()
 
 namespace {
 
-void AppendU32(QByteArray& b, std::uint32_t v)
+void appendU32(QByteArray& b, std::uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         b.append(static_cast<char>(v >> shift));
 }
 
-void AppendChunk(QByteArray& png, const char* type, const QByteArray& data)
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
 {
-    AppendU32(png, static_cast<std::uint32_t>(data.size()));
+    appendU32(png, static_cast<std::uint32_t>(data.size()));
     const QByteArray body = QByteArray(type, 4) + data;
     png += body;
-    AppendU32(png,
+    appendU32(png,
               static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
                                                static_cast<uInt>(body.size()))));
 }
 
 // Deflates 1 MiB of zeros with a sync flush, so the output ends on a byte boundary.
-QByteArray DeflateZeros(z_stream& z, int flush)
+QByteArray deflateZeros(z_stream& z, int flush)
 {
     static const QByteArray zeros(1 << 20, '\0');
     QByteArray out(1 << 16, Qt::Uninitialized);
@@ -488,29 +488,29 @@ QByteArray DeflateZeros(z_stream& z, int flush)
 
 } // namespace
 
-QByteArray InflatingPng(std::uint64_t inflated)
+QByteArray inflatingPng(std::uint64_t inflated)
 {
     const std::uint64_t mebibytes = std::max<std::uint64_t>(1, inflated >> 20);
     z_stream z{};
     deflateInit(&z, 9);
-    QByteArray stream = DeflateZeros(z, Z_SYNC_FLUSH);
+    QByteArray stream = deflateZeros(z, Z_SYNC_FLUSH);
     // Once the window holds zeros, the next MiB of zeros compresses to the same bytes every
     // time: repeating them makes a stream of any length without deflating it all.
-    const QByteArray repeat = DeflateZeros(z, Z_SYNC_FLUSH);
+    const QByteArray repeat = deflateZeros(z, Z_SYNC_FLUSH);
     for (std::uint64_t i = 1; i < mebibytes; ++i)
         stream += repeat;
     z.adler = 1; // the check value is never reached; any will do
-    stream += DeflateZeros(z, Z_FINISH);
+    stream += deflateZeros(z, Z_FINISH);
     deflateEnd(&z);
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
-    AppendU32(header, 1);
-    AppendU32(header, 1);
+    appendU32(header, 1);
+    appendU32(header, 1);
     header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "IDAT", stream);
-    AppendChunk(png, "IEND", QByteArray());
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", stream);
+    appendChunk(png, "IEND", QByteArray());
     return png;
 }
 

@@ -33,15 +33,15 @@ struct PictureCase
     std::uint32_t firstPixel = 0; // FrameBuffer[0] as blue, green, red, alpha (Bgra)
 };
 
-std::vector<PictureCase> BmpCases();
-std::vector<PictureCase> PngCases();
-std::vector<PictureCase> JpegCases();
+std::vector<PictureCase> bmpCases();
+std::vector<PictureCase> pngCases();
+std::vector<PictureCase> jpegCases();
 std::vector<PictureCase> AllPictureCases();
 
 // A 1x1 black RGB PNG whose image data inflates to `inflated` zero bytes (at least 4): the
 // pixel's row comes first, the rest is compressed data beyond what the picture needs. About
 // 1 KiB of file for every MiB inflated.
-QByteArray InflatingPng(std::uint64_t inflated);
+QByteArray inflatingPng(std::uint64_t inflated);
 
 // The 5 x 3 picture most cases are made from; its top-left pixel is (200, 100, 50, 255).
 constexpr std::uint32_t kSampleWidth = 5;

@@ -23,7 +23,7 @@ public:
     {
         QString p = path(name);
         QDir().mkpath(p.left(p.lastIndexOf(QLatin1Char('/'))));
-        EXPECT_TRUE(picgen::WritePictureFile(p, bytes).isEmpty()) << p.toStdString();
+        EXPECT_TRUE(picgen::writePictureFile(p, bytes).isEmpty()) << p.toStdString();
         return p;
     }
 

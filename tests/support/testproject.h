@@ -83,7 +83,7 @@ public:
     QString picture(const QString& name, int w, int h, picgen::Rgba colour) const
     {
         QString rel = QStringLiteral("/pics/") + name;
-        picgen::WritePictureFile(root() + rel, picgen::Bmp24(picgen::Picture(w, h, colour)));
+        picgen::writePictureFile(root() + rel, picgen::bmp24(picgen::Picture(w, h, colour)));
         return rel;
     }
 
@@ -117,11 +117,11 @@ private:
 };
 
 // The project file as it is on disk now.
-inline ParameterImage OnDisk(const TestProject& project)
+inline ParameterImage onDisk(const TestProject& project)
 {
     ParameterImage image;
     QString error;
-    if (!ReadParameterImage(project.paramPath(), image, &error))
+    if (!readParameterImage(project.paramPath(), image, &error))
         qWarning("%s", qPrintable(error));
     return image;
 }

@@ -25,12 +25,12 @@ private slots:
         RecordListEditor editor;
         QCOMPARE(editor.font().pointSize(), 16);
         const DialogUnits du{QFontMetrics(editor.font())};
-        auto* number = editor.findChild<QLineEdit*>(ControlName(ids::kNumberEdit));
-        auto* description = editor.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit));
+        auto* number = editor.findChild<QLineEdit*>(controlName(ids::kNumberEdit));
+        auto* description = editor.findChild<QLineEdit*>(controlName(ids::kDescriptionEdit));
         QCOMPARE(number->geometry(), du.rect(20, 30, 55, 14));
         QCOMPARE(description->geometry(), du.rect(20, 62, 107, 14));
         for (int id : {ids::kOk, ids::kCancel})
-            QCOMPARE(editor.findChild<QPushButton*>(ControlName(id))->size(),
+            QCOMPARE(editor.findChild<QPushButton*>(controlName(id))->size(),
                      QSize(du.x(50), du.y(14)));
         QCOMPARE(editor.height(), du.y(120));
         QVERIFY(editor.width() >= du.x(141));
@@ -38,7 +38,7 @@ private slots:
         QVERIFY(description->height() * 6 < editor.height());
         // Labels show whole even where their text runs past the resource's box.
         for (int id : {ids::kNumberLabel, ids::kDescriptionLabel}) {
-            auto* label = editor.findChild<QLabel*>(ControlName(id));
+            auto* label = editor.findChild<QLabel*>(controlName(id));
             QVERIFY(label->width() >= label->sizeHint().width());
             QVERIFY(label->geometry().right() < editor.width());
         }
@@ -49,7 +49,7 @@ private slots:
         RecordListEditor editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        auto* description = editor.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit));
+        auto* description = editor.findChild<QLineEdit*>(controlName(ids::kDescriptionEdit));
         QTest::keyClicks(description, QStringLiteral("ABCDEFGHIJ"));
         QCOMPARE(description->text(), QStringLiteral("ABCDEFGH"));
         description->clear();
@@ -65,9 +65,9 @@ private slots:
         QVERIFY(settings.width() >= du.x(317));
         QVERIFY(settings.width() <= du.x(317) * 5 / 4);
         for (int id : {ids::kOk, ids::kCancel})
-            QCOMPARE(settings.findChild<QPushButton*>(ControlName(id))->size(),
+            QCOMPARE(settings.findChild<QPushButton*>(controlName(id))->size(),
                      QSize(du.x(50), du.y(14)));
-        QCOMPARE(settings.findChild<QPushButton*>(ControlName(ids::kCancel))->geometry().right(),
+        QCOMPARE(settings.findChild<QPushButton*>(controlName(ids::kCancel))->geometry().right(),
                  du.x(260) + du.x(50) - 1);
         QComboBox* combo = settings.combo();
         QVERIFY(!combo->isEditable());
@@ -78,13 +78,13 @@ private slots:
 
     void aboutShowsTheApplicationIcon()
     {
-        QVERIFY(!ApplicationIcon().isNull());
-        QVERIFY(!ApplicationIcon().pixmap(32, 32).isNull());
+        QVERIFY(!applicationIcon().isNull());
+        QVERIFY(!applicationIcon().pixmap(32, 32).isNull());
         CAboutDlg about;
         auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
         QVERIFY(icon);
         QVERIFY(!icon->pixmap().isNull());
-        QCOMPARE(icon->pixmap().toImage(), ApplicationIcon().pixmap(32, 32).toImage());
+        QCOMPARE(icon->pixmap().toImage(), applicationIcon().pixmap(32, 32).toImage());
     }
 };
 

@@ -14,7 +14,7 @@ using namespace tessarom::test;
 namespace {
 
 // Drags paths over target and drops them at pos; true when the drag was taken.
-bool Drop(QWidget* target, const QStringList& paths, QPoint pos)
+bool drop(QWidget* target, const QStringList& paths, QPoint pos)
 {
     QMimeData data;
     QList<QUrl> urls;
@@ -56,9 +56,9 @@ private slots:
         QWidget* list = w.dlg->recordList()->viewport();
 
         // Anything but picture files is refused.
-        QVERIFY(!Drop(list, {p.path(QStringLiteral("varnholt.pa"))}, QPoint(5, 5)));
+        QVERIFY(!drop(list, {p.path(QStringLiteral("varnholt.pa"))}, QPoint(5, 5)));
 
-        QVERIFY(Drop(list, files, QPoint(5, 5)));
+        QVERIFY(drop(list, files, QPoint(5, 5)));
         const ParameterImage& image = w.session().document().image();
         QCOMPARE(int(image.IconCount()), 4);
         QCOMPARE(w.entries(),
@@ -80,8 +80,8 @@ private slots:
         w.pick(0);
         RecordView* table = w.list();
         const QPoint cell(table->columnViewportPosition(0) + 5, table->rowViewportPosition(0) + 5);
-        QVERIFY(!Drop(table->viewport(), files.mid(0, 2), cell)); // two are refused
-        QVERIFY(Drop(table->viewport(), {files.at(2)}, cell));
+        QVERIFY(!drop(table->viewport(), files.mid(0, 2), cell)); // two are refused
+        QVERIFY(drop(table->viewport(), {files.at(2)}, cell));
         QCOMPARE(w.session().document().image().iconPicturePath(1),
                  QStringLiteral("/pics/third.bmp"));
     }

@@ -40,22 +40,22 @@ struct Session : ShownWindow
     void answerRecordEditor(const QString& description, QString* shownNumber)
     {
         prompter.dialogScripts.push_back([=](QDialog& dialog) {
-            *shownNumber = dialog.findChild<QLineEdit*>(ControlName(ids::kNumberEdit))->text();
-            QTest::keyClicks(dialog.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit)),
+            *shownNumber = dialog.findChild<QLineEdit*>(controlName(ids::kNumberEdit))->text();
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(controlName(ids::kDescriptionEdit)),
                              description);
-            QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(ids::kOk)),
+            QTest::mouseClick(dialog.findChild<QPushButton*>(controlName(ids::kOk)),
                               Qt::LeftButton);
             return dialog.result();
         });
     }
 };
 
-bool SameBytes(const ParameterImage& a, const ParameterImage& b)
+bool sameBytes(const ParameterImage& a, const ParameterImage& b)
 {
     return a.bytes() == b.bytes();
 }
 
-bool RecordIsZero(const ParameterImage& image, std::size_t offset, std::size_t size)
+bool recordIsZero(const ParameterImage& image, std::size_t offset, std::size_t size)
 {
     return std::all_of(image.bytes().begin() + static_cast<std::ptrdiff_t>(offset),
                        image.bytes().begin() + static_cast<std::ptrdiff_t>(offset + size),
@@ -145,7 +145,7 @@ void EditingFlowsTest::newRecord()
     s.click(ids::kNewRecord);
 
     const ParameterImage& image = s.dlg->session().document().image();
-    const ParameterImage disk = OnDisk(project);
+    const ParameterImage disk = onDisk(project);
     QCOMPARE(shown, QStringLiteral("4"));
     QCOMPARE(int(s.dlg->session().cursor().number()), 4); // the offered number
     const int count = mode == 0 ? image.IconCount() : image.MessageCount();
@@ -207,8 +207,8 @@ void EditingFlowsTest::newRecordTableFull()
     const ParameterImage& image = s.dlg->session().document().image();
     if (!refusal.isEmpty()) {
         QCOMPARE(s.prompter.messages, QStringList{refusal});
-        QVERIFY(SameBytes(image, project.image()));
-        QVERIFY(SameBytes(OnDisk(project), project.image()));
+        QVERIFY(sameBytes(image, project.image()));
+        QVERIFY(sameBytes(onDisk(project), project.image()));
         QCOMPARE(int(s.dlg->session().cursor().number()), before);
         QCOMPARE(s.entries().size(), count);
         return;
@@ -264,16 +264,16 @@ void EditingFlowsTest::deleteRecord()
         QCOMPARE(image.iconDescription(n), QString(left.at(n - 1)));
         QCOMPARE(int(image.iconNumber(n)), n);
         QCOMPARE(int(image.iconXS(n)), 10 * (left.at(n - 1).unicode() - u'A' + 1));
-        entries.append(RecordListEntryText(n, QString(left.at(n - 1))));
+        entries.append(recordListEntryText(n, QString(left.at(n - 1))));
     }
     QCOMPARE(s.entries(), entries);
     if (left.size() == 3)
-        QVERIFY(RecordIsZero(image, ParameterImage::iconOffset(4), layout::kIconRecordSize));
+        QVERIFY(recordIsZero(image, ParameterImage::iconOffset(4), layout::kIconRecordSize));
     // The message keeps showing "C", wherever it moved; deleting "C" itself empties the slot.
     QCOMPARE(int(image.messageIcon(1, 0)), slot);
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
     QCOMPARE(int(s.dlg->session().cursor().number()), k);
-    QVERIFY(SameBytes(OnDisk(project), project.image())); // nothing saved
+    QVERIFY(sameBytes(onDisk(project), project.image())); // nothing saved
 }
 
 void EditingFlowsTest::iconPositionEdit_data()
@@ -405,7 +405,7 @@ void EditingFlowsTest::messageCellEdit()
         expected.setMessageTimerDuration(1, static_cast<std::uint16_t>(value));
         break;
     }
-    QVERIFY(SameBytes(s.dlg->session().document().image(), expected));
+    QVERIFY(sameBytes(s.dlg->session().document().image(), expected));
 }
 
 void EditingFlowsTest::cellEditIsOneStep_data()
@@ -463,17 +463,17 @@ void EditingFlowsTest::cellEditIsOneStep()
     QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
 
     if (!kept) {
-        QVERIFY(SameBytes(session.document().image(), before));
+        QVERIFY(sameBytes(session.document().image(), before));
         QCOMPARE(s.cell(row, column), shown);
         QCOMPARE(session.document().history().count(), steps);
         return;
     }
     QCOMPARE(s.cell(row, column), QStringLiteral("77"));
-    QVERIFY(!SameBytes(session.document().image(), before));
+    QVERIFY(!sameBytes(session.document().image(), before));
     QCOMPARE(session.document().history().count(), steps + 1);
     session.document().undo();
     Flush();
-    QVERIFY(SameBytes(session.document().image(), before));
+    QVERIFY(sameBytes(session.document().image(), before));
     QCOMPARE(s.cell(row, column), shown);
 }
 
@@ -516,7 +516,7 @@ void EditingFlowsTest::closingSavesTheOpenCell()
     QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
     QVERIFY(s.dlg->close());
     Flush();
-    QCOMPARE(int(OnDisk(project).messageTimerDuration(1)), 42);
+    QCOMPARE(int(onDisk(project).messageTimerDuration(1)), 42);
 }
 
 void EditingFlowsTest::pictureChosen_data()
@@ -554,7 +554,7 @@ void EditingFlowsTest::pictureChosen()
     const QString full = chosen.isEmpty() ? QString() : project.path(chosen);
     if (!full.isEmpty()) {
         QDir().mkpath(QFileInfo(full).path());
-        picgen::WritePictureFile(full, picgen::Bmp24(picgen::Picture(48, 16, kGreen)));
+        picgen::writePictureFile(full, picgen::bmp24(picgen::Picture(48, 16, kGreen)));
     }
     Session s(project, Profile("picture"));
     QVERIFY(s.ready());
@@ -574,7 +574,7 @@ void EditingFlowsTest::pictureChosen()
     const ParameterImage& image = s.dlg->session().document().image();
     if (stored.startsWith(QLatin1Char('!'))) {
         QCOMPARE(s.prompter.messages, QStringList{stored.mid(1)});
-        QVERIFY(SameBytes(image, project.image()));
+        QVERIFY(sameBytes(image, project.image()));
         QVERIFY(button->isVisible());
         return;
     }
@@ -583,7 +583,7 @@ void EditingFlowsTest::pictureChosen()
     QCOMPARE(image.iconPicturePath(1), stored);
     if (chosen.isEmpty()) {
         // Cancel changes nothing: the record, the cells and the preview stay as they were.
-        QVERIFY(SameBytes(image, project.image()));
+        QVERIFY(sameBytes(image, project.image()));
         QCOMPARE(
             (QStringList{s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3), s.cell(0, 4)}),
             cellsBefore);
@@ -592,7 +592,7 @@ void EditingFlowsTest::pictureChosen()
     }
     // No trace of the longer old path after the new one's terminator.
     const std::size_t field = ParameterImage::iconOffset(1) + layout::kIconPicturePath;
-    QVERIFY(RecordIsZero(image, field + 2 * std::size_t(stored.size()),
+    QVERIFY(recordIsZero(image, field + 2 * std::size_t(stored.size()),
                          2 * (layout::kIconPicturePathUnits - std::size_t(stored.size()))));
     // Position from the last selection, size from the new picture.
     QCOMPARE(int(image.iconXS(1)), 10);
@@ -624,7 +624,7 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     s.doubleClickCell(0, 1);
     QVERIFY(s.textEditor()->isVisible());
     s.type(QStringLiteral("5"));
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
+    QVERIFY(sameBytes(s.dlg->session().document().image(), project.image()));
 
     s.doubleClickCell(0, 0);
     QVERIFY(s.fileButton()->isVisible());
@@ -632,10 +632,10 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     QTest::mouseClick(s.fileButton(), Qt::LeftButton);
     Flush();
     QCOMPARE(s.prompter.messages.size(), 1);
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
+    QVERIFY(sameBytes(s.dlg->session().document().image(), project.image()));
 
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
+    QVERIFY(sameBytes(s.dlg->session().document().image(), project.image()));
     QCOMPARE(int(s.dlg->session().document().image().IconCount()), 2);
 }
 
@@ -660,7 +660,7 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     QCOMPARE(editor->column(), 4); // Enter moved on to the next column
     QCOMPARE(editor->text(), QStringLiteral("32"));
     // PictureWidth and PictureHeight change only through a picture choice.
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
+    QVERIFY(sameBytes(s.dlg->session().document().image(), project.image()));
 }
 
 void EditingFlowsTest::undefinedModeRefused()
@@ -675,7 +675,7 @@ void EditingFlowsTest::undefinedModeRefused()
     QCOMPARE(s.prompter.calls,
              QStringList{QStringLiteral("message|Please define a mode of the editor\r\n")});
     s.click(ids::kDeleteRecord);
-    QVERIFY(SameBytes(s.dlg->session().document().image(), project.image()));
+    QVERIFY(sameBytes(s.dlg->session().document().image(), project.image()));
 }
 
 void EditingFlowsTest::browseRootDir_data()
@@ -708,8 +708,8 @@ void EditingFlowsTest::browseRootDir()
     QCOMPARE(s.control<QLineEdit>(ids::kRootEdit)->text(), expectedRoot);
     QCOMPARE(ProfileStore(profile).rootDirSetting(), chosen ? folder : QString());
     QCOMPARE(s.cell(0, 0), shownPath); // the list view waits for the next selection
-    QCOMPARE(s.entries(), QStringList{RecordListEntryText(1, QStringLiteral("logo"))});
-    QVERIFY(SameBytes(OnDisk(project), project.image()));
+    QCOMPARE(s.entries(), QStringList{recordListEntryText(1, QStringLiteral("logo"))});
+    QVERIFY(sameBytes(onDisk(project), project.image()));
 }
 
 QTEST_MAIN(EditingFlowsTest)

@@ -451,7 +451,7 @@ void EditorsTest::buttonChoosesFile()
     // The button's cell keeps its text: only the window's handler of the choice writes it.
     QCOMPARE(rig.cell(0, 0), QStringLiteral("r0c0"));
 
-    rig.picture->HideButton();
+    rig.picture->hideButton();
     Rig::flush();
     QVERIFY(!rig.buttonShown());
 }
@@ -495,7 +495,7 @@ void EditorsTest::editableCells()
     list->setItemDelegate(&text);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    QCOMPARE(list->IsEditableCell(0, column), editable);
+    QCOMPARE(list->isEditableCell(0, column), editable);
 
     // An edit request opens exactly the editable cells; Tab never stops past column 255.
     QCoreApplication::postEvent(list, new PostedMessageEvent(kWmEditCell, 0, column));
@@ -604,14 +604,14 @@ void EditorsTest::hitTestCell()
 
 namespace {
 
-QPushButton* DialogButton(QDialog& dialog, int id)
+QPushButton* dialogButton(QDialog& dialog, int id)
 {
-    return dialog.findChild<QPushButton*>(ControlName(id));
+    return dialog.findChild<QPushButton*>(controlName(id));
 }
 
-QLineEdit* DialogEdit(QDialog& dialog, int id)
+QLineEdit* dialogEdit(QDialog& dialog, int id)
 {
-    return dialog.findChild<QLineEdit*>(ControlName(id));
+    return dialog.findChild<QLineEdit*>(controlName(id));
 }
 
 } // namespace
@@ -620,14 +620,14 @@ void EditorsTest::recordEditorShowsNumber()
 {
     ScriptedUiPrompter prompter;
     RecordListEditor editor;
-    editor.SetValues(6, QString()); // five records in the list
+    editor.setValues(6, QString()); // five records in the list
     QString shownNumber;
     bool readOnly = false;
     prompter.dialogScripts.push_back([&](QDialog& dialog) {
-        shownNumber = DialogEdit(dialog, ids::kNumberEdit)->text();
-        readOnly = DialogEdit(dialog, ids::kNumberEdit)->isReadOnly();
-        QTest::keyClicks(DialogEdit(dialog, ids::kDescriptionEdit), QStringLiteral("logo"));
-        QTest::mouseClick(DialogButton(dialog, ids::kOk), Qt::LeftButton);
+        shownNumber = dialogEdit(dialog, ids::kNumberEdit)->text();
+        readOnly = dialogEdit(dialog, ids::kNumberEdit)->isReadOnly();
+        QTest::keyClicks(dialogEdit(dialog, ids::kDescriptionEdit), QStringLiteral("logo"));
+        QTest::mouseClick(dialogButton(dialog, ids::kOk), Qt::LeftButton);
         return dialog.result();
     });
     QCOMPARE(editor.DoModal(prompter), int(QDialog::Accepted));
@@ -637,26 +637,26 @@ void EditorsTest::recordEditorShowsNumber()
     QCOMPARE(editor.number(), 6u);
     QCOMPARE(editor.description(), QStringLiteral("logo"));
     QVERIFY(prompter.messages.isEmpty());
-    QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kNumberLabel))->text(),
+    QCOMPARE(editor.findChild<QLabel*>(controlName(ids::kNumberLabel))->text(),
              QStringLiteral("Icon/Message Number"));
-    QCOMPARE(editor.findChild<QLabel*>(ControlName(ids::kDescriptionLabel))->text(),
+    QCOMPARE(editor.findChild<QLabel*>(controlName(ids::kDescriptionLabel))->text(),
              QStringLiteral("Description(8bytes)"));
-    QCOMPARE(DialogButton(editor, ids::kCancel)->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dialogButton(editor, ids::kCancel)->text(), QStringLiteral("Cancel"));
 }
 
 void EditorsTest::recordEditorRefusesOutOfRange()
 {
     ScriptedUiPrompter prompter;
     RecordListEditor editor;
-    editor.SetValues(2049, QStringLiteral("old")); // 2048 records in the list
+    editor.setValues(2049, QStringLiteral("old")); // 2048 records in the list
     bool openAfterOk = false;
     prompter.dialogScripts.push_back([&](QDialog& dialog) {
-        QLineEdit* description = DialogEdit(dialog, ids::kDescriptionEdit);
+        QLineEdit* description = dialogEdit(dialog, ids::kDescriptionEdit);
         description->clear();
         QTest::keyClicks(description, QStringLiteral("new"));
-        QTest::mouseClick(DialogButton(dialog, ids::kOk), Qt::LeftButton);
+        QTest::mouseClick(dialogButton(dialog, ids::kOk), Qt::LeftButton);
         openAfterOk = dialog.isVisible();
-        QTest::mouseClick(DialogButton(dialog, ids::kCancel), Qt::LeftButton);
+        QTest::mouseClick(dialogButton(dialog, ids::kCancel), Qt::LeftButton);
         return dialog.result();
     });
     QCOMPARE(editor.DoModal(prompter), int(QDialog::Rejected));
@@ -671,10 +671,10 @@ void EditorsTest::recordEditorCancelKeepsMembers()
 {
     ScriptedUiPrompter prompter;
     RecordListEditor editor;
-    editor.SetValues(3, QStringLiteral("keep"));
+    editor.setValues(3, QStringLiteral("keep"));
     prompter.dialogScripts.push_back([&](QDialog& dialog) {
-        QTest::keyClicks(DialogEdit(dialog, ids::kDescriptionEdit), QStringLiteral("xx"));
-        QTest::mouseClick(DialogButton(dialog, ids::kCancel), Qt::LeftButton);
+        QTest::keyClicks(dialogEdit(dialog, ids::kDescriptionEdit), QStringLiteral("xx"));
+        QTest::mouseClick(dialogButton(dialog, ids::kCancel), Qt::LeftButton);
         return dialog.result();
     });
     QCOMPARE(editor.DoModal(prompter), int(QDialog::Rejected));

@@ -25,7 +25,7 @@ namespace {
 
 constexpr picgen::Rgba kBlue{0, 0, 255, 255};
 
-void TwoIcons(TestProject& p)
+void twoIcons(TestProject& p)
 {
     for (int n = 1; n <= 2; ++n)
         p.icon(n, QStringLiteral("icon%1").arg(n),
@@ -34,12 +34,12 @@ void TwoIcons(TestProject& p)
 }
 
 // Another program saves the project with icon 1 at x.
-void SaveElsewhere(const TestProject& p, int x)
+void saveElsewhere(const TestProject& p, int x)
 {
-    ParameterImage other = OnDisk(p);
+    ParameterImage other = onDisk(p);
     other.setIconXS(1, static_cast<std::uint16_t>(x));
     QString error;
-    QVERIFY2(WriteParameterImage(p.paramPath(), other, &error), qPrintable(error));
+    QVERIFY2(writeParameterImage(p.paramPath(), other, &error), qPrintable(error));
 }
 
 // Every question is a real modal message box with its own event loop, as on the desktop.
@@ -85,14 +85,14 @@ private slots:
     void changeElsewhereWithUnsavedEditsIsToldAndReloadBringsItBack()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         auto* bar = w.dlg->findChild<QWidget*>(QStringLiteral("changedElsewhereBar"));
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
-        SetIconY(w.session().document(), 2, 44); // an edit not saved yet
-        SaveElsewhere(p, 77);
+        setIconY(w.session().document(), 2, 44); // an edit not saved yet
+        saveElsewhere(p, 77);
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), kEventWaitMs);
         QVERIFY(w.session().log().text().contains(
             QStringLiteral("The project file was changed by another program.")));
@@ -123,21 +123,21 @@ private slots:
     void readOnlyWindowTakesTheLockWhenTheHolderLeaves()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         auto holder = std::make_unique<ProjectLock>(p.paramPath());
         QVERIFY(holder->held());
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         QVERIFY(Title(w).contains(QStringLiteral("(read-only)")));
-        SaveElsewhere(p, 66); // the holder saves, then leaves
+        saveElsewhere(p, 66); // the holder saves, then leaves
         holder.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!Title(w).contains(QStringLiteral("(read-only)")), kEventWaitMs);
         QVERIFY(!w.session().document().readOnly());
         QVERIFY(w.session().log().text().contains(QStringLiteral("no longer open elsewhere")));
         QTRY_COMPARE_WITH_TIMEOUT(int{w.session().document().image().iconXS(1)}, 66, kEventWaitMs);
-        SetIconY(w.session().document(), 1, 5);
+        setIconY(w.session().document(), 1, 5);
         QCOMPARE(w.session().document().save(), ProjectDocument::SaveOutcome::Saved);
-        QCOMPARE(OnDisk(p).iconYS(1), 5);
+        QCOMPARE(onDisk(p).iconYS(1), 5);
         QCOMPARE(ProjectLock(p.paramPath()).state(), ProjectLock::State::HeldElsewhere);
     }
 
@@ -153,21 +153,21 @@ private slots:
     {
         QFETCH(bool, changedElsewhere);
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         auto prompter = std::make_unique<ModalPrompter>();
         ModalPrompter& modal = *prompter;
         TestWindow w(p, profile());
         // The window's own prompter is replaced by the modal one for what follows.
-        w.dlg->session().SetPrompter(&modal);
+        w.dlg->session().setPrompter(&modal);
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
         TerminationWatcher watcher;
         QVERIFY(watcher.active());
         connect(&watcher, &TerminationWatcher::terminationRequested, w.dlg.get(),
-                &CTESSAROMDlg::EndOnTermination);
-        SetIconY(w.session().document(), 2, 55);
+                &CTESSAROMDlg::endOnTermination);
+        setIconY(w.session().document(), 2, 55);
         if (changedElsewhere)
-            SaveElsewhere(p, 88);
+            saveElsewhere(p, 88);
         modal.onShown = [] { ::raise(SIGTERM); };
         // A question from the window's session, as Delete or a save asks it.
         const bool answer =
@@ -178,9 +178,9 @@ private slots:
         // The end asked nothing more.
         QCOMPARE(modal.questions.size(), 1);
         QCOMPARE(modal.returned, 1);
-        QCOMPARE(int{OnDisk(p).iconYS(2)}, changedElsewhere ? 0 : 55);
-        QCOMPARE(int{OnDisk(p).iconXS(1)}, changedElsewhere ? 88 : 10);
-        w.dlg->session().SetPrompter(&w.prompter);
+        QCOMPARE(int{onDisk(p).iconYS(2)}, changedElsewhere ? 0 : 55);
+        QCOMPARE(int{onDisk(p).iconXS(1)}, changedElsewhere ? 88 : 10);
+        w.dlg->session().setPrompter(&w.prompter);
     }
 };
 

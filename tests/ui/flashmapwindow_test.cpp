@@ -238,7 +238,7 @@ private slots:
             ws.buffers->PictureWords[g] =
                 static_cast<std::uint16_t>(((g >> 3) << 11) | ((g >> 2) << 5) | (g >> 3));
         }
-        lcd.OnLcdCursor(13, 0);
+        lcd.onLcdCursor(13, 0);
         const QString c24 = lcd.pane(2)->text();
         const QString c16 = lcd.pane(3)->text();
         QCOMPARE(c24, QStringLiteral("C16:0861")); // type 8 or below: the 16-bit value
@@ -253,7 +253,7 @@ private slots:
             QCOMPARE(device.pixel(g, 0), qRgb(rb, g / 4 * 4, rb));
         }
         QCOMPARE(device.pixel(100, 40), qRgb(255, 255, 255));
-        lcd.OnLcdCursor(13, 0);
+        lcd.onLcdCursor(13, 0);
         QCOMPARE(lcd.pane(2)->text(), c24);
         QCOMPARE(lcd.pane(3)->text(), c16);
 

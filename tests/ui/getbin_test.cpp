@@ -22,22 +22,22 @@ using namespace tessarom::test;
 namespace {
 
 // The box after a build opens with the report line as it always read.
-QString ReportLine(const QString& box)
+QString reportLine(const QString& box)
 {
     return box.section(QLatin1Char('\n'), 0, 0);
 }
 
 // What the core's build pass writes for the project, on state of its own.
-QByteArray ReferenceBuild(const TestProject& p, const QString& path)
+QByteArray referenceBuild(const TestProject& p, const QString& path)
 {
     PictureWorkspace w;
     w.view.frameWidth = 480;
     w.view.frameHeight = 272;
     RecordingPrompter prompter;
     w.ctx.prompter = &prompter;
-    const FlashBuildResult result = RunFlashBuild(w.ctx, w.descriptor, p.image(), p.root());
+    const FlashBuildResult result = runFlashBuild(w.ctx, w.descriptor, p.image(), p.root());
     QString error;
-    if (!WriteFlashOutput(*w.flash, result.finalAddr, path, &error))
+    if (!writeFlashOutput(*w.flash, result.finalAddr, path, &error))
         return QByteArray();
     return ReadAll(path);
 }
@@ -87,10 +87,10 @@ private slots:
         const QByteArray written = ReadAll(out);
         // 100 x 50 and 20 x 10 16-bit pictures behind the 64 KiB table.
         QCOMPARE(written.size(), 65536 + 10000 + 400);
-        QCOMPARE(written, ReferenceBuild(p, p.path(QStringLiteral("reference.bin"))));
-        QCOMPARE(ReportLine(w.prompter.messages.last()),
+        QCOMPARE(written, referenceBuild(p, p.path(QStringLiteral("reference.bin"))));
+        QCOMPARE(reportLine(w.prompter.messages.last()),
                  QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
-        QCOMPARE(w.dlg->session().builds().lastReport(), ReportLine(w.prompter.messages.last()));
+        QCOMPARE(w.dlg->session().builds().lastReport(), reportLine(w.prompter.messages.last()));
         // The window ends in icon mode with the last icon selected.
         QCOMPARE(w.dlg->session().cursor().mode(), 0);
         QVERIFY(!w.check(ids::kMsgMode)->isChecked());
@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(bytes.size(), 65536 + 10400);
         }
         // A report for both outputs.
-        QCOMPARE(ReportLine(w.prompter.messages.last()),
+        QCOMPARE(reportLine(w.prompter.messages.last()),
                  QStringLiteral("Final Addr:28A0,Memory used 0.12%"));
     }
 
@@ -284,7 +284,7 @@ private slots:
         w.prompter.saveAnswers.push_back({out, kFileTypeBin});
         w.button(ids::kGetBin)->click();
         QCOMPARE(ReadAll(out).size(), 65536);
-        QCOMPARE(ReportLine(w.prompter.messages.last()),
+        QCOMPARE(reportLine(w.prompter.messages.last()),
                  QStringLiteral("Final Addr:0,Memory used 0.00%"));
     }
 
@@ -318,7 +318,7 @@ private slots:
             p.icon(n, QStringLiteral("i%1").arg(n), rel, n, n, 4, 4);
         p.save();
         TestWindow w(p, profile());
-        w.dlg->SetProgressDelay(0);
+        w.dlg->setProgressDelay(0);
         messageMode(w);
         bool progressSeen = false;
         // Runs inside the pass, when the progress bar lets the event loop paint.

@@ -17,7 +17,7 @@ using namespace tessarom::test;
 
 namespace {
 
-bool AnyContains(const QStringList& texts, const QString& part)
+bool anyContains(const QStringList& texts, const QString& part)
 {
     return std::any_of(texts.cbegin(), texts.cend(),
                        [&](const QString& t) { return t.contains(part); });
@@ -91,11 +91,11 @@ private slots:
         options.applicationName = QStringLiteral("hostile-full");
         options.executableDir = disk.root();
         options.prompter = &prompter;
-        options.hidBackend = std::make_unique<SimulatedBackend>(PluggedProgrammer());
+        options.hidBackend = std::make_unique<SimulatedBackend>(pluggedProgrammer());
         options.deviceEvents = false;
         options.nameLookup = false;
         auto dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
-        QVERIFY(AnyContains(prompter.messages, QStringLiteral("No space left on device")));
+        QVERIFY(anyContains(prompter.messages, QStringLiteral("No space left on device")));
         QCOMPARE(ReadAll(param), old);
         QVERIFY(!QFileInfo::exists(param + QStringLiteral(".bak")));
         dlg->close();

@@ -31,7 +31,7 @@ QAction* Action(const TestWindow& w, const char* name)
     return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-QWidget* Focused()
+QWidget* focused()
 {
     return QApplication::focusWidget();
 }
@@ -39,22 +39,22 @@ QWidget* Focused()
 // Keys to whatever has the focus, as a user types them.
 void Keys(const QString& text)
 {
-    QTest::keyClicks(Focused(), text);
+    QTest::keyClicks(focused(), text);
     Flush();
 }
 
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(Focused(), key, modifiers);
+    QTest::keyClick(focused(), key, modifiers);
     Flush();
 }
 
 // The record editor's dialog, filled from the keyboard: number kept, description typed.
-ScriptedUiPrompter::DialogScript TypeDescription(const QString& description)
+ScriptedUiPrompter::DialogScript typeDescription(const QString& description)
 {
     return [description](QDialog& d) {
         QApplication::setActiveWindow(&d);
-        auto* field = d.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit));
+        auto* field = d.findChild<QLineEdit*>(controlName(ids::kDescriptionEdit));
         field->setFocus();
         QTest::keyClicks(field, description);
         QTest::keyClick(field, Qt::Key_Return); // the dialog's OK
@@ -88,7 +88,7 @@ private:
         p.save();
     }
 
-    static void MessageMode(ShownWindow& w)
+    static void messageMode(ShownWindow& w)
     {
         w.check(ids::kMsgMode)->click();
         Flush();
@@ -103,7 +103,7 @@ private slots:
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         w.dlg->resize(900, 420); // room for fewer rows than a message has
-        MessageMode(w);
+        messageMode(w);
         w.pick(0);
         w.doubleClickCell(kTimerRow, 1);
         QVERIFY(w.textEditor() && w.textEditor()->isVisible());
@@ -141,7 +141,7 @@ private slots:
         Messages(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        MessageMode(w);
+        messageMode(w);
         w.pick(0);
         w.doubleClickCell(kTotalIconsRow, 1);
         CellTextEditor* editor = w.textEditor();
@@ -267,11 +267,11 @@ private slots:
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         if (messages)
-            MessageMode(w);
+            messageMode(w);
         w.pick(0);
         w.list()->setFocus();
         w.list()->setCurrentIndex(w.list()->model()->index(row, column));
-        QTRY_COMPARE_WITH_TIMEOUT(Focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
         QTest::keyClick(w.list(), Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         Flush();
@@ -281,7 +281,7 @@ private slots:
         if (open) {
             QCOMPARE(editor->row(), row);
             QCOMPARE(editor->column(), editorColumn);
-            QCOMPARE(Focused(), static_cast<QWidget*>(editor));
+            QCOMPARE(focused(), static_cast<QWidget*>(editor));
         }
         QCOMPARE(w.prompter.calls.join(QLatin1Char('\n')).contains(QLatin1String("open|")),
                  pictureDialog);
@@ -319,17 +319,17 @@ private slots:
         QVERIFY(w.ready());
         w.dlg->recordList()->setFocus();
         for (int n = 1; n <= 5; ++n) {
-            w.prompter.dialogScripts.push_back(TypeDescription(QStringLiteral("k%1").arg(n)));
+            w.prompter.dialogScripts.push_back(typeDescription(QStringLiteral("k%1").arg(n)));
             Key(Qt::Key_N, Qt::ControlModifier);
             QCOMPARE(int(w.session().cursor().number()), n);
-            QCOMPARE(Focused(), static_cast<QWidget*>(w.dlg->recordList()));
+            QCOMPARE(focused(), static_cast<QWidget*>(w.dlg->recordList()));
             Key(Qt::Key_Backtab); // the field table sits just before the list
-            QCOMPARE(Focused(), static_cast<QWidget*>(w.list()));
+            QCOMPARE(focused(), static_cast<QWidget*>(w.list()));
             Key(Qt::Key_Home);
             w.prompter.openAnswers.push_back(pictures[n - 1]);
             // The picture dialog, which takes the activation as a real one does until the
             // choice has been handled.
-            QTest::keyClick(Focused(), Qt::Key_Return);
+            QTest::keyClick(focused(), Qt::Key_Return);
             {
                 QWidget dialog;
                 dialog.show();
@@ -337,7 +337,7 @@ private slots:
                 Flush();
             }
             QApplication::setActiveWindow(w.dlg.get());
-            QTRY_COMPARE_WITH_TIMEOUT(Focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
             Key(Qt::Key_Right);
             Key(Qt::Key_F2);
             QVERIFY(w.textEditor() && w.textEditor()->column() == 1);
@@ -348,17 +348,17 @@ private slots:
             Key(Qt::Key_Return);
             Key(Qt::Key_Escape);
             Key(Qt::Key_Tab); // back to the record list
-            QCOMPARE(Focused(), static_cast<QWidget*>(w.dlg->recordList()));
+            QCOMPARE(focused(), static_cast<QWidget*>(w.dlg->recordList()));
         }
         Key(Qt::Key_M, Qt::ControlModifier);
         QVERIFY(w.check(ids::kMsgMode)->isChecked());
         const std::vector<std::vector<int>> shows = {{1, 2, 3}, {4, 5}};
         for (std::size_t m = 0; m < shows.size(); ++m) {
             w.dlg->recordList()->setFocus();
-            w.prompter.dialogScripts.push_back(TypeDescription(QStringLiteral("m%1").arg(m + 1)));
+            w.prompter.dialogScripts.push_back(typeDescription(QStringLiteral("m%1").arg(m + 1)));
             Key(Qt::Key_N, Qt::ControlModifier);
             Key(Qt::Key_Backtab);
-            QCOMPARE(Focused(), static_cast<QWidget*>(w.list()));
+            QCOMPARE(focused(), static_cast<QWidget*>(w.list()));
             Key(Qt::Key_Home);
             Key(Qt::Key_Down); // "Total Icons"
             Key(Qt::Key_F2);
@@ -372,7 +372,7 @@ private slots:
         }
         Key(Qt::Key_S, Qt::ControlModifier);
 
-        const ParameterImage saved = OnDisk(p);
+        const ParameterImage saved = onDisk(p);
         QCOMPARE(int(saved.IconCount()), 5);
         for (int n = 1; n <= 5; ++n) {
             QCOMPARE(saved.iconDescription(n), QStringLiteral("k%1").arg(n));
@@ -444,7 +444,7 @@ private slots:
         p.save();
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        MessageMode(w);
+        messageMode(w);
         w.pick(0);
         w.doubleClickCell(3, 1); // Icon[1]
         CellTextEditor* editor = w.textEditor();

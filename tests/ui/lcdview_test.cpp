@@ -33,23 +33,23 @@ namespace {
 const QRect kLargeDesktop(0, 0, 4000, 3000);
 
 // FrameBuffer as a picture whose pixel i has a colour made from i.
-void PatternFrame(PictureBuffers& buffers)
+void patternFrame(PictureBuffers& buffers)
 {
     std::uint32_t* frame = buffers.FrameBuffer.get();
     for (std::size_t i = 0; i < kFramePixels; ++i)
-        frame[i] = Bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
+        frame[i] = bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
                         static_cast<std::uint8_t>(i * 13 + 1), 0x55);
 }
 
 QString C16(std::uint32_t colour)
 {
     return QStringLiteral("C16:%1")
-        .arg(PackRgb565(PixelRed(colour), PixelGreen(colour), PixelBlue(colour)), 4, 16,
+        .arg(PackRgb565(pixelRed(colour), pixelGreen(colour), pixelBlue(colour)), 4, 16,
              QLatin1Char('0'))
         .toUpper();
 }
 
-void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
+void wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
 {
     const QPointF pos(5, 5);
     QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -81,14 +81,14 @@ private slots:
     {
         QTest::addColumn<int>("type");
         for (int type = 0; type < kLcdTypeCount; ++type)
-            QTest::newRow(ScreenLabel(type).toLatin1().constData()) << type;
+            QTest::newRow(screenLabel(type).toLatin1().constData()) << type;
     }
     // Every type at 1:1: the surface is the screen exactly, the status bar below it, the
     // window no wider than the screen, no scroll bars.
     void clientAreaAtOneToOne()
     {
         QFETCH(int, type);
-        const ScreenResolution* screen = ScreenForType(type);
+        const ScreenResolution* screen = screenForType(type);
         const QSize lcd(screen->width, screen->height);
         ShownLcd shown(type, kLargeDesktop);
         CIMageDialog& dialog = shown.dialog;
@@ -111,7 +111,7 @@ private slots:
             QVERIFY2(pane.right() < lcd.width(), qPrintable(QString::number(i)));
         }
         // Even on the narrowest screen the position reads whole.
-        dialog.OnLcdCursor(lcd.width() - 1, lcd.height() - 1);
+        dialog.onLcdCursor(lcd.width() - 1, lcd.height() - 1);
         for (QLabel* pane : {dialog.pane(0), dialog.pane(1), dialog.pane(2)})
             QVERIFY(pane->contentsRect().width() >=
                     pane->fontMetrics().horizontalAdvance(pane->text()));
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(desktop.contains(QRect(dialog.pos(), outer)));
         const QSize room = dialog.scrollArea()->size();
         QCOMPARE(dialog.viewer()->size(),
-                 ScaledSize(QSize(1920, 1080), FitScale({1920, 1080}, room)));
+                 ScaledSize(QSize(1920, 1080), fitScale({1920, 1080}, room)));
         QVERIFY(dialog.viewer()->scale() < 1.0);
         // Ctrl+minus has nothing smaller; Ctrl+plus goes to 1:1 with scroll bars.
         QTest::keyClick(&dialog, Qt::Key_Minus, Qt::ControlModifier);
@@ -174,10 +174,10 @@ private slots:
         view.posY = 2;
         view.pictureWidth = 200;
         view.pictureHeight = 150;
-        PatternFrame(*ws.buffers);
+        patternFrame(*ws.buffers);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QPoint pixel = LcdPixelAt(point, surface->scale(), surface->lcdSize());
+        const QPoint pixel = lcdPixelAt(point, surface->scale(), surface->lcdSize());
         if (zoom != LcdZoom::Fit)
             QCOMPARE(pixel, QPoint(point.x() / ZoomFactor(zoom), point.y() / ZoomFactor(zoom)));
         QTest::mouseMove(surface, point + QPoint(-3, -2));
@@ -186,7 +186,7 @@ private slots:
                                   kEventWaitMs);
         QCOMPARE(dialog.pane(1)->text(), QStringLiteral("Y = %1").arg(pixel.y()));
         // The readout's colour is the one painted at the cursor.
-        const std::uint32_t colour = SurfacePixel(view, *ws.buffers, pixel.x(), pixel.y());
+        const std::uint32_t colour = surfacePixel(view, *ws.buffers, pixel.x(), pixel.y());
         const QImage shot = surface->grab(QRect(point, QSize(1, 1))).toImage();
         QCOMPARE(shot.pixel(0, 0), colour);
         QCOMPARE(dialog.pane(type > 8 ? 3 : 2)->text(), C16(colour));
@@ -198,7 +198,7 @@ private slots:
         PictureWorkspace ws;
         CIMageDialog dialog(0, *ws.buffers, ws.view, &main);
         dialog.setAvailableArea(kLargeDesktop);
-        PatternFrame(*ws.buffers);
+        patternFrame(*ws.buffers);
         LcdViewState& view = dialog.viewer()->view();
         view.composite = 1;
         dialog.setZoom(LcdZoom::X4);
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(shot.size(), QSize(384, 256));
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
-                if (shot.pixel(x, y) != SurfacePixel(view, *ws.buffers, x / 4, y / 4))
+                if (shot.pixel(x, y) != surfacePixel(view, *ws.buffers, x / 4, y / 4))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         // A zoom keeps the message composed and the frame as it was.
         QCOMPARE(view.composite, 1);
@@ -229,15 +229,15 @@ private slots:
         QCOMPARE(dialog.size(), QSize(128, 64 + dialog.statusBar()->height()));
 
         QWidget* viewport = dialog.scrollArea()->viewport();
-        Wheel(viewport, 120, Qt::ControlModifier);
+        wheel(viewport, 120, Qt::ControlModifier);
         QCOMPARE(dialog.zoom(), LcdZoom::X2);
-        Wheel(viewport, 60, Qt::ControlModifier); // half a notch does nothing yet
+        wheel(viewport, 60, Qt::ControlModifier); // half a notch does nothing yet
         QCOMPARE(dialog.zoom(), LcdZoom::X2);
-        Wheel(viewport, 60, Qt::ControlModifier);
+        wheel(viewport, 60, Qt::ControlModifier);
         QCOMPARE(dialog.zoom(), LcdZoom::X4);
-        Wheel(viewport, -240, Qt::ControlModifier);
+        wheel(viewport, -240, Qt::ControlModifier);
         QCOMPARE(dialog.zoom(), LcdZoom::X1);
-        Wheel(viewport, 120, Qt::NoModifier); // a plain wheel scrolls, it does not zoom
+        wheel(viewport, 120, Qt::NoModifier); // a plain wheel scrolls, it does not zoom
         QCOMPARE(dialog.zoom(), LcdZoom::X1);
 
         QStringList items;
@@ -309,7 +309,7 @@ private slots:
         LcdViewState& view = surface->view();
         view.pictureWidth = 2000;
         view.pictureHeight = 1100;
-        PatternFrame(*shown.ws.buffers);
+        patternFrame(*shown.ws.buffers);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const double ratio = surface->devicePixelRatioF();
         const QImage shot = surface->grab().toImage();
@@ -326,9 +326,9 @@ private slots:
                 QCoreApplication::sendPostedEvents(&dialog);
                 const QPoint named(dialog.pane(0)->text().mid(4).toInt(),
                                    dialog.pane(1)->text().mid(4).toInt());
-                QCOMPARE(named, surface->LcdPixelAtDevice(x, y));
+                QCOMPARE(named, surface->lcdPixelAtDevice(x, y));
                 const std::uint32_t colour =
-                    SurfacePixel(view, *shown.ws.buffers, named.x(), named.y());
+                    surfacePixel(view, *shown.ws.buffers, named.x(), named.y());
                 if ((shot.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF))
                     QFAIL(qPrintable(QStringLiteral("ratio %1: device pixel %2,%3 names %4,%5")
                                          .arg(ratio)
@@ -350,7 +350,7 @@ private slots:
         LcdViewState& view = surface->view();
         view.pictureWidth = 96;
         view.pictureHeight = 64;
-        PatternFrame(*shown.ws.buffers);
+        patternFrame(*shown.ws.buffers);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         // Sent as a pointer reports it: QTest's own moves land elsewhere at fractional factors.
         const QPointF at(41, 21);
@@ -359,13 +359,13 @@ private slots:
         QCoreApplication::sendEvent(surface, &move);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(0)->text(), QStringLiteral("X = 20"), kEventWaitMs);
         const QString before = dialog.pane(2)->text();
-        QCOMPARE(before, C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)));
+        QCOMPARE(before, C16(surfacePixel(view, *shown.ws.buffers, 20, 10)));
         // Another picture under the same pointer: nothing but the repaint happens.
         std::uint32_t* frame = shown.ws.buffers->FrameBuffer.get();
-        std::fill(frame, frame + kFramePixels, Bgra(0x12, 0x34, 0xF0, 0xFF));
+        std::fill(frame, frame + kFramePixels, bgra(0x12, 0x34, 0xF0, 0xFF));
         surface->requestRepaint();
         QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(2)->text(),
-                                  C16(SurfacePixel(view, *shown.ws.buffers, 20, 10)), kEventWaitMs);
+                                  C16(surfacePixel(view, *shown.ws.buffers, 20, 10)), kEventWaitMs);
         QVERIFY(dialog.pane(2)->text() != before);
     }
 
@@ -379,7 +379,7 @@ private slots:
         LcdViewState& view = surface->view();
         view.pictureWidth = 96;
         view.pictureHeight = 64;
-        PatternFrame(*shown.ws.buffers);
+        patternFrame(*shown.ws.buffers);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QPointF at(21, 11);
         QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
@@ -390,14 +390,14 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(surface, &leave);
         std::uint32_t* frame = shown.ws.buffers->FrameBuffer.get();
-        std::fill(frame, frame + kFramePixels, Bgra(0x12, 0x34, 0xF0, 0xFF));
+        std::fill(frame, frame + kFramePixels, bgra(0x12, 0x34, 0xF0, 0xFF));
         surface->repaint(); // painted while the pointer is elsewhere
         QCoreApplication::sendPostedEvents();
         QCOMPARE(dialog.pane(2)->text(), before);
         QEnterEvent enter(at, surface->mapTo(surface->window(), at), surface->mapToGlobal(at));
         QCoreApplication::sendEvent(surface, &enter);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(dialog.pane(2)->text(), C16(SurfacePixel(view, *shown.ws.buffers, 21, 11)));
+        QCOMPARE(dialog.pane(2)->text(), C16(surfacePixel(view, *shown.ws.buffers, 21, 11)));
         QVERIFY(dialog.pane(2)->text() != before);
     }
 
@@ -427,13 +427,13 @@ private slots:
         across->setValue(across->maximum() / 3);
         down->setValue(down->maximum() / 3);
         const QPointF pointer(300, 200);
-        const QPoint under = dialog.viewer()->LcdPixel(dialog.viewer()->mapFrom(viewport, pointer));
+        const QPoint under = dialog.viewer()->lcdPixel(dialog.viewer()->mapFrom(viewport, pointer));
         QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &wheel);
         QCOMPARE(dialog.zoom(), to);
         QCoreApplication::processEvents();
-        const QPoint after = dialog.viewer()->LcdPixel(dialog.viewer()->mapFrom(viewport, pointer));
+        const QPoint after = dialog.viewer()->lcdPixel(dialog.viewer()->mapFrom(viewport, pointer));
         QVERIFY2((after - under).manhattanLength() <= 1,
                  qPrintable(QStringLiteral("%1,%2 became %3,%4")
                                 .arg(under.x())
@@ -447,7 +447,7 @@ private slots:
         dialog.move(was + QPoint(-40, -30));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.pos() != was, kEventWaitMs);
         QCoreApplication::processEvents();
-        const QPoint moved = dialog.viewer()->LcdPixel(dialog.viewer()->mapFromGlobal(global));
+        const QPoint moved = dialog.viewer()->lcdPixel(dialog.viewer()->mapFromGlobal(global));
         QVERIFY2((moved - under).manhattanLength() <= 1,
                  qPrintable(QStringLiteral("%1,%2 became %3,%4 after the move")
                                 .arg(under.x())

@@ -46,11 +46,11 @@ protected:
 };
 
 // FrameBuffer as a w x h picture whose pixel i has a colour made from i.
-void PatternFrame(PictureBuffers& buffers, std::size_t pixels)
+void patternFrame(PictureBuffers& buffers, std::size_t pixels)
 {
     std::uint32_t* frame = buffers.FrameBuffer.get();
     for (std::size_t i = 0; i < pixels; ++i)
-        frame[i] = Bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
+        frame[i] = bgra(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3),
                         static_cast<std::uint8_t>(i * 13 + 1), 0x55);
 }
 
@@ -68,7 +68,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         for (int type : {0, 2, 8, 11, 13, 19})
-            QTest::newRow(ScreenLabel(type).toLatin1().constData()) << type;
+            QTest::newRow(screenLabel(type).toLatin1().constData()) << type;
     }
     void geometry()
     {
@@ -77,11 +77,11 @@ private slots:
         PictureWorkspace ws;
         CIMageDialog lcd(type, *ws.buffers, ws.view, &main);
         lcd.setAvailableArea(QRect(0, 0, 4000, 3000)); // room for every type at 1:1
-        const ScreenResolution* screen = ScreenForType(type);
+        const ScreenResolution* screen = screenForType(type);
         QCOMPARE(lcd.windowTitle(),
                  QStringLiteral("VirtualLCD_") + QString::fromLatin1(screen->label));
         QCOMPARE(lcd.viewer()->geometry(), QRect(0, 0, screen->width, screen->height));
-        QCOMPARE(lcd.viewer()->objectName(), ControlName(ids::kLcdSurface));
+        QCOMPARE(lcd.viewer()->objectName(), controlName(ids::kLcdSurface));
         QCOMPARE(lcd.viewer()->view().frameWidth, std::uint32_t(screen->width));
         QCOMPARE(lcd.viewer()->view().frameHeight, std::uint32_t(screen->height));
         QCOMPARE(lcd.viewer()->view().pictureWidth, 1920);
@@ -125,7 +125,7 @@ private slots:
         PictureWorkspace ws;
         CIMageDialog lcd(2, *ws.buffers, ws.view, &main); // 128 x 64
         CImageViewr* surface = lcd.viewer();
-        PatternFrame(*ws.buffers, std::size_t(1920) * 1080);
+        patternFrame(*ws.buffers, std::size_t(1920) * 1080);
         LcdViewState& v = surface->view();
         v.composite = composite;
         v.posX = static_cast<std::uint16_t>(posX);
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(shot.size(), QSize(128, 64));
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 128; ++x)
-                if (shot.pixel(x, y) != SurfacePixel(v, *ws.buffers, x, y))
+                if (shot.pixel(x, y) != surfacePixel(v, *ws.buffers, x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         if (composite == 0 && posX == 5) {
             QCOMPARE(shot.pixel(4, 7), 0xFFFFFFFFu);
@@ -181,7 +181,7 @@ private slots:
         v.posY = 2;
         v.pictureWidth = 4;
         v.pictureHeight = 4;
-        ws.buffers->FrameBuffer[1 * 4 + 1] = Bgra(0x56, 0x34, 0x12, 0);
+        ws.buffers->FrameBuffer[1 * 4 + 1] = bgra(0x56, 0x34, 0x12, 0);
         lcd.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lcd));
         // A move from elsewhere, so the pointer really moves onto the point.
@@ -202,7 +202,7 @@ private slots:
         LcdViewState& v = lcd.viewer()->view();
         v.pictureWidth = 65535; // a row length that puts (1919, 1079) past FrameBuffer's end
         v.pictureHeight = 65535;
-        lcd.OnLcdCursor(1919, 1079);
+        lcd.onLcdCursor(1919, 1079);
         QCOMPARE(lcd.pane(2)->text(), QStringLiteral("C24:FFFFFF"));
     }
 
@@ -249,7 +249,7 @@ private slots:
         CIMageDialog* before = w.dlg->lcdDialog();
         QPointer<CIMageDialog> old(before);
         w.prompter.dialogScripts.push_back([](QDialog& d) {
-            auto* combo = d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo));
+            auto* combo = d.findChild<QComboBox*>(controlName(ids::kResolutionCombo));
             combo->setCurrentIndex(2);
             d.accept();
             return int(QDialog::Accepted);
@@ -278,7 +278,7 @@ private slots:
         TestWindow w(p, profile());
         w.select(0);
         w.prompter.dialogScripts.push_back([](QDialog& d) {
-            d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo))->setCurrentIndex(2);
+            d.findChild<QComboBox*>(controlName(ids::kResolutionCombo))->setCurrentIndex(2);
             d.accept();
             return int(QDialog::Accepted);
         });
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(before.pixel(3, 2), qRgb(255, 0, 0));
         if (newIcon) {
             w.prompter.dialogScripts.push_back([](QDialog& d) {
-                d.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit))
+                d.findChild<QLineEdit*>(controlName(ids::kDescriptionEdit))
                     ->setText(QStringLiteral("n"));
                 d.accept();
                 return int(QDialog::Accepted);
@@ -361,7 +361,7 @@ private slots:
         const QString started = w.dlg->session().log().text();
         QPointer<CIMageDialog> old(w.dlg->lcdDialog());
         w.prompter.dialogScripts.push_back([&](QDialog& d) {
-            auto* combo = d.findChild<QComboBox*>(ControlName(ids::kResolutionCombo));
+            auto* combo = d.findChild<QComboBox*>(controlName(ids::kResolutionCombo));
             combo->setCurrentIndex(index);
             if (!accept) {
                 d.reject();
@@ -380,7 +380,7 @@ private slots:
     void settingsDialog()
     {
         CSETTING settings;
-        settings.SetSelectedIndex(13);
+        settings.setSelectedIndex(13);
         settings.OnInitDialog();
         QCOMPARE(settings.windowTitle(), QStringLiteral("Settings"));
         QComboBox* combo = settings.combo();
@@ -420,7 +420,7 @@ private slots:
         TestWindow w(p, name);
         QCOMPARE(w.dlg->lcdType(), type);
         QCOMPARE(w.dlg->lcdDialog()->windowTitle(),
-                 QStringLiteral("VirtualLCD_") + ScreenLabel(type));
+                 QStringLiteral("VirtualLCD_") + screenLabel(type));
         QCOMPARE(ProfileStore(name).lcdTypeSetting(), std::optional<int>(type));
     }
 

@@ -23,7 +23,7 @@ constexpr picgen::Rgba kRed{255, 0, 0, 255};
 constexpr picgen::Rgba kGreen{0, 255, 0, 255};
 
 // Another program saves path as an image editor does: a new file renamed over the old one.
-void SaveFromElsewhere(const QString& from, const QString& path)
+void saveFromElsewhere(const QString& from, const QString& path)
 {
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
@@ -34,7 +34,7 @@ void SaveFromElsewhere(const QString& from, const QString& path)
     QCOMPARE(shell.exitCode(), 0);
 }
 
-QRgb Centre(const QImage& image, const QPoint& at)
+QRgb centre(const QImage& image, const QPoint& at)
 {
     return image.pixel(at) & 0xFFFFFFu;
 }
@@ -66,7 +66,7 @@ private slots:
         p.message(1, QStringLiteral("both"), {1, 2});
         p.save();
         const QString green = p.path(QStringLiteral("green.bmp"));
-        picgen::WritePictureFile(green, picgen::Bmp24(picgen::Picture(8, 8, kGreen)));
+        picgen::writePictureFile(green, picgen::bmp24(picgen::Picture(8, 8, kGreen)));
 
         TestWindow w(p, profile());
         w.dlg->show();
@@ -76,7 +76,7 @@ private slots:
         w.dlg->OnShowLcd();
         CImageViewr* lcd = w.dlg->lcdSurface();
         const QPoint onIcon2(23, 5);
-        QCOMPARE(Centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QCOMPARE(centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
         QTRY_VERIFY_WITH_TIMEOUT(
             w.dlg->pictureWatcher()->paths().contains(p.root() + QStringLiteral("/pics/b.bmp")),
             kEventWaitMs);
@@ -85,15 +85,15 @@ private slots:
             w.dlg->thumbnails()->finish();
             const QImage image =
                 w.dlg->recordList()->item(row)->icon().pixmap(RecordThumbnails::kSize).toImage();
-            return Centre(image, image.rect().center());
+            return centre(image, image.rect().center());
         };
         if (!messages)
             QCOMPARE(thumbnailCentre(1), qRgb(255, 0, 0) & 0xFFFFFFu);
 
         QElapsedTimer clock;
         clock.start();
-        SaveFromElsewhere(green, p.root() + QStringLiteral("/pics/b.bmp"));
-        QTRY_COMPARE_WITH_TIMEOUT(Centre(lcd->grab().toImage(), onIcon2),
+        saveFromElsewhere(green, p.root() + QStringLiteral("/pics/b.bmp"));
+        QTRY_COMPARE_WITH_TIMEOUT(centre(lcd->grab().toImage(), onIcon2),
                                   qRgb(0, 255, 0) & 0xFFFFFFu, kEventWaitMs);
         qInfo("shown on the LCD %lld ms after the save", static_cast<long long>(clock.elapsed()));
         QVERIFY(w.control<QPlainTextEdit>(ids::kLogPane)
@@ -102,7 +102,7 @@ private slots:
                                                         "again")));
         if (!messages) {
             const QImage preview = w.preview()->grab().toImage();
-            QCOMPARE(Centre(preview, preview.rect().center()), qRgb(0, 255, 0) & 0xFFFFFFu);
+            QCOMPARE(centre(preview, preview.rect().center()), qRgb(0, 255, 0) & 0xFFFFFFu);
             QCOMPARE(thumbnailCentre(1), qRgb(0, 255, 0) & 0xFFFFFFu);
             // The other icon's thumbnail is its own still.
             QCOMPARE(thumbnailCentre(0), qRgb(255, 0, 0) & 0xFFFFFFu);
@@ -126,7 +126,7 @@ private slots:
         p.message(2, QStringLiteral("played"), {2}, 60000);
         p.save();
         const QString green = p.path(QStringLiteral("green.bmp"));
-        picgen::WritePictureFile(green, picgen::Bmp24(picgen::Picture(8, 8, kGreen)));
+        picgen::writePictureFile(green, picgen::bmp24(picgen::Picture(8, 8, kGreen)));
         const QString a = p.root() + QStringLiteral("/pics/a.bmp");
         const QString b = p.root() + QStringLiteral("/pics/b.bmp");
 
@@ -136,24 +136,24 @@ private slots:
         w.select(0);
         QTRY_COMPARE(w.dlg->pictureWatcher()->paths(), QStringList{a});
         MessagePlayer* player = w.dlg->messagePlayer();
-        w.dlg->OnPlayMessages();
+        w.dlg->onPlayMessages();
         QVERIFY(player->playing());
         QTRY_COMPARE_WITH_TIMEOUT(player->current(), 2, 10000);
         CImageViewr* lcd = w.dlg->lcdSurface();
         const QPoint onIcon2(23, 5);
-        QCOMPARE(Centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QCOMPARE(centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
         QTRY_COMPARE(w.dlg->pictureWatcher()->paths(), QStringList{b});
 
-        SaveFromElsewhere(green, b);
-        QTRY_COMPARE_WITH_TIMEOUT(Centre(lcd->grab().toImage(), onIcon2),
+        saveFromElsewhere(green, b);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(lcd->grab().toImage(), onIcon2),
                                   qRgb(0, 255, 0) & 0xFFFFFFu, 10000);
         QVERIFY(player->playing());
         QCOMPARE(player->current(), 2);
 
-        w.dlg->OnPlayMessages(); // the command again stops
+        w.dlg->onPlayMessages(); // the command again stops
         QVERIFY(!player->playing());
         QTRY_COMPARE(w.dlg->pictureWatcher()->paths(), QStringList{a});
-        QCOMPARE(Centre(lcd->grab().toImage(), QPoint(5, 5)), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QCOMPARE(centre(lcd->grab().toImage(), QPoint(5, 5)), qRgb(255, 0, 0) & 0xFFFFFFu);
         QVERIFY(!w.session().document().modified());
     }
 

@@ -42,7 +42,7 @@ std::uint32_t Rgb(picgen::Rgba c)
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-std::uint32_t GrabbedPixel(QWidget* surface, int x, int y)
+std::uint32_t grabbedPixel(QWidget* surface, int x, int y)
 {
     return surface->grab().toImage().pixel(x, y);
 }
@@ -144,10 +144,10 @@ private slots:
         options.prompter = &prompter;
         options.deviceEvents = false;
         options.nameLookup = false;
-        options.hidBackend = std::make_unique<SimulatedBackend>(PluggedProgrammer());
+        options.hidBackend = std::make_unique<SimulatedBackend>(pluggedProgrammer());
         CTESSAROMDlg dlg(std::move(options));
         QCOMPARE(dlg.session().document().rootDir(), QStringLiteral("/data/pics"));
-        QCOMPARE(dlg.findChild<QLineEdit*>(ControlName(ids::kRootEdit))->text(),
+        QCOMPARE(dlg.findChild<QLineEdit*>(controlName(ids::kRootEdit))->text(),
                  QStringLiteral("/data/pics"));
     }
 
@@ -169,9 +169,9 @@ private slots:
         QCOMPARE(w.cell(0, 4), QStringLiteral("8"));
         QVERIFY(w.cell(0, 5).isEmpty());
         QCOMPARE(dlg.findChild<PreviewWidget*>(QStringLiteral("preview"))->path(), full);
-        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 40, 30), Rgb(kGreen));
-        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 59, 37), Rgb(kGreen));
-        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 60, 30), 0xFFFFFFFFu);
+        QCOMPARE(grabbedPixel(dlg.lcdSurface(), 40, 30), Rgb(kGreen));
+        QCOMPARE(grabbedPixel(dlg.lcdSurface(), 59, 37), Rgb(kGreen));
+        QCOMPARE(grabbedPixel(dlg.lcdSurface(), 60, 30), 0xFFFFFFFFu);
         QCOMPARE(w.flash().entry(3).width, 20);
 
         // An icon without picture: one empty row, no preview request.
@@ -249,8 +249,8 @@ private slots:
         QCOMPARE(w.cell(23, 2), QStringLiteral("Timer Duration"));
         QCOMPARE(w.cell(24, 2), QStringLiteral("Simple CheckSum"));
         // Both pictures composed at their positions; nothing stored.
-        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 5, 7), Rgb(kRed));
-        QCOMPARE(GrabbedPixel(dlg.lcdSurface(), 45, 33), Rgb(kGreen));
+        QCOMPARE(grabbedPixel(dlg.lcdSurface(), 5, 7), Rgb(kRed));
+        QCOMPARE(grabbedPixel(dlg.lcdSurface(), 45, 33), Rgb(kGreen));
         QCOMPARE(w.flash().entry(1).width, 0);
         QCOMPARE(w.flash().entry(3).width, 0);
     }
@@ -449,7 +449,7 @@ private slots:
         std::fflush(stderr);
         const int saved = ::dup(STDERR_FILENO);
         ::dup2(fds[1], STDERR_FILENO);
-        StartupNameLookup("no-such-host.invalid", 1000);
+        startupNameLookup("no-such-host.invalid", 1000);
         std::fflush(stderr);
         ::dup2(saved, STDERR_FILENO);
         ::close(saved);
@@ -484,12 +484,12 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
-        SetIconX(w.dlg->session().document(), 1, 77);
+        setIconX(w.dlg->session().document(), 1, 77);
         QVERIFY(w.dlg->close());
         QVERIFY(!w.dlg->isVisible());
         ParameterImage onDisk;
         QString error;
-        QVERIFY(ReadParameterImage(p.paramPath(), onDisk, &error));
+        QVERIFY(readParameterImage(p.paramPath(), onDisk, &error));
         QCOMPARE(onDisk.iconXS(1), 77);
         QVERIFY(w.prompter.questions.isEmpty());
     }
@@ -507,7 +507,7 @@ private slots:
         sampleProject(p);
         TestWindow w(p, profile());
         w.dlg->show();
-        SetIconX(w.dlg->session().document(), 1, 78); // something to save
+        setIconX(w.dlg->session().document(), 1, 78); // something to save
         QFile::remove(p.paramPath());                 // a save never creates the file
         w.prompter.questionAnswers.push_back(closeAnyway);
         QCOMPARE(w.dlg->close(), closeAnyway);
@@ -529,7 +529,7 @@ private slots:
         QString button;
         w.prompter.dialogScripts.push_back([&](QDialog& d) {
             text = d.findChild<QLabel*>(QStringLiteral("aboutText"))->text();
-            button = d.findChild<QPushButton*>(ControlName(ids::kOk))->text();
+            button = d.findChild<QPushButton*>(controlName(ids::kOk))->text();
             d.accept();
             return int(QDialog::Accepted);
         });

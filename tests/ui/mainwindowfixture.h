@@ -36,7 +36,7 @@ namespace tessarom::test {
 inline const HidInterfaceInfo kWindowProgrammer{"/dev/hidraw-fake", 0x0712, 0x00A0, 1, ""};
 
 // A simulated bus with that programmer plugged in.
-inline std::shared_ptr<SimulatedHid> PluggedProgrammer()
+inline std::shared_ptr<SimulatedHid> pluggedProgrammer()
 {
     auto hid = std::make_shared<SimulatedHid>();
     hid->plug(kWindowProgrammer);
@@ -71,7 +71,7 @@ struct TestWindow
         dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
     }
 
-    template <typename T> T* control(int id) const { return dlg->findChild<T*>(ControlName(id)); }
+    template <typename T> T* control(int id) const { return dlg->findChild<T*>(controlName(id)); }
     EditorSession& session() const { return dlg->session(); }
     const FlashImage& flash() const { return dlg->session().builds().flashImage(); }
     // A picture table as at start-up, before the first selection stored its picture.
@@ -85,11 +85,11 @@ struct TestWindow
     // The open text editor (the last one made while none is open), or null.
     CellTextEditor* textEditor() const
     {
-        return Latest<CellTextEditor>(QStringLiteral("cellEditor"));
+        return latest<CellTextEditor>(QStringLiteral("cellEditor"));
     }
     // The "..." button (the last one made while none shows), or null.
-    QPushButton* fileButton() const { return Latest<QPushButton>(QStringLiteral("pictureButton")); }
-    template <typename T> T* Latest(const QString& name) const
+    QPushButton* fileButton() const { return latest<QPushButton>(QStringLiteral("pictureButton")); }
+    template <typename T> T* latest(const QString& name) const
     {
         const QList<T*> all = dlg->findChildren<T*>(name);
         for (T* editor : all)
@@ -131,14 +131,14 @@ struct TestWindow
 // Delivers posted messages; a handled message may post the next one (an edit request, a
 // cell notice).
 // A change of the open project through its commands: icon's x or y moved, the rest kept.
-inline void SetIconX(ProjectDocument& document, int icon, int x)
+inline void setIconX(ProjectDocument& document, int icon, int x)
 {
     const ParameterImage& image = document.image();
     document.setIconPlacement(icon, static_cast<std::uint32_t>(x), image.iconYS(icon),
                               image.iconPictureWidth(icon), image.iconPictureHeight(icon));
 }
 
-inline void SetIconY(ProjectDocument& document, int icon, int y)
+inline void setIconY(ProjectDocument& document, int icon, int y)
 {
     const ParameterImage& image = document.image();
     document.setIconPlacement(icon, image.iconXS(icon), static_cast<std::uint32_t>(y),

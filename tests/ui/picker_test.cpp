@@ -17,7 +17,7 @@ using namespace tessarom::test;
 namespace {
 
 // The text editor of value cell (row, 1), opened by a double-click; null when none shows.
-CellTextEditor* OpenValueEditor(ShownWindow& w, int row)
+CellTextEditor* openValueEditor(ShownWindow& w, int row)
 {
     w.doubleClickCell(row, 1);
     CellTextEditor* editor = w.textEditor();
@@ -25,7 +25,7 @@ CellTextEditor* OpenValueEditor(ShownWindow& w, int row)
 }
 
 // Replaces the editor's text by typing and ends the edit with Enter.
-void TypeAndEnter(CellTextEditor* editor, const QString& text)
+void typeAndEnter(CellTextEditor* editor, const QString& text)
 {
     editor->clear();
     QTest::keyClicks(editor, text);
@@ -58,7 +58,7 @@ private slots:
         w.pick(0);
 
         // Icon[0]: typing part of a name offers the icons that match.
-        CellTextEditor* editor = OpenValueEditor(w, 2);
+        CellTextEditor* editor = openValueEditor(w, 2);
         QVERIFY(editor);
         QCompleter* completer = editor->completer();
         QVERIFY(completer);
@@ -75,13 +75,13 @@ private slots:
         QCOMPARE(int(w.session().document().image().messageIcon(1, 0)), 3);
 
         // Icon[1]: a typed number still works as before.
-        editor = OpenValueEditor(w, 3);
+        editor = openValueEditor(w, 3);
         QVERIFY(editor);
-        TypeAndEnter(editor, QStringLiteral("2"));
+        typeAndEnter(editor, QStringLiteral("2"));
         QCOMPARE(int(w.session().document().image().messageIcon(1, 1)), 2);
 
         // Other rows offer nothing: the timer.
-        editor = OpenValueEditor(w, 23);
+        editor = openValueEditor(w, 23);
         QVERIFY(editor);
         QVERIFY(!editor->completer());
     }
@@ -105,9 +105,9 @@ private slots:
         QCOMPARE(lcd.pixel(1, 1), qRgb(255, 0, 0));
         QVERIFY(lcd.pixel(21, 1) != qRgb(0, 255, 0));
 
-        CellTextEditor* editor = OpenValueEditor(w, 2);
+        CellTextEditor* editor = openValueEditor(w, 2);
         QVERIFY(editor);
-        TypeAndEnter(editor, QStringLiteral("2"));
+        typeAndEnter(editor, QStringLiteral("2"));
         lcd = w.dlg->lcdSurface()->grab().toImage();
         QCOMPARE(lcd.pixel(21, 1), qRgb(0, 255, 0));
         QVERIFY(lcd.pixel(1, 1) != qRgb(255, 0, 0));

@@ -38,7 +38,7 @@ QAction* Command(const TestWindow& w, const char* name)
     return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-QAction* UnitAction(CIMageDialog* lcd, const QString& text)
+QAction* unitAction(CIMageDialog* lcd, const QString& text)
 {
     const QMenu* units = lcd->findChild<QMenu*>(QStringLiteral("timerUnitMenu"));
     if (!units)
@@ -187,15 +187,15 @@ private slots:
             CIMageDialog* lcd = w.dlg->lcdDialog();
             QCOMPARE(lcd->timerUnit(), 1);
             for (const char* text : {"1 ms", "10 ms", "100 ms", "1 s"})
-                QVERIFY2(UnitAction(lcd, QString::fromLatin1(text)), text);
-            UnitAction(lcd, QStringLiteral("100 ms"))->trigger();
+                QVERIFY2(unitAction(lcd, QString::fromLatin1(text)), text);
+            unitAction(lcd, QStringLiteral("100 ms"))->trigger();
             QCOMPARE(lcd->timerUnit(), 100);
         }
         QCOMPARE(ProfileStore(name).timerUnitSetting(), 100);
         {
             TestWindow again(p, name);
             QCOMPARE(again.dlg->lcdDialog()->timerUnit(), 100);
-            QVERIFY(UnitAction(again.dlg->lcdDialog(), QStringLiteral("100 ms"))->isChecked());
+            QVERIFY(unitAction(again.dlg->lcdDialog(), QStringLiteral("100 ms"))->isChecked());
         }
         ProfileStore(name).writeTimerUnit(7);
         QCOMPARE(ProfileStore(name).timerUnitSetting(), 1);

@@ -30,7 +30,7 @@ const QStringList kRecoveryButtons{QStringLiteral("Restore"), QStringLiteral("Di
                                    QStringLiteral("Later")};
 
 // The project was saved a while ago: a copy written now is newer.
-void MakeOld(const QString& path)
+void makeOld(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     const struct utimbuf old
@@ -40,14 +40,14 @@ void MakeOld(const QString& path)
     ::utime(name.constData(), &old);
 }
 
-void TwoIcons(TestProject& p)
+void twoIcons(TestProject& p)
 {
     p.icon(1, QStringLiteral("logo"), p.picture(QStringLiteral("a.bmp"), 8, 8, kBlue), 0, 0, 8, 8);
     p.icon(2, QStringLiteral("badge"), p.picture(QStringLiteral("b.bmp"), 8, 8, kBlue), 10, 0, 8,
            8);
     p.message(1, QStringLiteral("alert"), {1, 2});
     p.save();
-    MakeOld(p.paramPath());
+    makeOld(p.paramPath());
 }
 
 QAction* Command(const TestWindow& w, const char* name)
@@ -56,7 +56,7 @@ QAction* Command(const TestWindow& w, const char* name)
 }
 
 // Answers the Rename dialog by typing text into its field (after clearing it), then OK.
-void AnswerRename(ScriptedUiPrompter& prompter, const QString& text, QString* shown = nullptr)
+void answerRename(ScriptedUiPrompter& prompter, const QString& text, QString* shown = nullptr)
 {
     prompter.dialogScripts.push_back([=](QDialog& dialog) {
         auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("renameEdit"));
@@ -69,14 +69,14 @@ void AnswerRename(ScriptedUiPrompter& prompter, const QString& text, QString* sh
     });
 }
 
-QString RecoveryPath(const TestProject& p)
+QString recoveryPath(const TestProject& p)
 {
     return RecoveryFile(p.paramPath()).path();
 }
 
 // The window on the screen, and the start-up's question asked from the event loop's turn
 // after the show (none asked before).
-void ShowForTheOffer(TestWindow& w, qsizetype expected)
+void showForTheOffer(TestWindow& w, qsizetype expected)
 {
     QVERIFY(w.prompter.choices.isEmpty());
     QVERIFY(!w.session().document().modified());
@@ -90,21 +90,21 @@ void ShowForTheOffer(TestWindow& w, qsizetype expected)
 }
 
 // Three edits, the copy written, then the window gone without closing (kill -9).
-void EditThreeTimesAndCrash(TestProject& p, const QString& profile)
+void editThreeTimesAndCrash(TestProject& p, const QString& profile)
 {
     ShownWindow w(p, profile);
     QVERIFY(w.ready());
     w.session().document().setRecoveryDelay(50);
     w.pick(0);
-    AnswerRename(w.prompter, QStringLiteral("first"));
+    answerRename(w.prompter, QStringLiteral("first"));
     QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
     w.pick(1);
-    AnswerRename(w.prompter, QStringLiteral("second"));
+    answerRename(w.prompter, QStringLiteral("second"));
     Command(w, "renameCommand")->trigger();
     w.prompter.questionAnswers = {true};
     QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete);
     QCOMPARE(int(w.session().document().image().IconCount()), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RecoveryPath(p)), kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recoveryPath(p)), kEventWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.session().document().recovery().pendingWrite(), kEventWaitMs);
     // Destroyed without its close: nothing is saved, nothing is cleaned up.
 }
@@ -122,13 +122,13 @@ private slots:
     void aCrashAfterThreeEditsIsRestoredAndSaved()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
-        EditThreeTimesAndCrash(p, profile());
-        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("logo"));
+        twoIcons(p);
+        editThreeTimesAndCrash(p, profile());
+        QCOMPARE(onDisk(p).iconDescription(1), QStringLiteral("logo"));
 
         TestWindow next(p, profile(), false,
                         [](ScriptedUiPrompter& prompter) { prompter.choiceAnswers = {0}; });
-        ShowForTheOffer(next, 1);
+        showForTheOffer(next, 1);
         const QString offer = next.prompter.choices.front();
         QVERIFY2(offer.startsWith(
                      QStringLiteral("TESSAROM|Unsaved changes to %1 from ").arg(p.paramPath())),
@@ -146,10 +146,10 @@ private slots:
 
         QVERIFY(QTest::qWaitForWindowActive(next.dlg.get()));
         QTest::keySequence(next.dlg.get(), QKeySequence::Save);
-        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("first"));
-        QCOMPARE(int(OnDisk(p).IconCount()), 1);
+        QCOMPARE(onDisk(p).iconDescription(1), QStringLiteral("first"));
+        QCOMPARE(int(onDisk(p).IconCount()), 1);
         QVERIFY(!next.dlg->isWindowModified());
-        QVERIFY(!QFileInfo::exists(RecoveryPath(p)));
+        QVERIFY(!QFileInfo::exists(recoveryPath(p)));
     }
 
     void discardLaterAndEscapeAtTheOffer_data()
@@ -165,39 +165,39 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, offeredAgain);
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
-        EditThreeTimesAndCrash(p, profile());
+        twoIcons(p);
+        editThreeTimesAndCrash(p, profile());
         {
             TestWindow w(p, profile(), false,
                          [=](ScriptedUiPrompter& prompter) { prompter.choiceAnswers = {answer}; });
-            ShowForTheOffer(w, 1);
+            showForTheOffer(w, 1);
             QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("logo"));
             QVERIFY(!w.dlg->isWindowModified());
             // This run's own edits are kept beside the copy put off, never over it.
             w.session().document().setRecoveryDelay(10);
             w.select(1);
-            AnswerRename(w.prompter, QStringLiteral("again"));
+            answerRename(w.prompter, QStringLiteral("again"));
             Command(w, "renameCommand")->trigger();
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RecoveryPath(p)), kEventWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recoveryPath(p)), kEventWaitMs);
             w.dlg->close(); // saves: its own copy goes
-            QVERIFY(!QFileInfo::exists(RecoveryPath(p)));
+            QVERIFY(!QFileInfo::exists(recoveryPath(p)));
         }
-        MakeOld(p.paramPath());
+        makeOld(p.paramPath());
         TestWindow again(p, profile());
-        ShowForTheOffer(again, offeredAgain ? 1 : 0);
+        showForTheOffer(again, offeredAgain ? 1 : 0);
     }
 
     void openRecentAndSwitchingAsksAboutUnsavedChanges()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         TestProject other{ProjectLayout::BesideRoot};
         other.icon(1, QStringLiteral("elsewhere"), QString(), 0, 0);
         other.save();
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         w.pick(0);
-        AnswerRename(w.prompter, QStringLiteral("changed"));
+        answerRename(w.prompter, QStringLiteral("changed"));
         QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
         QVERIFY(w.dlg->isWindowModified());
 
@@ -216,7 +216,7 @@ private slots:
         w.prompter.openAnswers = {other.paramPath()};
         w.prompter.choiceAnswers = {0};
         QTest::keyClick(w.dlg.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("changed"));
+        QCOMPARE(onDisk(p).iconDescription(1), QStringLiteral("changed"));
         QCOMPARE(w.session().document().path(), other.paramPath());
         QCOMPARE(w.entries(), QStringList{QStringLiteral("     1-elsewhere")});
         QCOMPARE(w.dlg->windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
@@ -233,26 +233,26 @@ private slots:
         QVERIFY(recent->actions().at(0)->text().endsWith(other.paramPath()));
         QVERIFY(recent->actions().at(1)->text().endsWith(p.paramPath()));
         w.pick(0);
-        AnswerRename(w.prompter, QStringLiteral("dropped"));
+        answerRename(w.prompter, QStringLiteral("dropped"));
         QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
         w.prompter.choiceAnswers = {1};
         recent->actions().at(1)->trigger();
         QCOMPARE(w.session().document().path(), p.paramPath());
-        QCOMPARE(OnDisk(other).iconDescription(1), QStringLiteral("elsewhere"));
+        QCOMPARE(onDisk(other).iconDescription(1), QStringLiteral("elsewhere"));
         QCOMPARE(w.entries().first(), QStringLiteral("     1-changed"));
     }
 
     void newSaveAsAndReload()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
 
         // Save As under a new name: the window edits that file from now on.
         const QString copy = p.path(QStringLiteral("copy.pa"));
         w.pick(1);
-        AnswerRename(w.prompter, QStringLiteral("renamed"));
+        answerRename(w.prompter, QStringLiteral("renamed"));
         QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
         w.prompter.saveAnswers = {{copy, 1}};
         QTest::keyClick(w.dlg.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -261,13 +261,13 @@ private slots:
         QCOMPARE(w.session().document().path(), copy);
         QCOMPARE(w.dlg->windowTitle(), QStringLiteral("TESSAROM V1.01 - copy.pa[*]"));
         QVERIFY(!w.dlg->isWindowModified());
-        QCOMPARE(OnDisk(p).iconDescription(2), QStringLiteral("badge"));
+        QCOMPARE(onDisk(p).iconDescription(2), QStringLiteral("badge"));
 
         // Reload after another program wrote the file.
         ParameterImage changed = w.session().document().image();
         changed.setIconDescription(1, QStringLiteral("outside"));
         QString error;
-        QVERIFY(WriteParameterImage(copy, changed, &error));
+        QVERIFY(writeParameterImage(copy, changed, &error));
         Command(w, "reloadCommand")->trigger();
         QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("outside"));
         QVERIFY(!w.dlg->isWindowModified());
@@ -356,7 +356,7 @@ private slots:
             ParameterImage changed = w.session().document().image();
             changed.setIconPicturePath(1, green);
             QString error;
-            QVERIFY(WriteParameterImage(p.paramPath(), changed, &error));
+            QVERIFY(writeParameterImage(p.paramPath(), changed, &error));
             Command(w, "reloadCommand")->trigger();
         }
         QCOMPARE(w.prompter.messages.join(QLatin1Char('\n')), QString());
@@ -368,7 +368,7 @@ private slots:
     void aSaveThatFailsOffersSaveAs()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         TestWindow holder(p, profile());
         TestWindow w(p, profile()); // read-only: the project is held
         QVERIFY(w.session().document().readOnly());
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(w.prompter.messages.last().contains(QStringLiteral("read-only")));
         QCOMPARE(w.session().document().path(), copy);
         QVERIFY(!w.session().document().readOnly());
-        QCOMPARE(OnDisk(p).iconDescription(1), QStringLiteral("logo"));
+        QCOMPARE(onDisk(p).iconDescription(1), QStringLiteral("logo"));
     }
 
     void renameKeepsToEightCharactersAsTyped_data()
@@ -392,7 +392,7 @@ private slots:
     {
         QFETCH(bool, messages);
         TestProject p{ProjectLayout::BesideRoot};
-        TwoIcons(p);
+        twoIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         if (messages) {
@@ -401,7 +401,7 @@ private slots:
         }
         w.pick(0);
         QString shown;
-        AnswerRename(w.prompter, QStringLiteral("abcdefghijk"), &shown);
+        answerRename(w.prompter, QStringLiteral("abcdefghijk"), &shown);
         QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
         QCOMPARE(shown, messages ? QStringLiteral("alert") : QStringLiteral("logo"));
         const ParameterImage& image = w.session().document().image();

@@ -15,7 +15,7 @@ namespace {
 
 // Presses key in the modal box as soon as it is up (the box's own loop runs the timer); a
 // box the key left open is ended without an answer, so that a fault fails and never hangs.
-void PressInModalBox(Qt::Key key, QObject* owner)
+void pressInModalBox(Qt::Key key, QObject* owner)
 {
     auto* timer = new QTimer(owner);
     timer->setInterval(25);
@@ -62,7 +62,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, answer);
         QtUiPrompter prompter;
-        PressInModalBox(static_cast<Qt::Key>(key), this);
+        pressInModalBox(static_cast<Qt::Key>(key), this);
         QCOMPARE(prompter.choose(QStringLiteral("Restore them?"), QStringLiteral("TESSAROM"),
                                  {QStringLiteral("Restore"), QStringLiteral("Discard"),
                                   QStringLiteral("Later")},

@@ -195,7 +195,7 @@ private slots:
             Press(lcd, step.keys);
             QVERIFY2(int(image.IconCount()) == step.icons, qPrintable(what));
             QVERIFY2(s.w->session().document().modified() == step.modified, qPrintable(what));
-            QVERIFY2(int(OnDisk(s.project).IconCount()) == step.onDisk, qPrintable(what));
+            QVERIFY2(int(onDisk(s.project).IconCount()) == step.onDisk, qPrintable(what));
             QCOMPARE(QApplication::activeWindow(), lcd);
         }
         QCOMPARE(s.w->prompter.questions.size(), questions);

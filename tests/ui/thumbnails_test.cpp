@@ -23,7 +23,7 @@ public:
     ThumbnailsTest() : ProfiledTest("tessarom-thumbs") {}
 
 private:
-    static QRgb Centre(const QListWidgetItem* item)
+    static QRgb centre(const QListWidgetItem* item)
     {
         const QImage image = item->icon().pixmap(RecordThumbnails::kSize).toImage();
         return image.pixel(image.width() / 2, image.height() / 2);
@@ -50,11 +50,11 @@ private slots:
         thumbnails->finish();
         QListWidget* list = w.dlg->recordList();
         QCOMPARE(list->item(0)->text(), QStringLiteral("     1-red"));
-        QCOMPARE(Centre(list->item(0)), qRgb(255, 0, 0));
+        QCOMPARE(centre(list->item(0)), qRgb(255, 0, 0));
         // Missing, pictureless and FIFO entries keep a blank room; the shared file is decoded once.
         for (int row : {1, 2, 4})
-            QCOMPARE(qAlpha(Centre(list->item(row))), 0);
-        QCOMPARE(Centre(list->item(3)), qRgb(255, 0, 0));
+            QCOMPARE(qAlpha(centre(list->item(row))), 0);
+        QCOMPARE(centre(list->item(3)), qRgb(255, 0, 0));
         QCOMPARE(thumbnails->decodedFiles(), 1);
         QCOMPARE(list->iconSize(), RecordThumbnails::kSize);
 
@@ -80,18 +80,18 @@ private slots:
         // The rows in view come one per turn of the event loop.
         QTRY_VERIFY_WITH_TIMEOUT(
             !list->item(0)->icon().pixmap(RecordThumbnails::kSize).toImage().isNull() &&
-                qAlpha(Centre(list->item(0))) == 255,
+                qAlpha(centre(list->item(0))) == 255,
             kEventWaitMs);
         thumbnails->finish();
         const int inView = thumbnails->decodedFiles();
         QVERIFY(inView > 0);
         QVERIFY(inView < 100);
-        QCOMPARE(qAlpha(Centre(list->item(250))), 0);
+        QCOMPARE(qAlpha(centre(list->item(250))), 0);
         // Scrolling brings the next rows in.
         list->scrollToItem(list->item(250));
         QCoreApplication::processEvents();
         thumbnails->finish();
-        QCOMPARE(Centre(list->item(250)), qRgb(0, 251, 0));
+        QCOMPARE(centre(list->item(250)), qRgb(0, 251, 0));
         QVERIFY(thumbnails->decodedFiles() < 200);
     }
 
@@ -118,8 +118,8 @@ private slots:
         RecordThumbnails* thumbnails = w.dlg->thumbnails();
         thumbnails->finish();
         QListWidget* list = w.dlg->recordList();
-        QVERIFY(how == QLatin1String("create") ? qAlpha(Centre(list->item(0))) == 0
-                                               : Centre(list->item(0)) == qRgb(255, 0, 0));
+        QVERIFY(how == QLatin1String("create") ? qAlpha(centre(list->item(0))) == 0
+                                               : centre(list->item(0)) == qRgb(255, 0, 0));
         QVERIFY(!thumbnails->recheck()); // nothing changed yet
 
         const QString file = p.root() + rel;
@@ -138,7 +138,7 @@ private slots:
             p.picture(QStringLiteral("live.bmp"), 40, 20, {0, 0, 255, 255});
         }
         list->viewport()->update();
-        QTRY_COMPARE_WITH_TIMEOUT(Centre(list->item(0)), qRgb(0, 0, 255), kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(list->item(0)), qRgb(0, 0, 255), kEventWaitMs);
     }
 
     // An icon that names another picture shows that one at the next repaint.
@@ -154,11 +154,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
         w.dlg->thumbnails()->finish();
         QListWidget* list = w.dlg->recordList();
-        QCOMPARE(Centre(list->item(0)), qRgb(255, 0, 0));
+        QCOMPARE(centre(list->item(0)), qRgb(255, 0, 0));
         w.select(0);
         QVERIFY(w.session().OnPictureChosen(true, p.root() + QStringLiteral("/pics/b.bmp")) == 1);
         list->viewport()->update();
-        QTRY_COMPARE_WITH_TIMEOUT(Centre(list->item(0)), qRgb(0, 255, 0), kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(list->item(0)), qRgb(0, 255, 0), kEventWaitMs);
     }
 };
 

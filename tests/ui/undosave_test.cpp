@@ -27,7 +27,7 @@ std::vector<int> Slots(const ParameterImage& image, int m)
 }
 
 // Three icons with pictures and message 1 showing icons 1, 2, 3.
-void ThreeIcons(TestProject& p)
+void threeIcons(TestProject& p)
 {
     const char* names[] = {"logo", "badge", "arrow"};
     for (int n = 1; n <= 3; ++n)
@@ -56,7 +56,7 @@ private slots:
     void deleteAsksRenumbersAndUndoes()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        ThreeIcons(p);
+        threeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         QCOMPARE(w.dlg->windowTitle(), QStringLiteral("TESSAROM V1.01 - varnholt.pa[*]"));
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(Command(w, "undoCommand")->text(), QStringLiteral("&Undo Delete icon 2"));
 
         QTest::keySequence(w.dlg.get(), QKeySequence::Save);
-        QCOMPARE(Slots(OnDisk(p), 1), (std::vector<int>{1, 0, 2}));
+        QCOMPARE(Slots(onDisk(p), 1), (std::vector<int>{1, 0, 2}));
         QVERIFY(!w.dlg->isWindowModified());
 
         QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(int(image.IconCount()), 2); // nothing left to redo
         QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keySequence(w.dlg.get(), QKeySequence::Save);
-        QVERIFY(OnDisk(p).bytes() == p.image().bytes());
+        QVERIFY(onDisk(p).bytes() == p.image().bytes());
 
         // Nothing unsaved: closing writes nothing.
         const QDateTime written = QFileInfo(p.paramPath()).lastModified();
@@ -109,50 +109,50 @@ private slots:
     {
         QFETCH(bool, overwrite);
         TestProject p{ProjectLayout::BesideRoot};
-        ThreeIcons(p);
+        threeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        SetIconX(w.session().document(), 1, 77); // an unsaved change
-        ParameterImage theirs = OnDisk(p);
+        setIconX(w.session().document(), 1, 77); // an unsaved change
+        ParameterImage theirs = onDisk(p);
         theirs.setIconDescription(2, QStringLiteral("theirs"));
         QString error;
-        QVERIFY(WriteParameterImage(p.paramPath(), theirs, &error));
+        QVERIFY(writeParameterImage(p.paramPath(), theirs, &error));
 
         w.prompter.questionAnswers = {overwrite};
         QCOMPARE(w.dlg->close(), overwrite);
         QCOMPARE(w.dlg->isVisible(), !overwrite);
         QVERIFY(w.prompter.questions.last().contains(
             QStringLiteral("The project file has been changed by another program.")));
-        QCOMPARE(OnDisk(p).iconXS(1), overwrite ? 77 : 10);
+        QCOMPARE(onDisk(p).iconXS(1), overwrite ? 77 : 10);
     }
 
     void terminationSavesLikeTheCloseBox()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        ThreeIcons(p);
+        threeIcons(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         TerminationWatcher watcher;
         connect(&watcher, &TerminationWatcher::terminationRequested, w.dlg.get(),
-                &CTESSAROMDlg::CloseWhenIdle);
-        SetIconY(w.session().document(), 2, 55);
+                &CTESSAROMDlg::closeWhenIdle);
+        setIconY(w.session().document(), 2, 55);
         ::raise(SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg->isVisible(), kEventWaitMs);
-        QCOMPARE(OnDisk(p).iconYS(2), 55);
+        QCOMPARE(onDisk(p).iconYS(2), 55);
     }
 
     void secondWindowIsReadOnly()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        ThreeIcons(p);
+        threeIcons(p);
         TestWindow first(p, profile());
         TestWindow second(p, profile());
         QVERIFY(second.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
         QVERIFY(!first.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
-        SetIconX(second.session().document(), 1, 99);
+        setIconX(second.session().document(), 1, 99);
         Command(second, "saveCommand")->trigger();
         QVERIFY(second.prompter.messages.last().contains(QStringLiteral("read-only")));
-        QCOMPARE(OnDisk(p).iconXS(1), 10);
+        QCOMPARE(onDisk(p).iconXS(1), 10);
     }
 
     void buildBoxNamesTheIconsNotStored()

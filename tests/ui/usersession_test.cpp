@@ -65,7 +65,7 @@ struct User : ShownWindow
     void newRecord(const QString& description)
     {
         prompter.dialogScripts.push_back([this, description](QDialog& dialog) {
-            auto* edit = dialog.findChild<QLineEdit*>(ControlName(ids::kDescriptionEdit));
+            auto* edit = dialog.findChild<QLineEdit*>(controlName(ids::kDescriptionEdit));
             if (dialog.focusWidget() != edit)
                 return int(QDialog::Rejected);
             QTest::keyClicks(edit, description);
@@ -77,7 +77,7 @@ struct User : ShownWindow
         });
         click(ids::kNewRecord);
     }
-    std::uint32_t lcd(int x, int y) const { return SurfacePixel(view(), buffers(), x, y); }
+    std::uint32_t lcd(int x, int y) const { return surfacePixel(view(), buffers(), x, y); }
     Qt::Alignment alignment(int row, int column) const
     {
         return list()
@@ -136,7 +136,7 @@ void UserSessionTest::session()
 void UserSessionTest::firstStart(TestProject& project)
 {
     const QString chosen = project.root() + QStringLiteral("/pics/extra.bmp");
-    picgen::WritePictureFile(chosen, picgen::Bmp24(picgen::Picture(40, 20, kBlue)));
+    picgen::writePictureFile(chosen, picgen::bmp24(picgen::Picture(40, 20, kBlue)));
     User u(project, m_profile);
     QVERIFY(u.ready());
     newIconWithPicture(u, chosen);
@@ -156,7 +156,7 @@ void UserSessionTest::firstStart(TestProject& project)
     u.dlg->windowHandle()->close();
     Flush();
     QVERIFY(!u.dlg->isVisible());
-    const ParameterImage disk = OnDisk(project);
+    const ParameterImage disk = onDisk(project);
     QCOMPARE(disk.bytes(), u.dlg->session().document().image().bytes());
 }
 
@@ -252,7 +252,7 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
     QCOMPARE(u.lcd(kNewX + 20, kNewY + 10), Rgb(kBlue));
     QCOMPARE(u.lcd(108, 108), Rgb(kGreen));
     QCOMPARE(u.lcd(300, 250), kClearedFrame);
-    // What the surface paints is what SurfacePixel says.
+    // What the surface paints is what surfacePixel says.
     const QImage shot = u.dlg->lcdSurface()->grab().toImage();
     QCOMPARE(shot.pixel(kNewX + 20, kNewY + 10), Rgb(kBlue));
 }

@@ -56,7 +56,7 @@ struct Event
     Interface iface;
 };
 
-long long NowMs()
+long long nowMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -119,7 +119,7 @@ public:
             return;
         va_list args;
         va_start(args, format);
-        std::fprintf(m_log, "%lld ", NowMs());
+        std::fprintf(m_log, "%lld ", nowMs());
         std::vfprintf(m_log, format, args);
         std::fputc('\n', m_log);
         std::fflush(m_log);
@@ -323,7 +323,7 @@ private:
     FILE* m_log = nullptr;
 };
 
-Standin& TheStandin()
+Standin& theStandin()
 {
     static Standin standin;
     return standin;
@@ -343,7 +343,7 @@ struct FakeDevice
     }
 };
 
-FakeDevice* MakeDevice(const Interface& i, const std::string& action)
+FakeDevice* makeDevice(const Interface& i, const std::string& action)
 {
     auto* d = new FakeDevice{i.syspath(), i.node, action, "hidraw", "", {}};
     if (i.number >= 0) {
@@ -386,7 +386,7 @@ extern "C" {
 
 int hid_init(void)
 {
-    TheStandin();
+    theStandin();
     return 0;
 }
 int hid_exit(void)
@@ -398,7 +398,7 @@ hid_device_info* hid_enumerate(unsigned short, unsigned short)
 {
     hid_device_info* head = nullptr;
     hid_device_info** tail = &head;
-    for (const Interface& i : TheStandin().present()) {
+    for (const Interface& i : theStandin().present()) {
         auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
         info->path = strdup(i.node.c_str());
         info->vendor_id = static_cast<unsigned short>(i.vid);
@@ -422,19 +422,19 @@ void hid_free_enumeration(hid_device_info* devices)
 
 hid_device* hid_open_path(const char* path)
 {
-    return TheStandin().open(path);
+    return theStandin().open(path);
 }
 int hid_read_timeout(hid_device* device, unsigned char* data, size_t length, int ms)
 {
-    return TheStandin().read(device, data, length, ms);
+    return theStandin().read(device, data, length, ms);
 }
 int hid_write(hid_device* device, const unsigned char* data, size_t length)
 {
-    return TheStandin().write(device, data, length);
+    return theStandin().write(device, data, length);
 }
 void hid_close(hid_device* device)
 {
-    TheStandin().close(device);
+    theStandin().close(device);
 }
 const wchar_t* hid_error(hid_device*)
 {
@@ -443,7 +443,7 @@ const wchar_t* hid_error(hid_device*)
 
 udev* udev_new(void)
 {
-    TheStandin();
+    theStandin();
     return reinterpret_cast<udev*>(&g_udev);
 }
 udev* udev_unref(udev*)
@@ -465,7 +465,7 @@ int udev_monitor_enable_receiving(udev_monitor*)
 }
 int udev_monitor_get_fd(udev_monitor*)
 {
-    return TheStandin().eventFd();
+    return theStandin().eventFd();
 }
 udev_monitor* udev_monitor_unref(udev_monitor*)
 {
@@ -474,10 +474,10 @@ udev_monitor* udev_monitor_unref(udev_monitor*)
 udev_device* udev_monitor_receive_device(udev_monitor*)
 {
     Event event;
-    if (!TheStandin().nextEvent(event))
+    if (!theStandin().nextEvent(event))
         return nullptr;
-    TheStandin().log("udev %s %s", event.action.c_str(), event.iface.node.c_str());
-    return reinterpret_cast<udev_device*>(MakeDevice(event.iface, event.action));
+    theStandin().log("udev %s %s", event.action.c_str(), event.iface.node.c_str());
+    return reinterpret_cast<udev_device*>(makeDevice(event.iface, event.action));
 }
 
 udev_enumerate* udev_enumerate_new(udev*)
@@ -491,7 +491,7 @@ int udev_enumerate_add_match_subsystem(udev_enumerate*, const char*)
 int udev_enumerate_scan_devices(udev_enumerate* enumerate)
 {
     auto* e = reinterpret_cast<FakeEnumerate*>(enumerate);
-    const std::vector<Interface> present = TheStandin().present();
+    const std::vector<Interface> present = theStandin().present();
     e->entries.resize(present.size());
     for (std::size_t i = 0; i < present.size(); ++i) {
         e->entries[i].name = present[i].syspath();
@@ -521,16 +521,16 @@ udev_enumerate* udev_enumerate_unref(udev_enumerate* enumerate)
 udev_device* udev_device_new_from_syspath(udev*, const char* syspath)
 {
     Interface i;
-    if (!TheStandin().find(syspath, true, i))
+    if (!theStandin().find(syspath, true, i))
         return nullptr;
-    return reinterpret_cast<udev_device*>(MakeDevice(i, ""));
+    return reinterpret_cast<udev_device*>(makeDevice(i, ""));
 }
 udev_device* udev_device_new_from_subsystem_sysname(udev*, const char*, const char* sysname)
 {
     Interface i;
-    if (!TheStandin().find(std::string("/dev/") + sysname, false, i))
+    if (!theStandin().find(std::string("/dev/") + sysname, false, i))
         return nullptr;
-    return reinterpret_cast<udev_device*>(MakeDevice(i, ""));
+    return reinterpret_cast<udev_device*>(makeDevice(i, ""));
 }
 udev_device* udev_device_unref(udev_device* device)
 {

@@ -32,7 +32,7 @@ QByteArray Header(int width, int height, int bitCount, int paletteEntries, int p
     return bytes;
 }
 
-void PutPaletteEntry(QByteArray& bytes, int offset, Rgba c)
+void putPaletteEntry(QByteArray& bytes, int offset, Rgba c)
 {
     bytes[offset] = static_cast<char>(c.b);
     bytes[offset + 1] = static_cast<char>(c.g);
@@ -54,7 +54,7 @@ void PutU32(QByteArray& bytes, int offset, std::uint32_t value)
         bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-QByteArray Bmp24(const Picture& picture, bool topDown)
+QByteArray bmp24(const Picture& picture, bool topDown)
 {
     const int w = picture.width();
     const int h = picture.height();
@@ -74,14 +74,14 @@ QByteArray Bmp24(const Picture& picture, bool topDown)
     return bytes;
 }
 
-QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rgba colour0,
+QByteArray bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rgba colour0,
                 Rgba colour1, bool topDown)
 {
     const int rowBytes = (width + 7) / 8;
     const int stride = Stride(width, 1);
     QByteArray bytes = Header(width, topDown ? -height : height, 1, 2, stride * height);
-    PutPaletteEntry(bytes, kHeaderSize, colour0);
-    PutPaletteEntry(bytes, kHeaderSize + 4, colour1);
+    putPaletteEntry(bytes, kHeaderSize, colour0);
+    putPaletteEntry(bytes, kHeaderSize + 4, colour1);
     for (int r = 0; r < height; ++r) {
         QByteArray row(stride, '\0');
         const int y = topDown ? r : height - 1 - r;
@@ -94,7 +94,7 @@ QByteArray Bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rg
     return bytes;
 }
 
-QByteArray Bmp1(const Picture& picture, Rgba colour0, Rgba colour1)
+QByteArray bmp1(const Picture& picture, Rgba colour0, Rgba colour1)
 {
     const int rowBytes = (picture.width() + 7) / 8;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(rowBytes * picture.height()), 0);
@@ -105,10 +105,10 @@ QByteArray Bmp1(const Picture& picture, Rgba colour0, Rgba colour1)
                 rows[static_cast<std::size_t>(y * rowBytes + x / 8)] |=
                     static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
-    return Bmp1(picture.width(), picture.height(), rows, colour0, colour1);
+    return bmp1(picture.width(), picture.height(), rows, colour0, colour1);
 }
 
-QByteArray BmpOfBitCount(int width, int height, int bitCount)
+QByteArray bmpOfBitCount(int width, int height, int bitCount)
 {
     const int palette = bitCount <= 8 ? (1 << bitCount) : 0;
     const int pixelBytes = Stride(width, bitCount) * height;

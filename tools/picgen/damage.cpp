@@ -9,7 +9,7 @@ QByteArray Truncated(QByteArray bytes, double share)
     return bytes;
 }
 
-QByteArray Scrambled(QByteArray bytes, qsizetype from, qsizetype count)
+QByteArray scrambled(QByteArray bytes, qsizetype from, qsizetype count)
 {
     for (qsizetype i = from; i < bytes.size() && i < from + count; ++i)
         bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);

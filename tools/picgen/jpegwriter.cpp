@@ -27,20 +27,20 @@ struct JpegWriteJob
     unsigned long outputSize;
 };
 
-[[noreturn]] void ErrorExit(j_common_ptr cinfo)
+[[noreturn]] void errorExit(j_common_ptr cinfo)
 {
     auto* job = reinterpret_cast<JpegWriteJob*>(reinterpret_cast<char*>(cinfo->err) -
                                                 offsetof(JpegWriteJob, manager));
     std::longjmp(job->jump, 1);
 }
 
-void Silent(j_common_ptr) {}
+void silent(j_common_ptr) {}
 
-bool RunJpegWrite(JpegWriteJob* job)
+bool runJpegWrite(JpegWriteJob* job)
 {
     job->cinfo.err = jpeg_std_error(&job->manager);
-    job->manager.error_exit = ErrorExit;
-    job->manager.output_message = Silent;
+    job->manager.error_exit = errorExit;
+    job->manager.output_message = silent;
     if (setjmp(job->jump)) {
         jpeg_destroy_compress(&job->cinfo);
         return false;
@@ -93,7 +93,7 @@ QByteArray Jpeg(const Picture& picture, const JpegFormat& format)
     job.quality = format.quality;
     job.progressive = format.progressive;
     job.samples = samples.data();
-    const bool ok = RunJpegWrite(&job);
+    const bool ok = runJpegWrite(&job);
     QByteArray bytes;
     if (ok)
         bytes = QByteArray(reinterpret_cast<const char*>(job.output),

@@ -30,7 +30,7 @@ Picture Logo()
     return p;
 }
 
-Picture Battery()
+Picture battery()
 {
     Picture p(32, 16);
     p.fillRect(1, 2, 27, 12, {255, 255, 255});
@@ -41,7 +41,7 @@ Picture Battery()
     return p;
 }
 
-Picture Badge()
+Picture badge()
 {
     Picture p(48, 48, {0, 0, 0, 0});
     for (int y = 0; y < 48; ++y)
@@ -60,7 +60,7 @@ Picture Badge()
     return p;
 }
 
-Picture Photo()
+Picture photo()
 {
     Picture p(160, 120);
     for (int y = 0; y < 120; ++y)
@@ -77,7 +77,7 @@ Picture Photo()
     return p;
 }
 
-Picture PaletteStripes()
+Picture paletteStripes()
 {
     const Rgba colours[] = {{230, 30, 30}, {240, 150, 20}, {240, 230, 30},
                             {40, 180, 60}, {30, 120, 230}, {120, 50, 200}};
@@ -139,17 +139,17 @@ int main(int argc, char** argv)
         const char* name;
         QByteArray bytes;
     } files[] = {
-        {"logo.bmp", Bmp24(Logo())},
-        {"battery.bmp", Bmp1(Battery(), {0, 0, 0}, {255, 255, 255})},
-        {"badge.png", Png(Badge(), {PngColour::Rgba, 8, false, false})},
-        {"photo.jpg", Jpeg(Photo(), {JpegColour::Rgb, 90, false})},
-        {"palette.png", Png(PaletteStripes(), {PngColour::Palette, 8, true, false})},
+        {"logo.bmp", bmp24(Logo())},
+        {"battery.bmp", bmp1(battery(), {0, 0, 0}, {255, 255, 255})},
+        {"badge.png", Png(badge(), {PngColour::Rgba, 8, false, false})},
+        {"photo.jpg", Jpeg(photo(), {JpegColour::Rgb, 90, false})},
+        {"palette.png", Png(paletteStripes(), {PngColour::Palette, 8, true, false})},
     };
     int failures = 0;
     for (const auto& file : files) {
         const QString path = QDir(folder).filePath(QString::fromUtf8(file.name));
         const QString error = file.bytes.isEmpty() ? QStringLiteral("%1: encoder failed").arg(path)
-                                                   : WritePictureFile(path, file.bytes);
+                                                   : writePictureFile(path, file.bytes);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "tessarom-picgen: %s\n", qPrintable(error));
             ++failures;

@@ -49,14 +49,14 @@ constexpr Glyph kFont[] = {
     {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
 };
 
-std::uint8_t Mix(std::uint8_t a, std::uint8_t b, int i, int n)
+std::uint8_t mix(std::uint8_t a, std::uint8_t b, int i, int n)
 {
     return static_cast<std::uint8_t>(n <= 1 ? a : (a * (n - 1 - i) + b * i) / (n - 1));
 }
 
-Rgba MixColour(Rgba a, Rgba b, int i, int n)
+Rgba mixColour(Rgba a, Rgba b, int i, int n)
 {
-    return {Mix(a.r, b.r, i, n), Mix(a.g, b.g, i, n), Mix(a.b, b.b, i, n), Mix(a.a, b.a, i, n)};
+    return {mix(a.r, b.r, i, n), mix(a.g, b.g, i, n), mix(a.b, b.b, i, n), mix(a.a, b.a, i, n)};
 }
 
 } // namespace
@@ -93,14 +93,14 @@ void Picture::horizontalGradient(Rgba left, Rgba right)
 {
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x)
-            set(x, y, MixColour(left, right, x, m_width));
+            set(x, y, mixColour(left, right, x, m_width));
 }
 
 void Picture::verticalGradient(Rgba top, Rgba bottom)
 {
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x)
-            set(x, y, MixColour(top, bottom, y, m_height));
+            set(x, y, mixColour(top, bottom, y, m_height));
 }
 
 void Picture::drawText(int x, int y, const char* text, int scale, Rgba colour)

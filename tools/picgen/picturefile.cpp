@@ -5,7 +5,7 @@
 
 namespace tessarom::picgen {
 
-QString WritePictureFile(const QString& path, const QByteArray& bytes)
+QString writePictureFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -7,6 +7,6 @@
 namespace tessarom::picgen {
 
 // Writes the bytes through QSaveFile; returns an empty string or why it failed.
-QString WritePictureFile(const QString& path, const QByteArray& bytes);
+QString writePictureFile(const QString& path, const QByteArray& bytes);
 
 } // namespace tessarom::picgen

@@ -31,7 +31,7 @@ public:
         for (std::size_t i = 0; i < m_colours.size(); ++i) {
             const Rgba p = m_colours[i];
             const long d =
-                Square(p.r - c.r) + Square(p.g - c.g) + Square(p.b - c.b) + Square(p.a - c.a);
+                square(p.r - c.r) + square(p.g - c.g) + square(p.b - c.b) + square(p.a - c.a);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = static_cast<int>(i);
@@ -45,14 +45,14 @@ public:
     const std::vector<Rgba>& colours() const { return m_colours; }
 
 private:
-    static long Square(int v) { return long{v} * v; }
+    static long square(int v) { return long{v} * v; }
     int m_capacity;
     bool m_withAlpha;
     std::vector<Rgba> m_colours;
 };
 
 // One row's samples before packing: values already at the file's bit depth.
-std::vector<int> RowSamples(const Picture& picture, int y, const PngFormat& format,
+std::vector<int> rowSamples(const Picture& picture, int y, const PngFormat& format,
                             PaletteBuilder& palette)
 {
     std::vector<int> samples;
@@ -106,7 +106,7 @@ QByteArray Png(const Picture& picture, const PngFormat& format)
     PaletteBuilder palette(1 << std::min(format.bitDepth, 8), format.transparency);
     std::vector<std::vector<std::uint8_t>> rows;
     for (int y = 0; y < picture.height(); ++y)
-        rows.push_back(PackRow(RowSamples(picture, y, format, palette), format.bitDepth));
+        rows.push_back(PackRow(rowSamples(picture, y, format, palette), format.bitDepth));
 
     PngEncoding encoding;
     encoding.width = picture.width();
@@ -121,7 +121,7 @@ QByteArray Png(const Picture& picture, const PngFormat& format)
             encoding.palette.push_back({0, 0, 0, 255});
         encoding.paletteAlpha = format.transparency;
     }
-    return EncodePng(encoding, [&](int y, std::uint8_t* row) {
+    return encodePng(encoding, [&](int y, std::uint8_t* row) {
         const std::vector<std::uint8_t>& bytes = rows[static_cast<std::size_t>(y)];
         std::copy(bytes.begin(), bytes.end(), row);
     });

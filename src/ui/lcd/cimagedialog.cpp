@@ -49,9 +49,9 @@ CIMageDialog::CIMageDialog(int lcdType, PictureBuffers& buffers, LcdViewState& v
                           Qt::WindowCloseButtonHint),
       m_lcdType(static_cast<std::uint8_t>(lcdType)), m_mainWindow(mainWindow)
 {
-    setObjectName(ControlName(ids::kDialogLcd));
+    setObjectName(controlName(ids::kDialogLcd));
     setModal(false);
-    setWindowTitle(QStringLiteral("VirtualLCD_") + ScreenLabel(lcdType));
+    setWindowTitle(QStringLiteral("VirtualLCD_") + screenLabel(lcdType));
     m_viewer = new CImageViewr(buffers, view, this);
     OnInitDialog();
 }
@@ -65,7 +65,7 @@ QLabel* CIMageDialog::pane(int index) const
 
 void CIMageDialog::OnInitDialog()
 {
-    m_viewer->SetNotifyWindow(this);
+    m_viewer->setNotifyWindow(this);
     m_viewer->view().composite = 0;
 
     m_scroll = new QScrollArea(this);
@@ -75,17 +75,17 @@ void CIMageDialog::OnInitDialog()
     m_scroll->setWidget(m_viewer);
     m_scroll->viewport()->installEventFilter(this);
 
-    CreateStatusBar();
-    CreateZoomActions();
-    CreateDeviceColours();
-    CreatePlayback();
+    createStatusBar();
+    createZoomActions();
+    createDeviceColours();
+    createPlayback();
     LayoutSurface();
     m_clientRect =
-        QRect(QPoint(0, 0), SurfaceSize() + QSize(0, StatusHeight(SurfaceSize().width())));
-    ChooseOpeningZoom();
+        QRect(QPoint(0, 0), surfaceSize() + QSize(0, statusHeight(surfaceSize().width())));
+    chooseOpeningZoom();
 }
 
-void CIMageDialog::CreateStatusBar()
+void CIMageDialog::createStatusBar()
 {
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
@@ -98,7 +98,7 @@ void CIMageDialog::CreateStatusBar()
     m_paneGrid->setSpacing(0);
     m_statusBar->addWidget(panes, 1);
     // Pane widths from the screen's width, widened to the longest text.
-    const int cw = SurfaceSize().width();
+    const int cw = surfaceSize().width();
     const std::array<int, 4> widths{cw / 10, cw / 10, cw / 5, cw / 5};
     struct Longest
     {
@@ -123,25 +123,25 @@ void CIMageDialog::CreateStatusBar()
     m_panes[0]->setText(QStringLiteral("X = %1").arg(35));
     m_panes[1]->setText(QStringLiteral("Y = %1").arg(66));
     m_rowHeight = m_panes[0]->sizeHint().height();
-    ArrangePanes(cw);
+    arrangePanes(cw);
 }
 
-int CIMageDialog::StatusRows(int width) const
+int CIMageDialog::statusRows(int width) const
 {
     return width >= m_oneRowWidth ? 1 : 2;
 }
 
-int CIMageDialog::StatusHeight(int width) const
+int CIMageDialog::statusHeight(int width) const
 {
     // The bar's own margins around one or two rows of panes.
-    return StatusRows(width) * m_rowHeight + m_statusMargin;
+    return statusRows(width) * m_rowHeight + m_statusMargin;
 }
 
-void CIMageDialog::ArrangePanes(int width)
+void CIMageDialog::arrangePanes(int width)
 {
     // A screen too narrow for the four panes in a row gets them in two rows rather than a
     // window wider than the screen; what still does not fit is elided.
-    const int rows = StatusRows(width);
+    const int rows = statusRows(width);
     if (rows == m_statusRows)
         return;
     m_statusRows = rows;
@@ -177,20 +177,20 @@ void CIMageDialog::ArrangePanes(int width)
         m_statusMargin = 0;
         m_statusMargin = std::max(0, m_statusBar->sizeHint().height() - rows * m_rowHeight);
     }
-    m_statusBar->setFixedHeight(StatusHeight(width));
+    m_statusBar->setFixedHeight(statusHeight(width));
 }
 
-void CIMageDialog::PlaceChildren(QSize client)
+void CIMageDialog::placeChildren(QSize client)
 {
-    ArrangePanes(client.width());
+    arrangePanes(client.width());
     const int bar = m_statusBar->height();
     m_statusBar->setGeometry(0, client.height() - bar, client.width(), bar);
     m_scroll->setGeometry(0, 0, client.width(), client.height() - bar);
     if (m_zoom == LcdZoom::Fit)
-        ApplyScale();
+        applyScale();
 }
 
-void CIMageDialog::CreateZoomActions()
+void CIMageDialog::createZoomActions()
 {
     m_menu = new QMenu(this);
     m_zoomGroup = new QActionGroup(this);
@@ -231,7 +231,7 @@ void CIMageDialog::CreateZoomActions()
         action->setShortcutContext(Qt::WindowShortcut);
 }
 
-void CIMageDialog::CreateDeviceColours()
+void CIMageDialog::createDeviceColours()
 {
     // A check at the end of the status bar and the same choice in the context menu.
     m_deviceColours = new QCheckBox(QStringLiteral("Device colours"), m_statusBar);
@@ -244,15 +244,15 @@ void CIMageDialog::CreateDeviceColours()
     m_deviceColoursAction = m_menu->addAction(QStringLiteral("&Device colours"));
     m_deviceColoursAction->setCheckable(true);
     connect(m_deviceColours, &QCheckBox::toggled, this, [this](bool on) {
-        SetDeviceColours(on);
+        setDeviceColours(on);
         emit deviceColoursToggled(on);
     });
     connect(m_deviceColoursAction, &QAction::triggered, m_deviceColours, &QCheckBox::setChecked);
     m_statusRows = 0; // the panes' row count again, with the check's width
-    ArrangePanes(SurfaceSize().width());
+    arrangePanes(surfaceSize().width());
 }
 
-void CIMageDialog::CreatePlayback()
+void CIMageDialog::createPlayback()
 {
     // Shown in the status bar only while the messages play.
     m_playbackPane = new QLabel(m_statusBar);
@@ -314,26 +314,26 @@ void CIMageDialog::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-void CIMageDialog::SetDeviceColours(bool on)
+void CIMageDialog::setDeviceColours(bool on)
 {
     {
         const QSignalBlocker block(m_deviceColours);
         m_deviceColours->setChecked(on);
     }
     m_deviceColoursAction->setChecked(on);
-    m_viewer->SetDeviceColours(on);
+    m_viewer->setDeviceColours(on);
 }
 
-QSize CIMageDialog::SurfaceSize() const
+QSize CIMageDialog::surfaceSize() const
 {
-    const ScreenResolution* screen = ScreenForType(m_lcdType);
+    const ScreenResolution* screen = screenForType(m_lcdType);
     return screen ? QSize(screen->width, screen->height) : QSize(100, 100);
 }
 
 void CIMageDialog::setAvailableArea(const QRect& area)
 {
     m_availableArea = area;
-    ChooseOpeningZoom();
+    chooseOpeningZoom();
 }
 
 QRect CIMageDialog::availableArea() const
@@ -344,22 +344,22 @@ QRect CIMageDialog::availableArea() const
     return shown ? shown->availableGeometry() : QRect(0, 0, 1920, 1080);
 }
 
-QSize CIMageDialog::ClientRoom() const
+QSize CIMageDialog::clientRoom() const
 {
     return (availableArea().size() - kFrameAllowance).expandedTo(QSize(1, 1));
 }
 
-void CIMageDialog::ChooseOpeningZoom()
+void CIMageDialog::chooseOpeningZoom()
 {
-    const QSize lcd = SurfaceSize();
-    const QSize room = ClientRoom() - QSize(0, StatusHeight(lcd.width()));
+    const QSize lcd = surfaceSize();
+    const QSize room = clientRoom() - QSize(0, statusHeight(lcd.width()));
     const bool fits = lcd.width() <= room.width() && lcd.height() <= room.height();
     if (fits) {
         setZoom(LcdZoom::X1);
     } else {
         // Fit, with the window as large as the desktop allows.
-        const QSize shown = ScaledSize(lcd, FitScale(lcd, room));
-        resize(shown + QSize(0, StatusHeight(shown.width())));
+        const QSize shown = ScaledSize(lcd, fitScale(lcd, room));
+        resize(shown + QSize(0, statusHeight(shown.width())));
         setZoom(LcdZoom::Fit);
     }
     // The usual place, moved in as far as the window needs to stay on the desktop.
@@ -381,50 +381,50 @@ void CIMageDialog::setZoom(LcdZoom zoom)
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         // The window takes the magnified screen, as far as the desktop has room.
-        const QSize shown = ScaledSize(SurfaceSize(), ZoomFactor(zoom));
-        resize((shown + QSize(0, StatusHeight(shown.width()))).boundedTo(ClientRoom()));
+        const QSize shown = ScaledSize(surfaceSize(), ZoomFactor(zoom));
+        resize((shown + QSize(0, statusHeight(shown.width()))).boundedTo(clientRoom()));
     }
     // Hidden windows get their resize event only when shown: lay out now.
-    PlaceChildren(size());
-    ApplyScale();
+    placeChildren(size());
+    applyScale();
 }
 
 void CIMageDialog::zoomIn()
 {
-    setZoom(ZoomIn(m_zoom, CurrentFitScale()));
+    setZoom(ZoomIn(m_zoom, currentFitScale()));
 }
 
 void CIMageDialog::zoomOut()
 {
-    setZoom(ZoomOut(m_zoom, CurrentFitScale()));
+    setZoom(ZoomOut(m_zoom, currentFitScale()));
 }
 
-double CIMageDialog::CurrentFitScale() const
+double CIMageDialog::currentFitScale() const
 {
     // Fit fills the window without scroll bars: the whole area above the status bar.
-    return FitScale(SurfaceSize(), m_scroll->size());
+    return fitScale(surfaceSize(), m_scroll->size());
 }
 
-void CIMageDialog::ApplyScale()
+void CIMageDialog::applyScale()
 {
-    const double scale = m_zoom == LcdZoom::Fit ? CurrentFitScale() : ZoomFactor(m_zoom);
-    m_viewer->setZoom(SurfaceSize(), scale);
+    const double scale = m_zoom == LcdZoom::Fit ? currentFitScale() : ZoomFactor(m_zoom);
+    m_viewer->setZoom(surfaceSize(), scale);
 }
 
 void CIMageDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    PlaceChildren(e->size());
-    KeepZoomAnchor();
+    placeChildren(e->size());
+    keepZoomAnchor();
 }
 
 void CIMageDialog::moveEvent(QMoveEvent* e)
 {
     QDialog::moveEvent(e);
-    KeepZoomAnchor();
+    keepZoomAnchor();
 }
 
-void CIMageDialog::KeepZoomAnchor()
+void CIMageDialog::keepZoomAnchor()
 {
     // The window manager may move or resize the window a moment after a zoom made it
     // grow; until then the point zoomed at is kept under the pointer.
@@ -440,21 +440,21 @@ void CIMageDialog::KeepZoomAnchor()
 void CIMageDialog::LayoutSurface()
 {
     LcdViewState& view = m_viewer->view();
-    m_viewer->setZoom(SurfaceSize(), m_viewer->scale());
+    m_viewer->setZoom(surfaceSize(), m_viewer->scale());
     // Any other type keeps the frame size it had.
-    if (const ScreenResolution* screen = ScreenForType(m_lcdType))
-        LayOutFrame(view, m_viewer->buffers(), screen->width, screen->height);
+    if (const ScreenResolution* screen = screenForType(m_lcdType))
+        layOutFrame(view, m_viewer->buffers(), screen->width, screen->height);
 }
 
-void CIMageDialog::OnLcdCursor(int x, int y)
+void CIMageDialog::onLcdCursor(int x, int y)
 {
     m_panes[0]->setText(QStringLiteral("X = %1").arg(x));
     m_panes[1]->setText(QStringLiteral("Y = %1").arg(y));
     // The colour painted at that LCD pixel; outside the picture that is the white background.
-    const std::uint32_t colour = SurfacePixel(m_viewer->view(), m_viewer->buffers(), x, y);
-    const std::uint8_t red = PixelRed(colour);
-    const std::uint8_t green = PixelGreen(colour);
-    const std::uint8_t blue = PixelBlue(colour);
+    const std::uint32_t colour = surfacePixel(m_viewer->view(), m_viewer->buffers(), x, y);
+    const std::uint8_t red = pixelRed(colour);
+    const std::uint8_t green = pixelGreen(colour);
+    const std::uint8_t blue = pixelBlue(colour);
     const QString c16 = QStringLiteral("C16:") + Hex(PackRgb565(red, green, blue), 4);
     if (m_lcdType > 8) {
         m_panes[2]->setText(QStringLiteral("C24:") + Hex(red, 2) + Hex(green, 2) + Hex(blue, 2));
@@ -468,7 +468,7 @@ bool CIMageDialog::event(QEvent* e)
 {
     if (e->type() == static_cast<QEvent::Type>(kWmLcdCursor)) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
-        OnLcdCursor(static_cast<int>(message->wParam()), static_cast<int>(message->lParam()));
+        onLcdCursor(static_cast<int>(message->wParam()), static_cast<int>(message->lParam()));
         return true;
     }
     return QDialog::event(e);
@@ -491,7 +491,7 @@ bool CIMageDialog::eventFilter(QObject* watched, QEvent* e)
             for (; m_wheelDelta <= -kWheelStep; m_wheelDelta += kWheelStep)
                 zoomOut();
             m_zoomAnchor.since.start();
-            KeepZoomAnchor();
+            keepZoomAnchor();
             wheel->accept();
             return true;
         }

@@ -53,7 +53,7 @@ public:
     QLabel* pane(int index) const;
     // "Device colours" in the status bar: the surface as the RGB565 panel shows it.
     QCheckBox* deviceColoursCheck() const { return m_deviceColours; }
-    void SetDeviceColours(bool on);
+    void setDeviceColours(bool on);
 
     // The desktop area the window must fit in (the screen's available geometry unless
     // set); setting it chooses the opening zoom again: 1x, or Fit when 1x does not fit.
@@ -87,7 +87,7 @@ public:
     // screen area of FrameBuffer filled with the idle colour.
     void LayoutSurface();
     // The readout for LCD pixel (x, y).
-    void OnLcdCursor(int x, int y);
+    void onLcdCursor(int x, int y);
 
     int lcdType() const { return m_lcdType; }
     const QRect& clientRect() const { return m_clientRect; }
@@ -103,20 +103,20 @@ protected:
 
 private:
     void OnInitDialog();
-    void CreateStatusBar();
-    void CreateZoomActions();
-    void CreateDeviceColours();
-    void CreatePlayback();
-    int StatusRows(int width) const;
-    int StatusHeight(int width) const;
-    void ArrangePanes(int width);
-    void PlaceChildren(QSize client);
-    void ChooseOpeningZoom();
-    void ApplyScale();
-    QSize SurfaceSize() const;
-    QSize ClientRoom() const;
-    double CurrentFitScale() const;
-    void KeepZoomAnchor();
+    void createStatusBar();
+    void createZoomActions();
+    void createDeviceColours();
+    void createPlayback();
+    int statusRows(int width) const;
+    int statusHeight(int width) const;
+    void arrangePanes(int width);
+    void placeChildren(QSize client);
+    void chooseOpeningZoom();
+    void applyScale();
+    QSize surfaceSize() const;
+    QSize clientRoom() const;
+    double currentFitScale() const;
+    void keepZoomAnchor();
 
     std::uint8_t m_lcdType = 0;
     QRect m_clientRect;

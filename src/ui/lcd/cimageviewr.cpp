@@ -22,13 +22,13 @@ namespace tessarom {
 CImageViewr::CImageViewr(PictureBuffers& buffers, LcdViewState& view, QWidget* parent)
     : QWidget(parent), m_buffers(buffers), m_view(view)
 {
-    setObjectName(ControlName(ids::kLcdSurface));
+    setObjectName(controlName(ids::kLcdSurface));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
 }
 
-void CImageViewr::SetDeviceColours(bool on)
+void CImageViewr::setDeviceColours(bool on)
 {
     if (on == m_deviceColours)
         return;
@@ -44,17 +44,17 @@ void CImageViewr::setZoom(QSize lcd, double scale)
     update();
 }
 
-QPoint CImageViewr::LcdPixel(QPointF pos) const
+QPoint CImageViewr::lcdPixel(QPointF pos) const
 {
-    return LcdPixelAt(pos, m_scale, m_lcdSize);
+    return lcdPixelAt(pos, m_scale, m_lcdSize);
 }
 
-QPoint CImageViewr::LcdPixelAtDevice(int x, int y) const
+QPoint CImageViewr::lcdPixelAtDevice(int x, int y) const
 {
     // The window system reports a pointer over device pixel x at the nearest logical point,
     // round(x / ratio) (xcb at QT_SCALE_FACTOR 1.25: 126 -> 101, 127 -> 102, 128 -> 102).
     const double ratio = devicePixelRatioF();
-    return LcdPixel(QPointF(qRound(x / ratio), qRound(y / ratio)));
+    return lcdPixel(QPointF(qRound(x / ratio), qRound(y / ratio)));
 }
 
 void CImageViewr::paintEvent(QPaintEvent* event)
@@ -63,23 +63,23 @@ void CImageViewr::paintEvent(QPaintEvent* event)
         m_screen = QImage(m_lcdSize, QImage::Format_RGB32);
     // Format_RGB32 rows of 4-byte pixels are never padded: the image is one block of words.
     auto* pixels = reinterpret_cast<std::uint32_t*>(m_screen.bits());
-    ComposeSurface(m_view, m_buffers, m_lcdSize.width(), m_lcdSize.height(), pixels);
+    composeSurface(m_view, m_buffers, m_lcdSize.width(), m_lcdSize.height(), pixels);
     if (m_deviceColours)
-        ApplyDeviceColours(pixels, static_cast<std::size_t>(m_lcdSize.width()) *
+        applyDeviceColours(pixels, static_cast<std::size_t>(m_lcdSize.width()) *
                                        static_cast<std::size_t>(m_lcdSize.height()));
     {
         QPainter painter(this);
         if (m_scale == 1.0 && devicePixelRatioF() == 1.0)
             painter.drawImage(QPoint(0, 0), m_screen);
         else
-            PaintMagnified(painter, event->rect() & rect());
+            paintMagnified(painter, event->rect() & rect());
     }
     // What lies under a still pointer may have changed with this paint.
     if (m_pointerInside)
-        PostCursor(m_pointer - QPointF(mapToGlobal(QPoint(0, 0))));
+        postCursor(m_pointer - QPointF(mapToGlobal(QPoint(0, 0))));
 }
 
-void CImageViewr::PaintMagnified(QPainter& painter, const QRect& area)
+void CImageViewr::paintMagnified(QPainter& painter, const QRect& area)
 {
     if (area.isEmpty())
         return;
@@ -93,9 +93,9 @@ void CImageViewr::PaintMagnified(QPainter& painter, const QRect& area)
     QImage scaled(right - left, bottom - top, QImage::Format_RGB32);
     std::vector<int> columns(static_cast<std::size_t>(scaled.width()));
     for (int dx = 0; dx < scaled.width(); ++dx)
-        columns[static_cast<std::size_t>(dx)] = LcdPixelAtDevice(left + dx, 0).x();
+        columns[static_cast<std::size_t>(dx)] = lcdPixelAtDevice(left + dx, 0).x();
     for (int dy = 0; dy < scaled.height(); ++dy) {
-        const int sy = LcdPixelAtDevice(0, top + dy).y();
+        const int sy = lcdPixelAtDevice(0, top + dy).y();
         const auto* src = reinterpret_cast<const std::uint32_t*>(m_screen.constScanLine(sy));
         auto* dst = reinterpret_cast<std::uint32_t*>(scaled.scanLine(dy));
         for (int dx = 0; dx < scaled.width(); ++dx)
@@ -112,7 +112,7 @@ void CImageViewr::mouseMoveEvent(QMouseEvent* event)
     // Kept against the surface's own origin, which moves as it scrolls or zooms.
     m_pointer = event->position() + QPointF(mapToGlobal(QPoint(0, 0)));
     m_pointerInside = QRectF(rect()).contains(event->position());
-    PostCursor(event->position());
+    postCursor(event->position());
 }
 
 void CImageViewr::enterEvent(QEnterEvent* event)
@@ -121,7 +121,7 @@ void CImageViewr::enterEvent(QEnterEvent* event)
     m_pointerInside = true;
     // Back from a modal dialog or a menu the pointer may not move: what lies under it now is
     // named at once.
-    PostCursor(event->position());
+    postCursor(event->position());
     QWidget::enterEvent(event);
 }
 
@@ -138,7 +138,7 @@ void CImageViewr::mousePressEvent(QMouseEvent* event)
         return;
     }
     setCursor(Qt::PointingHandCursor);
-    PostCursor(event->position());
+    postCursor(event->position());
 }
 
 void CImageViewr::mouseReleaseEvent(QMouseEvent* event)
@@ -156,13 +156,13 @@ void CImageViewr::contextMenuEvent(QContextMenuEvent* event)
     event->ignore(); // the window's zoom menu
 }
 
-void CImageViewr::PostCursor(const QPointF& pos) const
+void CImageViewr::postCursor(const QPointF& pos) const
 {
     // A drag that leaves the surface keeps the last readout.
     if (!m_notifyWnd || !QRectF(rect()).contains(pos))
         return;
     // A platform that reports the pointer between logical points is read as xcb reads it.
-    const QPoint pixel = LcdPixel(QPointF(pos.toPoint()));
+    const QPoint pixel = lcdPixel(QPointF(pos.toPoint()));
     QCoreApplication::postEvent(m_notifyWnd,
                                 new PostedMessageEvent(kWmLcdCursor, pixel.x(), pixel.y()));
 }

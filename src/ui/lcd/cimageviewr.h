@@ -26,9 +26,9 @@ public:
     PictureBuffers& buffers() const { return m_buffers; }
     LcdViewState& view() const { return m_view; }
     // Receives the cursor messages.
-    void SetNotifyWindow(QObject* window) { m_notifyWnd = window; }
+    void setNotifyWindow(QObject* window) { m_notifyWnd = window; }
     // Paints every pixel as the RGB565 panel shows it; the readout is not affected.
-    void SetDeviceColours(bool on);
+    void setDeviceColours(bool on);
     bool deviceColours() const { return m_deviceColours; }
 
     // The LCD's size in pixels and the scale it is drawn at; the surface takes the size of
@@ -37,11 +37,11 @@ public:
     QSize lcdSize() const { return m_lcdSize; }
     double scale() const { return m_scale; }
     // The LCD pixel shown at surface point pos (logical, possibly between whole pixels).
-    QPoint LcdPixel(QPointF pos) const;
+    QPoint lcdPixel(QPointF pos) const;
     // The LCD pixel painted at device pixel (x, y) of the surface: the one the pointer names
     // there, at every device pixel ratio. Exact while the surface's origin falls on a device
     // pixel (unscrolled, or scrolled by a whole number of device pixels).
-    QPoint LcdPixelAtDevice(int x, int y) const;
+    QPoint lcdPixelAtDevice(int x, int y) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,8 +54,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void PostCursor(const QPointF& pos) const;
-    void PaintMagnified(QPainter& painter, const QRect& area);
+    void postCursor(const QPointF& pos) const;
+    void paintMagnified(QPainter& painter, const QRect& area);
 
     PictureBuffers& m_buffers;
     LcdViewState& m_view;

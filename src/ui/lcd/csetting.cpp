@@ -14,24 +14,24 @@ namespace tessarom {
 
 CSETTING::CSETTING(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(ControlName(ids::kDialogSettings));
+    setObjectName(controlName(ids::kDialogSettings));
     setWindowTitle(QStringLiteral("Settings"));
 
     auto* label = new QLabel(QStringLiteral("Screen Pixel Resolution:"), this);
     m_combo = new QComboBox(this);
-    m_combo->setObjectName(ControlName(ids::kResolutionCombo));
+    m_combo->setObjectName(controlName(ids::kResolutionCombo));
     // A plain drop-down list: only the twenty resolutions can be chosen.
     m_combo->setEditable(false);
     m_combo->setMaxVisibleItems(kDropDownItems);
     for (int type = 0; type < kLcdTypeCount; ++type)
-        m_combo->addItem(ScreenLabel(type));
+        m_combo->addItem(screenLabel(type));
     label->setBuddy(m_combo);
 
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
-    ok->setObjectName(ControlName(ids::kOk));
+    ok->setObjectName(controlName(ids::kOk));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
-    cancel->setObjectName(ControlName(ids::kCancel));
+    cancel->setObjectName(controlName(ids::kCancel));
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSETTING::accept);
     connect(cancel, &QPushButton::clicked, this, &CSETTING::reject);
@@ -49,7 +49,7 @@ CSETTING::CSETTING(QWidget* parent) : QDialog(parent)
     cancel->setGeometry(du.rect(260, 163, 50, 14));
     setFixedSize(std::max(du.x(317), comboRect.right() + du.x(35)), du.y(184));
 
-    connect(m_combo, &QComboBox::currentIndexChanged, this, &CSETTING::OnSelChange);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, &CSETTING::onSelChange);
 }
 
 void CSETTING::OnInitDialog()
@@ -60,7 +60,7 @@ void CSETTING::OnInitDialog()
 void CSETTING::DoDataExchange(bool saveAndValidate)
 {
     if (saveAndValidate) {
-        m_selectedIndex = CurrentSelection();
+        m_selectedIndex = currentSelection();
         return;
     }
     const QSignalBlocker block(m_combo);
@@ -74,12 +74,12 @@ void CSETTING::accept()
     QDialog::accept();
 }
 
-void CSETTING::OnSelChange(int index)
+void CSETTING::onSelChange(int index)
 {
     m_selectedIndex = index;
 }
 
-int CSETTING::CurrentSelection() const
+int CSETTING::currentSelection() const
 {
     return m_combo->currentIndex();
 }

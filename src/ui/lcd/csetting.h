@@ -25,14 +25,14 @@ public:
 
     QComboBox* combo() const { return m_combo; }
     int selectedIndex() const { return m_selectedIndex; }
-    void SetSelectedIndex(int index) { m_selectedIndex = index; }
+    void setSelectedIndex(int index) { m_selectedIndex = index; }
 
     void accept() override;
 
 private:
     int m_selectedIndex = 0;
-    void OnSelChange(int index);
-    int CurrentSelection() const;
+    void onSelChange(int index);
+    int currentSelection() const;
 
     QComboBox* m_combo = nullptr;
 };

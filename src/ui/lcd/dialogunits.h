@@ -13,7 +13,7 @@ class DialogUnits
 {
 public:
     explicit DialogUnits(const QFontMetrics& metrics)
-        : m_baseX(AverageLetterWidth(metrics)), m_baseY(metrics.height())
+        : m_baseX(averageLetterWidth(metrics)), m_baseY(metrics.height())
     {
     }
 
@@ -25,7 +25,7 @@ public:
     }
 
 private:
-    static int AverageLetterWidth(const QFontMetrics& metrics)
+    static int averageLetterWidth(const QFontMetrics& metrics)
     {
         const QString letters =
             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
