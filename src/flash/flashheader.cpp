@@ -16,7 +16,7 @@ QByteArray Hex(std::uint32_t value)
     return "0x" + QByteArray::number(value, 16).toUpper().rightJustified(8, '0') + 'u';
 }
 
-QByteArray Define(const QByteArray& name, const QByteArray& value)
+QByteArray defineLine(const QByteArray& name, const QByteArray& value)
 {
     return "#define " + name + ' ' + value + '\n';
 }
@@ -79,14 +79,14 @@ QByteArray flashMapHeader(const BuildReport& report)
                       "   its address, the table entry of icon n at n * entry size. */\n"
                       "#ifndef " +
                       guard + "\n#define " + guard + "\n\n";
-    text += Define("TESSAROM_TABLE_ADDR", Hex(0));
-    text += Define("TESSAROM_TABLE_ENTRY_SIZE", QByteArray::number(flash::kEntrySize) + 'u');
-    text += Define("TESSAROM_TABLE_ENTRY_COUNT", QByteArray::number(flash::kEntryCount) + 'u');
-    text += Define("TESSAROM_DATA_ADDR", Hex(flash::kTableSize));
-    text += Define("TESSAROM_FINAL_ADDR", Hex(report.finalAddr));
-    text += Define("TESSAROM_IMAGE_SIZE", Hex(static_cast<std::uint32_t>(report.imageSize)));
-    text += Define("TESSAROM_IMAGE_CRC32", Hex(report.imageCrc32));
-    text += Define(
+    text += defineLine("TESSAROM_TABLE_ADDR", Hex(0));
+    text += defineLine("TESSAROM_TABLE_ENTRY_SIZE", QByteArray::number(flash::kEntrySize) + 'u');
+    text += defineLine("TESSAROM_TABLE_ENTRY_COUNT", QByteArray::number(flash::kEntryCount) + 'u');
+    text += defineLine("TESSAROM_DATA_ADDR", Hex(flash::kTableSize));
+    text += defineLine("TESSAROM_FINAL_ADDR", Hex(report.finalAddr));
+    text += defineLine("TESSAROM_IMAGE_SIZE", Hex(static_cast<std::uint32_t>(report.imageSize)));
+    text += defineLine("TESSAROM_IMAGE_CRC32", Hex(report.imageCrc32));
+    text += defineLine(
         "TESSAROM_TOOL_VERSION",
         '"' + commentText(report.toolVersion).replace('\\', "\\\\").replace('"', "\\\"") + '"');
     if (!report.arraySymbol.isEmpty())
@@ -100,16 +100,16 @@ QByteArray flashMapHeader(const BuildReport& report)
         const QByteArray prefix = "TESSAROM_ICON_" + QByteArray::number(icon.number);
         text += "\n/* icon " + QByteArray::number(icon.number) + ' ' +
                 commentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
-        text += Define(prefix + "_ADDR", Hex(icon.address()));
-        text += Define(prefix + "_SIZE", QByteArray::number(icon.size) + 'u');
-        text += Define(prefix + "_WIDTH", QByteArray::number(icon.width) + 'u');
-        text += Define(prefix + "_HEIGHT", QByteArray::number(icon.height) + 'u');
+        text += defineLine(prefix + "_ADDR", Hex(icon.address()));
+        text += defineLine(prefix + "_SIZE", QByteArray::number(icon.size) + 'u');
+        text += defineLine(prefix + "_WIDTH", QByteArray::number(icon.width) + 'u');
+        text += defineLine(prefix + "_HEIGHT", QByteArray::number(icon.height) + 'u');
         const QString& name = names[k++];
         if (name.isEmpty())
             continue;
         const QByteArray alias = "TESSAROM_ICON_" + name.toLatin1();
         for (const char* field : {"_ADDR", "_SIZE", "_WIDTH", "_HEIGHT"})
-            text += Define(alias + field, prefix + field);
+            text += defineLine(alias + field, prefix + field);
     }
     text += "\n#endif /* " + guard + " */\n";
     return text;

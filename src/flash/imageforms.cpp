@@ -17,7 +17,7 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 
-bool Fail(QString* error, const QString& text)
+bool failWith(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -370,27 +370,27 @@ bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
     if (plain)
         return writeFlashOutput(image, finalAddr, path, form.kind, error);
     if (finalAddr > flash::kDataSize)
-        return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
-                               .arg(path)
-                               .arg(finalAddr, 0, 16));
+        return failWith(error, QStringLiteral("%1: final address %2 lies beyond the data area")
+                                   .arg(path)
+                                   .arg(finalAddr, 0, 16));
     const std::size_t size = binFormSize(finalAddr, form.pad);
     const bool placed = form.kind == FlashOutputKind::Hex || form.kind == FlashOutputKind::Srec;
     if (placed && !fitsAddressSpace(form.base, size))
-        return Fail(error, QStringLiteral("%1: an image of %2 bytes from 0x%3 passes the 4 GiB "
-                                          "address space")
-                               .arg(path)
-                               .arg(size)
-                               .arg(form.base, 0, 16));
+        return failWith(error, QStringLiteral("%1: an image of %2 bytes from 0x%3 passes the 4 GiB "
+                                              "address space")
+                                   .arg(path)
+                                   .arg(size)
+                                   .arg(form.base, 0, 16));
     const int bits = form.kind == FlashOutputKind::Srec
                          ? srecAddressBits(form.base, size, form.srecAddressBits)
                          : 0;
     if (form.kind == FlashOutputKind::Srec && bits == 0)
-        return Fail(error, QStringLiteral("%1: an image of %2 bytes from 0x%3 does not fit in "
-                                          "%4-bit S-record addresses")
-                               .arg(path)
-                               .arg(size)
-                               .arg(form.base, 0, 16)
-                               .arg(form.srecAddressBits));
+        return failWith(error, QStringLiteral("%1: an image of %2 bytes from 0x%3 does not fit in "
+                                              "%4-bit S-record addresses")
+                                   .arg(path)
+                                   .arg(size)
+                                   .arg(form.base, 0, 16)
+                                   .arg(form.srecAddressBits));
     image.writeHeader(finalAddr);
     const QByteArray bin = binFormBytes(image, flash::kTableSize + finalAddr, size);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bin.constData());

@@ -13,7 +13,7 @@ constexpr std::array<LcdZoom, 4> kFixed{LcdZoom::X1, LcdZoom::X2, LcdZoom::X4, L
 
 double scaleOf(LcdZoom zoom, double fitScale)
 {
-    return zoom == LcdZoom::Fit ? fitScale : ZoomFactor(zoom);
+    return zoom == LcdZoom::Fit ? fitScale : zoomFactorOf(zoom);
 }
 
 int Sample(double d, double scale, int length)
@@ -26,7 +26,7 @@ int Sample(double d, double scale, int length)
 
 } // namespace
 
-int ZoomFactor(LcdZoom zoom)
+int zoomFactorOf(LcdZoom zoom)
 {
     switch (zoom) {
     case LcdZoom::X1:
@@ -54,16 +54,16 @@ double fitScale(QSize lcd, QSize room)
 
 double zoomScale(LcdZoom zoom, QSize lcd, QSize room)
 {
-    return zoom == LcdZoom::Fit ? fitScale(lcd, room) : ZoomFactor(zoom);
+    return zoom == LcdZoom::Fit ? fitScale(lcd, room) : zoomFactorOf(zoom);
 }
 
 LcdZoom ZoomIn(LcdZoom zoom, double fitScale)
 {
     const double scale = scaleOf(zoom, fitScale);
     for (LcdZoom next : kFixed) {
-        if (ZoomFactor(next) <= scale)
+        if (zoomFactorOf(next) <= scale)
             continue;
-        return zoom != LcdZoom::Fit && fitScale > scale && fitScale < ZoomFactor(next)
+        return zoom != LcdZoom::Fit && fitScale > scale && fitScale < zoomFactorOf(next)
                    ? LcdZoom::Fit
                    : next;
     }
@@ -75,10 +75,11 @@ LcdZoom ZoomOut(LcdZoom zoom, double fitScale)
 {
     const double scale = scaleOf(zoom, fitScale);
     for (auto it = kFixed.rbegin(); it != kFixed.rend(); ++it) {
-        if (ZoomFactor(*it) >= scale)
+        if (zoomFactorOf(*it) >= scale)
             continue;
-        return zoom != LcdZoom::Fit && fitScale < scale && fitScale > ZoomFactor(*it) ? LcdZoom::Fit
-                                                                                      : *it;
+        return zoom != LcdZoom::Fit && fitScale < scale && fitScale > zoomFactorOf(*it)
+                   ? LcdZoom::Fit
+                   : *it;
     }
     // Below 1:1 only Fit is left, when it is smaller still.
     return zoom != LcdZoom::Fit && fitScale < scale ? LcdZoom::Fit : zoom;

@@ -19,7 +19,7 @@ enum class LcdZoom
 };
 
 // The factor of a fixed zoom; 0 for Fit, whose factor depends on the room it has.
-int ZoomFactor(LcdZoom zoom);
+int zoomFactorOf(LcdZoom zoom);
 
 // The largest factor at which an LCD of size lcd fits into room: a whole number from 1 up
 // (so pixels stay square and even), a fraction below 1 when even 1:1 does not fit.

@@ -116,7 +116,7 @@ void writeWords(const std::uint32_t* __restrict pixels, std::uint32_t width,
         words[c] = rgb565Of(pixels[c]);
 }
 
-void Fail(JpegOutcome* outcome, JpegRefusal refusal)
+void refuseJpeg(JpegOutcome* outcome, JpegRefusal refusal)
 {
     outcome->status = DecodeStatus::NotDecoded;
     outcome->refusal = refusal;
@@ -134,7 +134,7 @@ void runJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
     // Any fatal error is a refusal, also one found after the last row (a second frame
     // header, a marker libjpeg does not know): the file is damaged wherever the damage sits.
     if (setjmp(outcome->trap.jump)) {
-        Fail(outcome, JpegRefusal::Library);
+        refuseJpeg(outcome, JpegRefusal::Library);
         return;
     }
     jpeg_create_decompress(&cinfo);
@@ -146,13 +146,13 @@ void runJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
     outcome->colourSpace = cinfo.out_color_space;
     if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_CMYK &&
         cinfo.out_color_space != JCS_GRAYSCALE) {
-        Fail(outcome, JpegRefusal::ColourSpace);
+        refuseJpeg(outcome, JpegRefusal::ColourSpace);
         return;
     }
     if (!fitsFrame(cinfo.image_width, cinfo.image_height)) {
         outcome->width = cinfo.image_width;
         outcome->height = cinfo.image_height;
-        Fail(outcome, JpegRefusal::TooLarge);
+        refuseJpeg(outcome, JpegRefusal::TooLarge);
         return;
     }
     const bool direct = kDirectPixels && cinfo.out_color_space == JCS_RGB;

@@ -94,7 +94,7 @@ bool runWrite(png_structp png, png_infop info, PngWrite* write)
     return true;
 }
 
-bool Fail(QString* error, const QString& text)
+bool failWith(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -145,8 +145,8 @@ QByteArray encodePng(const PngEncoding& encoding, const PngRowBytes& rows, bool*
 bool writePngRgb(const QString& path, const std::uint32_t* pixels, int w, int h, QString* error)
 {
     if (!pixels)
-        return Fail(error,
-                    QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
+        return failWith(
+            error, QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
     const auto width = static_cast<std::size_t>(std::max(w, 0));
     return writePngRgb(
         path, w, h,
@@ -165,12 +165,12 @@ bool writePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
                  const OutputFile::Options& options)
 {
     if (!rows || w <= 0 || h <= 0)
-        return Fail(error,
-                    QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
+        return failWith(
+            error, QStringLiteral("%1: no picture to write (%2 x %3)").arg(path).arg(w).arg(h));
     const auto width = static_cast<std::size_t>(w);
     const auto height = static_cast<std::size_t>(h);
     if ((3 * width + 1) * height > kMaxRowBytes)
-        return Fail(
+        return failWith(
             error,
             QStringLiteral("%1: picture too large to write (%2 x %3)").arg(path).arg(w).arg(h));
     bool outOfMemory = false;
@@ -197,8 +197,8 @@ bool writePngRgb(const QString& path, int w, int h, const PngRowSource& rows, QS
         outOfMemory = true;
     }
     if (png.isEmpty())
-        return Fail(error, outOfMemory
-                               ? QStringLiteral("%1: not enough memory to encode the PNG").arg(path)
+        return failWith(
+            error, outOfMemory ? QStringLiteral("%1: not enough memory to encode the PNG").arg(path)
                                : QStringLiteral("%1: PNG encoding failed").arg(path));
     return writeOutputFile(path, png, error, options);
 }

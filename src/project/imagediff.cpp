@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kJoinGap = 16;
 } // namespace
 
-ImageDiff ImageDiff::Between(const ParameterImage::Bytes& before,
+ImageDiff ImageDiff::between(const ParameterImage::Bytes& before,
                              const ParameterImage::Bytes& after)
 {
     ImageDiff diff;

@@ -14,7 +14,7 @@ namespace tessarom {
 class ImageDiff
 {
 public:
-    static ImageDiff Between(const ParameterImage::Bytes& before,
+    static ImageDiff between(const ParameterImage::Bytes& before,
                              const ParameterImage::Bytes& after);
 
     bool empty() const { return m_runs.empty(); }

@@ -35,14 +35,14 @@ constexpr int kStableAttempts = 10;
 // Coarse file times (2 s on FAT) make a change look older than it is by up to this much.
 constexpr qint64 kTimeGrainMs = 2000;
 
-QString Native(const QString& path)
+QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
 QString fileError(const QString& path, const QString& reason)
 {
-    return QStringLiteral("%1: %2").arg(Native(path), reason);
+    return QStringLiteral("%1: %2").arg(nativePath(path), reason);
 }
 
 QString parameterFileKind()
@@ -211,7 +211,7 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
     if (size != kSize) {
         image.clear();
         const QString wrongLength = QStringLiteral("parameter file %1 has %2 bytes, not %3")
-                                        .arg(Native(m_paramPath))
+                                        .arg(nativePath(m_paramPath))
                                         .arg(size)
                                         .arg(kSize);
         // Zeros written through a link would land in whatever file it names.
@@ -241,11 +241,11 @@ bool ParameterFile::replaceAgreed(qint64 oldSize)
 {
     QString text = QStringLiteral("%1 is %2 bytes, not a TESSAROM project. Replace it with an "
                                   "empty project?")
-                       .arg(Native(m_paramPath))
+                       .arg(nativePath(m_paramPath))
                        .arg(oldSize);
     if (oldSize > 0)
         text += QStringLiteral(" The old content is kept as %1.")
-                    .arg(Native(freeBackupName(m_paramPath)));
+                    .arg(nativePath(freeBackupName(m_paramPath)));
     const QStringList buttons{QStringLiteral("Replace"), QStringLiteral("Cancel")};
     return m_prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) == 0;
 }
@@ -267,7 +267,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
     const QString changing =
         QStringLiteral("parameter file %1 keeps changing (%2 bytes, not %3): it is left as it "
                        "is and will not be saved in this run")
-            .arg(Native(m_paramPath))
+            .arg(nativePath(m_paramPath))
             .arg(shot.size)
             .arg(kSize);
     if (!stable)
@@ -275,7 +275,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
     oldSize = shot.size;
     if (m_options.namedByUser && !replaceAgreed(oldSize)) {
         m_replaceRefused = true;
-        m_blockedReason = QStringLiteral("%1 was not replaced").arg(Native(m_paramPath));
+        m_blockedReason = QStringLiteral("%1 was not replaced").arg(nativePath(m_paramPath));
         return false;
     }
     QString backup;
@@ -297,7 +297,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
                 QStringLiteral("parameter file %1 has %2 bytes, not %3, and its copy could not be "
                                "kept (%4): the file is left as it is and will not be saved in "
                                "this run")
-                    .arg(Native(m_paramPath))
+                    .arg(nativePath(m_paramPath))
                     .arg(oldSize)
                     .arg(kSize)
                     .arg(error));
@@ -309,7 +309,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
                                             "started a new one\r\n")
                                  .arg(oldSize)
                                  .arg(kSize)
-                                 .arg(Native(backup))
+                                 .arg(nativePath(backup))
                                  .toUtf8());
         }
     }
@@ -340,7 +340,7 @@ bool ParameterFile::mayWrite()
                                .arg(m_lock->holder()));
     else
         m_prompter.message(QStringLiteral("%1: not saved, the project cannot be locked: %2")
-                               .arg(Native(m_paramPath), m_lock->reason()));
+                               .arg(nativePath(m_paramPath), m_lock->reason()));
     return false;
 }
 
@@ -359,7 +359,7 @@ bool ParameterFile::linkAgreed(QString* target)
     // Someone put a link where the file was read: whatever it names would be overwritten.
     const QString text = QStringLiteral("%1 has become a symbolic link since it was read. Saving "
                                         "would overwrite %2. Save into %2?")
-                             .arg(Native(m_paramPath), Native(*target));
+                             .arg(nativePath(m_paramPath), nativePath(*target));
     const QStringList buttons{QStringLiteral("Save"), QStringLiteral("Cancel")};
     if (m_prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) != 0) {
         m_saveDeclined = true;
@@ -404,13 +404,13 @@ bool ParameterFile::saveParameterFileAs(const QString& path, const ParameterImag
 {
     auto lock = std::make_unique<ProjectLock>(path);
     if (lock->state() == ProjectLock::State::HeldElsewhere) {
-        m_prompter.message(
-            QStringLiteral("%1 is open in %2: not replaced.").arg(Native(path), lock->holder()));
+        m_prompter.message(QStringLiteral("%1 is open in %2: not replaced.")
+                               .arg(nativePath(path), lock->holder()));
         return false;
     }
     if (!lock->held()) {
         m_prompter.message(QStringLiteral("%1: not saved, the project cannot be locked: %2")
-                               .arg(Native(path), lock->reason()));
+                               .arg(nativePath(path), lock->reason()));
         return false;
     }
     QString error;

@@ -16,27 +16,27 @@ namespace tessarom {
 
 namespace {
 
-QString Field(const char* key, const QString& value)
+QString jsonField(const char* key, const QString& value)
 {
     return QStringLiteral("\"%1\": %2").arg(QLatin1String(key), value);
 }
 
-QString Field(const char* key, int value)
+QString jsonField(const char* key, int value)
 {
-    return Field(key, QString::number(value));
+    return jsonField(key, QString::number(value));
 }
 
 QString iconJson(const ParameterImage& image, int n)
 {
     const QStringList fields{
-        Field("number", image.iconNumber(n)),
-        Field("description", jsonString(image.iconDescription(n))),
-        Field("picturePath", jsonString(image.iconPicturePath(n))),
-        Field("xs", image.iconXS(n)),
-        Field("ys", image.iconYS(n)),
-        Field("pictureWidth", image.iconPictureWidth(n)),
-        Field("pictureHeight", image.iconPictureHeight(n)),
-        Field("type", image.iconType(n)),
+        jsonField("number", image.iconNumber(n)),
+        jsonField("description", jsonString(image.iconDescription(n))),
+        jsonField("picturePath", jsonString(image.iconPicturePath(n))),
+        jsonField("xs", image.iconXS(n)),
+        jsonField("ys", image.iconYS(n)),
+        jsonField("pictureWidth", image.iconPictureWidth(n)),
+        jsonField("pictureHeight", image.iconPictureHeight(n)),
+        jsonField("type", image.iconType(n)),
     };
     return QLatin1Char('{') + fields.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
@@ -47,12 +47,13 @@ QString messageJson(const ParameterImage& image, int m)
     for (int s = 0; s < static_cast<int>(layout::kMsgSlots); ++s)
         slotValues << QString::number(image.messageIcon(m, s));
     const QStringList fields{
-        Field("number", image.messageNumber(m)),
-        Field("description", jsonString(image.messageDescription(m))),
-        Field("totalIcons", image.messageTotalIcons(m)),
-        Field("simpleCheckSum", image.messageSimpleCheckSum(m)),
-        Field("timerDuration", image.messageTimerDuration(m)),
-        Field("icons", QLatin1Char('[') + slotValues.join(QStringLiteral(", ")) + QLatin1Char(']')),
+        jsonField("number", image.messageNumber(m)),
+        jsonField("description", jsonString(image.messageDescription(m))),
+        jsonField("totalIcons", image.messageTotalIcons(m)),
+        jsonField("simpleCheckSum", image.messageSimpleCheckSum(m)),
+        jsonField("timerDuration", image.messageTimerDuration(m)),
+        jsonField("icons",
+                  QLatin1Char('[') + slotValues.join(QStringLiteral(", ")) + QLatin1Char(']')),
     };
     return QLatin1Char('{') + fields.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
@@ -781,10 +782,10 @@ QByteArray exportProjectJson(const ParameterImage& image)
     const int messageEnd = std::min<int>(image.MessageCount(), layout::kMaxMessage);
     for (int m = 1; m <= messageEnd; ++m)
         messages << messageJson(image, m);
-    const QString text = QStringLiteral("{\n  ") + Field("iconCount", image.IconCount()) +
-                         QStringLiteral(",\n  ") + Field("messageCount", image.MessageCount()) +
-                         QStringLiteral(",\n  ") + Field("icons", recordArray(icons)) +
-                         QStringLiteral(",\n  ") + Field("messages", recordArray(messages)) +
+    const QString text = QStringLiteral("{\n  ") + jsonField("iconCount", image.IconCount()) +
+                         QStringLiteral(",\n  ") + jsonField("messageCount", image.MessageCount()) +
+                         QStringLiteral(",\n  ") + jsonField("icons", recordArray(icons)) +
+                         QStringLiteral(",\n  ") + jsonField("messages", recordArray(messages)) +
                          QStringLiteral("\n}\n");
     return text.toUtf8();
 }

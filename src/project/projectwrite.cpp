@@ -19,14 +19,14 @@ namespace {
 
 constexpr const char* kTemporaryInfix = ".saving-";
 
-QString Native(const QString& path)
+QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
 QString Failure(const QString& path, int error)
 {
-    return QStringLiteral("%1: %2").arg(Native(path), systemReason(error));
+    return QStringLiteral("%1: %2").arg(nativePath(path), systemReason(error));
 }
 
 // The process's umask, read without changing it (umask() would race other threads).
@@ -83,7 +83,7 @@ int fillTemporary(int fd, const char* data, qint64 size, mode_t mode)
 QString temporaryFailure(const QString& path, int error)
 {
     return QStringLiteral("%1: no temporary file can be made in %2 (%3); nothing was written")
-        .arg(Native(path), Native(QFileInfo(path).absolutePath()), systemReason(error));
+        .arg(nativePath(path), nativePath(QFileInfo(path).absolutePath()), systemReason(error));
 }
 
 // Moves temp to name unless name exists; EEXIST then.

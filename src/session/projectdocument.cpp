@@ -225,7 +225,7 @@ void ProjectDocument::endStep(bool keep)
     if (!m_step)
         return;
     const std::unique_ptr<Step> step = std::move(m_step);
-    ImageDiff diff = ImageDiff::Between(*step->before, m_image->bytes());
+    ImageDiff diff = ImageDiff::between(*step->before, m_image->bytes());
     const EditPlace after = place();
     if (!keep) {
         if (!diff.empty())

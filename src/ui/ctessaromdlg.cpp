@@ -47,7 +47,7 @@ QPushButton* commandButton(const char* caption, int id, QWidget* parent)
     return button;
 }
 
-QCheckBox* CheckBox(const char* caption, int id, QWidget* parent)
+QCheckBox* addCheckBox(const char* caption, int id, QWidget* parent)
 {
     auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
     box->setObjectName(controlName(id));
@@ -214,8 +214,8 @@ QWidget* CTESSAROMDlg::buildButtonColumn()
          {m_showLcdButton, m_getBinButton, m_screenSetButton, m_newButton, m_deleteButton})
         layout->addWidget(b);
     layout->addStretch(1);
-    m_msgModeCheck = CheckBox("MSG &MODE", ids::kMsgMode, column);
-    m_syncCheck = CheckBox("S&YNC", ids::kSync, column);
+    m_msgModeCheck = addCheckBox("MSG &MODE", ids::kMsgMode, column);
+    m_syncCheck = addCheckBox("S&YNC", ids::kSync, column);
     layout->addWidget(m_msgModeCheck);
     layout->addWidget(m_syncCheck);
     return column;

@@ -17,7 +17,7 @@ TEST(ImageDiff, TakesAnImageBackAndForth)
     after->bytes().back() = 0xAB; // the last byte of the file
     after->bytes().front() = 0x01;
 
-    const ImageDiff diff = ImageDiff::Between(before->bytes(), after->bytes());
+    const ImageDiff diff = ImageDiff::between(before->bytes(), after->bytes());
     EXPECT_FALSE(diff.empty());
     EXPECT_LT(diff.changedBytes(), std::size_t{64});
 
@@ -27,5 +27,5 @@ TEST(ImageDiff, TakesAnImageBackAndForth)
     diff.applyAfter(*image);
     EXPECT_EQ(image->bytes(), after->bytes());
 
-    EXPECT_TRUE(ImageDiff::Between(before->bytes(), before->bytes()).empty());
+    EXPECT_TRUE(ImageDiff::between(before->bytes(), before->bytes()).empty());
 }

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QPoint pixel = lcdPixelAt(point, surface->scale(), surface->lcdSize());
         if (zoom != LcdZoom::Fit)
-            QCOMPARE(pixel, QPoint(point.x() / ZoomFactor(zoom), point.y() / ZoomFactor(zoom)));
+            QCOMPARE(pixel, QPoint(point.x() / zoomFactorOf(zoom), point.y() / zoomFactorOf(zoom)));
         QTest::mouseMove(surface, point + QPoint(-3, -2));
         QTest::mouseMove(surface, point);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(0)->text(), QStringLiteral("X = %1").arg(pixel.x()),

@@ -381,7 +381,7 @@ void CIMageDialog::setZoom(LcdZoom zoom)
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         // The window takes the magnified screen, as far as the desktop has room.
-        const QSize shown = ScaledSize(surfaceSize(), ZoomFactor(zoom));
+        const QSize shown = ScaledSize(surfaceSize(), zoomFactorOf(zoom));
         resize((shown + QSize(0, statusHeight(shown.width()))).boundedTo(clientRoom()));
     }
     // Hidden windows get their resize event only when shown: lay out now.
@@ -407,7 +407,7 @@ double CIMageDialog::currentFitScale() const
 
 void CIMageDialog::applyScale()
 {
-    const double scale = m_zoom == LcdZoom::Fit ? currentFitScale() : ZoomFactor(m_zoom);
+    const double scale = m_zoom == LcdZoom::Fit ? currentFitScale() : zoomFactorOf(m_zoom);
     m_viewer->setZoom(surfaceSize(), scale);
 }
 
