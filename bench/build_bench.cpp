@@ -36,20 +36,20 @@ struct Corpus
     std::vector<const char*> pictureArgs;
 };
 
-QTemporaryDir& Root()
+QTemporaryDir& rootFolder()
 {
     static QTemporaryDir dir;
     return dir;
 }
 
-Corpus& Load(const QString& name)
+Corpus& loadCorpus(const QString& name)
 {
     static std::map<QString, std::unique_ptr<Corpus>> corpora;
     std::unique_ptr<Corpus>& c = corpora[name];
     if (c)
         return *c;
     c = std::make_unique<Corpus>();
-    c->folder = Root().path() + QLatin1Char('/') + name;
+    c->folder = rootFolder().path() + QLatin1Char('/') + name;
     QString error;
     if (!bench::writeCorpus(name, c->folder, &c->summary, &error) ||
         !readParameterImage(bench::corpusProject(c->folder), *c->image, &error))
@@ -75,7 +75,7 @@ struct Rig : PictureWorkspace
     }
 };
 
-std::uint32_t Build(Rig& rig, const Corpus& c, int jobs)
+std::uint32_t buildCorpus(Rig& rig, const Corpus& c, int jobs)
 {
     return runFlashBuild(rig.ctx, rig.descriptor, *c.image, bench::corpusRoot(c.folder), {}, jobs)
         .finalAddr;
@@ -102,16 +102,16 @@ void setCounters(benchmark::State& state, const Corpus& c)
 
 void BM_Build(benchmark::State& state, const char* corpus, int jobs, int lcdType)
 {
-    const Corpus& c = Load(QString::fromLatin1(corpus));
+    const Corpus& c = loadCorpus(QString::fromLatin1(corpus));
     Rig rig(lcdType);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Build(rig, c, jobs));
+        benchmark::DoNotOptimize(buildCorpus(rig, c, jobs));
     setCounters(state, c);
 }
 
 void BM_Yardstick(benchmark::State& state, const char* corpus)
 {
-    const Corpus& c = Load(QString::fromLatin1(corpus));
+    const Corpus& c = loadCorpus(QString::fromLatin1(corpus));
     for (auto _ : state)
         benchmark::DoNotOptimize(yardstick(c));
     setCounters(state, c);
@@ -130,14 +130,14 @@ using bench::Seconds;
 // Medians of interleaved rounds, so that every side sees the same machine load.
 void Compare(const char* corpus, int rounds)
 {
-    const Corpus& c = Load(QString::fromLatin1(corpus));
+    const Corpus& c = loadCorpus(QString::fromLatin1(corpus));
     Rig one(-1);
     Rig many(-1);
     std::vector<double> yard, single, parallel;
     for (int round = 0; round < rounds; ++round) {
         yard.push_back(Seconds([&] { yardstick(c); }));
-        single.push_back(Seconds([&] { Build(one, c, 1); }));
-        parallel.push_back(Seconds([&] { Build(many, c, 0); }));
+        single.push_back(Seconds([&] { buildCorpus(one, c, 1); }));
+        parallel.push_back(Seconds([&] { buildCorpus(many, c, 0); }));
     }
     const double y = Median(yard);
     std::printf("%-6s %4d icons: yardstick %7.2f ms | --jobs 1 %7.2f ms = %.2fx | default "
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     for (const char* name : {"mixed", "large", "tiny"})
-        Load(QString::fromLatin1(name)); // written before any timing
+        loadCorpus(QString::fromLatin1(name)); // written before any timing
     benchmark::RunSpecifiedBenchmarks();
     std::printf("build / yardstick, medians of interleaved rounds (goals as whole processes, "
                 "see vs_floor.sh: --jobs 1 <= 1.1x mixed, <= 1.2x large; default <= 0.6x mixed)\n");

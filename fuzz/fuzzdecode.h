@@ -32,7 +32,7 @@ inline std::array<std::size_t, 96> tripwireIndexes(std::size_t count)
 constexpr std::uint32_t kPixelSentinel = 0xA5A5A5A5;
 constexpr std::uint16_t kWordSentinel = 0x5A5A;
 
-[[noreturn]] inline void Fail(const char* what, std::size_t index)
+[[noreturn]] inline void abortWith(const char* what, std::size_t index)
 {
     std::fprintf(stderr, "fuzz check failed: %s (element %zu)\n", what, index);
     std::abort();
@@ -59,25 +59,25 @@ void checkDecoder(Decode decode, const std::uint8_t* data, std::size_t size, boo
     std::size_t wordLimit = 0;
     if (r.status == DecodeStatus::Decoded) {
         if (!fitsFrame(r.width, r.height))
-            Fail("decoded picture larger than the frame", 0);
+            abortWith("decoded picture larger than the frame", 0);
         if (r.type != 24 && r.type != 1)
-            Fail("decoded picture without type 24 or 1", r.type);
+            abortWith("decoded picture without type 24 or 1", r.type);
         pixelLimit = std::size_t{r.width} * r.height;
         wordLimit = r.type == 1 ? std::size_t{r.height} * ((r.width + 7) / 8) : pixelLimit;
         if (wordsClearedWhole)
             wordLimit = kPictureWordCount;
     } else if (r.status == DecodeStatus::NotOpened) {
-        Fail("NotOpened from a decoder of bytes", 0);
+        abortWith("NotOpened from a decoder of bytes", 0);
     } else {
         pixelLimit = r.pixelsWritten;
         wordLimit = r.wordsWritten;
     }
     for (std::size_t i : px)
         if (i >= pixelLimit && buffers.FrameBuffer[i] != kPixelSentinel)
-            Fail("pixel written outside the picture", i);
+            abortWith("pixel written outside the picture", i);
     for (std::size_t i : wd)
         if (i >= wordLimit && buffers.PictureWords[i] != kWordSentinel)
-            Fail("word written outside the picture", i);
+            abortWith("word written outside the picture", i);
 }
 
 } // namespace tessarom::fuzz

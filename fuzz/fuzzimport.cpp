@@ -13,7 +13,7 @@ using namespace tessarom;
 
 namespace {
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void abortWith(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
@@ -33,18 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (!importProjectJson(json, image, &error)) {
         if (image.bytes() != before.bytes())
-            Fail("a refused import changed the image");
+            abortWith("a refused import changed the image");
         if (error.isEmpty())
-            Fail("a refused import without a reason");
+            abortWith("a refused import without a reason");
         return 0;
     }
     static ParameterImage again;
     QString againError;
     if (!importProjectJson(exportProjectJson(image), again, &againError)) {
         std::fprintf(stderr, "%s\n", againError.toUtf8().constData());
-        Fail("the export of an imported project does not import");
+        abortWith("the export of an imported project does not import");
     }
     if (again.bytes() != image.bytes())
-        Fail("import, export, import changes the image");
+        abortWith("import, export, import changes the image");
     return 0;
 }

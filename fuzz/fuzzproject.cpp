@@ -93,7 +93,7 @@ World& theWorld()
     return *world;
 }
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void abortWith(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
@@ -115,7 +115,7 @@ void fillImage(ParameterImage& image, const std::vector<std::uint8_t>& bytes)
                 out.begin() + static_cast<std::ptrdiff_t>(layout::kMessageTableOffset));
 }
 
-void SetScreen(LcdViewState& view, int lcdType)
+void chooseScreen(LcdViewState& view, int lcdType)
 {
     const ScreenResolution* s = screenForType(lcdType);
     view.frameWidth = static_cast<std::uint32_t>(s->width);
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.view.composite = 0;
     for (int n : icons)
         selectIconPicture(w.ctx, descriptor, image, w.root, n);
-    SetScreen(w.view, lcdType);
+    chooseScreen(w.view, lcdType);
     w.view.composite = 1;
     // The frame past the screen's pixels is never painted in message mode.
     const std::size_t screen = std::size_t{w.view.frameWidth} * w.view.frameHeight;
@@ -191,25 +191,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         composeMessage(w.ctx, descriptor, image, w.root, m);
     for (std::size_t i : trip)
         if (i >= screen && w.buffers.FrameBuffer[i] != fuzz::kPixelSentinel)
-            Fail("message composition painted past the screen");
+            abortWith("message composition painted past the screen");
 
     if (build) {
         w.view.frameWidth = 0;
         w.view.frameHeight = 0;
         const FlashBuildResult r = runFlashBuild(w.ctx, descriptor, image, w.root, {}, jobs);
         if (r.finalAddr > flash::kDataSize)
-            Fail("finalAddr beyond the data area");
+            abortWith("finalAddr beyond the data area");
         if (output != 0) {
             static const char* const kEndings[] = {"", ".bin", ".hex", ".txt"};
             const QString path = w.root + QStringLiteral("/out") + QLatin1String(kEndings[output]);
             QString error;
             if (!writeFlashOutput(w.flash, r.finalAddr, path, &error))
-                Fail("WriteFlashOutput failed in a writable folder");
+                abortWith("WriteFlashOutput failed in a writable folder");
             if (output == 1 &&
                 QFileInfo(path).size() != qint64{r.finalAddr} + qint64{flash::kTableSize})
-                Fail(".bin length is not finalAddr + 65536");
+                abortWith(".bin length is not finalAddr + 65536");
             if (output != 3 && w.flash.finalAddr() != r.finalAddr)
-                Fail("header finalAddr differs from the pass");
+                abortWith("header finalAddr differs from the pass");
         }
     }
 
@@ -225,9 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.contains(QLatin1String("characters, the field holds at most")))
             return 0;
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        Fail("the export of an image does not import");
+        abortWith("the export of an image does not import");
     }
     if (exportProjectJson(back) != exported)
-        Fail("export, import, export changes the project");
+        abortWith("export, import, export changes the project");
     return 0;
 }

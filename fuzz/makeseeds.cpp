@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
-    for (const hostile::PictureCase& c : hostile::AllPictureCases()) {
+    for (const hostile::PictureCase& c : hostile::everyPictureCase()) {
         const char* target = c.format == hostile::PictureFormat::Bmp   ? "fuzz_bmp"
                              : c.format == hostile::PictureFormat::Png ? "fuzz_png"
                                                                        : "fuzz_jpeg";

@@ -15,7 +15,7 @@ using namespace tessarom;
 
 namespace {
 
-void Put(const QString& path, const QByteArray& bytes)
+void putFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -28,7 +28,7 @@ TEST(InputFile, ReadsARegularFileWithinItsCap)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in"));
-    Put(path, "twelve bytes");
+    putFile(path, "twelve bytes");
     QByteArray bytes;
     QString error;
     ASSERT_TRUE(readInputFile(path, 12, kWhat, bytes, &error)) << error.toStdString();
@@ -88,8 +88,8 @@ TEST(SameFile, MatchesLinksAndSpellingsNotNeighbours)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.pa"));
-    Put(a, "a");
-    Put(dir.filePath(QStringLiteral("b.pa")), "b");
+    putFile(a, "a");
+    putFile(dir.filePath(QStringLiteral("b.pa")), "b");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     ASSERT_TRUE(QFile::link(a, dir.filePath(QStringLiteral("link.pa"))));
     ASSERT_EQ(::link(QFile::encodeName(a).constData(),

@@ -24,14 +24,14 @@ QByteArray Read(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Put(const QString& path, const QByteArray& bytes)
+void putFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-mode_t KindOf(const QString& path)
+mode_t fileKind(const QString& path)
 {
     struct stat st
     {
@@ -49,7 +49,7 @@ TEST(OutputFile, RegularFileIsReplacedWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.bin"));
-    Put(path, "old content, longer than the new one");
+    putFile(path, "old content, longer than the new one");
     QString error;
     ASSERT_TRUE(writeOutputFile(path, "new", &error)) << error.toStdString();
     EXPECT_EQ(Read(path), QByteArray("new"));
@@ -62,7 +62,7 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.png"));
-    Put(path, "old content, longer than the new one");
+    putFile(path, "old content, longer than the new one");
     QString error;
     ASSERT_TRUE(writeOutputFile(path, "new", &error, OutputFile::Options{.syncEach = false}))
         << error.toStdString();
@@ -77,7 +77,7 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString full = disk.path(QStringLiteral("b.png"));
-    Put(full, "the old file");
+    putFile(full, "the old file");
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(writeOutputFile(full, QByteArray(200000, 'n'), &error,
                                  OutputFile::Options{.syncEach = false}));
@@ -91,7 +91,7 @@ TEST(OutputFile, DevNullStaysACharacterDevice)
     QString error;
     ASSERT_TRUE(writeOutputFile(QStringLiteral("/dev/null"), QByteArray(100000, 'x'), &error))
         << error.toStdString();
-    EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
+    EXPECT_EQ(fileKind(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
 }
 
 TEST(OutputFile, DevFullGivesTheSystemsReason)
@@ -99,7 +99,7 @@ TEST(OutputFile, DevFullGivesTheSystemsReason)
     QString error;
     EXPECT_FALSE(writeOutputFile(QStringLiteral("/dev/full"), "a few bytes", &error));
     EXPECT_EQ(error, QStringLiteral("/dev/full: No space left on device"));
-    EXPECT_EQ(KindOf(QStringLiteral("/dev/full")), static_cast<mode_t>(S_IFCHR));
+    EXPECT_EQ(fileKind(QStringLiteral("/dev/full")), static_cast<mode_t>(S_IFCHR));
 }
 
 TEST(OutputFile, FifoWithAReaderIsWrittenDirectly)
@@ -115,7 +115,7 @@ TEST(OutputFile, FifoWithAReaderIsWrittenDirectly)
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
     EXPECT_EQ(QByteArray(buffer), QByteArray("through the pipe"));
     ::close(reader);
-    EXPECT_EQ(KindOf(path), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(fileKind(path), static_cast<mode_t>(S_IFIFO));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("pipe")});
 }
 
@@ -127,7 +127,7 @@ TEST(OutputFile, FifoWithoutAReaderIsRefusedAtOnce)
     QString error;
     EXPECT_FALSE(writeOutputFile(path, "nobody listens", &error));
     EXPECT_EQ(error, path + QStringLiteral(": FIFO without a reader; not written"));
-    EXPECT_EQ(KindOf(path), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(fileKind(path), static_cast<mode_t>(S_IFIFO));
 }
 
 // A reader that goes away gives an error, not the end of the process by SIGPIPE.
@@ -178,7 +178,7 @@ TEST(OutputFile, FailedSmallWriteLeavesTheOldFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.json"));
-    Put(path, "the old file");
+    putFile(path, "the old file");
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -201,7 +201,7 @@ TEST(OutputFile, FullDiskLeavesTheOldFileAndSaysWhy)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString path = disk.path(QStringLiteral("out.json"));
-    Put(path, "the old file");
+    putFile(path, "the old file");
     ASSERT_TRUE(disk.fill());
     for (const qsizetype size : {qsizetype{10}, qsizetype{16000}, qsizetype{200000}}) {
         SCOPED_TRACE(size);
@@ -219,13 +219,13 @@ TEST(OutputFile, NoFollowRefusesALinkAndLeavesItsTarget)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("precious"));
     const QString link = dir.filePath(QStringLiteral("copy.bak"));
-    Put(target, "not yours");
+    putFile(target, "not yours");
     ASSERT_TRUE(QFile::link(target, link));
     QString error;
     EXPECT_FALSE(writeOutputFile(link, "overwrite", &error, OutputFile::Options{.noFollow = true}));
     EXPECT_EQ(error, link + QStringLiteral(": is a symbolic link; not written through it"));
     EXPECT_EQ(Read(target), QByteArray("not yours"));
-    EXPECT_EQ(KindOf(link), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(fileKind(link), static_cast<mode_t>(S_IFLNK));
     EXPECT_EQ(entries(dir.path()).size(), 2);
 }
 
@@ -239,11 +239,11 @@ TEST(OutputFile, NoFollowRefusesSpecialFilesAndReplacesRegularOnes)
     EXPECT_FALSE(writeOutputFile(fifo, "x", &error, noFollow));
     EXPECT_EQ(error, fifo + QStringLiteral(": is a FIFO; not written"));
     EXPECT_FALSE(writeOutputFile(QStringLiteral("/dev/null"), "x", &error, noFollow));
-    EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
+    EXPECT_EQ(fileKind(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
     EXPECT_FALSE(writeOutputFile(dir.path(), "x", &error, noFollow));
 
     const QString plain = dir.filePath(QStringLiteral("plain.bak"));
-    Put(plain, "older copy");
+    putFile(plain, "older copy");
     ASSERT_TRUE(writeOutputFile(plain, "new copy", &error, noFollow)) << error.toStdString();
     EXPECT_EQ(Read(plain), QByteArray("new copy"));
     EXPECT_EQ(entries(dir.path()),

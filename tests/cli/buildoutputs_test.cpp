@@ -18,7 +18,7 @@ using tessarom::test::TestProject;
 
 namespace {
 
-CliRun Cli(const QStringList& args)
+CliRun runCliWith(const QStringList& args)
 {
     return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
@@ -131,7 +131,7 @@ struct DemoCopy
 TEST(CliBuildOutputs, DemoReportHeaderAndMap)
 {
     DemoCopy demo;
-    const CliRun r = Cli(
+    const CliRun r = runCliWith(
         {QStringLiteral("build"), QStringLiteral("--project"),
          demo.path(QStringLiteral("varnholt.pa")), QStringLiteral("--root"),
          demo.path(QStringLiteral("Tessarom")), QStringLiteral("--output"),
@@ -195,7 +195,7 @@ TEST(CliBuildOutputs, ReportOfEveryStatusFitsTheSchemaAndTheImage)
 {
     EveryStatusProject p;
     const QString json = p.project.folder().path(QStringLiteral("report.json"));
-    const CliRun r = Cli(p.args({QStringLiteral("--report"), json}));
+    const CliRun r = runCliWith(p.args({QStringLiteral("--report"), json}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Final Addr:")); // the report line stays on stdout
     const QByteArray bytes = ReadAll(json);
@@ -219,7 +219,7 @@ TEST(CliBuildOutputs, HeaderCompilesAndAgreesWithTheReport)
 {
     EveryStatusProject p;
     const QString header = p.project.folder().path(QStringLiteral("icons.h"));
-    const CliRun r = Cli(p.args(
+    const CliRun r = runCliWith(p.args(
         {QStringLiteral("--header"), header, QStringLiteral("--report"), QStringLiteral("-")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject report = parseObject(r.out);
@@ -302,7 +302,7 @@ TEST_P(CliBuildFill, StatusAndPriority)
         args << QStringLiteral("--strict");
     if (row.maxFill)
         args << QStringLiteral("--max-fill") << QString::fromLatin1(row.maxFill);
-    const CliRun r = Cli(args);
+    const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     const bool written = !ReadAll(project.folder().path(QStringLiteral("image.bin"))).isEmpty();
     EXPECT_EQ(written, row.status != 2);
@@ -341,9 +341,9 @@ TEST(CliBuildFill, EmptyBuildIsNeverOver)
     TestProject project;
     const QString file = project.save();
     const CliRun r =
-        Cli({QStringLiteral("build"), QStringLiteral("--project"), file, QStringLiteral("--output"),
-             project.folder().path(QStringLiteral("e.bin")), QStringLiteral("--max-fill"),
-             QStringLiteral("0")});
+        runCliWith({QStringLiteral("build"), QStringLiteral("--project"), file,
+                    QStringLiteral("--output"), project.folder().path(QStringLiteral("e.bin")),
+                    QStringLiteral("--max-fill"), QStringLiteral("0")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
 }
 
@@ -374,7 +374,7 @@ TEST_P(CliBuildOutputClash, RefusedUntouched)
         a.replace(QLatin1String("%D"), project.root());
         args << a;
     }
-    const CliRun r = Cli(args);
+    const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_FALSE(r.err.isEmpty());
@@ -406,18 +406,18 @@ TEST(CliBuildOutputs, MapIsDeterministicAndAFailedWriteSaysWhy)
 {
     EveryStatusProject p;
     const QString svg = p.project.folder().path(QStringLiteral("map.svg"));
-    ASSERT_EQ(Cli(p.args({QStringLiteral("--map"), svg})).status, 0);
+    ASSERT_EQ(runCliWith(p.args({QStringLiteral("--map"), svg})).status, 0);
     const QByteArray first = ReadAll(svg);
-    ASSERT_EQ(Cli(p.args({QStringLiteral("--map"), svg})).status, 0);
+    ASSERT_EQ(runCliWith(p.args({QStringLiteral("--map"), svg})).status, 0);
     EXPECT_EQ(ReadAll(svg), first);
-    const CliRun r = Cli(p.args(
+    const CliRun r = runCliWith(p.args(
         {QStringLiteral("--map"), p.project.folder().path(QStringLiteral("no/such/dir/map.svg"))}));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("no/such/dir/map.svg")) << r.err.toStdString();
     // A folder where the map should go is left as it is.
     const QString folder = p.project.folder().path(QStringLiteral("maps"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const CliRun d = Cli(p.args({QStringLiteral("--map"), folder}));
+    const CliRun d = runCliWith(p.args({QStringLiteral("--map"), folder}));
     EXPECT_EQ(d.status, 1);
     EXPECT_TRUE(d.err.contains(folder.toUtf8())) << d.err.toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -440,8 +440,8 @@ TEST(CliRenderColours, GreyRampInFourSteps)
         QStringLiteral("render"),     QStringLiteral("--project"), file,
         QStringLiteral("--lcd-type"), QStringLiteral("0"),         QStringLiteral("--icon"),
         QStringLiteral("1"),          QStringLiteral("--output")};
-    ASSERT_EQ(Cli(args + QStringList{plain}).status, 0);
-    ASSERT_EQ(Cli(args + QStringList{device, QStringLiteral("--device-colours")}).status, 0);
+    ASSERT_EQ(runCliWith(args + QStringList{plain}).status, 0);
+    ASSERT_EQ(runCliWith(args + QStringList{device, QStringLiteral("--device-colours")}).status, 0);
     const QImage before(plain);
     const QImage after(device);
     for (int v = 0; v < 16; ++v) {

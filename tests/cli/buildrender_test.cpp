@@ -14,7 +14,7 @@ namespace {
 
 using tessarom::test::CliRun;
 
-CliRun Cli(const QStringList& args)
+CliRun runCliWith(const QStringList& args)
 {
     return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
@@ -50,7 +50,7 @@ TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
 {
     IncompleteProject p;
     const QByteArray before = ReadAll(p.file);
-    const CliRun r = Cli(buildArgs(p.project, p.file, QStringLiteral("image")));
+    const CliRun r = runCliWith(buildArgs(p.project, p.file, QStringLiteral("image")));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
     const QString missing = p.project.root() + QStringLiteral("/pics/gone.bmp");
@@ -66,8 +66,8 @@ TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
 TEST(CliBuild, VerboseShowsTheReadersOwnTexts)
 {
     IncompleteProject p;
-    const CliRun r = Cli(QStringList{QStringLiteral("--verbose")} +
-                         buildArgs(p.project, p.file, QStringLiteral("image")));
+    const CliRun r = runCliWith(QStringList{QStringLiteral("--verbose")} +
+                                buildArgs(p.project, p.file, QStringLiteral("image")));
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.contains("Open file error bmp!")) << r.err.toStdString();
 }
@@ -77,15 +77,15 @@ TEST(CliBuild, StrictReportsIncomplete)
     IncompleteProject p;
     QStringList args = buildArgs(p.project, p.file, QStringLiteral("image.bin"));
     args << QStringLiteral("--strict");
-    EXPECT_EQ(Cli(args).status, 3);
+    EXPECT_EQ(runCliWith(args).status, 3);
 }
 
 TEST(CliBuild, RootDefaultsToTheProjectFolder)
 {
     IncompleteProject p;
     const CliRun r =
-        Cli({QStringLiteral("build"), QStringLiteral("--project"), p.file,
-             QStringLiteral("--output"), p.project.folder().path(QStringLiteral("x.bin"))});
+        runCliWith({QStringLiteral("build"), QStringLiteral("--project"), p.file,
+                    QStringLiteral("--output"), p.project.folder().path(QStringLiteral("x.bin"))});
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
 }
 
@@ -109,7 +109,7 @@ TEST_P(CliBuildNames, OutputNameRule)
     QStringList args = buildArgs(p.project, p.file, QString::fromLatin1(row.output));
     if (row.type)
         args << QStringLiteral("--type") << QString::fromLatin1(row.type);
-    const CliRun r = Cli(args);
+    const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const QByteArray written = ReadAll(p.project.folder().path(QString::fromLatin1(row.written)));
     ASSERT_FALSE(written.isEmpty());
@@ -130,7 +130,7 @@ TEST(CliBuild, ExistingOutputIsOverwritten)
     IncompleteProject p;
     const QString out =
         p.project.folder().write(QStringLiteral("image.bin"), QByteArray(100000, 'x'));
-    EXPECT_EQ(Cli(buildArgs(p.project, p.file, QStringLiteral("image.bin"))).status, 0);
+    EXPECT_EQ(runCliWith(buildArgs(p.project, p.file, QStringLiteral("image.bin"))).status, 0);
     EXPECT_EQ(ReadAll(out).size(), 75536);
 }
 
@@ -167,7 +167,7 @@ TEST_P(CliBuildFailures, Status)
     if (name == "outputFolderMissing")
         args[6] = p.project.folder().path(QStringLiteral("no/where/image.bin"));
     const QByteArray before = ReadAll(project);
-    const CliRun r = Cli(args);
+    const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_FALSE(r.err.isEmpty());
@@ -201,7 +201,7 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
     }
     const QString file = project.save();
     const auto build = [&](const QString& output, const QStringList& extra) {
-        const CliRun r = Cli(buildArgs(project, file, output) + extra);
+        const CliRun r = runCliWith(buildArgs(project, file, output) + extra);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         return r;
     };
@@ -214,7 +214,7 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
     qputenv("TESSAROM_JOBS", "3");
     const CliRun three = build(QStringLiteral("three.bin"), {});
     qputenv("TESSAROM_JOBS", "lots");
-    const CliRun bad = Cli(buildArgs(project, file, QStringLiteral("bad.bin")));
+    const CliRun bad = runCliWith(buildArgs(project, file, QStringLiteral("bad.bin")));
     qunsetenv("TESSAROM_JOBS");
     for (const CliRun* r : {&five, &three}) {
         EXPECT_EQ(r->out, one.out);
@@ -232,11 +232,11 @@ TEST(CliBuild, VerboseSendsPngTraceToStderr)
     TestProject project;
     project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(3, 3), {}));
     const QString file = project.save();
-    CliRun quiet = Cli(buildArgs(project, file, QStringLiteral("q")));
+    CliRun quiet = runCliWith(buildArgs(project, file, QStringLiteral("q")));
     EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
     QStringList args = buildArgs(project, file, QStringLiteral("v"));
     args.prepend(QStringLiteral("--verbose"));
-    const CliRun loud = Cli(args);
+    const CliRun loud = runCliWith(args);
     EXPECT_TRUE(loud.err.contains("png data ready"));
     EXPECT_EQ(loud.out, quiet.out);
 }
@@ -257,7 +257,7 @@ QImage renderPng(const TestProject& project, const QString& file, const QStringL
         QStringLiteral("render"), QStringLiteral("--project"), file, QStringLiteral("--lcd-type"),
         QStringLiteral("0"),      QStringLiteral("--output"),  out};
     args << what;
-    const CliRun r = Cli(args);
+    const CliRun r = runCliWith(args);
     *status = r.status;
     EXPECT_TRUE(r.out.isEmpty());
     return QImage(out);
@@ -332,9 +332,9 @@ TEST(CliRender, UsageErrors)
                QStringLiteral("1")},
               &status);
     EXPECT_EQ(status, 2);
-    const CliRun r = Cli({QStringLiteral("render"), QStringLiteral("--project"), file,
-                          QStringLiteral("--lcd-type"), QStringLiteral("20"),
-                          QStringLiteral("--icon"), QStringLiteral("1"), QStringLiteral("--output"),
-                          project.folder().path(QStringLiteral("x.png"))});
+    const CliRun r = runCliWith(
+        {QStringLiteral("render"), QStringLiteral("--project"), file, QStringLiteral("--lcd-type"),
+         QStringLiteral("20"), QStringLiteral("--icon"), QStringLiteral("1"),
+         QStringLiteral("--output"), project.folder().path(QStringLiteral("x.png"))});
     EXPECT_EQ(r.status, 2);
 }

@@ -18,7 +18,7 @@ using tessarom::test::TestProject;
 
 namespace {
 
-CliRun Check(const QStringList& args)
+CliRun runCheck(const QStringList& args)
 {
     return test::runCli(QStringLiteral(TESSAROM_CLI), QStringList{QStringLiteral("check")} + args);
 }
@@ -80,7 +80,7 @@ TEST(Check, NamesEachFaultOnce)
     EveryFaultProject p;
     const QByteArray projectBytes = ReadAll(p.file);
     const QStringList before = QDir(p.project.root()).entryList(QDir::AllEntries, QDir::Name);
-    const CliRun r = Check(p.args());
+    const CliRun r = runCheck(p.args());
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     const QString f = p.file;
@@ -105,7 +105,7 @@ TEST(Check, NamesEachFaultOnce)
     for (qsizetype i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].startsWith(expected[i])) << lines[i].toStdString();
 
-    const CliRun json = Check(p.args({QStringLiteral("--json")}));
+    const CliRun json = runCheck(p.args({QStringLiteral("--json")}));
     EXPECT_EQ(json.status, 1);
     const QJsonArray findings = QJsonDocument::fromJson(json.out).array();
     std::map<QString, int> codes;
@@ -147,8 +147,8 @@ TEST(Check, AMissingRootIsNamedOnce)
 {
     EveryFaultProject p;
     const CliRun r =
-        Check({QStringLiteral("--project"), p.file, QStringLiteral("--root"),
-               p.project.root() + QStringLiteral("/nowhere"), QStringLiteral("--json")});
+        runCheck({QStringLiteral("--project"), p.file, QStringLiteral("--root"),
+                  p.project.root() + QStringLiteral("/nowhere"), QStringLiteral("--json")});
     EXPECT_EQ(r.status, 1);
     int roots = 0;
     for (const QJsonValue& v : QJsonDocument::fromJson(r.out).array()) {
@@ -167,28 +167,28 @@ TEST(Check, StatusAndStrict)
     project.icon(2, QString(), {});
     const QString file = project.save();
     const QStringList args{QStringLiteral("--project"), file};
-    const CliRun plain = Check(args);
+    const CliRun plain = runCheck(args);
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.outText(), file + QStringLiteral(": icon 2: warning: no picture\n"));
-    const CliRun strict = Check(args + QStringList{QStringLiteral("--strict")});
+    const CliRun strict = runCheck(args + QStringList{QStringLiteral("--strict")});
     EXPECT_EQ(strict.status, 1);
     EXPECT_EQ(strict.outText(), file + QStringLiteral(": icon 2: error: no picture\n"));
 
     const QString demo = QStringLiteral(TESSAROM_BINARY_DIR "/examples/demo");
-    const CliRun clean = Check({QStringLiteral("--project"), demo + QStringLiteral("/varnholt.pa"),
-                                QStringLiteral("--root"), demo + QStringLiteral("/Tessarom"),
-                                QStringLiteral("--strict")});
+    const CliRun clean = runCheck({QStringLiteral("--project"),
+                                   demo + QStringLiteral("/varnholt.pa"), QStringLiteral("--root"),
+                                   demo + QStringLiteral("/Tessarom"), QStringLiteral("--strict")});
     EXPECT_EQ(clean.status, 0) << clean.out.toStdString() << clean.err.toStdString();
     EXPECT_TRUE(clean.out.isEmpty());
-    const CliRun json = Check({QStringLiteral("--project"), demo + QStringLiteral("/varnholt.pa"),
-                               QStringLiteral("--root"), demo + QStringLiteral("/Tessarom"),
-                               QStringLiteral("--json")});
+    const CliRun json = runCheck({QStringLiteral("--project"),
+                                  demo + QStringLiteral("/varnholt.pa"), QStringLiteral("--root"),
+                                  demo + QStringLiteral("/Tessarom"), QStringLiteral("--json")});
     EXPECT_EQ(json.out, QByteArray("[]\n"));
 
     for (const QStringList& bad : {QStringList{QStringLiteral("--lcd-type"), QStringLiteral("20")},
                                    QStringList{QStringLiteral("--max-fill"), QStringLiteral("101")},
                                    QStringList{QStringLiteral("-j"), QStringLiteral("0")}}) {
-        const CliRun r = Check(args + bad);
+        const CliRun r = runCheck(args + bad);
         EXPECT_EQ(r.status, 2) << bad.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith("tessarom-cli check: ")) << r.err.toStdString();
     }
@@ -246,7 +246,7 @@ TEST(Check, NamesWhatTheBuildLeavesOut)
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(jobs);
         const CliRun check =
-            Check(args + QStringList{QStringLiteral("-j"), QString::fromLatin1(jobs)});
+            runCheck(args + QStringList{QStringLiteral("-j"), QString::fromLatin1(jobs)});
         EXPECT_EQ(check.status, 1);
         QStringList named;
         for (const QString& line : check.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -269,10 +269,10 @@ TEST(Check, TakesTheJobCountAsBuildDoes)
     const QString output = QFileInfo(file).absolutePath() + QStringLiteral("/image.bin");
     const auto both = [&](const QStringList& more) {
         const QStringList args = QStringList{QStringLiteral("--project"), file} + more;
-        return std::pair(Check(args), test::runCli(QStringLiteral(TESSAROM_CLI),
-                                                   QStringList{QStringLiteral("build"),
-                                                               QStringLiteral("-o"), output} +
-                                                       args));
+        return std::pair(runCheck(args), test::runCli(QStringLiteral(TESSAROM_CLI),
+                                                      QStringList{QStringLiteral("build"),
+                                                                  QStringLiteral("-o"), output} +
+                                                          args));
     };
     struct Case
     {
@@ -301,7 +301,7 @@ TEST(Check, TakesTheJobCountAsBuildDoes)
             << check.err.toStdString();
     }
     qputenv("TESSAROM_JOBS", "3");
-    const CliRun three = Check({QStringLiteral("--project"), file});
+    const CliRun three = runCheck({QStringLiteral("--project"), file});
     qunsetenv("TESSAROM_JOBS");
     EXPECT_EQ(three.status, 0) << three.err.toStdString();
     EXPECT_EQ(three.outText(), file + QStringLiteral(": icon 2: warning: no picture\n"));
@@ -319,7 +319,7 @@ TEST(Check, TheScreenTypeComesFromTheSettings)
                                QString::fromUtf8("应用程序向导生成的本地应用程序");
         QDir().mkpath(folder);
         if (!settings.isEmpty())
-            test::WriteBytes(folder + QStringLiteral("/tessarom.conf"), settings);
+            test::writeFile(folder + QStringLiteral("/tessarom.conf"), settings);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());

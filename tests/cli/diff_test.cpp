@@ -19,7 +19,7 @@ using tessarom::test::TestProject;
 
 namespace {
 
-CliRun Cli(const QStringList& args)
+CliRun runCliWith(const QStringList& args)
 {
     return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
@@ -92,7 +92,7 @@ TEST_P(DiffChanges, NameEveryChangeAndTheScreensThatShowIt)
     a.save();
     row.change(b);
     b.save();
-    const CliRun r = Cli(diffArgs(a, b));
+    const CliRun r = runCliWith(diffArgs(a, b));
     EXPECT_EQ(r.status, row.lines.empty() ? 0 : 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     QString expected;
@@ -152,7 +152,7 @@ TEST(Diff, AgainstItselfIsTheSameAndReadsNoPicture)
     a.save();
     // The pictures are gone: had they been read, they would be unreadable alike anyway, but
     // one file named twice is one file, compared without reading.
-    const CliRun r = Cli({QStringLiteral("diff"), a.file, a.file, QStringLiteral("--json")});
+    const CliRun r = runCliWith({QStringLiteral("diff"), a.file, a.file, QStringLiteral("--json")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(r.out).object();
     EXPECT_TRUE(json.value(QStringLiteral("changes")).toArray().isEmpty());
@@ -167,7 +167,7 @@ TEST(Diff, JsonNamesFieldsPicturesAndScreens)
     a.save();
     b.project.image().setIconYS(1, 3);
     b.save();
-    const CliRun r = Cli(diffArgs(a, b, {QStringLiteral("--json")}));
+    const CliRun r = runCliWith(diffArgs(a, b, {QStringLiteral("--json")}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(r.out, &error).object();
@@ -207,7 +207,7 @@ TEST(Diff, PageShowsOldNewAndTheDifference)
     b.project.image().setIconDescription(1, QStringLiteral("<script>x</script>"));
     b.save();
     const QString dir = b.project.folder().path(QStringLiteral("review"));
-    const CliRun r = Cli(diffArgs(a, b, {QStringLiteral("--html"), dir}));
+    const CliRun r = runCliWith(diffArgs(a, b, {QStringLiteral("--html"), dir}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     const QStringList expected = {
         QStringLiteral("icon-0001-difference.png"),   QStringLiteral("icon-0001-new.png"),
@@ -255,7 +255,7 @@ TEST_P(DiffTrouble, IsStatusTwo)
     b.project.image().setIconXS(1, 5);
     b.save();
     const QStringList args = GetParam().arrange(a, b);
-    const CliRun r = Cli(args);
+    const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("tessarom-cli diff: ")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(b.project.root() + QStringLiteral("/pics/index.html")));

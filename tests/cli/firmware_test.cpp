@@ -101,7 +101,7 @@ private:
     mutable QByteArray m_bin;
 };
 
-QJsonObject Json(const QByteArray& text)
+QJsonObject parseJson(const QByteArray& text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -194,7 +194,7 @@ TEST(FirmwareForms, PadWritesTheWholeFlashInEveryForm)
         const Ran r = demo.build({QStringLiteral("-o"), name, QStringLiteral("--pad"),
                                   QStringLiteral("--report"), QStringLiteral("padded.json")});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_EQ(Json(ReadAll(demo.path(QStringLiteral("padded.json"))))
+        EXPECT_EQ(parseJson(ReadAll(demo.path(QStringLiteral("padded.json"))))
                       .value(QLatin1String("imageSize"))
                       .toInteger(),
                   8388608);
@@ -237,7 +237,7 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
         const QByteArray header = ReadAll(demo.path(QStringLiteral("icons.h")));
         EXPECT_TRUE(header.contains("extern const unsigned char fw_icons["));
         EXPECT_TRUE(header.contains("extern const size_t fw_icons_size;"));
-        test::WriteBytes(
+        test::writeFile(
             demo.path(QStringLiteral("main.c")),
             "#include \"icons.h\"\n#include <stdio.h>\n"
             "int main(void)\n{\n"
@@ -302,7 +302,7 @@ TEST(FirmwareForms, ChecksumsAreThoseOfTheBinForm)
             crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
                   static_cast<uInt>(bytes.size())));
         const QString crcText = QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
-        const QJsonObject report = Json(r.out);
+        const QJsonObject report = parseJson(r.out);
         EXPECT_EQ(report.value(QLatin1String("format")).toString(),
                   QFileInfo(QString::fromLatin1(output)).suffix());
         EXPECT_EQ(report.value(QLatin1String("imageCrc32")).toString(), crcText);
@@ -482,7 +482,7 @@ TEST(FirmwareForms, AnOptionTheFormIgnoresWarns)
 
 namespace {
 
-void SetTime(const QString& path, const QDateTime& when)
+void setModifiedTime(const QString& path, const QDateTime& when)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
@@ -516,15 +516,15 @@ struct DependencyFolder : Demo
         const QDateTime now = QDateTime::currentDateTime();
         for (const QString& input : inputs())
             if (QFile::exists(input))
-                SetTime(input, now.addSecs(-3600));
+                setModifiedTime(input, now.addSecs(-3600));
         for (const QString& output : outputs)
             if (QFile::exists(path(output)))
-                SetTime(path(output), now.addSecs(-1800));
+                setModifiedTime(path(output), now.addSecs(-1800));
     }
     // An input changed after the outputs were written.
     void touch(const QString& input) const
     {
-        SetTime(input, QDateTime::currentDateTime().addSecs(-900));
+        setModifiedTime(input, QDateTime::currentDateTime().addSecs(-900));
     }
     QStringList pictures;
 };
@@ -541,9 +541,9 @@ TEST(Depfile, MakeRebuildsExactlyWhenAnInputChanges)
 {
     REQUIRE_TOOL(make, "make");
     DependencyFolder folder;
-    test::WriteBytes(folder.path(QStringLiteral("Makefile")),
-                     "flash.bin report.json &: varnholt.pa\n\t'" + kCli.toUtf8() + "' " +
-                         kBuildArgs.toUtf8() + "\n\techo built >> builds.log\n-include flash.d\n");
+    test::writeFile(folder.path(QStringLiteral("Makefile")),
+                    "flash.bin report.json &: varnholt.pa\n\t'" + kCli.toUtf8() + "' " +
+                        kBuildArgs.toUtf8() + "\n\techo built >> builds.log\n-include flash.d\n");
     const QStringList outputs{QStringLiteral("flash.bin"), QStringLiteral("report.json")};
     int builds = 0;
     const auto makeRuns = [&](const char* why, bool expectBuild) {
@@ -583,10 +583,10 @@ TEST(Depfile, NinjaRebuildsExactlyWhenAnInputChanges)
 {
     REQUIRE_TOOL(ninja, "ninja");
     DependencyFolder folder;
-    test::WriteBytes(folder.path(QStringLiteral("build.ninja")),
-                     "rule tessarom\n  command = '" + kCli.toUtf8() + "' " + kBuildArgs.toUtf8() +
-                         " && echo built >> builds.log\n  depfile = flash.d\n  deps = gcc\n"
-                         "build flash.bin report.json: tessarom varnholt.pa\n");
+    test::writeFile(folder.path(QStringLiteral("build.ninja")),
+                    "rule tessarom\n  command = '" + kCli.toUtf8() + "' " + kBuildArgs.toUtf8() +
+                        " && echo built >> builds.log\n  depfile = flash.d\n  deps = gcc\n"
+                        "build flash.bin report.json: tessarom varnholt.pa\n");
     const QStringList outputs{QStringLiteral("flash.bin"), QStringLiteral("report.json")};
     int builds = 0;
     const auto ninjaRuns = [&](const char* why, bool expectBuild) {

@@ -17,7 +17,7 @@ using tessarom::test::TestProject;
 
 namespace {
 
-CliRun Cli(const QStringList& args)
+CliRun runCliWith(const QStringList& args)
 {
     return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
 }
@@ -87,7 +87,7 @@ TEST_P(GalleryPictures, EqualRenderOfTheSameRecord)
     QStringList extra;
     if (row.deviceColours)
         extra << QStringLiteral("--device-colours");
-    const CliRun gallery = Cli(args + extra);
+    const CliRun gallery = runCliWith(args + extra);
     ASSERT_EQ(gallery.status, 0) << gallery.err.toStdString();
     EXPECT_TRUE(gallery.out.isEmpty());
 
@@ -106,10 +106,10 @@ TEST_P(GalleryPictures, EqualRenderOfTheSameRecord)
             name.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt());
         const QString single = p.project.folder().path(QStringLiteral("single.png"));
         const CliRun render =
-            Cli(QStringList{QStringLiteral("render"),
-                            icon ? QStringLiteral("--icon") : QStringLiteral("--message"), number,
-                            QStringLiteral("-o"), single} +
-                p.args(QString::fromLatin1(row.lcdType)) + extra);
+            runCliWith(QStringList{QStringLiteral("render"),
+                                   icon ? QStringLiteral("--icon") : QStringLiteral("--message"),
+                                   number, QStringLiteral("-o"), single} +
+                       p.args(QString::fromLatin1(row.lcdType)) + extra);
         ASSERT_EQ(render.status, 0) << render.err.toStdString();
         const test::ReadBackPng want = test::ReadPngBack(ReadAll(single));
         const test::ReadBackPng got = test::ReadPngBack(ReadAll(QDir(dir).filePath(name)));
@@ -131,9 +131,9 @@ TEST(Gallery, PageEscapesTextsAndLinksWhatItShows)
 {
     LeftoverProject p;
     const QString dir = p.project.folder().path(QStringLiteral("out"));
-    const CliRun r = Cli(QStringList{QStringLiteral("render"), QStringLiteral("--all"),
-                                     QStringLiteral("--output-dir"), dir} +
-                         p.args(QStringLiteral("0")));
+    const CliRun r = runCliWith(QStringList{QStringLiteral("render"), QStringLiteral("--all"),
+                                            QStringLiteral("--output-dir"), dir} +
+                                p.args(QStringLiteral("0")));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QString page =
         QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
@@ -185,7 +185,7 @@ TEST_P(GalleryRefusals, WriteNothing)
     const QStringList extra = row.arrange(p);
     const QByteArray before = ReadAll(p.file);
     const CliRun r =
-        Cli(QStringList{QStringLiteral("render")} + p.args(QStringLiteral("0")) + extra);
+        runCliWith(QStringList{QStringLiteral("render")} + p.args(QStringLiteral("0")) + extra);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("tessarom-cli render: ")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(p.project.root() + QStringLiteral("/pics/index.html")));
@@ -193,7 +193,7 @@ TEST_P(GalleryRefusals, WriteNothing)
     EXPECT_EQ(ReadAll(p.file), before);
 }
 
-QStringList Dir(const LeftoverProject& p, const QString& name)
+QStringList entriesOf(const LeftoverProject& p, const QString& name)
 {
     return {QStringLiteral("--all"), QStringLiteral("--output-dir"), p.project.folder().path(name)};
 }
@@ -212,11 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"FolderIsAFile", 1,
                    [](LeftoverProject& p) {
                        p.project.folder().write(QStringLiteral("out"), "x");
-                       return Dir(p, QStringLiteral("out"));
+                       return entriesOf(p, QStringLiteral("out"));
                    }},
         RefusalRow{"SingleOptionsWithAll", 2,
                    [](LeftoverProject& p) {
-                       return Dir(p, QStringLiteral("out")) +
+                       return entriesOf(p, QStringLiteral("out")) +
                               QStringList{QStringLiteral("--icon"), QStringLiteral("1")};
                    }},
         RefusalRow{"OutputDirWithoutAll", 2,
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         RefusalRow{"BadJobs", 2,
                    [](LeftoverProject& p) {
-                       return Dir(p, QStringLiteral("out")) +
+                       return entriesOf(p, QStringLiteral("out")) +
                               QStringList{QStringLiteral("--jobs"), QStringLiteral("0")};
                    }}),
     [](const auto& tested) { return std::string(tested.param.name); });

@@ -132,7 +132,7 @@ std::map<QString, QByteArray> Snapshot(const QString& root)
     return files;
 }
 
-mode_t KindOf(const QString& path)
+mode_t fileKind(const QString& path)
 {
     struct stat st
     {
@@ -145,7 +145,7 @@ void makeFifo(const QString& path)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 }
 
-void Link(const QString& target, const QString& link)
+void makeLink(const QString& target, const QString& link)
 {
     ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
 }
@@ -237,12 +237,12 @@ TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
     for (const QString& name : row.created)
         after.erase(name);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(KindOf(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
+    EXPECT_EQ(fileKind(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
     if (row.check)
         row.check(scene, r);
 }
 
-QStringList Args(std::initializer_list<const char*> words)
+QStringList argList(std::initializer_list<const char*> words)
 {
     QStringList list;
     for (const char* w : words)
@@ -250,7 +250,7 @@ QStringList Args(std::initializer_list<const char*> words)
     return list;
 }
 
-std::vector<Row> OutputRows()
+std::vector<Row> makeOutputRows()
 {
     const auto exportTo = [](const QString& output) {
         return [output](Scene& s) {
@@ -267,7 +267,7 @@ std::vector<Row> OutputRows()
          2, "is the input"},
         {"export_over_the_project_through_a_link",
          [](Scene& s) {
-             Link(s.file, s.path(QStringLiteral("alias.json")));
+             makeLink(s.file, s.path(QStringLiteral("alias.json")));
              return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
                                 QStringLiteral("--output"), s.path(QStringLiteral("alias.json"))};
          },
@@ -277,13 +277,13 @@ std::vector<Row> OutputRows()
              const QString png = s.path(QStringLiteral("p.png"));
              QFile::rename(s.file, png);
              s.file = png;
-             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "--output"}) +
+             return s.common("render") + argList({"--lcd-type", "0", "--icon", "1", "--output"}) +
                     QStringList{png};
          },
          2, "is the input"},
         {"render_over_a_picture",
          [](Scene& s) {
-             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o"}) +
+             return s.common("render") + argList({"--lcd-type", "0", "--icon", "1", "-o"}) +
                     QStringList{s.pic(QStringLiteral("p5.png"))};
          },
          2, "is the input"},
@@ -297,7 +297,7 @@ std::vector<Row> OutputRows()
          2, "is the input"},
         {"build_over_a_picture_through_a_link",
          [](Scene& s) {
-             Link(s.pic(QStringLiteral("p2.bmp")), s.path(QStringLiteral("p2.bin")));
+             makeLink(s.pic(QStringLiteral("p2.bmp")), s.path(QStringLiteral("p2.bin")));
              return s.common("build") +
                     QStringList{QStringLiteral("-o"), s.path(QStringLiteral("p2.bin"))};
          },
@@ -323,7 +323,7 @@ std::vector<Row> OutputRows()
          2, "is the input"},
         {"build_over_a_picture_without_a_reader",
          [](Scene& s) {
-             test::WriteBytes(s.pic(QStringLiteral("old.bin")), "old");
+             test::writeFile(s.pic(QStringLiteral("old.bin")), "old");
              s.setPicture(4, QStringLiteral("/pics/old.bin"));
              return s.common("build") +
                     QStringList{QStringLiteral("-o"), s.pic(QStringLiteral("old.bin"))};
@@ -332,7 +332,7 @@ std::vector<Row> OutputRows()
         {"import_over_its_json",
          [](Scene& s) {
              const QString json = s.path(QStringLiteral("p.json"));
-             test::WriteBytes(json, "{}");
+             test::writeFile(json, "{}");
              return QStringList{QStringLiteral("import"), json, QStringLiteral("--project"), json};
          },
          2, "is the input"},
@@ -389,7 +389,7 @@ std::vector<Row> OutputRows()
          2, "(the project's lock file); refusing to write over it"},
         {"export_over_a_left_lock_file",
          [](Scene& s) {
-             test::WriteBytes(s.file + QStringLiteral(".lock"), "1\ntessarom\nhost\n");
+             test::writeFile(s.file + QStringLiteral(".lock"), "1\ntessarom\nhost\n");
              return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
                                 QStringLiteral("-o"), s.file + QStringLiteral(".lock")};
          },
@@ -405,12 +405,12 @@ std::vector<Row> OutputRows()
         {"build_report_and_header_to_dev_null",
          [](Scene& s) {
              return s.common("build") +
-                    Args({"-o", "/dev/null", "--report", "/dev/null", "--header", "/dev/null"});
+                    argList({"-o", "/dev/null", "--report", "/dev/null", "--header", "/dev/null"});
          },
          0, nullptr},
         {"build_over_the_settings_file",
          [](Scene& s) {
-             test::WriteBytes(s.settingsFile(), "[TESSAROM]\nROOTDIR=/x\n");
+             test::writeFile(s.settingsFile(), "[TESSAROM]\nROOTDIR=/x\n");
              return s.common("build") + QStringList{QStringLiteral("-o"),
                                                     s.path(QStringLiteral("out.bin")),
                                                     QStringLiteral("--report"), s.settingsFile()};
@@ -424,7 +424,7 @@ std::vector<Row> OutputRows()
          2, "(icon 5's picture); refusing to write over it"},
         {"export_over_the_settings_file",
          [](Scene& s) {
-             test::WriteBytes(s.settingsFile(), "[TESSAROM]\nROOTDIR=/x\n");
+             test::writeFile(s.settingsFile(), "[TESSAROM]\nROOTDIR=/x\n");
              return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file,
                                 QStringLiteral("-o"), s.settingsFile()};
          },
@@ -436,7 +436,7 @@ std::vector<Row> OutputRows()
              const CliRun exported =
                  test::runCli(QStringLiteral(TESSAROM_CLI_PATH),
                               {QStringLiteral("export"), QStringLiteral("--project"), s.file});
-             test::WriteBytes(json, exported.out);
+             test::writeFile(json, exported.out);
              // Its pictures lie under the folder of the project it writes: /p1.bmp is the
              // file pics/p1.bmp.
              return QStringList{QStringLiteral("import"), json, QStringLiteral("--project"),
@@ -455,7 +455,7 @@ std::vector<Row> OutputRows()
         // A folder's name never becomes a hidden file such as "..bin".
         {"build_to_dot",
          [](Scene& s) {
-             return s.common("build") + Args({"-o", "."});
+             return s.common("build") + argList({"-o", "."});
          },
          2, "--output . names a folder, not a file"},
         {"build_to_dot_dot",
@@ -482,7 +482,7 @@ std::vector<Row> OutputRows()
         {"export_to_dev_null", exportTo(QStringLiteral("/dev/null")), 0, nullptr},
         {"build_to_dev_null",
          [](Scene& s) {
-             return s.common("build") + Args({"--output", "/dev/null"});
+             return s.common("build") + argList({"--output", "/dev/null"});
          },
          0,
          nullptr,
@@ -493,7 +493,7 @@ std::vector<Row> OutputRows()
         {"render_to_dev_null",
          [](Scene& s) {
              return s.common("render") +
-                    Args({"--lcd-type", "3", "--icon", "1", "-o", "/dev/null"});
+                    argList({"--lcd-type", "3", "--icon", "1", "-o", "/dev/null"});
          },
          0, nullptr},
         {"export_to_dev_stdout",
@@ -534,7 +534,7 @@ std::vector<Row> OutputRows()
          }},
         {"build_dash_is_the_image_on_stdout",
          [](Scene& s) {
-             return s.common("build") + Args({"--output", "-"});
+             return s.common("build") + argList({"--output", "-"});
          },
          0,
          "Final Addr:",
@@ -546,7 +546,7 @@ std::vector<Row> OutputRows()
          }},
         {"render_dash_is_a_png_on_stdout",
          [](Scene& s) {
-             return s.common("render") + Args({"--lcd-type", "0", "--message", "1", "-o", "-"});
+             return s.common("render") + argList({"--lcd-type", "0", "--message", "1", "-o", "-"});
          },
          0,
          nullptr,
@@ -568,7 +568,7 @@ std::vector<Row> OutputRows()
     };
 }
 
-std::vector<Row> InputRows()
+std::vector<Row> makeInputRows()
 {
     const auto buildWithPicture = [](const char* name, std::function<void(Scene&)> plant) {
         return [name, plant](Scene& s) {
@@ -587,7 +587,8 @@ std::vector<Row> InputRows()
         {"build_with_dev_zero_as_picture",
          buildWithPicture("zero.bmp",
                           [](Scene& s) {
-                              Link(QStringLiteral("/dev/zero"), s.pic(QStringLiteral("zero.bmp")));
+                              makeLink(QStringLiteral("/dev/zero"),
+                                       s.pic(QStringLiteral("zero.bmp")));
                           }),
          0,
          "zero.bmp: cannot open: is a character device, not a regular file",
@@ -599,8 +600,8 @@ std::vector<Row> InputRows()
         {"build_with_dev_urandom_as_png",
          buildWithPicture("random.png",
                           [](Scene& s) {
-                              Link(QStringLiteral("/dev/urandom"),
-                                   s.pic(QStringLiteral("random.png")));
+                              makeLink(QStringLiteral("/dev/urandom"),
+                                       s.pic(QStringLiteral("random.png")));
                           }),
          0,
          "random.png: cannot open: is a character device",
@@ -630,8 +631,8 @@ std::vector<Row> InputRows()
         {"build_with_a_png_inflating_to_4_gib",
          buildWithPicture("bomb.png",
                           [](Scene& s) {
-                              test::WriteBytes(s.pic(QStringLiteral("bomb.png")),
-                                               hostile::inflatingPng(std::uint64_t{4} << 30));
+                              test::writeFile(s.pic(QStringLiteral("bomb.png")),
+                                              hostile::inflatingPng(std::uint64_t{4} << 30));
                           }),
          0,
          nullptr,
@@ -692,7 +693,7 @@ std::vector<Row> InputRows()
              while (json.size() < (55 << 20))
                  json += note;
              json += "{}]}";
-             test::WriteBytes(s.path(QStringLiteral("big.json")), json);
+             test::writeFile(s.path(QStringLiteral("big.json")), json);
              return QStringList{QStringLiteral("import"), s.path(QStringLiteral("big.json")),
                                 QStringLiteral("--project"), s.path(QStringLiteral("new.pa"))};
          },
@@ -723,7 +724,7 @@ std::vector<Row> InputRows()
     };
 }
 
-std::vector<Row> StdoutRows()
+std::vector<Row> makeStdoutRows()
 {
     const auto exportArgs = [](Scene& s) {
         return QStringList{QStringLiteral("export"), QStringLiteral("--project"), s.file};
@@ -757,7 +758,7 @@ std::vector<Row> StdoutRows()
          nullptr,
          Stdout::DevFull},
         {"help_to_full_stdout",
-         [](Scene&) { return Args({"--help"}); },
+         [](Scene&) { return argList({"--help"}); },
          1,
          "standard output: No space left on device",
          {},
@@ -765,7 +766,7 @@ std::vector<Row> StdoutRows()
          Stdout::DevFull},
         {"command_help_to_full_stdout",
          [](Scene&) {
-             return Args({"build", "--help"});
+             return argList({"build", "--help"});
          },
          1,
          "standard output: No space left on device",
@@ -790,7 +791,7 @@ std::vector<Row> StdoutRows()
          nullptr,
          Stdout::ReaderGone},
         {"version_to_a_pipe_without_reader",
-         [](Scene&) { return Args({"--version"}); },
+         [](Scene&) { return argList({"--version"}); },
          1,
          "standard output: Broken pipe",
          {},
@@ -798,7 +799,7 @@ std::vector<Row> StdoutRows()
          Stdout::ReaderGone},
         {"build_image_to_a_pipe_without_reader",
          [](Scene& s) {
-             return s.common("build") + Args({"-o", "-"});
+             return s.common("build") + argList({"-o", "-"});
          },
          1,
          "standard output: Broken pipe",
@@ -818,7 +819,7 @@ std::vector<Row> StdoutRows()
          Stdout::ReaderGone},
         {"render_to_a_pipe_without_reader",
          [](Scene& s) {
-             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o", "-"});
+             return s.common("render") + argList({"--lcd-type", "0", "--icon", "1", "-o", "-"});
          },
          1,
          "standard output: Broken pipe",
@@ -885,11 +886,11 @@ std::vector<Row> StdoutRows()
     };
 }
 
-std::vector<Row> ArgumentRows()
+std::vector<Row> makeArgumentRows()
 {
     const auto render = [](const char* option, const char* value) {
         return [option, value](Scene& s) {
-            return s.common("render") + Args({"--lcd-type", "0", option, value, "-o"}) +
+            return s.common("render") + argList({"--lcd-type", "0", option, value, "-o"}) +
                    QStringList{s.path(QStringLiteral("r.png"))};
         };
     };
@@ -910,13 +911,13 @@ std::vector<Row> ArgumentRows()
         {"render_icon_not_a_number", render("--icon", "one"), 2, "--icon one: not a number"},
         {"render_jpg_output",
          [](Scene& s) {
-             return s.common("render") + Args({"--lcd-type", "0", "--icon", "1", "--output"}) +
+             return s.common("render") + argList({"--lcd-type", "0", "--icon", "1", "--output"}) +
                     QStringList{s.path(QStringLiteral("r.jpg"))};
          },
          2, "must end in .png or be -"},
         {"build_option_as_the_projects_value",
          [](Scene& s) {
-             return Args({"build", "--project", "--root"}) +
+             return argList({"build", "--project", "--root"}) +
                     QStringList{s.project.root(), QStringLiteral("-o"),
                                 s.path(QStringLiteral("o.bin"))};
          },
@@ -962,7 +963,7 @@ std::vector<Row> ArgumentRows()
          2, "tessarom-cli info: unknown option --bogus\nTry 'tessarom-cli info --help'.\n"},
         {"info_project_without_value",
          [](Scene&) {
-             return Args({"info", "--project"});
+             return argList({"info", "--project"});
          },
          2, "tessarom-cli info: --project needs a value\n"},
         {"info_flag_with_a_value",
@@ -973,22 +974,22 @@ std::vector<Row> ArgumentRows()
          2, "tessarom-cli info: --json takes no value\n"},
         {"info_project_is_stdin",
          [](Scene&) {
-             return Args({"info", "--project", "-"});
+             return argList({"info", "--project", "-"});
          },
          2, "tessarom-cli info: --project -: standard input is not a project"},
         {"build_project_is_stdin",
          [](Scene& s) {
-             return Args({"build", "--project", "-", "-o"}) +
+             return argList({"build", "--project", "-", "-o"}) +
                     QStringList{s.path(QStringLiteral("o.bin"))};
          },
          2, "tessarom-cli build: --project -: standard input is not a project"},
         {"global_unknown_option",
          [](Scene&) {
-             return Args({"--bogus", "info"});
+             return argList({"--bogus", "info"});
          },
          2, "tessarom-cli: unknown option --bogus\n"},
         {"global_version_with_one_dash",
-         [](Scene&) { return Args({"-version"}); },
+         [](Scene&) { return argList({"-version"}); },
          0,
          nullptr,
          {},
@@ -1003,7 +1004,7 @@ std::vector<Row> ArgumentRows()
          {},
          [](Scene&, const CliRun& r) { EXPECT_TRUE(r.out.startsWith("icons: 5")); }},
         {"global_help_with_one_dash",
-         [](Scene&) { return Args({"-help"}); },
+         [](Scene&) { return argList({"-help"}); },
          0,
          nullptr,
          {},
@@ -1125,7 +1126,7 @@ std::vector<Row> ArgumentRows()
     };
 }
 
-std::vector<Row> TextRows()
+std::vector<Row> makeTextRows()
 {
     return {
         {"info_escapes_terminal_controls",
@@ -1178,11 +1179,11 @@ std::string rowName(const testing::TestParamInfo<Row>& info)
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, HostileCli, testing::ValuesIn(OutputRows()), rowName);
-INSTANTIATE_TEST_SUITE_P(Inputs, HostileCli, testing::ValuesIn(InputRows()), rowName);
-INSTANTIATE_TEST_SUITE_P(StandardOutput, HostileCli, testing::ValuesIn(StdoutRows()), rowName);
-INSTANTIATE_TEST_SUITE_P(Arguments, HostileCli, testing::ValuesIn(ArgumentRows()), rowName);
-INSTANTIATE_TEST_SUITE_P(Texts, HostileCli, testing::ValuesIn(TextRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Outputs, HostileCli, testing::ValuesIn(makeOutputRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileCli, testing::ValuesIn(makeInputRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(StandardOutput, HostileCli, testing::ValuesIn(makeStdoutRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Arguments, HostileCli, testing::ValuesIn(makeArgumentRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Texts, HostileCli, testing::ValuesIn(makeTextRows()), rowName);
 
 // Under any address-space limit a command either does its whole work or fails with a
 // message: never a crash or an abort, and never a build that succeeds without a picture it
@@ -1213,17 +1214,17 @@ TEST(HostileCliMemory, UnderAnyAddressSpaceLimitTheWorkIsWholeOrAMessage)
              QStringList{QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("-o"), out},
          out},
         {"render",
-         scene.common("render") + Args({"--lcd-type", "19", "--icon", "3", "-o"}) +
+         scene.common("render") + argList({"--lcd-type", "19", "--icon", "3", "-o"}) +
              QStringList{scene.path(QStringLiteral("r.png"))},
          scene.path(QStringLiteral("r.png"))},
         {"import",
-         Args({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}) +
+         argList({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}) +
              QStringList{scene.path(QStringLiteral("n.pa"))},
          scene.path(QStringLiteral("n.pa"))},
         // The page comes last: it is there only when every picture is.
         {"gallery on 4 threads",
          scene.common("render") +
-             Args({"--all", "--lcd-type", "19", "--jobs", "4", "--output-dir"}) +
+             argList({"--all", "--lcd-type", "19", "--jobs", "4", "--output-dir"}) +
              QStringList{scene.path(QStringLiteral("gallery"))},
          scene.path(QStringLiteral("gallery/index.html"))},
     };
@@ -1318,20 +1319,21 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
         QStringList args;
         const char* output; // on the full disk
     } rows[] = {
-        {"export", Args({"export", "--project"}) + QStringList{scene.file, QStringLiteral("-o")},
+        {"export", argList({"export", "--project"}) + QStringList{scene.file, QStringLiteral("-o")},
          "p.json"},
-        {"render", scene.common("render") + Args({"--lcd-type", "0", "--icon", "1", "-o"}),
+        {"render", scene.common("render") + argList({"--lcd-type", "0", "--icon", "1", "-o"}),
          "r.png"},
-        {"build", scene.common("build") + Args({"-o"}), "f.bin"},
+        {"build", scene.common("build") + argList({"-o"}), "f.bin"},
         {"build of a large image",
          QStringList{QStringLiteral("build"), QStringLiteral("--project"), largeFile,
                      QStringLiteral("--root"), large.root(), QStringLiteral("-o")},
          "large.bin"},
-        {"import", Args({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}),
+        {"import",
+         argList({"import", TESSAROM_SOURCE_DIR "/examples/demo/project.json", "--project"}),
          "v.pa"},
     };
     for (const auto& row : rows)
-        test::WriteBytes(disk.path(QLatin1String(row.output)), old.toUtf8());
+        test::writeFile(disk.path(QLatin1String(row.output)), old.toUtf8());
     ASSERT_TRUE(disk.fill());
     const auto before = Snapshot(disk.root());
     for (const auto& row : rows) {
@@ -1350,7 +1352,7 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
     // A new file: the last page of an existing one may still have room for a small JSON.
     p.setStandardOutputFile(disk.path(QStringLiteral("stdout.json")));
     p.start(QStringLiteral(TESSAROM_CLI_PATH),
-            Args({"export", "--project"}) + QStringList{scene.file});
+            argList({"export", "--project"}) + QStringList{scene.file});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("standard output: No space left on device"));

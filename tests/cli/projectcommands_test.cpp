@@ -22,12 +22,12 @@ namespace {
 using tessarom::test::CliRun;
 using tessarom::test::ReadAll;
 
-CliRun Cli(const QStringList& args)
+CliRun runCliWith(const QStringList& args)
 {
     return tessarom::test::runCli(QStringLiteral(TESSAROM_CLI_PATH), args);
 }
 
-void Put(const QString& path, const QByteArray& bytes)
+void putFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ProjectCommands, InfoReportsCountsBeyondTheTablesOnStderr)
 {
-    const CliRun r = Cli({QStringLiteral("info"), QStringLiteral("--project"), project()});
+    const CliRun r = runCliWith({QStringLiteral("info"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 0) << r.errText().toStdString();
     EXPECT_TRUE(r.outText().startsWith(QStringLiteral("icons: 3000\nmessages: 1\n")));
     EXPECT_TRUE(r.outText().contains(QStringLiteral("icon 1023: \"i1023\"")));
@@ -75,20 +75,21 @@ TEST_F(ProjectCommands, InfoReportsCountsBeyondTheTablesOnStderr)
 
 TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
 {
-    const CliRun json = Cli(
+    const CliRun json = runCliWith(
         {QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("--project"), project()});
     ASSERT_EQ(json.status, 0);
-    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project()});
+    const CliRun exported =
+        runCliWith({QStringLiteral("export"), QStringLiteral("--project"), project()});
     ASSERT_EQ(exported.status, 0);
     EXPECT_EQ(json.outText(), exported.outText());
 
-    const CliRun toFile = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
-                               QStringLiteral("--output"), file("p.json")});
+    const CliRun toFile = runCliWith({QStringLiteral("export"), QStringLiteral("--project"),
+                                      project(), QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(toFile.status, 0);
     EXPECT_TRUE(toFile.outText().isEmpty());
     EXPECT_EQ(QString::fromUtf8(ReadAll(file("p.json"))), exported.outText());
 
-    const CliRun imported = Cli(
+    const CliRun imported = runCliWith(
         {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
     ASSERT_EQ(imported.status, 0) << imported.errText().toStdString();
     EXPECT_EQ(ReadAll(file("copy.pa")), ReadAll(project()));
@@ -97,10 +98,10 @@ TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
 TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
 {
     const QByteArray shortFile(1000, 'x');
-    Put(file("short.pa"), shortFile);
+    putFile(file("short.pa"), shortFile);
     for (const char* command : {"info", "export"}) {
         const CliRun r =
-            Cli({QLatin1String(command), QStringLiteral("--project"), file("short.pa")});
+            runCliWith({QLatin1String(command), QStringLiteral("--project"), file("short.pa")});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_TRUE(r.outText().isEmpty()) << command;
         EXPECT_TRUE(r.errText().contains(QStringLiteral("1000 bytes")))
@@ -108,24 +109,24 @@ TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
         EXPECT_EQ(ReadAll(file("short.pa")), shortFile);
     }
     const CliRun missing =
-        Cli({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
+        runCliWith({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(QFileInfo::exists(file("none.pa")));
 }
 
 TEST_F(ProjectCommands, ImportRefusalWritesNothing)
 {
-    Put(file("bad.json"), R"({"iconCount": 1, "messageCount": 0, "messages": [],
+    putFile(file("bad.json"), R"({"iconCount": 1, "messageCount": 0, "messages": [],
         "icons": [{"number": 1, "description": "much too long for it, sorry", "picturePath": "",
                    "xs": 0, "ys": 0, "pictureWidth": 0, "pictureHeight": 0, "type": 0}]})");
     const QByteArray before = ReadAll(project());
-    const CliRun r =
-        Cli({QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
+    const CliRun r = runCliWith(
+        {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.errText().contains(QStringLiteral("icon 1, \"description\"")))
         << r.errText().toStdString();
     EXPECT_EQ(ReadAll(project()), before);
-    const CliRun fresh = Cli(
+    const CliRun fresh = runCliWith(
         {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
     EXPECT_EQ(fresh.status, 1);
     EXPECT_FALSE(QFileInfo::exists(file("new.pa")));
@@ -133,23 +134,23 @@ TEST_F(ProjectCommands, ImportRefusalWritesNothing)
 
 TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
 {
-    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
-                                 QStringLiteral("--output"), file("p.json")});
+    const CliRun exported = runCliWith({QStringLiteral("export"), QStringLiteral("--project"),
+                                        project(), QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
     const QByteArray before = ReadAll(project());
     {
         const ProjectLock window(project()); // as an open window holds it
         ASSERT_TRUE(window.held());
-        const CliRun r =
-            Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
+        const CliRun r = runCliWith(
+            {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.errText().contains(QStringLiteral("the project is open in process %1")
                                              .arg(QCoreApplication::applicationPid())))
             << r.errText().toStdString();
         EXPECT_EQ(ReadAll(project()), before);
     }
-    const CliRun r =
-        Cli({QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
+    const CliRun r = runCliWith(
+        {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 0) << r.errText().toStdString();
 }
 
@@ -157,8 +158,8 @@ TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
 // the tool with SIGXFSZ, and the old file stays whole.
 TEST_F(ProjectCommands, FileSizeLimitIsAFailureWithAReason)
 {
-    const CliRun exported = Cli({QStringLiteral("export"), QStringLiteral("--project"), project(),
-                                 QStringLiteral("--output"), file("p.json")});
+    const CliRun exported = runCliWith({QStringLiteral("export"), QStringLiteral("--project"),
+                                        project(), QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
     const QByteArray before = ReadAll(project());
     const struct
@@ -214,7 +215,7 @@ TEST_F(ProjectCommands, UsageAndHelpStatus)
          1},
     };
     for (const auto& row : rows) {
-        const CliRun r = Cli(row.args);
+        const CliRun r = runCliWith(row.args);
         EXPECT_EQ(r.status, row.status) << row.args.join(QLatin1Char(' ')).toStdString() << "\n"
                                         << r.errText().toStdString();
     }

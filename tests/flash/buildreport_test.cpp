@@ -49,7 +49,7 @@ struct EveryOutcome
     BuildReport report;
 };
 
-EveryOutcome& Shared()
+EveryOutcome& sharedOutcome()
 {
     static EveryOutcome every;
     return every;
@@ -59,7 +59,7 @@ EveryOutcome& Shared()
 
 TEST(BuildReport, EveryOutcomeInIconOrder)
 {
-    const BuildReport& report = Shared().report;
+    const BuildReport& report = sharedOutcome().report;
     ASSERT_EQ(report.icons.size(), 9u);
     const IconOutcome expected[] = {
         IconOutcome::Stored,     IconOutcome::NoPicture,  IconOutcome::Missing,
@@ -75,13 +75,13 @@ TEST(BuildReport, EveryOutcomeInIconOrder)
     }
     EXPECT_EQ(report.icons[0].picturePath, QStringLiteral("/pics/logo.bmp"));
     EXPECT_EQ(report.icons[4].reason, QStringLiteral("unsupported file ending"));
-    EXPECT_EQ(report.reportLine, Shared().result.report);
+    EXPECT_EQ(report.reportLine, sharedOutcome().result.report);
 }
 
 // Stored icons lie back to back in icon order and agree with the picture table entry by entry.
 TEST(BuildReport, PlacementAgreesWithTheTable)
 {
-    const EveryOutcome& every = Shared();
+    const EveryOutcome& every = sharedOutcome();
     std::uint32_t next = 0;
     for (const IconReport& icon : every.report.icons) {
         if (!icon.stored())
@@ -104,7 +104,7 @@ TEST(BuildReport, PlacementAgreesWithTheTable)
 
 TEST(BuildReport, JsonKeepsTheDocumentedShape)
 {
-    const QByteArray json = buildReportJson(Shared().report);
+    const QByteArray json = buildReportJson(sharedOutcome().report);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
@@ -112,9 +112,9 @@ TEST(BuildReport, JsonKeepsTheDocumentedShape)
     EXPECT_EQ(root.value(QLatin1String("output")).toString(), QStringLiteral("out.bin"));
     EXPECT_EQ(root.value(QLatin1String("format")).toString(), QStringLiteral("bin"));
     EXPECT_EQ(root.value(QLatin1String("dataAreaBytes")).toInteger(), 8323072);
-    EXPECT_EQ(root.value(QLatin1String("finalAddr")).toInteger(), Shared().report.finalAddr);
+    EXPECT_EQ(root.value(QLatin1String("finalAddr")).toInteger(), sharedOutcome().report.finalAddr);
     EXPECT_EQ(static_cast<float>(root.value(QLatin1String("percent")).toDouble()),
-              FlashBuild::memoryUsedPercent(Shared().report.finalAddr));
+              FlashBuild::memoryUsedPercent(sharedOutcome().report.finalAddr));
     const QJsonArray icons = root.value(QLatin1String("icons")).toArray();
     ASSERT_EQ(icons.size(), 9);
     const QJsonObject stored = icons[5].toObject();
@@ -244,7 +244,7 @@ SvgFacts readSvg(const QByteArray& svg)
 
 TEST(FlashMap, OneTitledBlockPerStoredPictureAndTheTotals)
 {
-    const BuildReport& report = Shared().report;
+    const BuildReport& report = sharedOutcome().report;
     const QByteArray svg = flashMapSvg(layOutFlashMap(report));
     const SvgFacts facts = readSvg(svg);
     ASSERT_TRUE(facts.wellFormed) << svg.toStdString();
@@ -322,7 +322,7 @@ TEST(FlashMap, EveryDescriptionGivesWellFormedSvg)
 
 TEST(FlashMap, PicturesWinTheHitTestAndTinyOnesStillShow)
 {
-    const FlashMapLayout map = layOutFlashMap(Shared().report);
+    const FlashMapLayout map = layOutFlashMap(sharedOutcome().report);
     for (const MapBlock& block : map.blocks) {
         ASSERT_FALSE(block.rects.empty()) << block.title.toStdString();
         const MapRect& r = block.rects.front();

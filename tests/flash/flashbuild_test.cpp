@@ -11,7 +11,7 @@ using tessarom::test::TestProject;
 
 namespace {
 
-FlashBuildResult Build(PictureRig& rig, const TestProject& project)
+FlashBuildResult buildProject(PictureRig& rig, const TestProject& project)
 {
     return runFlashBuild(rig.ctx, rig.descriptor, const_cast<TestProject&>(project).image(),
                          project.root());
@@ -20,7 +20,7 @@ FlashBuildResult Build(PictureRig& rig, const TestProject& project)
 QByteArray buildToFile(PictureRig& rig, const TestProject& project, const QString& name,
                        FlashBuildResult* out = nullptr)
 {
-    const FlashBuildResult result = Build(rig, project);
+    const FlashBuildResult result = buildProject(rig, project);
     QString error;
     const QString path = project.folder().path(name);
     EXPECT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, path, &error))
@@ -30,7 +30,7 @@ QByteArray buildToFile(PictureRig& rig, const TestProject& project, const QStrin
     return ReadAll(path);
 }
 
-void Put16(QByteArray& b, int at, int v)
+void putLe16(QByteArray& b, int at, int v)
 {
     b[at] = static_cast<char>(v & 0xFF);
     b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -39,15 +39,15 @@ void Put16(QByteArray& b, int at, int v)
 void putEntry(QByteArray& b, int n, int x, int y, int h, int w, int flags, int offset)
 {
     const int at = 16 * n;
-    Put16(b, at, n);
-    Put16(b, at + 2, x);
-    Put16(b, at + 4, y);
-    Put16(b, at + 6, h);
-    Put16(b, at + 8, w);
+    putLe16(b, at, n);
+    putLe16(b, at + 2, x);
+    putLe16(b, at + 4, y);
+    putLe16(b, at + 6, h);
+    putLe16(b, at + 8, w);
     b[at + 10] = 0;
     b[at + 11] = static_cast<char>(flags);
-    Put16(b, at + 12, offset & 0xFFFF);
-    Put16(b, at + 14, offset >> 16);
+    putLe16(b, at + 12, offset & 0xFFFF);
+    putLe16(b, at + 14, offset >> 16);
 }
 
 void appendWord(QByteArray& b, std::uint16_t w)
@@ -173,7 +173,7 @@ TEST(FlashBuild, GoldenImageOfThreePictures)
     QByteArray expected(65536, '\0');
     expected[2] = '\x85';
     expected[4] = '\x83';
-    Put16(expected, 12, 24);
+    putLe16(expected, 12, 24);
     putEntry(expected, 1, 5, 6, 2, 3, 0x00, 0);
     putEntry(expected, 3, 1, 2, 2, 16, 0x80, 12);
     putEntry(expected, 4, 0, 300, 2, 2, 0x00, 16);
@@ -202,7 +202,7 @@ TEST(FlashBuild, IconWithoutPictureKeepsItsEarlierEntry)
     earlier.width = 77;
     earlier.offset = 12345;
     rig.flash->setEntry(2, earlier);
-    const FlashBuildResult result = Build(rig, project);
+    const FlashBuildResult result = buildProject(rig, project);
     EXPECT_EQ(rig.flash->entry(3).offset, 200u);
     EXPECT_EQ(rig.flash->entry(2).width, 77);
     EXPECT_EQ(rig.flash->entry(2).offset, 12345u);
@@ -234,7 +234,7 @@ TEST(FlashBuild, NamesIconsNotStored)
     project.icon(6, QString(), {});
     project.icon(7, QStringLiteral("d.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     PictureRig rig;
-    const FlashBuildResult result = Build(rig, project);
+    const FlashBuildResult result = buildProject(rig, project);
     std::vector<int> numbers;
     for (const IconNotStored& icon : result.notStored) {
         numbers.push_back(icon.number);
@@ -258,7 +258,7 @@ TEST(FlashBuild, PictureBeyondTheDataAreaIsRefused)
     project.icon(3, QStringLiteral("big.bmp"), {});
     project.icon(4, QStringLiteral("s.bmp"), picgen::bmp24(test::Pattern(10, 10)));
     PictureRig rig;
-    const FlashBuildResult result = Build(rig, project);
+    const FlashBuildResult result = buildProject(rig, project);
     ASSERT_EQ(result.notStored.size(), 1u);
     EXPECT_EQ(result.notStored[0].number, 3);
     EXPECT_EQ(rig.flash->entry(3).width, 0);
@@ -272,7 +272,7 @@ TEST(FlashBuild, CountBeyondTheTableReadsEmptyIcons)
     project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     project.image().setIconCount(3000);
     PictureRig rig;
-    const FlashBuildResult result = Build(rig, project);
+    const FlashBuildResult result = buildProject(rig, project);
     EXPECT_EQ(result.finalAddr, 8u);
     EXPECT_TRUE(result.notStored.empty());
 }
@@ -283,7 +283,7 @@ TEST(FlashBuild, DataAreaIsFilledBeforeThePass)
     project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
     PictureRig rig;
     rig.flash->fillData(0x00);
-    Build(rig, project);
+    buildProject(rig, project);
     EXPECT_EQ(rig.flash->PictureData()[8], 0xFF);
     EXPECT_EQ(rig.flash->PictureData()[flash::kDataSize - 1], 0xFF);
     EXPECT_FALSE(rig.pass.passActive);

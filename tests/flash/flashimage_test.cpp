@@ -60,7 +60,7 @@ TEST_P(LazyFill, ReadsAsIfFilledAtOnce)
     EXPECT_EQ(std::memcmp(image->data(), model.data(), flash::kImageSize), 0);
 }
 
-std::string CaseName(const testing::TestParamInfo<LazyFillCase>& info)
+std::string nameOfCase(const testing::TestParamInfo<LazyFillCase>& info)
 {
     return info.param.name;
 }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         LazyFillCase{"LastByteOfTheDataArea",
                      {{Step::Fill, 0, 0, 0xFF}, {Step::Write, flash::kDataSize - 1, 1, 9}}},
         LazyFillCase{"EmptyWrite", {{Step::Fill, 0, 0, 0xFF}, {Step::Write, 3000, 0, 9}}}),
-    CaseName);
+    nameOfCase);
 
 } // namespace
 

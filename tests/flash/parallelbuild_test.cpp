@@ -313,7 +313,7 @@ TEST_P(ParallelBuild, HeadlessEndsAsTheOneJobPass)
     expectSameAsOneJob(true);
 }
 
-std::string CaseName(const testing::TestParamInfo<ParallelCase>& info)
+std::string nameOfCase(const testing::TestParamInfo<ParallelCase>& info)
 {
     return info.param.name;
 }
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {longProject, EveryOutcome, overflowingData, EveryOutcome},
                                  96,
                                  64}),
-    CaseName);
+    nameOfCase);
 
 TEST(BuildJobs, CountsAreBoundedAndParsed)
 {

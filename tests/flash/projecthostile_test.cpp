@@ -34,7 +34,7 @@ constexpr std::uint32_t kPixelSentinel = 0xA5A5A5A5;
 
 // 127 and 128 code units: a path with its terminator in the field's last unit, and one that
 // fills the whole field.
-QString LongName(int units, char fill)
+QString longFileName(int units, char fill)
 {
     return QLatin1Char('/') + QString(units - 5, QLatin1Char(fill)) + QStringLiteral(".bmp");
 }
@@ -58,8 +58,8 @@ struct Pictures
             {QStringLiteral("/j.jpg"), picgen::Jpeg(small, {picgen::JpegColour::Rgb, 90, false})},
             {QStringLiteral("/wide.bmp"), picgen::bmp24(picgen::Picture(70000, 1, {1, 2, 3}))},
             {QStringLiteral("/full.bmp"), picgen::bmp24(picgen::Picture(1920, 1080, {9, 9, 9}))},
-            {LongName(128, 'p'), picgen::bmp24(small)},
-            {LongName(127, 'q'), picgen::bmp24(small)},
+            {longFileName(128, 'p'), picgen::bmp24(small)},
+            {longFileName(127, 'q'), picgen::bmp24(small)},
         };
         for (const auto& [name, bytes] : files)
             EXPECT_EQ(picgen::writePictureFile(root + name, bytes), QString())
@@ -73,8 +73,8 @@ Pictures& theP()
     return p;
 }
 
-void SetIcon(ParameterImage& p, int n, const QString& path, std::uint16_t x = 0,
-             std::uint16_t y = 0)
+void placeIcon(ParameterImage& p, int n, const QString& path, std::uint16_t x = 0,
+               std::uint16_t y = 0)
 {
     p.setIconNumber(n, static_cast<std::uint16_t>(n));
     p.setIconPicturePath(n, path);
@@ -117,16 +117,16 @@ struct ProjectCase
     bool exportImports = true; // false: a text fills its whole field, the import refuses it
 };
 
-std::vector<ProjectCase> Cases()
+std::vector<ProjectCase> projectCases()
 {
     std::vector<ProjectCase> c;
     c.push_back({"counts_beyond_tables",
                  [](ParameterImage& p) {
                      p.setIconCount(0xFFFF);
                      p.setMessageCount(0xFFFF);
-                     SetIcon(p, 1, QStringLiteral("/a.bmp"));
-                     SetIcon(p, 2, QStringLiteral("/m.bmp"));
-                     SetIcon(p, 1023, QStringLiteral("/c.png"), 5, 5);
+                     placeIcon(p, 1, QStringLiteral("/a.bmp"));
+                     placeIcon(p, 2, QStringLiteral("/m.bmp"));
+                     placeIcon(p, 1023, QStringLiteral("/c.png"), 5, 5);
                      setMessage(p, 1, 255, {1, 0xFFFF, 1024, 0, 1023, 2, 3000, 1023, 1, 2,
                                             1, 2,      1,    2, 1,    2, 1,    2,    1, 2});
                      setMessage(p, 511, 21, std::vector<std::uint16_t>(20, 1023));
@@ -137,7 +137,7 @@ std::vector<ProjectCase> Cases()
     c.push_back({"icon_count_one_past_the_table",
                  [](ParameterImage& p) {
                      p.setIconCount(1024);
-                     SetIcon(p, 1, QStringLiteral("/j.jpg"));
+                     placeIcon(p, 1, QStringLiteral("/j.jpg"));
                  },
                  {{1, 12}},
                  {},
@@ -146,10 +146,10 @@ std::vector<ProjectCase> Cases()
                  [](ParameterImage& p) {
                      p.setIconCount(4);
                      p.setMessageCount(1);
-                     SetIcon(p, 1, QStringLiteral("/a.bmp"), 0xFFFF, 0xFFFF);
-                     SetIcon(p, 2, QStringLiteral("/c.png"), 1919, 1079);
-                     SetIcon(p, 3, QStringLiteral("/a.bmp"), 95, 63);
-                     SetIcon(p, 4, QStringLiteral("/full.bmp"), 1, 1);
+                     placeIcon(p, 1, QStringLiteral("/a.bmp"), 0xFFFF, 0xFFFF);
+                     placeIcon(p, 2, QStringLiteral("/c.png"), 1919, 1079);
+                     placeIcon(p, 3, QStringLiteral("/a.bmp"), 95, 63);
+                     placeIcon(p, 4, QStringLiteral("/full.bmp"), 1, 1);
                      setMessage(p, 1, 4, {1, 2, 3, 4});
                  },
                  {{1, 12, 0xFFFF, 0xFFFF},
@@ -162,9 +162,9 @@ std::vector<ProjectCase> Cases()
                  [](ParameterImage& p) {
                      p.setIconCount(2);
                      setRawPath(p, 1,
-                                LongName(128, 'p')); // no terminator: the field's end stops it
-                     p.setIconXS(1, 'A');            // right after the field
-                     setRawPath(p, 2, LongName(127, 'q'));
+                                longFileName(128, 'p')); // no terminator: the field's end stops it
+                     p.setIconXS(1, 'A');                // right after the field
+                     setRawPath(p, 2, longFileName(127, 'q'));
                  },
                  {{1, 12, 'A'}, {2, 12}},
                  {},
@@ -174,24 +174,25 @@ std::vector<ProjectCase> Cases()
                  [](ParameterImage& p) {
                      p.setIconCount(4);
                      for (int n = 1; n <= 3; ++n)
-                         SetIcon(p, n, QStringLiteral("/full.bmp"));
-                     SetIcon(p, 4, QStringLiteral("/a.bmp"));
+                         placeIcon(p, n, QStringLiteral("/full.bmp"));
+                     placeIcon(p, 4, QStringLiteral("/a.bmp"));
                  },
                  {{1, 1920 * 1080 * 2},
                   {2, 1920 * 1080 * 2},
                   {4, 12}}, // the third would end past the data area
                  {},
                  {}});
-    c.push_back(
-        {"picture_wider_than_16_bits",
-         [](ParameterImage& p) {
-             p.setIconCount(2);
-             SetIcon(p, 1, QStringLiteral("/wide.bmp")); // 70000 x 1: the entry's width is 16 bits
-             SetIcon(p, 2, QStringLiteral("/a.bmp"));
-         },
-         {{2, 12}},
-         {},
-         {}});
+    c.push_back({"picture_wider_than_16_bits",
+                 [](ParameterImage& p) {
+                     p.setIconCount(2);
+                     placeIcon(
+                         p, 1,
+                         QStringLiteral("/wide.bmp")); // 70000 x 1: the entry's width is 16 bits
+                     placeIcon(p, 2, QStringLiteral("/a.bmp"));
+                 },
+                 {{2, 12}},
+                 {},
+                 {}});
     return c;
 }
 
@@ -329,7 +330,7 @@ TEST_P(HostileProject, ExportHoldsOnlyTheTablesRecords)
     EXPECT_EQ(exportProjectJson(back), json);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HostileProject, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Rows, HostileProject, testing::ValuesIn(projectCases()),
                          [](const testing::TestParamInfo<ProjectCase>& p) {
                              return std::string(p.param.name);
                          });

@@ -33,7 +33,7 @@ TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
     largeProject(project);
     const QString whole = project.folder().path(QStringLiteral("whole.bin"));
     const QString streamedPath = project.folder().path(QStringLiteral("streamed.bin"));
-    test::WriteBytes(streamedPath, "an older image");
+    test::writeFile(streamedPath, "an older image");
     for (const int jobs : {1, 4}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
         PictureRig rig;
@@ -57,7 +57,7 @@ TEST(StreamedBinOutput, UnfinishedChangesNothing)
     TestProject project;
     largeProject(project);
     const QString path = project.folder().path(QStringLiteral("out.bin"));
-    test::WriteBytes(path, "the old image");
+    test::writeFile(path, "the old image");
     const QStringList before = QDir(project.folder().path(QString())).entryList(QDir::Files);
     {
         PictureRig rig;

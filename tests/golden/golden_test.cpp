@@ -40,7 +40,7 @@ void PrintTo(const GoldenRow& row, std::ostream* os)
     *os << row.file;
 }
 
-std::vector<GoldenRow> Rows()
+std::vector<GoldenRow> goldenRows()
 {
     const auto s = [](const char* text) { return QString::fromLatin1(text); };
     return {
@@ -115,7 +115,7 @@ TEST_P(Golden, MatchesTheKeptFile)
     EXPECT_TRUE(a.rgba == b.rgba) << "pixels differ from " << golden.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, Golden, ::testing::ValuesIn(Rows()),
+INSTANTIATE_TEST_SUITE_P(Demo, Golden, ::testing::ValuesIn(goldenRows()),
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

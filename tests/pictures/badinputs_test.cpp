@@ -119,7 +119,7 @@ TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<PictureCase>& info)
+std::string nameOfCase(const testing::TestParamInfo<PictureCase>& info)
 {
     const char* prefix = info.param.format == PictureFormat::Bmp   ? "bmp_"
                          : info.param.format == PictureFormat::Png ? "png_"
@@ -127,8 +127,8 @@ std::string CaseName(const testing::TestParamInfo<PictureCase>& info)
     return prefix + info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BadInput, testing::ValuesIn(hostile::AllPictureCases()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, BadInput, testing::ValuesIn(hostile::everyPictureCase()),
+                         nameOfCase);
 
 // A file that cannot be opened touches no buffer; only the BMP reader says so to the user.
 TEST(BadInputFiles, MissingFileTouchesNothing)

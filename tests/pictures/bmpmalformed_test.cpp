@@ -54,7 +54,7 @@ void PrintTo(const MalformedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::vector<MalformedCase> Cases()
+std::vector<MalformedCase> malformedCases()
 {
     return {
         {"Empty", [] { return QByteArray(); }, DecodeStatus::NotDecoded, 0, 0,
@@ -146,7 +146,7 @@ TEST_P(BmpMalformedTest, TheHeaderAloneTellsWhatReadingItWholeGives)
     EXPECT_TRUE(head.source == whole.source);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BmpMalformedTest, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Files, BmpMalformedTest, testing::ValuesIn(malformedCases()),
                          [](const testing::TestParamInfo<MalformedCase>& p) {
                              return p.param.name;
                          });

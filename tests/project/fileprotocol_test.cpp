@@ -60,7 +60,7 @@ protected:
 TEST_F(FileProtocolTest, WrongLengthFileIsLeftToTheLockHolder)
 {
     const QByteArray old = bytePattern(1000);
-    WriteBytes(path(), old);
+    writeFile(path(), old);
     const ProjectLock holder(path());
     ASSERT_TRUE(holder.held());
     ParameterFile file(m_prompter, &m_log);
@@ -80,7 +80,7 @@ TEST_F(FileProtocolTest, WrongLengthFileIsLeftToTheLockHolder)
 TEST_F(FileProtocolTest, WithoutALockNothingIsReplacedOrSaved)
 {
     const QByteArray old = bytePattern(kSize - 1);
-    WriteBytes(path(), old);
+    writeFile(path(), old);
     ASSERT_EQ(::mkfifo(QFile::encodeName(ProjectLock::lockPathFor(path())).constData(), 0600), 0);
     ParameterFile file(m_prompter, &m_log);
     file.setLoadOptions(options());
@@ -91,7 +91,7 @@ TEST_F(FileProtocolTest, WithoutALockNothingIsReplacedOrSaved)
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("cannot be locked")));
 
     const QByteArray whole = bytePattern(kSize, 3);
-    WriteBytes(path(), whole);
+    writeFile(path(), whole);
     ParameterFile again(m_prompter, &m_log);
     ASSERT_TRUE(again.LoadParameterFile(path(), *m_image));
     m_image->setIconCount(9);
@@ -122,8 +122,8 @@ TEST_F(FileProtocolTest, NamedFileIsReplacedOnlyWhenTheUserSaysSo)
         SCOPED_TRACE(row.name);
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
-        WriteBytes(path(), script);
-        WriteBytes(backup(), "an earlier backup");
+        writeFile(path(), script);
+        writeFile(backup(), "an earlier backup");
         RecordingPrompter prompter;
         prompter.choiceAnswers = row.answers;
         ParameterFile file(prompter, &m_log);
@@ -159,10 +159,10 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
 {
     const QByteArray half = bytePattern(100, 1);
     const QByteArray done = bytePattern(5000, 2);
-    WriteBytes(path(), half);
+    writeFile(path(), half);
     m_onWait = [&](int n) {
         if (n == 1)
-            WriteBytes(path(), done);
+            writeFile(path(), done);
     };
     {
         ParameterFile file(m_prompter, &m_log);
@@ -174,9 +174,9 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
     }
 
     // One that never stands still is left alone.
-    WriteBytes(path(), half);
+    writeFile(path(), half);
     m_waited.clear();
-    m_onWait = [&](int n) { WriteBytes(path(), bytePattern(100 + n, n)); };
+    m_onWait = [&](int n) { writeFile(path(), bytePattern(100 + n, n)); };
     ParameterFile busy(m_prompter, &m_log);
     busy.setLoadOptions(options());
     EXPECT_FALSE(busy.LoadParameterFile(path(), *m_image));
@@ -192,14 +192,14 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
 // only it: the user's own files of similar names stay.
 TEST_F(FileProtocolTest, LeftoverTemporariesGoUnderTheLock)
 {
-    WriteBytes(path(), bytePattern(kSize));
+    writeFile(path(), bytePattern(kSize));
     const QString leftover = path() + QStringLiteral(".saving-Ab12Cd");
     const QStringList kept{path() + QStringLiteral(".backup"),
                            path() + QStringLiteral(".saving-Ab12Cd.txt"),
                            path() + QStringLiteral(".XYZ123")};
-    WriteBytes(leftover, "half a save");
+    writeFile(leftover, "half a save");
     for (const QString& name : kept)
-        WriteBytes(name, "mine");
+        writeFile(name, "mine");
     {
         const ProjectLock holder(path());
         ParameterFile reader(m_prompter);
@@ -218,7 +218,7 @@ TEST_F(FileProtocolTest, LeftoverTemporariesGoUnderTheLock)
 TEST_F(FileProtocolTest, SaveNeverWritesInPlace)
 {
     const QByteArray old = bytePattern(kSize, 4);
-    WriteBytes(path(), old);
+    writeFile(path(), old);
     ParameterFile file(m_prompter);
     ASSERT_TRUE(file.LoadParameterFile(path(), *m_image));
     // An immutable folder refuses new names even to root; its files stay writable.
@@ -252,8 +252,8 @@ TEST_F(FileProtocolTest, LinkPutInThePlaceOfTheFileIsNotFollowedSilently)
         const QString other = m_dir.filePath(QStringLiteral("other.pa"));
         const QByteArray mine = bytePattern(kSize, 5);
         const QByteArray theirs = bytePattern(kSize, 6);
-        WriteBytes(path(), mine);
-        WriteBytes(other, theirs);
+        writeFile(path(), mine);
+        writeFile(other, theirs);
         RecordingPrompter prompter;
         prompter.choiceAnswers = row.answers;
         ParameterFile file(prompter);

@@ -43,7 +43,7 @@ std::vector<QString> Shown(const ParameterImage& image, int m, int count)
     return shown;
 }
 
-std::vector<int> Slots(const ParameterImage& image, int m, int count)
+std::vector<int> iconSlots(const ParameterImage& image, int m, int count)
 {
     std::vector<int> values;
     for (int s = 0; s < count; ++s)
@@ -84,7 +84,7 @@ TEST(IconReferences, DeleteKeepsEveryMessageOnItsPictures)
         const int count = static_cast<int>(row.slotValues.size());
         const std::vector<QString> before = Shown(*image, 1, count);
         deleteIcon(*image, row.k);
-        EXPECT_EQ(Slots(*image, 1, count), row.after);
+        EXPECT_EQ(iconSlots(*image, 1, count), row.after);
         // Every slot that still names an icon of the table shows the picture it showed.
         const std::vector<QString> now = Shown(*image, 1, count);
         for (std::size_t s = 0; s < now.size(); ++s) {
@@ -102,7 +102,7 @@ TEST(IconReferences, EveryMessageRecordIsRenumbered)
     image->setMessageIcon(511, 19, 5); // a record above the count
     deleteIcon(*image, 2);
     EXPECT_EQ(image->messageIcon(1, 0), 4);
-    EXPECT_EQ(Slots(*image, 2, 2), (std::vector<int>{0, 3}));
+    EXPECT_EQ(iconSlots(*image, 2, 2), (std::vector<int>{0, 3}));
     EXPECT_EQ(image->messageIcon(511, 19), 4);
 }
 

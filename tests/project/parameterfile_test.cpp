@@ -69,7 +69,7 @@ TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 {
     const QByteArray content = bytePattern(kSize);
-    WriteBytes(path(), content);
+    writeFile(path(), content);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(imageBytes(), content);
     EXPECT_EQ(ReadAll(path()), content);
@@ -78,12 +78,12 @@ TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
 
 TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
 {
-    WriteBytes(backup(), "an older backup");
+    writeFile(backup(), "an older backup");
     int n = 0;
     for (const qsizetype length : {kSize - 1, kSize + 1, qsizetype{1}}) {
         SCOPED_TRACE(length);
         const QByteArray old = bytePattern(length, static_cast<int>(length));
-        WriteBytes(path(), old);
+        writeFile(path(), old);
         ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup |
                                                       QFileDevice::ReadOther));
@@ -111,7 +111,7 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
 
 TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 {
-    WriteBytes(path(), QByteArray());
+    writeFile(path(), QByteArray());
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(ReadAll(path()).size(), kSize);
     EXPECT_FALSE(QFileInfo::exists(backup()));
@@ -122,7 +122,7 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 {
     const QByteArray old = bytePattern(1000);
-    WriteBytes(path(), old);
+    writeFile(path(), old);
     fillImage(5);
 
     rlimit saved{};
@@ -172,9 +172,9 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
         SCOPED_TRACE(row.name);
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
-        WriteBytes(outside, "export PATH=...\n");
+        writeFile(outside, "export PATH=...\n");
         const QByteArray old = bytePattern(1000);
-        WriteBytes(path(), old);
+        writeFile(path(), old);
         row.plant(backup());
         struct stat planted
         {
@@ -232,7 +232,7 @@ TEST_F(ParameterFileTest, SpecialFileAsProjectIsLeftAlone)
 TEST_F(ParameterFileTest, WrongLengthProjectBehindALinkIsNotReinitialised)
 {
     const QString target = m_dir.filePath(QStringLiteral("notes.txt"));
-    WriteBytes(target, "my notes");
+    writeFile(target, "my notes");
     ASSERT_TRUE(QFile::link(target, path()));
     EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
@@ -251,7 +251,7 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
         GTEST_SKIP() << disk.skipReason();
     const QString project = disk.path(QStringLiteral("varnholt.pa"));
     const QByteArray old = bytePattern(1000);
-    WriteBytes(project, old);
+    writeFile(project, old);
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(m_file.LoadParameterFile(project, *m_image));
     EXPECT_EQ(ReadAll(project), old);
@@ -267,7 +267,7 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
 
 TEST_F(ParameterFileTest, UnopenablePathShowsNotFound)
 {
-    WriteBytes(m_dir.filePath(QStringLiteral("plain")), "x");
+    writeFile(m_dir.filePath(QStringLiteral("plain")), "x");
     const QString inside = m_dir.filePath(QStringLiteral("plain/varnholt.pa"));
     EXPECT_FALSE(m_file.LoadParameterFile(inside, *m_image));
     EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("parameter file didn't found!")});
@@ -301,7 +301,7 @@ TEST_F(ParameterFileTest, DeletedFileIsNotCreatedAgainBySave)
 TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
 {
     const QByteArray old = bytePattern(kSize, 11);
-    WriteBytes(path(), old);
+    writeFile(path(), old);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     fillImage(12);
 
@@ -330,8 +330,8 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
     const QString missing = dir.filePath(QStringLiteral("none.pa"));
     const QString shorter = dir.filePath(QStringLiteral("short.pa"));
     const QString exact = dir.filePath(QStringLiteral("exact.pa"));
-    WriteBytes(shorter, bytePattern(kSize - 1));
-    WriteBytes(exact, bytePattern(kSize));
+    writeFile(shorter, bytePattern(kSize - 1));
+    writeFile(exact, bytePattern(kSize));
     auto image = std::make_unique<ParameterImage>();
     QString error;
 

@@ -31,7 +31,7 @@ void Write(const QString& path, const QByteArray& content)
     ASSERT_EQ(file.write(content), content.size());
 }
 
-void SetTime(const QString& path, const QDateTime& time)
+void setModifiedTime(const QString& path, const QDateTime& time)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -48,11 +48,11 @@ TEST(FileStamp, TellsAChangedFileFromATouchedOne)
     const FileStamp stamp = FileStamp::ofFile(path);
     EXPECT_TRUE(fileUnchangedSince(stamp, path));
 
-    SetTime(path, QDateTime::currentDateTime().addSecs(5)); // same bytes, new time
+    setModifiedTime(path, QDateTime::currentDateTime().addSecs(5)); // same bytes, new time
     EXPECT_TRUE(fileUnchangedSince(stamp, path));
 
     Write(path, QByteArray(64, 'b')); // same size, other bytes
-    SetTime(path, QDateTime::currentDateTime().addSecs(9));
+    setModifiedTime(path, QDateTime::currentDateTime().addSecs(9));
     EXPECT_FALSE(fileUnchangedSince(stamp, path));
 
     Write(path, QByteArray(65, 'a'));
@@ -328,10 +328,10 @@ TEST(FileStamp, SameSizeAndSameTimeIsStillAChange)
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
     Write(path, QByteArray(64, 'a'));
     const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
-    SetTime(path, time);
+    setModifiedTime(path, time);
     const FileStamp stamp = FileStamp::ofFile(path);
     Write(path, QByteArray(64, 'b'));
-    SetTime(path, time);
+    setModifiedTime(path, time);
     EXPECT_FALSE(fileUnchangedSince(stamp, path));
 }
 

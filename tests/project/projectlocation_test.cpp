@@ -37,7 +37,7 @@ TEST(ProjectLocation, WritableExecutableFolderKeepsTheFileBesideIt)
 TEST(ProjectLocation, FolderThatCannotHoldTheFileFallsBackToTheDataFolder)
 {
     QTemporaryDir base;
-    tessarom::test::WriteBytes(base.filePath(QStringLiteral("plain")), "x");
+    tessarom::test::writeFile(base.filePath(QStringLiteral("plain")), "x");
     const QString exeDir = base.filePath(QStringLiteral("plain/bin"));
     const QString dataDir = base.filePath(QStringLiteral("share/tessarom"));
     const ProjectLocation loc = resolveProjectLocation(exeDir, dataDir);

@@ -24,7 +24,7 @@ using namespace tessarom;
 
 namespace {
 
-qint64 Now()
+qint64 nowMsecs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     ProjectDocument document;
     document.setPrompter(&prompter);
     document.open(path);
-    std::printf("open readonly=%d t=%lld\n", document.readOnly() ? 1 : 0, Now());
+    std::printf("open readonly=%d t=%lld\n", document.readOnly() ? 1 : 0, nowMsecs());
     if (document.readOnly()) {
         QEventLoop loop;
         QObject::connect(&document, &ProjectDocument::readOnlyChanged, &loop, &QEventLoop::quit);
@@ -57,10 +57,10 @@ int main(int argc, char** argv)
             loop.exec();
     }
     if (document.readOnly()) {
-        std::printf("stuck t=%lld\n", Now());
+        std::printf("stuck t=%lld\n", nowMsecs());
         return 3;
     }
-    std::printf("lock t=%lld\n", Now());
+    std::printf("lock t=%lld\n", nowMsecs());
     // What another writer saved before it let go must be what this one builds on.
     ParameterImage disk;
     QString error;
@@ -71,11 +71,11 @@ int main(int argc, char** argv)
     document.setIconPlacement(1, token, 0, 0, 0);
     const ProjectDocument::SaveOutcome outcome = document.save();
     std::printf("wrote before=%d after=%u outcome=%d stale=%d t=%lld\n", before, token,
-                static_cast<int>(outcome), stale ? 1 : 0, Now());
+                static_cast<int>(outcome), stale ? 1 : 0, nowMsecs());
     std::fflush(stdout);
     QEventLoop hold;
     QTimer::singleShot(holdMs, &hold, &QEventLoop::quit);
     hold.exec();
-    std::printf("release t=%lld\n", Now());
+    std::printf("release t=%lld\n", nowMsecs());
     return 0;
 }

@@ -38,7 +38,7 @@ QByteArray imageBytes(const ParameterImage& image)
 }
 
 // Moves a file's modification time by seconds.
-void Age(const QString& path, int seconds)
+void ageFile(const QString& path, int seconds)
 {
     struct stat st
     {
@@ -61,8 +61,8 @@ protected:
         m_image->setIconDescription(1, QStringLiteral("edited"));
         m_project = m_dir.path() + QStringLiteral("/demo.pa");
         const auto empty = std::make_unique<ParameterImage>();
-        WriteBytes(m_project, imageBytes(*empty));
-        Age(m_project, -60);
+        writeFile(m_project, imageBytes(*empty));
+        ageFile(m_project, -60);
     }
 
     QTemporaryDir m_state;
@@ -137,13 +137,13 @@ TEST_F(RecoveryFileTest, ReadRefusesAnythingButAPrivateFileOfTheRightLength)
          "mode 0644"},
         {"one byte short",
          [&] {
-             WriteBytes(bad, ReadAll(good).chopped(1));
+             writeFile(bad, ReadAll(good).chopped(1));
              ::chmod(QFile::encodeName(bad).constData(), 0600);
          },
          "bytes, not"},
         {"one byte long",
          [&] {
-             WriteBytes(bad, ReadAll(good) + "x");
+             writeFile(bad, ReadAll(good) + "x");
              ::chmod(QFile::encodeName(bad).constData(), 0600);
          },
          "bytes, not"},
@@ -173,9 +173,9 @@ TEST_F(RecoveryFileTest, OfferedOnlyWhenNewerThanTheProject)
     ASSERT_EQ(file.pending().size(), 1u);
     EXPECT_EQ(file.pending().front().path, file.path());
 
-    Age(m_project, 120); // saved after the copy was written
+    ageFile(m_project, 120); // saved after the copy was written
     EXPECT_TRUE(file.pending().empty());
-    Age(m_project, -120);
+    ageFile(m_project, -120);
 
     // A copy that fails the checks is named, not offered.
     ::chmod(QFile::encodeName(file.path()).constData(), 0644);
@@ -190,7 +190,7 @@ TEST_F(RecoveryFileTest, PutOffCopiesWaitBesideTheNextOneNewestFirst)
     const RecoveryFile file(m_project);
     QString error;
     ASSERT_TRUE(file.write(*m_image, &error));
-    Age(file.path(), -10);
+    ageFile(file.path(), -10);
     const QString aside = file.putOff(file.path(), &error);
     ASSERT_FALSE(aside.isEmpty()) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file.path()));
@@ -224,7 +224,7 @@ TEST_F(RecoveryFileTest, AProjectNameWithPatternCharactersFindsItsCopies)
 {
     const QString odd = m_dir.path() + QStringLiteral("/a[1] *?.pa");
     QFile::copy(m_project, odd);
-    Age(odd, -60);
+    ageFile(odd, -60);
     const RecoveryFile file(odd);
     EXPECT_FALSE(QFileInfo(file.path()).fileName().contains(QLatin1Char('[')));
     QString error;
@@ -256,7 +256,7 @@ TEST_F(RecoveryFileTest, ALinkAtTheCopysNameIsReplacedNotWrittenThrough)
     QString error;
     ASSERT_TRUE(QDir().mkpath(file.folder()));
     const QString victim = m_dir.path() + QStringLiteral("/victim");
-    WriteBytes(victim, "keep");
+    writeFile(victim, "keep");
     ASSERT_TRUE(QFile::link(victim, file.path()));
     EXPECT_FALSE(file.write(*m_image, &error));
     EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
@@ -331,7 +331,7 @@ protected:
         m_project.icon(1, QString(), QByteArray());
         m_project.image().setIconDescription(1, QStringLiteral("one"));
         m_paramPath = m_project.save();
-        Age(m_paramPath, -60);
+        ageFile(m_paramPath, -60);
         open(*m_first);
     }
     void open(EditorSession& session)

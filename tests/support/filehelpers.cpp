@@ -13,7 +13,7 @@ QByteArray ReadAll(const QString& path)
     return f.readAll();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))

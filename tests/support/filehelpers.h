@@ -8,7 +8,7 @@ namespace tessarom::test {
 
 // The whole file, empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
-void WriteBytes(const QString& path, const QByteArray& bytes);
+void writeFile(const QString& path, const QByteArray& bytes);
 // n bytes of a repeating, non-zero pattern, so that a kept or unchanged file is recognisable.
 QByteArray bytePattern(qsizetype n, int seed = 7);
 

@@ -18,7 +18,7 @@ using picgen::Rgba;
 
 constexpr Rgba kTopLeft{200, 100, 50, 255};
 
-picgen::Picture Sample()
+picgen::Picture samplePicture()
 {
     picgen::Picture p(static_cast<int>(kSampleWidth), static_cast<int>(kSampleHeight),
                       {10, 20, 30, 128});
@@ -27,7 +27,7 @@ picgen::Picture Sample()
     return p;
 }
 
-std::uint32_t Opaque(Rgba c)
+std::uint32_t opaqueWord(Rgba c)
 {
     return bgra(c.b, c.g, c.r, 255);
 }
@@ -56,7 +56,7 @@ PictureCase withFirstPixel(PictureCase c, std::uint32_t pixel)
 
 QByteArray bmp24WithSize(std::int32_t width, std::int32_t height)
 {
-    QByteArray b = picgen::bmp24(Sample());
+    QByteArray b = picgen::bmp24(samplePicture());
     PutU32(b, 18, static_cast<std::uint32_t>(width));
     PutU32(b, 22, static_cast<std::uint32_t>(height));
     return b;
@@ -76,7 +76,7 @@ void putBe32(QByteArray& b, int offset, std::uint32_t v)
 }
 
 // CRC-32 of a chunk's type and data, as PNG stores it.
-std::uint32_t Crc(const QByteArray& b, int from, int length)
+std::uint32_t crcOf(const QByteArray& b, int from, int length)
 {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (int i = from; i < from + length; ++i) {
@@ -90,18 +90,18 @@ std::uint32_t Crc(const QByteArray& b, int from, int length)
 // A PNG whose IHDR says width x height, with a correct CRC so that only the size is wrong.
 QByteArray pngWithSize(std::uint32_t width, std::uint32_t height)
 {
-    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    QByteArray b = picgen::Png(samplePicture(), {picgen::PngColour::Rgb, 8, false, false});
     putBe32(b, 16, width);
     putBe32(b, 20, height);
-    putBe32(b, 29, Crc(b, 12, 17));
+    putBe32(b, 29, crcOf(b, 12, 17));
     return b;
 }
 
 QByteArray pngWithHeaderByte(int offset, char value)
 {
-    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    QByteArray b = picgen::Png(samplePicture(), {picgen::PngColour::Rgb, 8, false, false});
     b[offset] = value;
-    putBe32(b, 29, Crc(b, 12, 17));
+    putBe32(b, 29, crcOf(b, 12, 17));
     return b;
 }
 
@@ -111,7 +111,7 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
     QByteArray c(4, '\0');
     putBe32(c, 0, static_cast<std::uint32_t>(data.size()));
     c += QByteArray(type, 4) + data;
-    const std::uint32_t crc = Crc(c, 4, static_cast<int>(data.size()) + 4);
+    const std::uint32_t crc = crcOf(c, 4, static_cast<int>(data.size()) + 4);
     c += QByteArray(4, '\0');
     putBe32(c, static_cast<int>(c.size()) - 4, crc);
     return c;
@@ -120,7 +120,7 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
 // Compressed text chunks, one of them with data that is not zlib at all, after the header.
 QByteArray pngWithTextChunks()
 {
-    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    QByteArray b = picgen::Png(samplePicture(), {picgen::PngColour::Rgb, 8, false, false});
     const QByteArray zeros =
         qCompress(QByteArray(1 << 20, '\0')).mid(4); // zlib stream without Qt's size prefix
     QByteArray chunks;
@@ -138,7 +138,7 @@ QByteArray pngWithTextChunks()
 // libpng allocated the claimed length for eXIf (and pCAL, sCAL) before reading it.
 QByteArray pngWithHugeChunk(const char* type)
 {
-    QByteArray b = picgen::Png(Sample(), {picgen::PngColour::Rgb, 8, false, false});
+    QByteArray b = picgen::Png(samplePicture(), {picgen::PngColour::Rgb, 8, false, false});
     QByteArray chunk(4, '\0');
     putBe32(chunk, 0, 0x66AB5100u);
     chunk += QByteArray(type, 4) + QByteArray(16, 'x');
@@ -158,7 +158,7 @@ int findMarker(const QByteArray& b, unsigned char second)
 // A JPEG whose frame header (baseline or progressive) says width x height.
 QByteArray jpegWithSize(std::uint16_t width, std::uint16_t height)
 {
-    QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, false});
+    QByteArray b = picgen::Jpeg(samplePicture(), {picgen::JpegColour::Rgb, 90, false});
     const int sof = findMarker(b, 0xC0);
     b[sof + 5] = static_cast<char>(height >> 8);
     b[sof + 6] = static_cast<char>(height);
@@ -171,7 +171,7 @@ QByteArray jpegWithSize(std::uint16_t width, std::uint16_t height)
 // scan walks the whole picture again; libjpeg only warns about the repeated progression.
 QByteArray jpegWithScans(int scans)
 {
-    const QByteArray b = picgen::Jpeg(Sample(), {picgen::JpegColour::Rgb, 90, true});
+    const QByteArray b = picgen::Jpeg(samplePicture(), {picgen::JpegColour::Rgb, 90, true});
     std::vector<std::pair<int, int>> segments; // [SOS, next marker)
     for (int i = 0; i + 1 < b.size(); ++i) {
         if (static_cast<unsigned char>(b[i]) != 0xFF ||
@@ -204,11 +204,12 @@ QByteArray jpegWithScans(int scans)
 std::vector<PictureCase> bmpCases()
 {
     const auto F = PictureFormat::Bmp;
-    const QByteArray good = picgen::bmp24(Sample());
+    const QByteArray good = picgen::bmp24(samplePicture());
     std::vector<PictureCase> c;
-    c.push_back(withFirstPixel(Decoded("valid_24bit", F, good, 5, 3), Opaque(kTopLeft)));
+    c.push_back(withFirstPixel(Decoded("valid_24bit", F, good, 5, 3), opaqueWord(kTopLeft)));
     c.push_back(withFirstPixel(
-        Decoded("valid_24bit_top_down", F, picgen::bmp24(Sample(), true), 5, 3), Opaque(kTopLeft)));
+        Decoded("valid_24bit_top_down", F, picgen::bmp24(samplePicture(), true), 5, 3),
+        opaqueWord(kTopLeft)));
     c.push_back(Decoded("valid_1bit", F, monoBmp(16, 2), 16, 2, 1));
     {
         PictureCase s{"8bit_size_only",       F, picgen::bmpOfBitCount(4, 4, 8),
@@ -275,7 +276,7 @@ std::vector<PictureCase> pngCases()
     using picgen::PngColour;
     std::vector<PictureCase> c;
     const auto png = [](PngColour colour, int depth, bool trns = false, bool interlaced = false) {
-        return picgen::Png(Sample(), {colour, depth, trns, interlaced});
+        return picgen::Png(samplePicture(), {colour, depth, trns, interlaced});
     };
     for (int depth : {1, 2, 4, 8, 16})
         c.push_back(
@@ -291,8 +292,8 @@ std::vector<PictureCase> pngCases()
         PictureCase trns = Decoded("palette_trns_" + std::to_string(depth), F,
                                    png(PngColour::Palette, depth, true), 5, 3);
         if (depth >= 4) {
-            plain = withFirstPixel(plain, Opaque(kTopLeft));
-            trns = withFirstPixel(trns, Opaque(kTopLeft));
+            plain = withFirstPixel(plain, opaqueWord(kTopLeft));
+            trns = withFirstPixel(trns, opaqueWord(kTopLeft));
         }
         c.push_back(plain);
         c.push_back(trns);
@@ -300,13 +301,13 @@ std::vector<PictureCase> pngCases()
     for (int depth : {8, 16}) {
         const std::string d = std::to_string(depth);
         c.push_back(withFirstPixel(Decoded("rgb_" + d, F, png(PngColour::Rgb, depth), 5, 3),
-                                   Opaque(kTopLeft)));
+                                   opaqueWord(kTopLeft)));
         c.push_back(withFirstPixel(Decoded("rgba_" + d, F, png(PngColour::Rgba, depth), 5, 3),
-                                   Opaque(kTopLeft)));
+                                   opaqueWord(kTopLeft)));
     }
     c.push_back(
         withFirstPixel(Decoded("rgba_interlaced", F, png(PngColour::Rgba, 8, false, true), 5, 3),
-                       Opaque(kTopLeft)));
+                       opaqueWord(kTopLeft)));
     const QByteArray good = png(PngColour::Rgb, 8);
     c.push_back(Refused("empty_file", F, QByteArray()));
     c.push_back(Refused("signature_only", F, good.left(8)));
@@ -317,10 +318,10 @@ std::vector<PictureCase> pngCases()
     // Only the stream's check value and what follows are missing: the rows are whole.
     c.push_back(
         withFirstPixel(Decoded("ends_after_the_last_row", F, good.left(good.size() - 20), 5, 3),
-                       Opaque(kTopLeft)));
+                       opaqueWord(kTopLeft)));
     // The rows are complete before the end chunk would come: nothing after them is read.
     c.push_back(withFirstPixel(Decoded("without_end_chunk", F, good.left(good.size() - 12), 5, 3),
-                               Opaque(kTopLeft)));
+                               opaqueWord(kTopLeft)));
     {
         QByteArray b = good;
         b[8 + 4] = 'X'; // first chunk no longer IHDR
@@ -349,11 +350,11 @@ std::vector<PictureCase> pngCases()
         c.push_back(Refused("end_chunk_crc_wrong_100_kib_after_the_rows", F, b, "CRC"));
         b = good;
         b.insert(end, far);
-        c.push_back(
-            withFirstPixel(Decoded("private_chunk_after_the_rows", F, b, 5, 3), Opaque(kTopLeft)));
+        c.push_back(withFirstPixel(Decoded("private_chunk_after_the_rows", F, b, 5, 3),
+                                   opaqueWord(kTopLeft)));
         c.push_back(withFirstPixel(
             Decoded("ends_inside_a_chunk_after_the_rows", F, b.left(end + 50 * 1024), 5, 3),
-            Opaque(kTopLeft)));
+            opaqueWord(kTopLeft)));
         b[end + 8 + 60 * 1024] = '\x12';
         c.push_back(Refused("private_chunk_crc_wrong_after_the_rows", F, b, "CRC"));
         b = good;
@@ -371,7 +372,7 @@ std::vector<PictureCase> pngCases()
     }
     // Skipped unread: inflating them cost seconds per megabyte of hostile file.
     c.push_back(withFirstPixel(Decoded("compressed_text_chunks", F, pngWithTextChunks(), 5, 3),
-                               Opaque(kTopLeft)));
+                               opaqueWord(kTopLeft)));
     for (const char* type : {"eXIf", "pCAL", "sCAL", "zTXt"})
         c.push_back(Refused(std::string("chunk_claims_1_7_GB_") + type, F, pngWithHugeChunk(type)));
     c.push_back(Refused("width_zero", F, pngWithSize(0, 3)));
@@ -391,7 +392,7 @@ std::vector<PictureCase> jpegCases()
     using picgen::JpegColour;
     std::vector<PictureCase> c;
     const auto jpeg = [](JpegColour colour, bool progressive) {
-        return picgen::Jpeg(Sample(), {colour, 90, progressive});
+        return picgen::Jpeg(samplePicture(), {colour, 90, progressive});
     };
     c.push_back(Decoded("rgb_baseline", F, jpeg(JpegColour::Rgb, false), 5, 3));
     c.push_back(Decoded("rgb_progressive", F, jpeg(JpegColour::Rgb, true), 5, 3));
@@ -445,7 +446,7 @@ std::vector<PictureCase> jpegCases()
     return c;
 }
 
-std::vector<PictureCase> AllPictureCases()
+std::vector<PictureCase> everyPictureCase()
 {
     std::vector<PictureCase> all = bmpCases();
     for (auto* more : {&pngCases, &jpegCases})

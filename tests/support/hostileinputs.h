@@ -36,7 +36,7 @@ struct PictureCase
 std::vector<PictureCase> bmpCases();
 std::vector<PictureCase> pngCases();
 std::vector<PictureCase> jpegCases();
-std::vector<PictureCase> AllPictureCases();
+std::vector<PictureCase> everyPictureCase();
 
 // A 1x1 black RGB PNG whose image data inflates to `inflated` zero bytes (at least 4): the
 // pixel's row comes first, the rest is compressed data beyond what the picture needs. About

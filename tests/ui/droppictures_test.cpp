@@ -27,7 +27,7 @@ bool drop(QWidget* target, const QStringList& paths, QPoint pos)
         return false;
     QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
-    Flush();
+    flushEvents();
     return drop.isAccepted();
 }
 
@@ -73,7 +73,7 @@ private slots:
         // One step of the history takes all three back.
         QVERIFY(w.session().document().history().canUndo());
         w.session().document().undo();
-        Flush();
+        flushEvents();
         QCOMPARE(int(w.session().document().image().IconCount()), 1);
 
         // One file on the picture cell of the selected icon becomes its picture.

@@ -29,12 +29,12 @@ struct Session : ShownWindow
     {
         QTest::keyClicks(textEditor(), text);
         QTest::keyClick(textEditor(), Qt::Key_Return);
-        Flush();
+        flushEvents();
     }
     void toggleMessageMode()
     {
         QTest::mouseClick(check(ids::kMsgMode), Qt::LeftButton);
-        Flush();
+        flushEvents();
     }
     // Answers the record editor: reads the offered number, types the description, OK.
     void answerRecordEditor(const QString& description, QString* shownNumber)
@@ -62,7 +62,7 @@ bool recordIsZero(const ParameterImage& image, std::size_t offset, std::size_t s
                        [](std::uint8_t b) { return b == 0; });
 }
 
-QString Profile(const char* test)
+QString profileDir(const char* test)
 {
     return QStringLiteral("tessarom-editing-") + QString::fromLatin1(test);
 }
@@ -136,7 +136,7 @@ void EditingFlowsTest::newRecord()
         project.message(n, QStringLiteral("M%1").arg(n), {});
     }
     project.save();
-    Session s(project, Profile("new"));
+    Session s(project, profileDir("new"));
     QVERIFY(s.ready());
     if (mode == 1)
         s.toggleMessageMode();
@@ -193,7 +193,7 @@ void EditingFlowsTest::newRecordTableFull()
     else
         project.image().setMessageCount(static_cast<std::uint16_t>(count));
     project.save();
-    Session s(project, Profile("full"));
+    Session s(project, profileDir("full"));
     QVERIFY(s.ready());
     if (mode == 1)
         s.toggleMessageMode();
@@ -244,7 +244,7 @@ void EditingFlowsTest::deleteRecord()
         project.icon(n, QString(QChar(u'A' + n - 1)), QString(), 10 * n, n);
     project.message(1, QStringLiteral("M1"), {3});
     project.save();
-    Session s(project, Profile("delete"));
+    Session s(project, profileDir("delete"));
     QVERIFY(s.ready());
     if (k == 0) {
         s.toggleMessageMode();
@@ -296,7 +296,7 @@ void EditingFlowsTest::iconPositionEdit()
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
-    Session s(project, Profile("position"));
+    Session s(project, profileDir("position"));
     QVERIFY(s.ready());
     s.pick(0);
     QCOMPARE(s.cell(0, 1), QStringLiteral("10"));
@@ -379,7 +379,7 @@ void EditingFlowsTest::messageCellEdit()
     project.message(1, QStringLiteral("first"), {1, 2, 1, 2}, 7);
     project.message(2, QStringLiteral("second"), {2}, 9);
     project.save();
-    Session s(project, Profile("message"));
+    Session s(project, profileDir("message"));
     QVERIFY(s.ready());
     s.toggleMessageMode();
     s.pick(0);
@@ -437,7 +437,7 @@ void EditingFlowsTest::cellEditIsOneStep()
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.message(1, QStringLiteral("first"), {1}, 7);
     project.save();
-    Session s(project, Profile("step"));
+    Session s(project, profileDir("step"));
     QVERIFY(s.ready());
     if (messageMode)
         s.toggleMessageMode();
@@ -451,14 +451,14 @@ void EditingFlowsTest::cellEditIsOneStep()
     QVERIFY(s.textEditor()->isVisible());
     QTest::keyClicks(s.textEditor(), QStringLiteral("77"));
     QTest::keyClick(s.textEditor(), Qt::Key(key));
-    Flush();
+    flushEvents();
     if (kept) {
         // Enter and Tab move on: the next cell's editor is an opening of its own, and leaving
         // it untouched adds nothing.
         QVERIFY(s.textEditor()->isVisible());
         QVERIFY(s.textEditor()->row() != row || s.textEditor()->column() != column);
         QTest::keyClick(s.textEditor(), Qt::Key_Escape);
-        Flush();
+        flushEvents();
     }
     QVERIFY(!s.textEditor() || !s.textEditor()->isVisible());
 
@@ -472,7 +472,7 @@ void EditingFlowsTest::cellEditIsOneStep()
     QVERIFY(!sameBytes(session.document().image(), before));
     QCOMPARE(session.document().history().count(), steps + 1);
     session.document().undo();
-    Flush();
+    flushEvents();
     QVERIFY(sameBytes(session.document().image(), before));
     QCOMPARE(s.cell(row, column), shown);
 }
@@ -483,7 +483,7 @@ void EditingFlowsTest::commandKeyEndsTheCellEdit()
     project.icon(1, QStringLiteral("a"), QString(), 0, 0);
     project.message(1, QStringLiteral("first"), {1}, 7);
     project.save();
-    Session s(project, Profile("command"));
+    Session s(project, profileDir("command"));
     QVERIFY(s.ready());
     s.toggleMessageMode();
     s.pick(0);
@@ -494,7 +494,7 @@ void EditingFlowsTest::commandKeyEndsTheCellEdit()
     QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
     // The mode switch's key: the typed timer reaches the record first, as one step.
     QTest::keyClick(s.textEditor(), Qt::Key_M, Qt::ControlModifier);
-    Flush();
+    flushEvents();
     QCOMPARE(session.cursor().mode(), kIconMode);
     QCOMPARE(int(session.document().image().messageTimerDuration(1)), 42);
     QCOMPARE(session.document().history().count(), steps + 1);
@@ -507,7 +507,7 @@ void EditingFlowsTest::closingSavesTheOpenCell()
     project.icon(1, QStringLiteral("a"), QString(), 0, 0);
     project.message(1, QStringLiteral("first"), {1}, 7);
     project.save();
-    Session s(project, Profile("closing"));
+    Session s(project, profileDir("closing"));
     QVERIFY(s.ready());
     s.toggleMessageMode();
     s.pick(0);
@@ -515,7 +515,7 @@ void EditingFlowsTest::closingSavesTheOpenCell()
     QVERIFY(s.textEditor()->isVisible());
     QTest::keyClicks(s.textEditor(), QStringLiteral("42"));
     QVERIFY(s.dlg->close());
-    Flush();
+    flushEvents();
     QCOMPARE(int(onDisk(project).messageTimerDuration(1)), 42);
 }
 
@@ -556,7 +556,7 @@ void EditingFlowsTest::pictureChosen()
         QDir().mkpath(QFileInfo(full).path());
         picgen::writePictureFile(full, picgen::bmp24(picgen::Picture(48, 16, kGreen)));
     }
-    Session s(project, Profile("picture"));
+    Session s(project, profileDir("picture"));
     QVERIFY(s.ready());
     s.pick(0);
     const QStringList cellsBefore = {s.cell(0, 0), s.cell(0, 1), s.cell(0, 2), s.cell(0, 3),
@@ -569,7 +569,7 @@ void EditingFlowsTest::pictureChosen()
     QVERIFY(button->width() == 25);
     s.prompter.openAnswers.push_back(full);
     QTest::mouseClick(button, Qt::LeftButton);
-    Flush();
+    flushEvents();
 
     const ParameterImage& image = s.dlg->session().document().image();
     if (stored.startsWith(QLatin1Char('!'))) {
@@ -613,7 +613,7 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     project.icon(2, QStringLiteral("two"), QString(), 0, 0);
     project.save();
     const QString elsewhere = project.path(QStringLiteral("Tessarom/pics/logo.bmp"));
-    Session s(project, Profile("header"));
+    Session s(project, profileDir("header"));
     QVERIFY(s.ready());
     s.pick(0);
     // A mode switch there and back leaves no entry selected: number 0, the header record.
@@ -630,7 +630,7 @@ void EditingFlowsTest::headerRecordIsNeverEdited()
     QVERIFY(s.fileButton()->isVisible());
     s.prompter.openAnswers.push_back(elsewhere);
     QTest::mouseClick(s.fileButton(), Qt::LeftButton);
-    Flush();
+    flushEvents();
     QCOMPARE(s.prompter.messages.size(), 1);
     QVERIFY(sameBytes(s.dlg->session().document().image(), project.image()));
 
@@ -645,7 +645,7 @@ void EditingFlowsTest::sizeCellsAreNotWrittenBack()
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
-    Session s(project, Profile("size"));
+    Session s(project, profileDir("size"));
     QVERIFY(s.ready());
     s.pick(0);
     s.doubleClickCell(0, 3);
@@ -668,7 +668,7 @@ void EditingFlowsTest::undefinedModeRefused()
     TestProject project{ProjectLayout::BesideRoot};
     project.icon(1, QStringLiteral("logo"), QString(), 0, 0);
     project.save();
-    Session s(project, Profile("mode"));
+    Session s(project, profileDir("mode"));
     QVERIFY(s.ready());
     s.dlg->session().OnMsgMode(2);
     s.click(ids::kNewRecord);
@@ -692,7 +692,7 @@ void EditingFlowsTest::browseRootDir()
     project.icon(1, QStringLiteral("logo"),
                  project.picture(QStringLiteral("logo.bmp"), 64, 32, kBlue), 10, 20, 64, 32);
     project.save();
-    const QString profile = Profile(chosen ? "root-chosen" : "root-cancel");
+    const QString profile = profileDir(chosen ? "root-chosen" : "root-cancel");
     const QString folder = project.path(QStringLiteral("other"));
     QDir().mkpath(folder);
     Session s(project, profile);

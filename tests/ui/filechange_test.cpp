@@ -67,7 +67,7 @@ public:
     int returned = 0;
 };
 
-QString Title(const TestWindow& w)
+QString windowTitleOf(const TestWindow& w)
 {
     return w.dlg->windowTitle();
 }
@@ -128,10 +128,11 @@ private slots:
         QVERIFY(holder->held());
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        QVERIFY(Title(w).contains(QStringLiteral("(read-only)")));
+        QVERIFY(windowTitleOf(w).contains(QStringLiteral("(read-only)")));
         saveElsewhere(p, 66); // the holder saves, then leaves
         holder.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!Title(w).contains(QStringLiteral("(read-only)")), kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowTitleOf(w).contains(QStringLiteral("(read-only)")),
+                                 kEventWaitMs);
         QVERIFY(!w.session().document().readOnly());
         QVERIFY(w.session().log().text().contains(QStringLiteral("no longer open elsewhere")));
         QTRY_COMPARE_WITH_TIMEOUT(int{w.session().document().image().iconXS(1)}, 66, kEventWaitMs);

@@ -44,9 +44,9 @@ private slots:
         QFETCH(bool, replace);
         TestProject project{ProjectLayout::BesideRoot};
         const QByteArray old(1000, 'p');
-        WriteBytes(project.paramPath(), old);
+        writeFile(project.paramPath(), old);
         const QString precious = project.path(QStringLiteral("bashrc"));
-        WriteBytes(precious, "alias ls='ls --color'\n");
+        writeFile(precious, "alias ls='ls --color'\n");
         const QString bak = project.paramPath() + QStringLiteral(".bak");
         QVERIFY(QFile::link(precious, bak));
 
@@ -80,7 +80,7 @@ private slots:
         TestProject project{ProjectLayout::BesideRoot};
         const QString param = disk.path(QStringLiteral("varnholt.pa"));
         const QByteArray old(1000, 'p');
-        WriteBytes(param, old);
+        writeFile(param, old);
         QVERIFY(disk.fill());
 
         ScriptedUiPrompter prompter;
@@ -138,14 +138,14 @@ private slots:
         TestWindow w(project, QStringLiteral("hostile-fifo"));
         w.prompter.messages.clear();
         w.select(0);
-        Flush();
+        flushEvents();
         QCOMPARE(w.prompter.messages, QStringList{QStringLiteral("Open file error bmp!")});
         // The preview paints the same file: it must not wait for a writer either.
         QVERIFY(w.preview());
         const QImage shown = w.preview()->grab().toImage();
         QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
         w.select(1);
-        Flush();
+        flushEvents();
         QCOMPARE(w.view().pictureWidth, std::uint16_t{4});
         w.dlg->close();
         QCoreApplication::processEvents();

@@ -26,7 +26,7 @@ namespace {
 constexpr int kTotalIconsRow = 1;
 constexpr int kTimerRow = 23;
 
-QAction* Action(const TestWindow& w, const char* name)
+QAction* actionNamed(const TestWindow& w, const char* name)
 {
     return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
 }
@@ -37,16 +37,16 @@ QWidget* focused()
 }
 
 // Keys to whatever has the focus, as a user types them.
-void Keys(const QString& text)
+void typeKeys(const QString& text)
 {
     QTest::keyClicks(focused(), text);
-    Flush();
+    flushEvents();
 }
 
-void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(focused(), key, modifiers);
-    Flush();
+    flushEvents();
 }
 
 // The record editor's dialog, filled from the keyboard: number kept, description typed.
@@ -77,7 +77,7 @@ public:
 
 private:
     // Icons 1..4 with pictures, two messages of several slots each.
-    static void Messages(TestProject& p)
+    static void fillProject(TestProject& p)
     {
         for (int n = 1; n <= 4; ++n)
             p.icon(n, QStringLiteral("i%1").arg(n),
@@ -91,7 +91,7 @@ private:
     static void messageMode(ShownWindow& w)
     {
         w.check(ids::kMsgMode)->click();
-        Flush();
+        flushEvents();
     }
 
 private slots:
@@ -99,7 +99,7 @@ private slots:
     void recordChangeShowsTheTableFromItsTop()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         w.dlg->resize(900, 420); // room for fewer rows than a message has
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(w.textEditor()->row(), kTotalIconsRow);
         QTest::keyClicks(w.textEditor(), QStringLiteral("2"));
         QTest::keyClick(w.textEditor(), Qt::Key_Escape);
-        Flush();
+        flushEvents();
         QCOMPARE(int(w.session().document().image().messageIcon(2, 14)), 0);
     }
 
@@ -138,7 +138,7 @@ private slots:
     {
         QFETCH(int, closing);
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         messageMode(w);
@@ -155,7 +155,7 @@ private slots:
             QTest::keyClick(editor, Qt::Key(closing));
         else
             w.dlg->recordList()->setFocus();
-        Flush();
+        flushEvents();
         QCOMPARE(w.cell(kTotalIconsRow, 1), QStringLiteral("3"));
         QVERIFY(w.session().document().image().bytes() == *before);
     }
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, button);
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         auto* command = w.dlg->findChild<QAction*>(action);
@@ -203,10 +203,10 @@ private slots:
     void shortcutsLiveAfterTheMenuSawThemOff()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        QAction* showLcd = Action(w, "showLcdCommand");
+        QAction* showLcd = actionNamed(w, "showLcdCommand");
         QVERIFY(!w.button(ids::kShowLcd)->isEnabled());
         emit qobject_cast<QMenu*>(showLcd->parent())->aboutToShow();
         w.select(0);
@@ -263,7 +263,7 @@ private slots:
         QFETCH(bool, pictureDialog);
         QFETCH(bool, fileButton);
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
         if (messages)
@@ -274,7 +274,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
         QTest::keyClick(w.list(), Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        Flush();
+        flushEvents();
         CellTextEditor* editor = w.textEditor();
         const bool open = editor && editor->isVisible();
         QCOMPARE(open, editorColumn >= 0);
@@ -292,10 +292,10 @@ private slots:
     void deleteIsInTheEditMenu()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        QAction* remove = Action(w, "deleteCommand");
+        QAction* remove = actionNamed(w, "deleteCommand");
         QVERIFY(remove);
         QCOMPARE(remove->parent()->objectName(), QStringLiteral("editMenu"));
         QCOMPARE(remove->shortcut(), QKeySequence(QKeySequence::Delete));
@@ -320,12 +320,12 @@ private slots:
         w.dlg->recordList()->setFocus();
         for (int n = 1; n <= 5; ++n) {
             w.prompter.dialogScripts.push_back(typeDescription(QStringLiteral("k%1").arg(n)));
-            Key(Qt::Key_N, Qt::ControlModifier);
+            pressKey(Qt::Key_N, Qt::ControlModifier);
             QCOMPARE(int(w.session().cursor().number()), n);
             QCOMPARE(focused(), static_cast<QWidget*>(w.dlg->recordList()));
-            Key(Qt::Key_Backtab); // the field table sits just before the list
+            pressKey(Qt::Key_Backtab); // the field table sits just before the list
             QCOMPARE(focused(), static_cast<QWidget*>(w.list()));
-            Key(Qt::Key_Home);
+            pressKey(Qt::Key_Home);
             w.prompter.openAnswers.push_back(pictures[n - 1]);
             // The picture dialog, which takes the activation as a real one does until the
             // choice has been handled.
@@ -334,43 +334,43 @@ private slots:
                 QWidget dialog;
                 dialog.show();
                 QApplication::setActiveWindow(&dialog);
-                Flush();
+                flushEvents();
             }
             QApplication::setActiveWindow(w.dlg.get());
             QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(w.list()), kEventWaitMs);
-            Key(Qt::Key_Right);
-            Key(Qt::Key_F2);
+            pressKey(Qt::Key_Right);
+            pressKey(Qt::Key_F2);
             QVERIFY(w.textEditor() && w.textEditor()->column() == 1);
-            Keys(QString::number(10 * n));
-            Key(Qt::Key_Tab);
+            typeKeys(QString::number(10 * n));
+            pressKey(Qt::Key_Tab);
             QVERIFY(w.textEditor() && w.textEditor()->column() == 2);
-            Keys(QString::number(n));
-            Key(Qt::Key_Return);
-            Key(Qt::Key_Escape);
-            Key(Qt::Key_Tab); // back to the record list
+            typeKeys(QString::number(n));
+            pressKey(Qt::Key_Return);
+            pressKey(Qt::Key_Escape);
+            pressKey(Qt::Key_Tab); // back to the record list
             QCOMPARE(focused(), static_cast<QWidget*>(w.dlg->recordList()));
         }
-        Key(Qt::Key_M, Qt::ControlModifier);
+        pressKey(Qt::Key_M, Qt::ControlModifier);
         QVERIFY(w.check(ids::kMsgMode)->isChecked());
         const std::vector<std::vector<int>> shows = {{1, 2, 3}, {4, 5}};
         for (std::size_t m = 0; m < shows.size(); ++m) {
             w.dlg->recordList()->setFocus();
             w.prompter.dialogScripts.push_back(typeDescription(QStringLiteral("m%1").arg(m + 1)));
-            Key(Qt::Key_N, Qt::ControlModifier);
-            Key(Qt::Key_Backtab);
+            pressKey(Qt::Key_N, Qt::ControlModifier);
+            pressKey(Qt::Key_Backtab);
             QCOMPARE(focused(), static_cast<QWidget*>(w.list()));
-            Key(Qt::Key_Home);
-            Key(Qt::Key_Down); // "Total Icons"
-            Key(Qt::Key_F2);
-            Keys(QString::number(shows[m].size()));
+            pressKey(Qt::Key_Home);
+            pressKey(Qt::Key_Down); // "Total Icons"
+            pressKey(Qt::Key_F2);
+            typeKeys(QString::number(shows[m].size()));
             for (int icon : shows[m]) {
-                Key(Qt::Key_Return);
-                Keys(QString::number(icon));
+                pressKey(Qt::Key_Return);
+                typeKeys(QString::number(icon));
             }
-            Key(Qt::Key_Return);
-            Key(Qt::Key_Escape);
+            pressKey(Qt::Key_Return);
+            pressKey(Qt::Key_Escape);
         }
-        Key(Qt::Key_S, Qt::ControlModifier);
+        pressKey(Qt::Key_S, Qt::ControlModifier);
 
         const ParameterImage saved = onDisk(p);
         QCOMPARE(int(saved.IconCount()), 5);
@@ -407,12 +407,12 @@ private slots:
         QVERIFY(w.textEditor());
         QTest::keyClicks(w.textEditor(), QStringLiteral("1800"));
         QTest::keyClick(w.textEditor(), Qt::Key_Return); // on to YS
-        Flush();
+        flushEvents();
         QTest::keyClicks(w.textEditor(), QStringLiteral("7"));
         QTest::keyClick(w.textEditor(), Qt::Key_Escape);
-        Flush();
+        flushEvents();
         w.dlg->recordList()->setFocus();
-        Flush();
+        flushEvents();
         const QString added = w.session().log().text().mid(before.size());
         const QStringList lines = added.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.filter(QStringLiteral("outside the")).size(), 1);
@@ -439,7 +439,7 @@ private slots:
         QFETCH(bool, complete);
         QFETCH(QString, shown);
         TestProject p{ProjectLayout::BesideRoot};
-        Messages(p);
+        fillProject(p);
         p.image().setIconDescription(4, QStringLiteral("yellow"));
         p.save();
         ShownWindow w(p, profile());
@@ -457,10 +457,10 @@ private slots:
             QTest::keyClick(completer->popup(), Qt::Key_Down);
             QTest::keyClick(completer->popup(), Qt::Key_Return);
         }
-        Flush();
+        flushEvents();
         if (const QPointer<CellTextEditor> open = editor; open && open->isVisible()) {
             QTest::keyClick(open, Qt::Key_Return);
-            Flush();
+            flushEvents();
         }
         QCOMPARE(int(w.session().document().image().messageIcon(1, 1)), shown.toInt());
         QCOMPARE(w.cell(3, 1), shown);

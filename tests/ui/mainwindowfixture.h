@@ -145,7 +145,7 @@ inline void setIconY(ProjectDocument& document, int icon, int y)
                               image.iconPictureWidth(icon), image.iconPictureHeight(icon));
 }
 
-inline void Flush()
+inline void flushEvents()
 {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::sendPostedEvents();
@@ -170,12 +170,12 @@ struct ShownWindow : TestWindow
         records->scrollToItem(records->item(i));
         QTest::mouseClick(records->viewport(), Qt::LeftButton, Qt::NoModifier,
                           records->visualItemRect(records->item(i)).center());
-        Flush();
+        flushEvents();
     }
     void click(int id)
     {
         QTest::mouseClick(button(id), Qt::LeftButton);
-        Flush();
+        flushEvents();
     }
     void doubleClickCell(int row, int column)
     {
@@ -184,7 +184,7 @@ struct ShownWindow : TestWindow
                                 list()->columnWidth(column) / 2,
                             list()->rowViewportPosition(row) + list()->rowHeight(row) / 2);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        Flush();
+        flushEvents();
     }
 };
 

@@ -30,7 +30,7 @@ void typeAndEnter(CellTextEditor* editor, const QString& text)
     editor->clear();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    Flush();
+    flushEvents();
 }
 
 } // namespace
@@ -54,7 +54,7 @@ private slots:
         ShownWindow w(p, QStringLiteral("tessarom-picker"));
         QVERIFY(w.ready());
         w.check(ids::kMsgMode)->click();
-        Flush();
+        flushEvents();
         w.pick(0);
 
         // Icon[0]: typing part of a name offers the icons that match.
@@ -71,7 +71,7 @@ private slots:
         emit completer->activated(QStringLiteral("3-badge"));
         QTRY_COMPARE_WITH_TIMEOUT(editor->text(), QStringLiteral("3"), kEventWaitMs);
         QTest::keyClick(editor, Qt::Key_Return);
-        Flush();
+        flushEvents();
         QCOMPARE(int(w.session().document().image().messageIcon(1, 0)), 3);
 
         // Icon[1]: a typed number still works as before.
@@ -99,7 +99,7 @@ private slots:
         ShownWindow w(p, QStringLiteral("tessarom-picker-redraw"));
         QVERIFY(w.ready());
         w.check(ids::kMsgMode)->click();
-        Flush();
+        flushEvents();
         w.pick(0);
         QImage lcd = w.dlg->lcdSurface()->grab().toImage();
         QCOMPARE(lcd.pixel(1, 1), qRgb(255, 0, 0));
@@ -131,7 +131,7 @@ private slots:
             w.doubleClickCell(0, 0);
             QVERIFY(w.fileButton() && w.fileButton()->isVisible());
             QTest::mouseClick(w.fileButton(), Qt::LeftButton); // cancelled
-            Flush();
+            flushEvents();
         }
         QCOMPARE(w.prompter.fileDialogDirectories,
                  QStringList({p.root() + QStringLiteral("/pics/sub"), p.root()}));
@@ -142,11 +142,11 @@ private slots:
         QTemporaryDir out;
         w.prompter.fileDialogDirectories.clear();
         w.check(ids::kMsgMode)->click();
-        Flush();
+        flushEvents();
         w.prompter.saveAnswers.push_back({out.filePath(QStringLiteral("first.bin")), 1});
         w.click(ids::kGetBin);
         w.check(ids::kMsgMode)->click();
-        Flush();
+        flushEvents();
         w.click(ids::kGetBin); // cancelled
         QCOMPARE(w.prompter.fileDialogDirectories, QStringList({p.dir(), out.path()}));
     }

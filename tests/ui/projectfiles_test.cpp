@@ -85,7 +85,7 @@ void showForTheOffer(TestWindow& w, qsizetype expected)
     QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
     if (expected > 0)
         QTRY_COMPARE(w.prompter.choices.size(), expected);
-    Flush();
+    flushEvents();
     QCOMPARE(w.prompter.choices.size(), expected);
 }
 
@@ -397,7 +397,7 @@ private slots:
         QVERIFY(w.ready());
         if (messages) {
             QTest::mouseClick(w.check(ids::kMsgMode), Qt::LeftButton);
-            Flush();
+            flushEvents();
         }
         w.pick(0);
         QString shown;

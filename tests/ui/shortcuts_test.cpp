@@ -44,7 +44,7 @@ private:
         }
     };
 
-    static void Press(QWidget* window, QKeyCombination keys)
+    static void pressKeys(QWidget* window, QKeyCombination keys)
     {
         QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
     }
@@ -161,7 +161,7 @@ private slots:
         Shown s(profile());
         QWidget* main = s.w->dlg.get();
         s.w->select(0);
-        Press(main, Qt::CTRL | Qt::Key_L);
+        pressKeys(main, Qt::CTRL | Qt::Key_L);
         CIMageDialog* lcd = s.w->dlg->lcdDialog();
         QVERIFY(lcd->isVisible());
         main->activateWindow();
@@ -192,7 +192,7 @@ private slots:
         };
         for (const auto& step : steps) {
             const QString what = QKeySequence(step.keys).toString();
-            Press(lcd, step.keys);
+            pressKeys(lcd, step.keys);
             QVERIFY2(int(image.IconCount()) == step.icons, qPrintable(what));
             QVERIFY2(s.w->session().document().modified() == step.modified, qPrintable(what));
             QVERIFY2(int(onDisk(s.project).IconCount()) == step.onDisk, qPrintable(what));
@@ -202,16 +202,16 @@ private slots:
 
         // The LCD window's own keys.
         lcd->setZoom(LcdZoom::X2);
-        Press(lcd, Qt::CTRL | Qt::Key_0);
+        pressKeys(lcd, Qt::CTRL | Qt::Key_0);
         QCOMPARE(lcd->zoom(), LcdZoom::X1);
-        Press(lcd, Qt::CTRL | Qt::Key_Equal);
+        pressKeys(lcd, Qt::CTRL | Qt::Key_Equal);
         QCOMPARE(lcd->zoom(), LcdZoom::X2);
         QSignalSpy play(lcd, &CIMageDialog::playRequested);
         QSignalSpy stop(lcd, &CIMageDialog::stopRequested);
         lcd->setPlayback(QStringLiteral("message 1/1"));
-        Press(lcd, Qt::CTRL | Qt::Key_P);
+        pressKeys(lcd, Qt::CTRL | Qt::Key_P);
         QCOMPARE(play.count(), 1);
-        Press(lcd, Qt::Key_Escape);
+        pressKeys(lcd, Qt::Key_Escape);
         QCOMPARE(stop.count(), 1);
         QVERIFY(lcd->isVisible());
     }
@@ -221,23 +221,23 @@ private slots:
         Shown s(profile());
         QWidget* window = s.w->dlg.get();
         // Ctrl+L waits for the first selection, as "ShowLCD" does.
-        Press(window, Qt::CTRL | Qt::Key_L);
+        pressKeys(window, Qt::CTRL | Qt::Key_L);
         QVERIFY(!s.w->dlg->lcdDialog()->isVisible());
         s.w->select(0);
-        Press(window, Qt::CTRL | Qt::Key_L);
+        pressKeys(window, Qt::CTRL | Qt::Key_L);
         QVERIFY(s.w->dlg->lcdDialog()->isVisible());
         s.w->dlg->lcdDialog()->hide();
         s.w->dlg->activateWindow();
 
         // Ctrl+B only in message mode.
-        Press(window, Qt::CTRL | Qt::Key_B);
+        pressKeys(window, Qt::CTRL | Qt::Key_B);
         QVERIFY(!s.w->prompter.calls.join(QLatin1Char('\n')).contains(QLatin1String("save|")));
-        Press(window, Qt::CTRL | Qt::Key_M);
+        pressKeys(window, Qt::CTRL | Qt::Key_M);
         QVERIFY(s.w->check(ids::kMsgMode)->isChecked());
         QVERIFY(s.w->button(ids::kGetBin)->isEnabled());
-        Press(window, Qt::CTRL | Qt::Key_B); // the save dialog, cancelled
+        pressKeys(window, Qt::CTRL | Qt::Key_B); // the save dialog, cancelled
         QVERIFY(s.w->prompter.calls.join(QLatin1Char('\n')).contains(QLatin1String("save|")));
-        Press(window, Qt::CTRL | Qt::Key_M);
+        pressKeys(window, Qt::CTRL | Qt::Key_M);
         QVERIFY(!s.w->check(ids::kMsgMode)->isChecked());
 
         // Ctrl+N: the record editor; F1: the About box.
@@ -245,18 +245,18 @@ private slots:
             d.reject();
             return int(QDialog::Rejected);
         });
-        Press(window, Qt::CTRL | Qt::Key_N);
+        pressKeys(window, Qt::CTRL | Qt::Key_N);
         QCOMPARE(s.w->prompter.calls.last(), QStringLiteral("dialog|Message List Edit"));
         s.w->prompter.dialogScripts.push_back([](QDialog& d) {
             d.accept();
             return int(QDialog::Accepted);
         });
-        Press(window, Qt::Key_F1);
+        pressKeys(window, Qt::Key_F1);
         QCOMPARE(s.w->prompter.calls.last(), QString::fromUtf8("dialog|关于 TESSAROM"));
 
         // Ctrl+Q closes as the close box does: saved, and the window ends.
         QSignalSpy finished(s.w->dlg.get(), &QDialog::finished);
-        Press(window, Qt::CTRL | Qt::Key_Q);
+        pressKeys(window, Qt::CTRL | Qt::Key_Q);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!s.w->dlg->isVisible());
     }

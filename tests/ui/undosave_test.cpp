@@ -21,7 +21,7 @@ namespace {
 
 constexpr picgen::Rgba kRed{255, 0, 0, 255};
 
-std::vector<int> Slots(const ParameterImage& image, int m)
+std::vector<int> iconSlots(const ParameterImage& image, int m)
 {
     return {image.messageIcon(m, 0), image.messageIcon(m, 1), image.messageIcon(m, 2)};
 }
@@ -72,17 +72,17 @@ private slots:
         QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete); // then Delete
         const ParameterImage& image = w.session().document().image();
         QCOMPARE(int(image.IconCount()), 2);
-        QCOMPARE(Slots(image, 1), (std::vector<int>{1, 0, 2}));
+        QCOMPARE(iconSlots(image, 1), (std::vector<int>{1, 0, 2}));
         QVERIFY(w.dlg->isWindowModified());
         QCOMPARE(Command(w, "undoCommand")->text(), QStringLiteral("&Undo Delete icon 2"));
 
         QTest::keySequence(w.dlg.get(), QKeySequence::Save);
-        QCOMPARE(Slots(onDisk(p), 1), (std::vector<int>{1, 0, 2}));
+        QCOMPARE(iconSlots(onDisk(p), 1), (std::vector<int>{1, 0, 2}));
         QVERIFY(!w.dlg->isWindowModified());
 
         QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(int(image.IconCount()), 3);
-        QCOMPARE(Slots(image, 1), (std::vector<int>{1, 2, 3}));
+        QCOMPARE(iconSlots(image, 1), (std::vector<int>{1, 2, 3}));
         QCOMPARE(w.dlg->recordList()->count(), 3);
         QVERIFY(w.dlg->isWindowModified()); // undo crosses the save
         QTest::keyClick(w.dlg.get(), Qt::Key_Y, Qt::ControlModifier);

@@ -59,7 +59,7 @@ struct User : ShownWindow
     {
         QTest::keyClicks(focus(), text);
         QTest::keyClick(focus(), key);
-        Flush();
+        flushEvents();
     }
     // "New Icon": the record editor gets the description typed and Enter.
     void newRecord(const QString& description)
@@ -154,7 +154,7 @@ void UserSessionTest::firstStart(TestProject& project)
 
     // The window's close box: the window system's close request reaches the window.
     u.dlg->windowHandle()->close();
-    Flush();
+    flushEvents();
     QVERIFY(!u.dlg->isVisible());
     const ParameterImage disk = onDisk(project);
     QCOMPARE(disk.bytes(), u.dlg->session().document().image().bytes());
@@ -177,7 +177,7 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     QVERIFY(fileButton->isVisible());
     u.prompter.openAnswers.push_back(chosen);
     QTest::mouseClick(fileButton, Qt::LeftButton);
-    Flush();
+    flushEvents();
     QVERIFY(u.prompter.messages.isEmpty());
     QVERIFY(!fileButton || !fileButton->isVisible());
     // The focus stays in the list, not in the root folder's box.
@@ -198,7 +198,7 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
     u.type(QString::number(kNewY));
     QCOMPARE(u.textEditor()->column(), 3);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
-    Flush();
+    flushEvents();
     QVERIFY(!u.textEditor()->isVisible());
     QCOMPARE(u.focus(), static_cast<QWidget*>(u.list()));
     const ParameterImage& image = u.dlg->session().document().image();
@@ -220,7 +220,7 @@ void UserSessionTest::newIconWithPicture(User& u, const QString& chosen)
 void UserSessionTest::newMessageOfThreeIcons(User& u)
 {
     QTest::mouseClick(u.check(ids::kMsgMode), Qt::LeftButton);
-    Flush();
+    flushEvents();
     QVERIFY(u.button(ids::kGetBin)->isEnabled());
     // The three columns fit beside the vertical scroll bar the 25 rows need.
     QTRY_VERIFY_WITH_TIMEOUT(u.list()->verticalScrollBar()->isVisible(), kEventWaitMs);
@@ -238,7 +238,7 @@ void UserSessionTest::newMessageOfThreeIcons(User& u)
         u.type(QString::fromLatin1(value));
     QCOMPARE(u.textEditor()->row(), 5);
     QTest::keyClick(u.focus(), Qt::Key_Escape);
-    Flush();
+    flushEvents();
     const ParameterImage& image = u.dlg->session().document().image();
     QCOMPARE(int(image.messageTotalIcons(2)), 3);
     QCOMPARE(int(image.messageIcon(2, 0)), 1);
@@ -269,7 +269,7 @@ void UserSessionTest::secondStart(const TestProject& project)
         (QStringList{project.root() + QStringLiteral("/pics/extra.bmp"), QString::number(kNewX),
                      QString::number(kNewY), QStringLiteral("40"), QStringLiteral("20")}));
     QTest::mouseClick(u.check(ids::kMsgMode), Qt::LeftButton);
-    Flush();
+    flushEvents();
     QCOMPARE(u.entries().last(), QStringLiteral("     2-combo"));
     u.pick(1);
     QCOMPARE(u.cell(1, 1), QStringLiteral("3"));

@@ -63,7 +63,7 @@ long long nowMs()
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool Parse(const std::string& text, Interface& out)
+bool parseInterface(const std::string& text, Interface& out)
 {
     std::vector<std::string> f;
     std::stringstream in(text);
@@ -90,7 +90,7 @@ public:
             std::stringstream in(list);
             for (std::string item; std::getline(in, item, ';');) {
                 Interface iface;
-                if (Parse(item, iface))
+                if (parseInterface(item, iface))
                     m_present.push_back(iface);
             }
         }
@@ -273,7 +273,7 @@ private:
         std::lock_guard lock(m_mutex);
         log("command %s", line.c_str());
         Interface iface;
-        if (verb == "plug" && Parse(argument, iface)) {
+        if (verb == "plug" && parseInterface(argument, iface)) {
             m_present.push_back(iface);
             announce("add", iface);
         } else if (verb == "unplug") {

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kHeaderSize = 54; // file header 14 + BITMAPINFOHEADER 40
 
-int Stride(int width, int bitCount)
+int rowStride(int width, int bitCount)
 {
     return static_cast<int>(((static_cast<long long>(width) * bitCount + 31) / 32) * 4);
 }
@@ -58,7 +58,7 @@ QByteArray bmp24(const Picture& picture, bool topDown)
 {
     const int w = picture.width();
     const int h = picture.height();
-    const int stride = Stride(w, 24);
+    const int stride = rowStride(w, 24);
     QByteArray bytes = Header(w, topDown ? -h : h, 24, 0, stride * h);
     for (int r = 0; r < h; ++r) {
         QByteArray row(stride, '\0');
@@ -78,7 +78,7 @@ QByteArray bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rg
                 Rgba colour1, bool topDown)
 {
     const int rowBytes = (width + 7) / 8;
-    const int stride = Stride(width, 1);
+    const int stride = rowStride(width, 1);
     QByteArray bytes = Header(width, topDown ? -height : height, 1, 2, stride * height);
     putPaletteEntry(bytes, kHeaderSize, colour0);
     putPaletteEntry(bytes, kHeaderSize + 4, colour1);
@@ -111,7 +111,7 @@ QByteArray bmp1(const Picture& picture, Rgba colour0, Rgba colour1)
 QByteArray bmpOfBitCount(int width, int height, int bitCount)
 {
     const int palette = bitCount <= 8 ? (1 << bitCount) : 0;
-    const int pixelBytes = Stride(width, bitCount) * height;
+    const int pixelBytes = rowStride(width, bitCount) * height;
     return Header(width, height, bitCount, palette, pixelBytes) + QByteArray(pixelBytes, '\0');
 }
 

@@ -17,7 +17,7 @@ using namespace tessarom::picgen;
 
 namespace {
 
-Picture Logo()
+Picture logoPicture()
 {
     Picture p(96, 64);
     p.verticalGradient({20, 40, 110}, {90, 20, 120});
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         const char* name;
         QByteArray bytes;
     } files[] = {
-        {"logo.bmp", bmp24(Logo())},
+        {"logo.bmp", bmp24(logoPicture())},
         {"battery.bmp", bmp1(battery(), {0, 0, 0}, {255, 255, 255})},
         {"badge.png", Png(badge(), {PngColour::Rgba, 8, false, false})},
         {"photo.jpg", Jpeg(photo(), {JpegColour::Rgb, 90, false})},

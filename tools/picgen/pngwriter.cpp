@@ -81,7 +81,7 @@ std::vector<int> rowSamples(const Picture& picture, int y, const PngFormat& form
     return samples;
 }
 
-std::vector<std::uint8_t> PackRow(const std::vector<int>& samples, int bitDepth)
+std::vector<std::uint8_t> packedRow(const std::vector<int>& samples, int bitDepth)
 {
     std::vector<std::uint8_t> row;
     if (bitDepth == 16) {
@@ -106,7 +106,7 @@ QByteArray Png(const Picture& picture, const PngFormat& format)
     PaletteBuilder palette(1 << std::min(format.bitDepth, 8), format.transparency);
     std::vector<std::vector<std::uint8_t>> rows;
     for (int y = 0; y < picture.height(); ++y)
-        rows.push_back(PackRow(rowSamples(picture, y, format, palette), format.bitDepth));
+        rows.push_back(packedRow(rowSamples(picture, y, format, palette), format.bitDepth));
 
     PngEncoding encoding;
     encoding.width = picture.width();
