@@ -11,7 +11,7 @@ namespace tessarom {
 namespace {
 
 // "-" is standard output as an output and standard input as an input.
-QString Resolved(const QString& path, bool input)
+QString resolvedPath(const QString& path, bool input)
 {
     if (path != QLatin1String("-"))
         return path;
@@ -19,7 +19,7 @@ QString Resolved(const QString& path, bool input)
 }
 
 // The absolute path with its folder resolved; the last part may not exist yet.
-QString Canonical(const QString& path)
+QString canonicalOf(const QString& path)
 {
     const QFileInfo info(path);
     if (QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
@@ -40,8 +40,8 @@ class Looked
 {
 public:
     Looked(const QString& path, bool input, FileIdentity opened = {})
-        : m_path(Resolved(path, input)), m_name(lastPart(QDir::cleanPath(m_path))), m_file(opened),
-          m_statted(opened.known())
+        : m_path(resolvedPath(path, input)), m_name(lastPart(QDir::cleanPath(m_path))),
+          m_file(opened), m_statted(opened.known())
     {
     }
 
@@ -68,7 +68,7 @@ public:
     const QString& canonical() const
     {
         if (m_canonical.isEmpty())
-            m_canonical = Canonical(m_path);
+            m_canonical = canonicalOf(m_path);
         return m_canonical;
     }
 

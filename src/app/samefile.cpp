@@ -10,13 +10,13 @@ namespace tessarom {
 
 namespace {
 
-QString Resolved(const QString& path)
+QString resolvedPath(const QString& path)
 {
     return path == QLatin1String("-") ? QStringLiteral("/dev/stdout") : path;
 }
 
 // The absolute path with its folder resolved; the last part may not exist yet.
-QString Canonical(const QString& path)
+QString canonicalOf(const QString& path)
 {
     const QFileInfo info(path);
     QString canonical = info.canonicalFilePath();
@@ -29,7 +29,7 @@ QString Canonical(const QString& path)
 
 } // namespace
 
-SameFileTest::SameFileTest(const QString& path) : m_path(path.isEmpty() ? path : Resolved(path))
+SameFileTest::SameFileTest(const QString& path) : m_path(path.isEmpty() ? path : resolvedPath(path))
 {
     struct stat st
     {
@@ -43,7 +43,7 @@ bool SameFileTest::matches(const QString& other) const
 {
     if (m_path.isEmpty() || other.isEmpty())
         return false;
-    const QString second = Resolved(other);
+    const QString second = resolvedPath(other);
     struct stat sb
     {
     };
@@ -52,7 +52,7 @@ bool SameFileTest::matches(const QString& other) const
         return m_file == FileIdentity{sb.st_dev, sb.st_ino};
     if (m_exists != hasB)
         return false;
-    return Canonical(m_path) == Canonical(second);
+    return canonicalOf(m_path) == canonicalOf(second);
 }
 
 bool SameFileTest::matches(const FileIdentity& other) const

@@ -21,7 +21,7 @@ struct ProgrammerState
 };
 
 // {"programmers": [{"path", "interface", "canOpen", "error"}], "otherInterfaces"}
-QString Json(const std::vector<ProgrammerState>& programmers, int others)
+QString devicesJson(const std::vector<ProgrammerState>& programmers, int others)
 {
     QString text = QStringLiteral("{\n  \"programmers\": [");
     for (std::size_t i = 0; i < programmers.size(); ++i) {
@@ -95,7 +95,7 @@ int DevicesCommand::listProgrammers(HidBackend& backend, const CliIo& io, bool j
     if (programmers.empty())
         text += QStringLiteral("no programmer found (vendor 0712, product 00a0)\n");
     text += QStringLiteral("other HID interfaces: %1\n").arg(others);
-    io.print(json ? Json(programmers, others) : text);
+    io.print(json ? devicesJson(programmers, others) : text);
     if (programmerCount > 1)
         io.error(QStringLiteral("note: more than one programmer is attached; TESSAROM uses "
                                 "the last one listed"));

@@ -28,7 +28,7 @@ std::uint32_t dimmed(std::uint32_t pixel)
     return out;
 }
 
-QString Value(const QJsonValue& v)
+QString jsonValueText(const QJsonValue& v)
 {
     if (v.isString())
         return QStringLiteral("&quot;%1&quot;").arg(htmlText(v.toString()));
@@ -148,7 +148,7 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
         QString facts;
         for (const FieldChange& f : r.fields)
             facts += QStringLiteral("<li><code>%1</code>: %2 &rarr; %3</li>")
-                         .arg(f.name, Value(f.oldValue), Value(f.newValue));
+                         .arg(f.name, jsonValueText(f.oldValue), jsonValueText(f.newValue));
         if (r.pictureContentChanged)
             facts += QStringLiteral("<li>picture <code>%1</code>: the file's bytes differ</li>")
                          .arg(htmlText(r.picturePath));
@@ -177,7 +177,7 @@ bool DiffPage::finish(const ProjectDiff& diff, const QString& oldName, const QSt
     QString counts;
     for (const FieldChange& f : diff.counts)
         counts += QStringLiteral("<li><code>%1</code>: %2 &rarr; %3</li>")
-                      .arg(f.name, Value(f.oldValue), Value(f.newValue));
+                      .arg(f.name, jsonValueText(f.oldValue), jsonValueText(f.newValue));
     const QString page =
         QStringLiteral(
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -28,7 +28,7 @@ QString screenFileName(Screen screen, const QString& suffix)
 
 namespace {
 
-QString Style(const ScreenResolution& screen)
+QString styleSheet(const ScreenResolution& screen)
 {
     // The 2x switch is a check box whose state the style sheet reads: no script.
     return QStringLiteral(
@@ -49,7 +49,7 @@ QString Style(const ScreenResolution& screen)
         .arg(2 * screen.height);
 }
 
-QString Picture(Screen screen, const QString& label, const ScreenResolution& resolution)
+QString pictureHtml(Screen screen, const QString& label, const ScreenResolution& resolution)
 {
     return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\">")
         .arg(screenFileName(screen))
@@ -58,7 +58,7 @@ QString Picture(Screen screen, const QString& label, const ScreenResolution& res
         .arg(label);
 }
 
-QString Field(const QString& name, const QString& valueHtml)
+QString htmlField(const QString& name, const QString& valueHtml)
 {
     return QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(name, valueHtml);
 }
@@ -81,11 +81,11 @@ QString messageFigure(const ParameterImage& image, int m, const std::set<int>& s
                           "%1</b> <span class=\"description\">%3</span><dl>%4%5</dl>"
                           "</figcaption></figure>\n")
         .arg(m)
-        .arg(Picture({Screen::Kind::Message, m}, label, resolution),
+        .arg(pictureHtml({Screen::Kind::Message, m}, label, resolution),
              htmlText(image.messageDescription(m)),
-             Field(QStringLiteral("Timer"), QString::number(image.messageTimerDuration(m))),
-             Field(QStringLiteral("Icons"),
-                   icons.isEmpty() ? QStringLiteral("none") : icons.join(QLatin1Char(' '))));
+             htmlField(QStringLiteral("Timer"), QString::number(image.messageTimerDuration(m))),
+             htmlField(QStringLiteral("Icons"),
+                       icons.isEmpty() ? QStringLiteral("none") : icons.join(QLatin1Char(' '))));
 }
 
 QString iconFigure(const ParameterImage& image, int n, const ScreenResolution& resolution)
@@ -95,15 +95,15 @@ QString iconFigure(const ParameterImage& image, int n, const ScreenResolution& r
                           "<span class=\"description\">%3</span><dl>%4%5%6</dl></figcaption>"
                           "</figure>\n")
         .arg(n)
-        .arg(Picture({Screen::Kind::Icon, n}, label, resolution),
+        .arg(pictureHtml({Screen::Kind::Icon, n}, label, resolution),
              htmlText(image.iconDescription(n)),
-             Field(QStringLiteral("Picture"),
-                   QStringLiteral("<code>%1</code>").arg(htmlText(image.iconPicturePath(n)))),
-             Field(QStringLiteral("Position"),
-                   QStringLiteral("%1, %2").arg(image.iconXS(n)).arg(image.iconYS(n))),
-             Field(QStringLiteral("Size"), QStringLiteral("%1 x %2")
-                                               .arg(image.iconPictureWidth(n))
-                                               .arg(image.iconPictureHeight(n))));
+             htmlField(QStringLiteral("Picture"),
+                       QStringLiteral("<code>%1</code>").arg(htmlText(image.iconPicturePath(n)))),
+             htmlField(QStringLiteral("Position"),
+                       QStringLiteral("%1, %2").arg(image.iconXS(n)).arg(image.iconYS(n))),
+             htmlField(QStringLiteral("Size"), QStringLiteral("%1 x %2")
+                                                   .arg(image.iconPictureWidth(n))
+                                                   .arg(image.iconPictureHeight(n))));
 }
 
 } // namespace
@@ -138,7 +138,7 @@ QByteArray galleryPage(const ParameterImage& image, const QString& title,
             "<main>\n<h2 id=\"messages\">Messages</h2>\n<div class=\"grid\">\n%7</div>\n"
             "<h2 id=\"icons\">Icons</h2>\n<div class=\"grid\">\n%8</div>\n</main>\n"
             "</body>\n</html>\n")
-            .arg(htmlText(title), Style(resolution), QLatin1String(resolution.label))
+            .arg(htmlText(title), styleSheet(resolution), QLatin1String(resolution.label))
             .arg(lcdType)
             .arg(messages)
             .arg(shownIcons.size())

@@ -28,7 +28,7 @@ void noteOddCounts(const ParameterImage& image, const CliIo& io)
                      .arg(layout::kMaxMessage));
 }
 
-QString Summary(const ParameterImage& image, const CliIo& io)
+QString summaryText(const ParameterImage& image, const CliIo& io)
 {
     QString text = QStringLiteral("icons: %1\nmessages: %2\n")
                        .arg(image.IconCount())
@@ -93,7 +93,7 @@ int InfoCommand::run(const QCommandLineParser& parser, const CliIo& io) const
     if (parser.isSet(QStringLiteral("json")))
         io.print(QString::fromUtf8(exportProjectJson(image)));
     else
-        io.print(Summary(image, io));
+        io.print(summaryText(image, io));
     return kSuccess;
 }
 

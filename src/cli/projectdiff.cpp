@@ -74,7 +74,7 @@ std::vector<FieldChange> iconFields(const ParameterImage& a, const ParameterImag
     return f;
 }
 
-QJsonArray Slots(const ParameterImage& image, int m)
+QJsonArray slotsJson(const ParameterImage& image, int m)
 {
     QJsonArray values;
     for (int s = 0; s < static_cast<int>(layout::kMsgSlots); ++s)
@@ -90,7 +90,7 @@ std::vector<FieldChange> messageFields(const ParameterImage& a, const ParameterI
     addField(f, "totalIcons", a.messageTotalIcons(m), b.messageTotalIcons(m));
     addField(f, "simpleCheckSum", a.messageSimpleCheckSum(m), b.messageSimpleCheckSum(m));
     addField(f, "timerDuration", a.messageTimerDuration(m), b.messageTimerDuration(m));
-    addField(f, "icons", Slots(a, m), Slots(b, m));
+    addField(f, "icons", slotsJson(a, m), slotsJson(b, m));
     return f;
 }
 

@@ -11,12 +11,12 @@ namespace tessarom {
 
 namespace {
 
-hid_device* Device(HidHandle handle)
+hid_device* deviceOf(HidHandle handle)
 {
     return static_cast<hid_device*>(handle);
 }
 
-QString ErrorText(hid_device* device)
+QString errorTextOf(hid_device* device)
 {
     const wchar_t* text = hid_error(device);
     return text ? QString::fromWCharArray(text) : QStringLiteral("unknown error");
@@ -29,7 +29,7 @@ HidrawBackend::HidrawBackend()
     // Started once on this thread, before any handle exists on another one.
     m_initialised = hid_init() == 0;
     if (!m_initialised)
-        m_initError = ErrorText(nullptr);
+        m_initError = errorTextOf(nullptr);
     m_udev = udev_new();
 }
 
@@ -81,20 +81,20 @@ HidHandle HidrawBackend::open(const std::string& path)
         return nullptr;
     hid_device* device = hid_open_path(path.c_str());
     if (!device)
-        m_lastOpenError = ErrorText(nullptr).toStdString();
+        m_lastOpenError = errorTextOf(nullptr).toStdString();
     return device;
 }
 
 int HidrawBackend::readTimeout(HidHandle handle, std::uint8_t* buf, std::size_t len, int ms)
 {
-    return hid_read_timeout(Device(handle), buf, len, ms);
+    return hid_read_timeout(deviceOf(handle), buf, len, ms);
 }
 
 int HidrawBackend::write(HidHandle handle, const std::uint8_t* data, std::size_t len,
                          int* errorCode)
 {
     errno = 0;
-    const int written = hid_write(Device(handle), data, len);
+    const int written = hid_write(deviceOf(handle), data, len);
     if (written < 0 && errorCode)
         *errorCode = errno != 0 ? errno : EIO;
     return written;
@@ -102,7 +102,7 @@ int HidrawBackend::write(HidHandle handle, const std::uint8_t* data, std::size_t
 
 void HidrawBackend::close(HidHandle handle)
 {
-    hid_close(Device(handle));
+    hid_close(deviceOf(handle));
 }
 
 std::unique_ptr<HidBackend> createHidrawBackend()

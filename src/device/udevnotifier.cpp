@@ -17,7 +17,7 @@ int hexAttribute(udev_device* device, const char* name)
     return ok ? value : -1;
 }
 
-QString Text(const char* text)
+QString textOf(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -69,7 +69,7 @@ QString UdevNotifier::pathOf(udev_device* device) const
         udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
     udev_device* usbInterface =
         udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface");
-    QString devnode = Text(udev_device_get_devnode(device));
+    QString devnode = textOf(udev_device_get_devnode(device));
     if (!usbDevice || !usbInterface)
         return devnode;
     return interfacePath(devnode, hexAttribute(usbDevice, "idVendor"),
@@ -88,7 +88,7 @@ void UdevNotifier::recordPresentDevices()
          entry = udev_list_entry_get_next(entry)) {
         const char* syspath = udev_list_entry_get_name(entry);
         if (udev_device* device = udev_device_new_from_syspath(m_udev, syspath)) {
-            m_paths.added(Text(syspath), pathOf(device));
+            m_paths.added(textOf(syspath), pathOf(device));
             udev_device_unref(device);
         }
     }
@@ -101,12 +101,12 @@ void UdevNotifier::onReadable()
     if (!device)
         return;
     const char* action = udev_device_get_action(device);
-    const QString syspath = Text(udev_device_get_syspath(device));
+    const QString syspath = textOf(udev_device_get_syspath(device));
     if (action && std::strcmp(action, "add") == 0) {
         emit deviceChange(kDbtDeviceArrival, m_paths.added(syspath, pathOf(device)));
     } else if (action && std::strcmp(action, "remove") == 0) {
         emit deviceChange(kDbtDeviceRemoveComplete,
-                          m_paths.removed(syspath, Text(udev_device_get_devnode(device))));
+                          m_paths.removed(syspath, textOf(udev_device_get_devnode(device))));
     }
     udev_device_unref(device);
 }

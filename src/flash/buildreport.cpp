@@ -29,7 +29,7 @@ QByteArray floatText(float value)
                              : QByteArray("0");
 }
 
-QByteArray Field(const char* key, const QByteArray& value)
+QByteArray reportField(const char* key, const QByteArray& value)
 {
     return QByteArray("\"") + key + "\": " + value;
 }
@@ -46,19 +46,19 @@ QByteArray iconJson(const IconReport& icon)
         return stored ? Number(value) : QByteArray("null");
     };
     const QList<QByteArray> fields{
-        Field("number", Number(static_cast<std::uint64_t>(icon.number))),
-        Field("description", quoted(icon.description)),
-        Field("picturePath", quoted(icon.picturePath)),
-        Field("status", quoted(outcomeName(icon.status))),
-        Field("reason", icon.reason.isEmpty() ? QByteArray("null") : quoted(icon.reason)),
-        Field("offset", placed(icon.offset)),
-        Field("address", placed(icon.address())),
-        Field("size", placed(icon.size)),
-        Field("width", placed(icon.width)),
-        Field("height", placed(icon.height)),
-        Field("pixelFormat",
-              stored ? quoted(icon.mono ? QStringLiteral("mono1") : QStringLiteral("rgb565"))
-                     : QByteArray("null")),
+        reportField("number", Number(static_cast<std::uint64_t>(icon.number))),
+        reportField("description", quoted(icon.description)),
+        reportField("picturePath", quoted(icon.picturePath)),
+        reportField("status", quoted(outcomeName(icon.status))),
+        reportField("reason", icon.reason.isEmpty() ? QByteArray("null") : quoted(icon.reason)),
+        reportField("offset", placed(icon.offset)),
+        reportField("address", placed(icon.address())),
+        reportField("size", placed(icon.size)),
+        reportField("width", placed(icon.width)),
+        reportField("height", placed(icon.height)),
+        reportField("pixelFormat",
+                    stored ? quoted(icon.mono ? QStringLiteral("mono1") : QStringLiteral("rgb565"))
+                           : QByteArray("null")),
     };
     QByteArray text = "    {";
     for (qsizetype i = 0; i < fields.size(); ++i)
@@ -132,19 +132,19 @@ QByteArray buildReportJson(const BuildReport& report)
 {
     QByteArray text = "{\n";
     const QList<QByteArray> head{
-        Field("output", quoted(report.output)),
-        Field("format",
-              quoted(report.format == FlashOutputKind::Empty ? QStringLiteral("bin")
-                                                             : flashOutputKindName(report.format))),
-        Field("finalAddr", Number(report.finalAddr)),
-        Field("usedBytes", Number(report.finalAddr)),
-        Field("dataAreaBytes", Number(flash::kDataSize)),
-        Field("percent", floatText(report.percent)),
-        Field("imageSize", Number(report.imageSize)),
-        Field("imageCrc32", quoted(crc32Text(report.imageCrc32))),
-        Field("imageSha256", quoted(QString::fromLatin1(report.imageSha256))),
-        Field("tool", "{" + Field("name", quoted(report.toolName)) + ", " +
-                          Field("version", quoted(report.toolVersion)) + "}"),
+        reportField("output", quoted(report.output)),
+        reportField("format", quoted(report.format == FlashOutputKind::Empty
+                                         ? QStringLiteral("bin")
+                                         : flashOutputKindName(report.format))),
+        reportField("finalAddr", Number(report.finalAddr)),
+        reportField("usedBytes", Number(report.finalAddr)),
+        reportField("dataAreaBytes", Number(flash::kDataSize)),
+        reportField("percent", floatText(report.percent)),
+        reportField("imageSize", Number(report.imageSize)),
+        reportField("imageCrc32", quoted(crc32Text(report.imageCrc32))),
+        reportField("imageSha256", quoted(QString::fromLatin1(report.imageSha256))),
+        reportField("tool", "{" + reportField("name", quoted(report.toolName)) + ", " +
+                                reportField("version", quoted(report.toolVersion)) + "}"),
     };
     for (const QByteArray& field : head)
         text += "  " + field + ",\n";

@@ -16,7 +16,7 @@ std::uint32_t get32(const std::uint8_t* p)
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
            (std::uint32_t{p[3]} << 24);
 }
-void Put16(std::uint8_t* p, std::uint16_t v)
+void put16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -99,11 +99,11 @@ void FlashImage::setEntry(std::size_t n, const PictureEntry& e)
     if (n >= flash::kEntryCount)
         return;
     std::uint8_t* p = m_bytes.get() + n * flash::kEntrySize;
-    Put16(p, e.number);
-    Put16(p + 2, e.x);
-    Put16(p + 4, e.y);
-    Put16(p + 6, e.height);
-    Put16(p + 8, e.width);
+    put16(p, e.number);
+    put16(p + 2, e.x);
+    put16(p + 4, e.y);
+    put16(p + 6, e.height);
+    put16(p + 8, e.width);
     p[10] = e.aux;
     p[11] = e.flags;
     put32(p + 12, e.offset);

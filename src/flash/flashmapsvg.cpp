@@ -46,7 +46,7 @@ QString xmlText(const QString& text)
     return safe;
 }
 
-const char* ClassName(MapBlockKind kind)
+const char* cssClassOf(MapBlockKind kind)
 {
     switch (kind) {
     case MapBlockKind::Table:
@@ -61,7 +61,7 @@ const char* ClassName(MapBlockKind kind)
     return "free";
 }
 
-void Rect(QXmlStreamWriter& xml, const MapRect& r)
+void writeRect(QXmlStreamWriter& xml, const MapRect& r)
 {
     xml.writeEmptyElement(QStringLiteral("rect"));
     xml.writeAttribute(QStringLiteral("x"), coordinate(r.x));
@@ -97,27 +97,27 @@ QByteArray flashMapSvg(const FlashMapLayout& map)
 
     for (const MapBlock& block : map.blocks) {
         xml.writeStartElement(QStringLiteral("g"));
-        xml.writeAttribute(QStringLiteral("class"), QLatin1String(ClassName(block.kind)));
+        xml.writeAttribute(QStringLiteral("class"), QLatin1String(cssClassOf(block.kind)));
         if (block.icon != 0)
             xml.writeAttribute(QStringLiteral("data-icon"), QString::number(block.icon));
         xml.writeAttribute(QStringLiteral("fill"), colour(block.fill));
         xml.writeTextElement(QStringLiteral("title"), xmlText(block.title));
         for (const MapRect& r : block.rects)
-            Rect(xml, r);
+            writeRect(xml, r);
         xml.writeEndElement();
     }
     xml.writeStartElement(QStringLiteral("g"));
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
     xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#404040"));
     for (const MapRect& r : map.frames)
-        Rect(xml, r);
+        writeRect(xml, r);
     xml.writeEndElement();
 
     xml.writeStartElement(QStringLiteral("g"));
     xml.writeAttribute(QStringLiteral("class"), QStringLiteral("legend"));
     xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#404040"));
     for (const MapSwatch& s : map.swatches) {
-        Rect(xml, s.rect);
+        writeRect(xml, s.rect);
         xml.writeAttribute(QStringLiteral("fill"), colour(s.fill));
     }
     xml.writeEndElement();

@@ -10,7 +10,7 @@ namespace tessarom {
 
 namespace {
 
-bool Fail(QString* error, const QString& text)
+bool failFlash(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -52,9 +52,9 @@ bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
         return writeFlashOutput(image, finalAddr, path, form, error);
     }
     if (finalAddr > flash::kDataSize)
-        return Fail(error, QStringLiteral("%1: final address %2 lies beyond the data area")
-                               .arg(path)
-                               .arg(finalAddr, 0, 16));
+        return failFlash(error, QStringLiteral("%1: final address %2 lies beyond the data area")
+                                    .arg(path)
+                                    .arg(finalAddr, 0, 16));
     QByteArray content;
     if (kind != FlashOutputKind::Empty) {
         image.writeHeader(finalAddr);

@@ -13,7 +13,7 @@ namespace {
 
 // Start of picture n's data: passEnd in a pass; else 0 for icon 1, the header's finalAddr
 // for icon 0, and the end of entry n-1 for the rest (chains only in ascending order).
-std::uint64_t DataStart(const PictureContext& ctx, std::uint16_t n)
+std::uint64_t dataStartOf(const PictureContext& ctx, std::uint16_t n)
 {
     if (ctx.pass.passActive)
         return ctx.pass.passEnd;
@@ -87,7 +87,7 @@ QString StorePicture(PictureContext& ctx, const PictureDescriptor& descriptor)
     e.y = ctx.view.posY;
     e.aux = descriptor.aux;
     const std::uint32_t size = EntryDataSize(e);
-    const std::uint64_t start = DataStart(ctx, n);
+    const std::uint64_t start = dataStartOf(ctx, n);
     if (start > flash::kDataSize || size > flash::kDataSize - start)
         return QStringLiteral(
                    "picture data (%1 bytes at offset %2) would end past the %3-byte data area")

@@ -16,7 +16,7 @@ double scaleOf(LcdZoom zoom, double fitScale)
     return zoom == LcdZoom::Fit ? fitScale : zoomFactorOf(zoom);
 }
 
-int Sample(double d, double scale, int length)
+int sampleAt(double d, double scale, int length)
 {
     if (length <= 0)
         return 0;
@@ -57,7 +57,7 @@ double zoomScale(LcdZoom zoom, QSize lcd, QSize room)
     return zoom == LcdZoom::Fit ? fitScale(lcd, room) : zoomFactorOf(zoom);
 }
 
-LcdZoom ZoomIn(LcdZoom zoom, double fitScale)
+LcdZoom zoomedIn(LcdZoom zoom, double fitScale)
 {
     const double scale = scaleOf(zoom, fitScale);
     for (LcdZoom next : kFixed) {
@@ -71,7 +71,7 @@ LcdZoom ZoomIn(LcdZoom zoom, double fitScale)
     return zoom != LcdZoom::Fit && fitScale > scale ? LcdZoom::Fit : zoom;
 }
 
-LcdZoom ZoomOut(LcdZoom zoom, double fitScale)
+LcdZoom zoomedOut(LcdZoom zoom, double fitScale)
 {
     const double scale = scaleOf(zoom, fitScale);
     for (auto it = kFixed.rbegin(); it != kFixed.rend(); ++it) {
@@ -85,7 +85,7 @@ LcdZoom ZoomOut(LcdZoom zoom, double fitScale)
     return zoom != LcdZoom::Fit && fitScale < scale ? LcdZoom::Fit : zoom;
 }
 
-QSize ScaledSize(QSize lcd, double scale)
+QSize scaledSize(QSize lcd, double scale)
 {
     return QSize(std::max(1, static_cast<int>(std::floor(lcd.width() * scale))),
                  std::max(1, static_cast<int>(std::floor(lcd.height() * scale))));
@@ -100,7 +100,7 @@ QPoint lcdPixelAt(QPointF pos, double scale, QSize lcd)
 {
     if (scale <= 0)
         scale = 1.0;
-    return QPoint(Sample(pos.x(), scale, lcd.width()), Sample(pos.y(), scale, lcd.height()));
+    return QPoint(sampleAt(pos.x(), scale, lcd.width()), sampleAt(pos.y(), scale, lcd.height()));
 }
 
 } // namespace tessarom

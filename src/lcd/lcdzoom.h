@@ -30,11 +30,11 @@ double zoomScale(LcdZoom zoom, QSize lcd, QSize room);
 
 // The next fixed zoom above or below scale (Fit's scale when zooming from Fit); Fit itself
 // when it lies between scale and that step. zoom stays where there is no step further.
-LcdZoom ZoomIn(LcdZoom zoom, double fitScale);
-LcdZoom ZoomOut(LcdZoom zoom, double fitScale);
+LcdZoom zoomedIn(LcdZoom zoom, double fitScale);
+LcdZoom zoomedOut(LcdZoom zoom, double fitScale);
 
 // The size of the LCD drawn at scale, at least 1 x 1.
-QSize ScaledSize(QSize lcd, double scale);
+QSize scaledSize(QSize lcd, double scale);
 
 // The LCD pixel shown at surface point pos, clamped into the LCD.
 QPoint lcdPixelAt(QPoint pos, double scale, QSize lcd);

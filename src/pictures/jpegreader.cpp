@@ -184,7 +184,7 @@ void runJpeg(const std::uint8_t* data, std::size_t size, const DecodeTarget* tar
     outcome->status = DecodeStatus::Decoded;
 }
 
-DecodeResult Outcome(const JpegOutcome& outcome)
+DecodeResult decodeResultOf(const JpegOutcome& outcome)
 {
     if (outcome.status == DecodeStatus::Decoded)
         return decodedPicture(outcome.width, outcome.height, 24);
@@ -207,7 +207,7 @@ DecodeResult Outcome(const JpegOutcome& outcome)
 // A failure part-way keeps the rows written before it.
 DecodeResult toResult(const JpegOutcome& outcome)
 {
-    DecodeResult result = Outcome(outcome);
+    DecodeResult result = decodeResultOf(outcome);
     result.pixelsWritten = result.wordsWritten = outcome.pixelsWritten;
     return result;
 }

@@ -56,7 +56,7 @@ Clip screenClip(const LcdViewState& v)
 }
 
 // Columns of row y whose source and destination both lie inside the 32-bit buffers.
-std::uint32_t RowSpan(const LcdViewState& v, std::uint32_t cols, std::uint32_t y, std::size_t& d,
+std::uint32_t rowSpan(const LcdViewState& v, std::uint32_t cols, std::uint32_t y, std::size_t& d,
                       std::size_t& s)
 {
     d = (std::size_t{v.posY} + y) * v.frameWidth + v.posX;
@@ -75,7 +75,7 @@ std::uint8_t mix(std::uint32_t src, std::uint32_t dst, std::uint32_t a)
 // Rewrites only the blocks that differ: after the previous clear most of the screen already
 // holds the background, so a clear per selection (1024 of them in a build) stays cheap.
 // Makes pixels [0, n) the background, rewriting only those that may have changed.
-void FillBackground(std::uint32_t* pixels, PictureBuffers::Extent& extent, std::size_t n,
+void fillBackground(std::uint32_t* pixels, PictureBuffers::Extent& extent, std::size_t n,
                     std::uint32_t value)
 {
     std::fill(pixels, pixels + std::min(extent.dirty, n), value);
@@ -154,7 +154,7 @@ template <typename RowOp> void forEachScreenRow(PictureCanvas& ctx, RowOp rowOp)
     for (std::uint32_t y = 0; y < clip.rows; ++y) {
         std::size_t d = 0;
         std::size_t s = 0;
-        const std::uint32_t n = RowSpan(v, clip.cols, y, d, s);
+        const std::uint32_t n = rowSpan(v, clip.cols, y, d, s);
         rowOp(frame + d, staging + s, n);
     }
 }
@@ -190,8 +190,8 @@ void ClearFrame(PictureCanvas& ctx)
         std::size_t{ctx.view.frameWidth} * ctx.view.frameHeight, kFramePixels);
     // Dark brown: red 70, green 41, blue 0, alpha 0.
     const std::uint32_t background = bgra(0, 41, 70, 0);
-    FillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);
-    FillBackground(ctx.buffers.StagingBuffer.get(), ctx.buffers.stagingExtent, n, background);
+    fillBackground(ctx.buffers.FrameBuffer.get(), ctx.buffers.frameExtent, n, background);
+    fillBackground(ctx.buffers.StagingBuffer.get(), ctx.buffers.stagingExtent, n, background);
     requestRepaint(ctx);
 }
 

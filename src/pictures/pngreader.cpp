@@ -52,8 +52,8 @@ struct PngRun
     char message[256];
 };
 
-void Trace(std::FILE* trace, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Trace(std::FILE* trace, const char* format, ...)
+void traceLine(std::FILE* trace, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void traceLine(std::FILE* trace, const char* format, ...)
 {
     if (!trace)
         return;
@@ -84,14 +84,14 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // libpng's red, green, blue, alpha bytes, read as one word, as the 32-bit pixel's blue,
 // green, red, alpha: in a little-endian word red and blue change places.
-constexpr std::uint32_t FromRgba(std::uint32_t bytes)
+constexpr std::uint32_t fromRgba(std::uint32_t bytes)
 {
     const std::uint32_t rgba =
         std::endian::native == std::endian::little ? bytes : __builtin_bswap32(bytes);
     return (rgba & 0xFF00FF00u) | ((rgba >> 16) & 0xFFu) | ((rgba & 0xFFu) << 16);
 }
 static_assert(std::endian::native != std::endian::little ||
-              FromRgba(0x40F9A713u) == bgra(0xF9, 0xA7, 0x13, 0x40));
+              fromRgba(0x40F9A713u) == bgra(0xF9, 0xA7, 0x13, 0x40));
 
 // The rows in place as pixels, and the words from them; plain word operations, so that
 // the compiler vectorises the loops.
@@ -99,7 +99,7 @@ void writePixels(const std::uint32_t* __restrict rows, std::size_t count,
                  std::uint32_t* __restrict pixels, std::uint16_t* __restrict words)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = FromRgba(rows[i]);
+        const std::uint32_t pixel = fromRgba(rows[i]);
         pixels[i] = pixel;
         words[i] = rgb565Of(pixel);
     }
@@ -109,7 +109,7 @@ void writePixelsInPlace(std::uint32_t* __restrict pixels, std::size_t count,
                         std::uint16_t* __restrict words)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = FromRgba(pixels[i]);
+        const std::uint32_t pixel = fromRgba(pixels[i]);
         pixels[i] = pixel;
         words[i] = rgb565Of(pixel);
     }
@@ -223,8 +223,8 @@ void runPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         refuse(run, PngRefusal::Library);
         return;
     }
-    Trace(run->trace, "start to read file\r\n");
-    Trace(run->trace, "reading...\r\n");
+    traceLine(run->trace, "start to read file\r\n");
+    traceLine(run->trace, "reading...\r\n");
     readRows(png, info, run);
     if (!run->rowsComplete && !run->rowsUnfit) {
         refuse(run, PngRefusal::Truncated);
@@ -234,16 +234,17 @@ void runPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
         refuse(run, PngRefusal::ChunkType);
         return;
     }
-    Trace(run->trace, "png data ready\r\n");
+    traceLine(run->trace, "png data ready\r\n");
 
     const int depth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
     const std::uint32_t width = png_get_image_width(png, info);
     const std::uint32_t height = png_get_image_height(png, info);
-    Trace(run->trace,
-          "row_pointers:%d,png_width:%d,png_height:%d,channels:%d,color depth:%d,color type:%d\r\n",
-          static_cast<int>(reinterpret_cast<std::intptr_t>(run->rows)), static_cast<int>(width),
-          static_cast<int>(height), run->channels, depth, colourType);
+    traceLine(
+        run->trace,
+        "row_pointers:%d,png_width:%d,png_height:%d,channels:%d,color depth:%d,color type:%d\r\n",
+        static_cast<int>(reinterpret_cast<std::intptr_t>(run->rows)), static_cast<int>(width),
+        static_cast<int>(height), run->channels, depth, colourType);
 
     const bool rgba = run->channels == 4 || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
     const bool rgb = !rgba && (run->channels == 3 || colourType == PNG_COLOR_TYPE_RGB);
@@ -268,7 +269,7 @@ void runPng(png_structp png, png_infop info, PngRun* run, const DecodeTarget* ta
     else
         writePixels(reinterpret_cast<const std::uint32_t*>(run->rowBlock), pictureWords,
                     target->pixels, target->words);
-    Trace(run->trace, "end 1\r\n");
+    traceLine(run->trace, "end 1\r\n");
     run->status = DecodeStatus::Decoded;
 }
 
@@ -370,7 +371,7 @@ DecodeResult decodePngTraced(const std::uint8_t* data, std::size_t size, const D
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (run.refusal == PngRefusal::None)
-        Trace(trace, "end 2\r\n");
+        traceLine(trace, "end 2\r\n");
     return toResult(run.refusal, run);
 }
 
@@ -406,14 +407,14 @@ DecodeResult readOpenPng(InputFile& file, const DecodeTarget& target, std::FILE*
 DecodeResult ReadPng(const QString& path, const DecodeTarget& target, std::FILE* trace,
                      ReaderMemory* memory)
 {
-    Trace(trace, "enter here %s \r\n", path.toUtf8().constData());
+    traceLine(trace, "enter here %s \r\n", path.toUtf8().constData());
     InputFile file(path);
     DecodeResult refusal;
     const bool opened = openPicture(file, kMaxPngFileSize, "PNG", refusal);
-    Trace(trace, "open ok\r\n");
+    traceLine(trace, "open ok\r\n");
     if (!opened) {
         if (refusal.status == DecodeStatus::NotOpened)
-            Trace(trace, "file open error\r\n");
+            traceLine(trace, "file open error\r\n");
         return refusal;
     }
     return fromFile(file, readOpenPng(file, target, trace, memory));

@@ -26,7 +26,7 @@ struct PngWrite
     bool rowFailed; // the row source threw
 };
 
-void Append(png_structp png, png_bytep data, png_size_t length)
+void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
 {
     auto* write = static_cast<PngWrite*>(png_get_io_ptr(png));
     try {
@@ -37,7 +37,7 @@ void Append(png_structp png, png_bytep data, png_size_t length)
     }
 }
 
-void Flush(png_structp) {}
+void flushNothing(png_structp) {}
 
 [[noreturn]] void Error(png_structp png, png_const_charp)
 {
@@ -52,7 +52,7 @@ bool runWrite(png_structp png, png_infop info, PngWrite* write)
     if (setjmp(png_jmpbuf(png)))
         return false;
     const PngEncoding& e = *write->encoding;
-    png_set_write_fn(png, write, Append, Flush);
+    png_set_write_fn(png, write, appendToBuffer, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(e.width), static_cast<png_uint_32>(e.height),
                  e.bitDepth, e.colourType, e.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

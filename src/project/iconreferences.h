@@ -7,7 +7,7 @@
 
 namespace tessarom {
 
-// The icon record that DeleteRecord(image, kIconMode, k) removes: k itself while it lies within
+// The icon record that removeRecord(image, kIconMode, k) removes: k itself while it lies within
 // the count, the last record when k is beyond it, 0 when the delete does nothing.
 int iconRecordDeletedBy(const ParameterImage& image, int k);
 

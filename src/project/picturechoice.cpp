@@ -14,7 +14,7 @@ namespace {
 const QString kFolder = QStringLiteral("Tessarom");
 
 // Absolute, clean, links resolved where the file exists: two spellings of one file compare equal.
-QString Canonical(const QString& path)
+QString canonicalOf(const QString& path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -23,7 +23,7 @@ QString Canonical(const QString& path)
 
 bool namesSameFile(const QString& a, const QString& b)
 {
-    return Canonical(a) == Canonical(b);
+    return canonicalOf(a) == canonicalOf(b);
 }
 
 // rel of `chosen` under `root` with a leading '/', or empty when chosen is not below root.
@@ -31,8 +31,8 @@ QString relativeToRoot(const QString& chosen, const QString& root)
 {
     if (root.isEmpty())
         return {};
-    const QString base = Canonical(root);
-    const QString file = Canonical(chosen);
+    const QString base = canonicalOf(root);
+    const QString file = canonicalOf(chosen);
     const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
     if (!file.startsWith(prefix) || file.size() == prefix.size())
         return {};

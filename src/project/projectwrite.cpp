@@ -24,7 +24,7 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-QString Failure(const QString& path, int error)
+QString failureText(const QString& path, int error)
 {
     return QStringLiteral("%1: %2").arg(nativePath(path), systemReason(error));
 }
@@ -124,7 +124,7 @@ bool replaceProjectFile(const QString& path, const QByteArray& bytes, QString* e
         failure = errno;
     if (failure != 0) {
         ::unlink(temp.constData());
-        *error = Failure(path, failure);
+        *error = failureText(path, failure);
         return false;
     }
     syncFolderOf(path);
@@ -197,7 +197,7 @@ bool keepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* bac
         failure = errno;
     if (failure != 0) {
         ::unlink(temp.constData());
-        *error = Failure(path, failure);
+        *error = failureText(path, failure);
         return false;
     }
     // Names taken meanwhile are skipped, never replaced.
@@ -213,7 +213,7 @@ bool keepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* bac
             break;
     }
     ::unlink(temp.constData());
-    *error = Failure(path + QStringLiteral(".bak"), failure);
+    *error = failureText(path + QStringLiteral(".bak"), failure);
     return false;
 }
 

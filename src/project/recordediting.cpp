@@ -119,7 +119,7 @@ void ShiftRecordDown(ParameterImage& image, int mode, int a)
     image.setU16(to, static_cast<std::uint16_t>(image.u16(to) - 1));
 }
 
-bool DeleteRecord(ParameterImage& image, int mode, int k)
+bool removeRecord(ParameterImage& image, int mode, int k)
 {
     if (mode != kIconMode && mode != kMessageMode)
         return false;

@@ -64,7 +64,7 @@ void ShiftRecordDown(ParameterImage& image, int mode, int a);
 // moves the records after k down; k > count removes the last record. The record falling out
 // of use is cleared and the count lowered. A count beyond the table counts as the table's
 // last record (the count becomes that record's number - 1). Returns whether anything changed.
-bool DeleteRecord(ParameterImage& image, int mode, int k);
+bool removeRecord(ParameterImage& image, int mode, int k);
 
 // Whether record k of the mode's table may be edited: 1..1023 icons, 1..511 messages.
 // Record 0 is the table's header and is never written by an edit.

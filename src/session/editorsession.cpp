@@ -269,7 +269,7 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
     m_document.beginStep(QStringLiteral("Choose picture of icon %1").arg(k));
     {
         if (!choice.suggestedRoot.isEmpty() &&
-            Ask(pictureNotUnderRootQuestion(rootDir(), choice.suggestedRoot)))
+            askUser(pictureNotUnderRootQuestion(rootDir(), choice.suggestedRoot)))
             setRootDir(choice.suggestedRoot);
         m_document.setIconPicturePath(k, choice.rel);
 

@@ -174,7 +174,7 @@ private:
     void Message(const QString& text) const;
     // The prompter messages and questions go to: the stand-in while none is set.
     Prompter& prompts() { return m_prompter ? *m_prompter : m_noPrompter; }
-    bool Ask(const QString& question)
+    bool askUser(const QString& question)
     {
         return prompts().question(question, QStringLiteral("TESSAROM"));
     }

@@ -308,7 +308,7 @@ bool ProjectDocument::deleteRecord(int mode, int k)
                       : QStringLiteral("Delete message %1").arg(deleted),
                 [&](ParameterImage& image) {
                     const int lastMoved = std::min(int{image.IconCount()}, int{layout::kMaxIcon});
-                    if (!DeleteRecord(image, mode, k))
+                    if (!removeRecord(image, mode, k))
                         return false;
                     if (icons)
                         renumberIconReferences(image, deleted, lastMoved);

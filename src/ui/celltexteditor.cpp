@@ -13,7 +13,7 @@ namespace tessarom {
 namespace {
 
 // The input the editor reports: keyboard, mouse and wheel, not paint or timers.
-bool IsInputEvent(QEvent::Type type)
+bool isInputEvent(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
@@ -43,7 +43,7 @@ CellTextEditor::CellTextEditor(CellTextDelegate& delegate, RecordView& view, QOb
 
 bool CellTextEditor::event(QEvent* event)
 {
-    if (IsInputEvent(event->type()) && m_owner)
+    if (isInputEvent(event->type()) && m_owner)
         QCoreApplication::postEvent(m_owner, new PostedMessageEvent(kWmCellEdited, 0, 0));
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<const QKeyEvent*>(event))) {
         event->accept();

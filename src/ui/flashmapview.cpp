@@ -11,7 +11,7 @@ namespace tessarom {
 
 namespace {
 
-QRectF ToRect(const MapRect& r)
+QRectF toRect(const MapRect& r)
 {
     return {r.x, r.y, r.width, r.height};
 }
@@ -108,15 +108,15 @@ void FlashMapView::paintEvent(QPaintEvent*)
     for (const MapBlock& block : m_layout.blocks) {
         p.setBrush(colour(block.fill));
         for (const MapRect& r : block.rects)
-            p.drawRect(ToRect(r));
+            p.drawRect(toRect(r));
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1 / s));
     for (const MapRect& r : m_layout.frames)
-        p.drawRect(ToRect(r));
+        p.drawRect(toRect(r));
     for (const MapSwatch& swatch : m_layout.swatches) {
         p.setBrush(colour(swatch.fill));
-        p.drawRect(ToRect(swatch.rect));
+        p.drawRect(toRect(swatch.rect));
     }
     p.setBrush(Qt::NoBrush);
     QFont font = p.font();
@@ -133,7 +133,7 @@ void FlashMapView::paintEvent(QPaintEvent*)
     for (const MapBlock& block : m_layout.blocks)
         if (block.icon == m_highlight)
             for (const MapRect& r : block.rects)
-                p.drawRect(ToRect(r).adjusted(-1, -1, 1, 1));
+                p.drawRect(toRect(r).adjusted(-1, -1, 1, 1));
 }
 
 } // namespace tessarom

@@ -28,7 +28,7 @@ struct LookupState
     std::string address; // first IPv4 address as text, empty when none
 };
 
-void Resolve(const std::shared_ptr<LookupState>& state, const std::string& host)
+void resolveHost(const std::shared_ptr<LookupState>& state, const std::string& host)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -63,7 +63,7 @@ void startupNameLookup(const char* host, int timeoutMs)
     ::close(sock);
 
     auto state = std::make_shared<LookupState>();
-    std::thread worker(Resolve, state, std::string(host));
+    std::thread worker(resolveHost, state, std::string(host));
     std::unique_lock lock(state->mutex);
     const bool inTime = state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                              [&] { return state->finished; });

@@ -25,7 +25,7 @@ TEST_P(FitScaleTest, LargestScaleThatFits)
     EXPECT_DOUBLE_EQ(fitScale(c.lcd, c.room), c.scale);
     if (c.room.isEmpty())
         return;
-    const QSize shown = ScaledSize(c.lcd, c.scale);
+    const QSize shown = scaledSize(c.lcd, c.scale);
     EXPECT_LE(shown.width(), c.room.width());
     EXPECT_LE(shown.height(), c.room.height());
 }
@@ -56,8 +56,8 @@ class ZoomStepTest : public testing::TestWithParam<StepCase>
 TEST_P(ZoomStepTest, NextLevelUpAndDown)
 {
     const StepCase& c = GetParam();
-    EXPECT_EQ(ZoomIn(c.from, c.fit), c.in);
-    EXPECT_EQ(ZoomOut(c.from, c.fit), c.out);
+    EXPECT_EQ(zoomedIn(c.from, c.fit), c.in);
+    EXPECT_EQ(zoomedOut(c.from, c.fit), c.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +87,7 @@ TEST(LcdPixelAt, FractionStaysInsideAndReachesTheLastPixel)
 {
     const QSize lcd(1920, 1080);
     const double scale = 700.0 / 1080;
-    const QSize shown = ScaledSize(lcd, scale);
+    const QSize shown = scaledSize(lcd, scale);
     EXPECT_EQ(lcdPixelAt(QPoint(0, 0), scale, lcd), QPoint(0, 0));
     const QPoint last = lcdPixelAt(QPoint(shown.width() - 1, shown.height() - 1), scale, lcd);
     EXPECT_GE(last.x(), 1917);

@@ -56,7 +56,7 @@ void deleteIcon(ParameterImage& image, int k)
 {
     const int deleted = iconRecordDeletedBy(image, k);
     const int lastMoved = image.IconCount();
-    ASSERT_TRUE(DeleteRecord(image, kIconMode, k));
+    ASSERT_TRUE(removeRecord(image, kIconMode, k));
     renumberIconReferences(image, deleted, lastMoved);
 }
 

@@ -118,7 +118,7 @@ TEST(RecordEditing, DeleteFollowsTheTable)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "count " << row.count << " k " << row.k);
         auto image = iconsNamed(row.count);
-        DeleteRecord(*image, kIconMode, row.k);
+        removeRecord(*image, kIconMode, row.k);
         EXPECT_EQ(image->IconCount(), row.remaining);
         for (int n = 1; n <= row.remaining; ++n) {
             EXPECT_EQ(image->iconNumber(n), n);
@@ -135,7 +135,7 @@ TEST(RecordEditing, DeleteWithCountBeyondTheTableStaysInside)
 {
     auto image = iconsNamed(1023);
     image->setIconCount(3000);
-    ASSERT_TRUE(DeleteRecord(*image, kIconMode, 1));
+    ASSERT_TRUE(removeRecord(*image, kIconMode, 1));
     EXPECT_EQ(image->IconCount(), 1022);
     EXPECT_TRUE(recordIsZero(*image, 1023));
     EXPECT_EQ(image->MessageCount(), 0);
@@ -150,7 +150,7 @@ TEST(RecordEditing, MessageDeleteDoesNotTouchIcons)
         image->setMessageTimerDuration(m, static_cast<std::uint16_t>(100 * m));
     }
     image->setMessageCount(3);
-    ASSERT_TRUE(DeleteRecord(*image, kMessageMode, 2));
+    ASSERT_TRUE(removeRecord(*image, kMessageMode, 2));
     EXPECT_EQ(image->MessageCount(), 2);
     EXPECT_EQ(image->messageNumber(2), 2);
     EXPECT_EQ(image->messageTimerDuration(2), 300);

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(desktop.contains(QRect(dialog.pos(), outer)));
         const QSize room = dialog.scrollArea()->size();
         QCOMPARE(dialog.viewer()->size(),
-                 ScaledSize(QSize(1920, 1080), fitScale({1920, 1080}, room)));
+                 scaledSize(QSize(1920, 1080), fitScale({1920, 1080}, room)));
         QVERIFY(dialog.viewer()->scale() < 1.0);
         // Ctrl+minus has nothing smaller; Ctrl+plus goes to 1:1 with scroll bars.
         QTest::keyClick(&dialog, Qt::Key_Minus, Qt::ControlModifier);

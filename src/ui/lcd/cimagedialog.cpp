@@ -358,7 +358,7 @@ void CIMageDialog::chooseOpeningZoom()
         setZoom(LcdZoom::X1);
     } else {
         // Fit, with the window as large as the desktop allows.
-        const QSize shown = ScaledSize(lcd, fitScale(lcd, room));
+        const QSize shown = scaledSize(lcd, fitScale(lcd, room));
         resize(shown + QSize(0, statusHeight(shown.width())));
         setZoom(LcdZoom::Fit);
     }
@@ -381,7 +381,7 @@ void CIMageDialog::setZoom(LcdZoom zoom)
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         // The window takes the magnified screen, as far as the desktop has room.
-        const QSize shown = ScaledSize(surfaceSize(), zoomFactorOf(zoom));
+        const QSize shown = scaledSize(surfaceSize(), zoomFactorOf(zoom));
         resize((shown + QSize(0, statusHeight(shown.width()))).boundedTo(clientRoom()));
     }
     // Hidden windows get their resize event only when shown: lay out now.
@@ -391,12 +391,12 @@ void CIMageDialog::setZoom(LcdZoom zoom)
 
 void CIMageDialog::zoomIn()
 {
-    setZoom(ZoomIn(m_zoom, currentFitScale()));
+    setZoom(zoomedIn(m_zoom, currentFitScale()));
 }
 
 void CIMageDialog::zoomOut()
 {
-    setZoom(ZoomOut(m_zoom, currentFitScale()));
+    setZoom(zoomedOut(m_zoom, currentFitScale()));
 }
 
 double CIMageDialog::currentFitScale() const

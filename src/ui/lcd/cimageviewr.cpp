@@ -40,7 +40,7 @@ void CImageViewr::setZoom(QSize lcd, double scale)
 {
     m_lcdSize = lcd.expandedTo(QSize(1, 1));
     m_scale = scale > 0 ? scale : 1.0;
-    resize(ScaledSize(m_lcdSize, m_scale));
+    resize(scaledSize(m_lcdSize, m_scale));
     update();
 }
 
