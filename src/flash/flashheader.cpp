@@ -21,21 +21,6 @@ QByteArray defineLine(const QByteArray& name, const QByteArray& value)
     return "#define " + name + ' ' + value + '\n';
 }
 
-// Text safe inside /* */: no control characters, and no "*/" or "/*" (which -Wcomment flags).
-QByteArray commentText(const QString& text)
-{
-    QString safe;
-    for (const QChar c : text)
-        safe += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c;
-    QString before;
-    while (before != safe) {
-        before = safe;
-        safe.replace(QLatin1String("*/"), QLatin1String("* /"));
-        safe.replace(QLatin1String("/*"), QLatin1String("/ *"));
-    }
-    return safe.toUtf8();
-}
-
 } // namespace
 
 QString iconMacroName(const QString& description)
@@ -73,7 +58,7 @@ std::vector<QString> iconMacroNames(const BuildReport& report)
 QByteArray flashMapHeader(const BuildReport& report)
 {
     const QByteArray guard = "TESSAROM_FLASH_MAP_H";
-    QByteArray text = "/* Flash map of a TESSAROM image: " + commentText(report.reportLine) +
+    QByteArray text = "/* Flash map of a TESSAROM image: " + cCommentText(report.reportLine) +
                       " */\n"
                       "/* Addresses are places in the image file; the data of a picture lies at\n"
                       "   its address, the table entry of icon n at n * entry size. */\n"
@@ -88,7 +73,7 @@ QByteArray flashMapHeader(const BuildReport& report)
     text += defineLine("TESSAROM_IMAGE_CRC32", Hex(report.imageCrc32));
     text += defineLine(
         "TESSAROM_TOOL_VERSION",
-        '"' + commentText(report.toolVersion).replace('\\', "\\\\").replace('"', "\\\"") + '"');
+        '"' + cCommentText(report.toolVersion).replace('\\', "\\\\").replace('"', "\\\"") + '"');
     if (!report.arraySymbol.isEmpty())
         text += "\n#include <stddef.h>\n\n" +
                 cArrayDeclarations(report.arraySymbol, static_cast<std::size_t>(report.imageSize));
@@ -99,7 +84,7 @@ QByteArray flashMapHeader(const BuildReport& report)
             continue;
         const QByteArray prefix = "TESSAROM_ICON_" + QByteArray::number(icon.number);
         text += "\n/* icon " + QByteArray::number(icon.number) + ' ' +
-                commentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
+                cCommentText(icon.description) + (icon.mono ? ", 1 bit" : ", RGB565") + " */\n";
         text += defineLine(prefix + "_ADDR", Hex(icon.address()));
         text += defineLine(prefix + "_SIZE", QByteArray::number(icon.size) + 'u');
         text += defineLine(prefix + "_WIDTH", QByteArray::number(icon.width) + 'u');

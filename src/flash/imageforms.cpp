@@ -152,21 +152,6 @@ constexpr std::array<const char*, 92> kKeywords{"alignas",
                                                 "wchar_t",
                                                 "while"};
 
-// Text safe inside /* */ on one line: no control characters, no "*/" or "/*".
-QByteArray commentText(const QString& text)
-{
-    QString safe;
-    for (const QChar c : text)
-        safe += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c;
-    QString before;
-    while (before != safe) {
-        before = safe;
-        safe.replace(QLatin1String("*/"), QLatin1String("* /"));
-        safe.replace(QLatin1String("/*"), QLatin1String("/ *"));
-    }
-    return safe.toUtf8();
-}
-
 // The bytes of the ".bin" form: the image's first `used` bytes, then 0xFF up to `size`.
 QByteArray binFormBytes(const FlashImage& image, std::size_t used, std::size_t size)
 {
@@ -293,7 +278,7 @@ QByteArray encodeCArray(const std::uint8_t* data, std::size_t size, const QStrin
     // "0xAB, " is six characters; a line of 16 starts with four spaces.
     const std::size_t reserved = size / 16 * 100 + 1024;
     out.reserve(static_cast<qsizetype>(reserved));
-    out += "/* " + commentText(comment) + " */\n";
+    out += "/* " + cCommentText(comment) + " */\n";
     out += "#include <stddef.h>\n\n";
     // Declared first, so that the array has external linkage also when compiled as C++.
     out += cArrayDeclarations(symbol, size) + '\n';
@@ -415,6 +400,20 @@ bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString&
         break;
     }
     return writeOutputFile(path, content, error);
+}
+
+QByteArray cCommentText(const QString& text)
+{
+    QString safe;
+    for (const QChar c : text)
+        safe += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c;
+    QString before;
+    while (before != safe) {
+        before = safe;
+        safe.replace(QLatin1String("*/"), QLatin1String("* /"));
+        safe.replace(QLatin1String("/*"), QLatin1String("/ *"));
+    }
+    return safe.toUtf8();
 }
 
 } // namespace tessarom

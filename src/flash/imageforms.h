@@ -77,4 +77,8 @@ QString crc32Text(std::uint32_t crc);
 bool writeFlashOutput(FlashImage& image, std::uint32_t finalAddr, const QString& path,
                       const FlashOutputForm& form, QString* error);
 
+// Text safe inside /* */ on one line: no control characters, and no "*/" or "/*" (which
+// -Wcomment flags).
+QByteArray cCommentText(const QString& text);
+
 } // namespace tessarom
