@@ -14,6 +14,9 @@
 namespace tessarom {
 
 namespace {
+
+// Far more than the few settings take.
+constexpr qint64 kMaxSettingsSize = qint64{1} << 20;
 const QString kRootDirKey = QStringLiteral("TESSAROM/ROOTDIR");
 const QString kLcdTypeKey = QStringLiteral("Varnholt Graphic/LCDType");
 const QString kDeviceColoursKey = QStringLiteral("Varnholt Graphic/DeviceColours");
@@ -46,8 +49,6 @@ QString ProfileStore::rootDirSetting() const
 
 void ProfileStore::reload()
 {
-    // Far more than the few settings take.
-    constexpr qint64 kMaxSettingsSize = qint64{1} << 20;
     QByteArray bytes;
     QString error;
     const bool read =
@@ -82,7 +83,7 @@ void ProfileStore::write(const QString& key, const QVariant& value)
         return;
     QByteArray bytes;
     QString error;
-    if (!readInputFile(m_copy, qint64{1} << 20, QStringLiteral("a settings file"), bytes, &error))
+    if (!readInputFile(m_copy, kMaxSettingsSize, QStringLiteral("a settings file"), bytes, &error))
         return;
     QDir().mkpath(target.absolutePath());
     OutputFile::Options options;
