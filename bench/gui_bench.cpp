@@ -10,6 +10,7 @@
 #include "flash/flashoutput.h"
 #include "flash/pictureworkspace.h"
 #include "flash/selection.h"
+#include "nohid.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
 #include "session/editorsession.h"
@@ -46,16 +47,6 @@ QByteArray ReadAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-class NoHid : public HidBackend
-{
-public:
-    std::vector<HidInterfaceInfo> enumerate() override { return {}; }
-    HidHandle open(const std::string&) override { return nullptr; }
-    int readTimeout(HidHandle, std::uint8_t*, std::size_t, int) override { return -1; }
-    int write(HidHandle, const std::uint8_t*, std::size_t, int*) override { return -1; }
-    void close(HidHandle) override {}
-};
 
 // The mixed benchmark project (1023 icons of every kind the readers take, 16 px up to
 // 480 x 272, about 7.9 MB of flash data), written once.

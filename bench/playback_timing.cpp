@@ -6,7 +6,7 @@
 // It prints one line per message shown and writes OUT/playback-<m>.png, the LCD window as
 // the X server shows it, for the messages of the first loop (taken 100 ms after the paint,
 // so the timing of that loop is left out of the figures).
-#include "device/hidbackend.h"
+#include "nohid.h"
 #include "session/editorsession.h"
 #include "ui/ctessaromdlg.h"
 #include "ui/lcd/cimagedialog.h"
@@ -29,16 +29,6 @@
 using namespace tessarom;
 
 namespace {
-
-class NoHid : public HidBackend
-{
-public:
-    std::vector<HidInterfaceInfo> enumerate() override { return {}; }
-    HidHandle open(const std::string&) override { return nullptr; }
-    int readTimeout(HidHandle, std::uint8_t*, std::size_t, int) override { return -1; }
-    int write(HidHandle, const std::uint8_t*, std::size_t, int*) override { return -1; }
-    void close(HidHandle) override {}
-};
 
 // The first paint of the surface after each message was composed.
 class PaintClock : public QObject

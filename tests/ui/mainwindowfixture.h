@@ -3,6 +3,7 @@
 
 #include "device/hidbackend.h"
 #include "flash/flashimage.h"
+#include "iconplacement.h"
 #include "picgen.h"
 #include "pictures/picturebuffers.h"
 #include "project/parameterfile.h"
@@ -130,21 +131,6 @@ struct TestWindow
 
 // Delivers posted messages; a handled message may post the next one (an edit request, a
 // cell notice).
-// A change of the open project through its commands: icon's x or y moved, the rest kept.
-inline void setIconX(ProjectDocument& document, int icon, int x)
-{
-    const ParameterImage& image = document.image();
-    document.setIconPlacement(icon, static_cast<std::uint32_t>(x), image.iconYS(icon),
-                              image.iconPictureWidth(icon), image.iconPictureHeight(icon));
-}
-
-inline void setIconY(ProjectDocument& document, int icon, int y)
-{
-    const ParameterImage& image = document.image();
-    document.setIconPlacement(icon, image.iconXS(icon), static_cast<std::uint32_t>(y),
-                              image.iconPictureWidth(icon), image.iconPictureHeight(icon));
-}
-
 inline void flushEvents()
 {
     for (int i = 0; i < 4; ++i)
