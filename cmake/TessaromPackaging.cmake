@@ -63,6 +63,9 @@ set(CPACK_TESSAROM_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 # the icon rendering, gzip) with that time as well: rcc stores the time of each file it
 # builds into a program, and a fresh checkout's files have the time of the checkout.
 option(TESSAROM_PACKAGE_BUILD "Run the build's custom commands with SOURCE_DATE_EPOCH" OFF)
+if(TESSAROM_PACKAGE_BUILD AND BUILD_SHARED_LIBS)
+  message(FATAL_ERROR "The packages hold the programs alone: configure them with BUILD_SHARED_LIBS=OFF.")
+endif()
 if(TESSAROM_PACKAGE_BUILD)
   include(${CMAKE_CURRENT_LIST_DIR}/TessaromPackageTime.cmake)
   set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
