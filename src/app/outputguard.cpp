@@ -56,6 +56,7 @@ public:
             if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
                 m_file = {st.st_dev, st.st_ino};
                 m_characterDevice = S_ISCHR(st.st_mode);
+                m_folder = S_ISDIR(st.st_mode);
             }
         }
         return m_file;
@@ -64,6 +65,11 @@ public:
     {
         file();
         return m_characterDevice;
+    }
+    bool folder() const
+    {
+        file();
+        return m_folder;
     }
     const QString& canonical() const
     {
@@ -87,8 +93,20 @@ private:
     mutable FileIdentity m_file;
     mutable bool m_statted = false;
     mutable bool m_characterDevice = false;
+    mutable bool m_folder = false;
     mutable QString m_canonical;
 };
+
+// Why a file could never be written at path, which is not a folder itself; empty when it could.
+QString folderTrouble(const QString& path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir())
+        return {};
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).path());
+    return folder.exists() ? QStringLiteral("%1 is not a folder").arg(shown)
+                           : QStringLiteral("no such folder %1").arg(shown);
+}
 
 } // namespace
 
@@ -98,9 +116,9 @@ bool namesAFolder(const QString& path)
     return last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..");
 }
 
-void OutputGuard::addOutput(const QString& role, const QString& path)
+void OutputGuard::addOutput(const QString& role, const QString& path, Folder folder)
 {
-    m_outputs.push_back({role, path, {}});
+    m_outputs.push_back({role, path, {}, folder});
 }
 
 void OutputGuard::addInput(const QString& role, const QString& path, FileIdentity opened)
@@ -119,6 +137,7 @@ std::optional<OutputGuard::Clash> OutputGuard::check() const
         const Looked& output = outputs.emplace_back(o.path, false);
         if (output.characterDevice())
             continue;
+
         for (std::size_t earlier = 0; earlier + 1 < outputs.size(); ++earlier) {
             if (output.sameFile(outputs[earlier]))
                 return Clash{
@@ -144,6 +163,20 @@ std::optional<OutputGuard::Clash> OutputGuard::check() const
                                                           : QDir::toNativeSeparators(i.path),
                              i.role)};
         }
+    }
+    // Last, as what the file system holds now, not what the command asked: an output that
+    // is a folder, or whose folder is missing or a file.
+    for (std::size_t n = 0; n < outputs.size(); ++n) {
+        const Named& o = m_outputs[n];
+        const QString shown = QDir::toNativeSeparators(o.path);
+        if (outputs[n].folder())
+            return Clash{QStringLiteral("%1: is a folder, not a file").arg(shown),
+                         Clash::Kind::Unwritable};
+        if (o.path == QLatin1String("-") || outputs[n].characterDevice() ||
+            o.folder == Folder::MadeLater)
+            continue;
+        if (const QString trouble = folderTrouble(o.path); !trouble.isEmpty())
+            return Clash{QStringLiteral("%1: %2").arg(shown, trouble), Clash::Kind::Unwritable};
     }
     return std::nullopt;
 }

@@ -18,10 +18,20 @@ namespace tessarom {
 //
 // Each file has a role for the message: an option ("--report"), or what it is ("the project",
 // "icon 3's picture"). "-" is standard output as an output, standard input as an input.
+//
+// An output that is a folder, or whose folder is missing or is a file, could never be written:
+// it is refused here too, so that no output is written before another one fails on it.
 class OutputGuard
 {
 public:
-    void addOutput(const QString& role, const QString& path);
+    // Whether the folder of an output must exist when check() runs, or the caller makes it
+    // between check() and writing.
+    enum class Folder
+    {
+        MustExist,
+        MadeLater
+    };
+    void addOutput(const QString& role, const QString& path, Folder folder = Folder::MustExist);
     // `opened` is the file a reader opened under `path`, when it did: then it is compared as
     // that file without looking the name up again.
     void addInput(const QString& role, const QString& path, FileIdentity opened = {});
@@ -29,9 +39,17 @@ public:
     struct Clash
     {
         QString message; // "OUTPUT: is the input INPUT (ROLE); refusing to write over it"
+        // Named: what the command names clashes (bad usage). Unwritable: the file system
+        // has a folder where the output goes, or no folder for it (a failure).
+        enum class Kind
+        {
+            Named,
+            Unwritable
+        } kind = Kind::Named;
     };
     // The first clash, in the order the outputs were added; nullopt when there is none. Also
-    // a clash: an output whose last part names a folder ("", "." or "..").
+    // a clash: an output whose last part names a folder ("", "." or ".."), one that is a
+    // folder, and one whose folder is missing or is not a folder.
     std::optional<Clash> check() const;
 
 private:
@@ -40,6 +58,7 @@ private:
         QString role;
         QString path;
         FileIdentity opened;
+        Folder folder = Folder::MustExist;
     };
     std::vector<Named> m_outputs;
     std::vector<Named> m_inputs;

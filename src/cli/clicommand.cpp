@@ -209,7 +209,7 @@ int checkOutputs(const OutputGuard& guard, const CliIo& io)
 {
     if (const auto clash = guard.check()) {
         io.error(clash->message);
-        return kUsage;
+        return clash->kind == OutputGuard::Clash::Kind::Named ? kUsage : kFailure;
     }
     return kSuccess;
 }

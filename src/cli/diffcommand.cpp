@@ -226,7 +226,7 @@ int DiffCommand::compare(const QCommandLineParser& parser, const CliIo& io) cons
                                           *oldImage, *newImage);
         OutputGuard guard;
         for (const QString& output : page->possibleOutputs())
-            guard.addOutput(QStringLiteral("--html"), output);
+            guard.addOutput(QStringLiteral("--html"), output, OutputGuard::Folder::MadeLater);
         addProjectInputs(guard, *oldImage, oldSide.rootDir, files.at(0));
         addProjectInputs(guard, *newImage, newSide.rootDir, files.at(1));
         addSettingsInput(guard);

@@ -200,7 +200,7 @@ int writeGallery(const ProjectInput& input, const GalleryOptions& options, const
         outputs << folder.filePath(screenFileName(s));
     OutputGuard guard;
     for (const QString& output : outputs)
-        guard.addOutput(QStringLiteral("--output-dir"), output);
+        guard.addOutput(QStringLiteral("--output-dir"), output, OutputGuard::Folder::MadeLater);
     input.addInputs(guard);
     addSettingsInput(guard);
     if (const int status = checkOutputs(guard, io); status != kSuccess)

@@ -7,11 +7,16 @@
 #include "project/parameterfile.h"
 #include "project/projectjson.h"
 #include "project/projectlock.h"
+#include "project/projectwrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessarom::cli {
 
@@ -19,6 +24,44 @@ namespace {
 
 // Far more than the largest project (1023 icons and 511 messages take about 300 KiB).
 constexpr qint64 kMaxJsonSize = qint64{64} << 20;
+
+// A file of another length is no project: "--project notes.txt" is a slip of the hand, and
+// the file is kept beside, as the desktop tool keeps it, before the import takes its place.
+// Returns the status to end with when it cannot be kept.
+std::optional<int> keepNonProjectAside(const QString& path, const CliIo& io)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt; // nothing there, or nothing a copy could be made of
+    struct stat st
+    {
+    };
+    std::optional<int> status;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::size_t>(st.st_size) != layout::kFileSize) {
+        QString backup;
+        QString error;
+        if (keepBackupCopy(path, fd, st.st_mode & 07777, &backup, &error)) {
+            io.error(QStringLiteral("warning: %1: it had %2 bytes, not %3, and is no project: "
+                                    "the old content is kept as %4")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(st.st_size)
+                         .arg(layout::kFileSize)
+                         .arg(QDir::toNativeSeparators(backup)));
+        } else {
+            io.error(QStringLiteral("%1: not written: it had %2 bytes, not %3, and its copy "
+                                    "could not be kept: %4")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(st.st_size)
+                         .arg(layout::kFileSize)
+                         .arg(error));
+            status = kFailure;
+        }
+    }
+    ::close(fd);
+    return status;
+}
 
 } // namespace
 
@@ -84,6 +127,10 @@ int ImportCommand::run(const QCommandLineParser& parser, const CliIo& io) const
                                      "be locked: %2")
                           .arg(QDir::toNativeSeparators(path), lock->reason()));
         return kFailure;
+    }
+    if (lock) {
+        if (const std::optional<int> status = keepNonProjectAside(path, io))
+            return *status;
     }
     if (!writeParameterImage(path, *image, &error)) {
         io.error(error);

@@ -71,6 +71,12 @@ TEST(OutputGuard, FindsEveryNameOfAnInputAndOfAnotherOutput)
         {"a folder's dot", "pics/.", nullptr, nullptr, false, "names a folder, not a file"},
         {"dot dot", "..", nullptr, nullptr, false, "names a folder, not a file"},
         {"a slash at the end", "pics/", nullptr, nullptr, false, "names a folder, not a file"},
+        {"an existing folder", "other", nullptr, nullptr, false, "is a folder, not a file"},
+        {"a folder through a link", "alias", nullptr, nullptr, false, "is a folder, not a file"},
+        {"a missing folder", "none/out.bin", nullptr, nullptr, false, "no such folder"},
+        {"a file as its folder", "p.pa/out.bin", nullptr, nullptr, false, "p.pa is not a folder"},
+        {"a clash before a missing folder", "none/out.bin", "pics/a.bmp", "pics/a.bmp", false,
+         "is the input"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -116,6 +122,30 @@ TEST(OutputGuard, ComparesManyInputsByNameUntilAnOutputExists)
     const auto clash = guard.check();
     ASSERT_TRUE(clash);
     EXPECT_TRUE(clash->message.contains(QStringLiteral("(icon 1001's picture)")));
+}
+
+// The clashes of names are bad usage; a folder that is missing or in the way is a failure of
+// the file system, and only a caller that makes the folder itself is spared the second.
+TEST(OutputGuard, TellsClashesFromFoldersAndSparesAFolderMadeLater)
+{
+    Folder folder;
+    const QString missing = folder.path(QStringLiteral("none/out.bin"));
+    {
+        OutputGuard guard;
+        guard.addOutput(QStringLiteral("--output"), missing);
+        const auto clash = guard.check();
+        ASSERT_TRUE(clash);
+        EXPECT_EQ(clash->kind, OutputGuard::Clash::Kind::Unwritable);
+    }
+    {
+        OutputGuard guard;
+        guard.addOutput(QStringLiteral("--output-dir"), missing, OutputGuard::Folder::MadeLater);
+        EXPECT_FALSE(guard.check());
+        guard.addInput(QStringLiteral("icon"), missing);
+        const auto clash = guard.check();
+        ASSERT_TRUE(clash);
+        EXPECT_EQ(clash->kind, OutputGuard::Clash::Kind::Named);
+    }
 }
 
 TEST(OutputGuard, NamesAFolder)

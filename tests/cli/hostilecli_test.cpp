@@ -98,7 +98,7 @@ struct Row
     std::function<QStringList(Scene&)> setup; // prepares files, returns the arguments
     int status;
     const char* err;          // part of stderr; nullptr: stderr must be empty
-    QStringList created = {}; // files the row may create, relative to the folder
+    QStringList created = {}; // files the row may create or change, relative to the folder
     std::function<void(Scene&, const CliRun&)> check = nullptr;
     Stdout out = Stdout::Pipe;
     QString stdinFile = {};
@@ -226,7 +226,7 @@ TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
     const Row& row = GetParam();
     Scene scene;
     const QStringList args = row.setup(scene);
-    const auto before = Snapshot(scene.project.root());
+    auto before = Snapshot(scene.project.root());
     const CliRun r = runBounded(args, row, scene.path(QStringLiteral("config")), scene.file);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     if (row.err)
@@ -234,8 +234,10 @@ TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
     else
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     auto after = Snapshot(scene.project.root());
-    for (const QString& name : row.created)
+    for (const QString& name : row.created) {
+        before.erase(name);
         after.erase(name);
+    }
     EXPECT_EQ(after, before);
     EXPECT_EQ(fileKind(QStringLiteral("/dev/null")), static_cast<mode_t>(S_IFCHR));
     if (row.check)
@@ -516,6 +518,29 @@ std::vector<Row> makeOutputRows()
                     QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin"))};
          },
          1, "out.bin: is a folder, not a file"},
+        // Found before the image is written, not after: no image beside a missing report.
+        {"build_with_a_report_in_a_missing_folder",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--report"), s.path(QStringLiteral("none/r.json"))};
+         },
+         1, "r.json: no such folder"},
+        {"build_with_a_header_under_a_file",
+         [](Scene& s) {
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--header"), s.file + QStringLiteral("/map.h")};
+         },
+         1, "is not a folder"},
+        {"build_with_a_map_that_is_a_folder",
+         [](Scene& s) {
+             QDir().mkpath(s.path(QStringLiteral("map.svg")));
+             return s.common("build") +
+                    QStringList{QStringLiteral("-o"), s.path(QStringLiteral("out.bin")),
+                                QStringLiteral("--map"), s.path(QStringLiteral("map.svg"))};
+         },
+         1, "map.svg: is a folder, not a file"},
         {"build_to_a_folder_with_a_slash",
          [](Scene& s) {
              QDir().mkpath(s.path(QStringLiteral("out")));
@@ -565,6 +590,28 @@ std::vector<Row> makeOutputRows()
          },
          Stdout::Pipe,
          QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json")},
+        // A slip of the hand: the file named is no project, and is kept, as is an earlier
+        // copy of it.
+        {"import_over_a_file_that_is_no_project",
+         [](Scene& s) {
+             test::writeFile(s.path(QStringLiteral("notes.txt")), "precious notes\n");
+             test::writeFile(s.path(QStringLiteral("notes.txt.bak")), "an older copy\n");
+             return QStringList{QStringLiteral("import"),
+                                QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"),
+                                QStringLiteral("--project"), s.path(QStringLiteral("notes.txt"))};
+         },
+         0,
+         "warning: ",
+         {QStringLiteral("notes.txt"), QStringLiteral("notes.txt.bak.1")},
+         [](Scene& s, const CliRun& r) {
+             EXPECT_TRUE(r.errText().contains(QStringLiteral(
+                 "notes.txt: it had 15 bytes, not 366592, and is no project: the old content is "
+                 "kept as ")))
+                 << r.err.toStdString();
+             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("notes.txt.bak.1"))),
+                       QByteArray("precious notes\n"));
+             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("notes.txt"))).size(), 366592);
+         }},
     };
 }
 
