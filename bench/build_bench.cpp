@@ -125,7 +125,7 @@ BENCHMARK_CAPTURE(BM_Build, mixed_lcd_default, "mixed", 0, kFallbackLcdType)
 BENCHMARK_CAPTURE(BM_Yardstick, mixed, "mixed")->Unit(benchmark::kMillisecond);
 
 using bench::Median;
-using bench::Seconds;
+using bench::secondsFor;
 
 // Medians of interleaved rounds, so that every side sees the same machine load.
 void Compare(const char* corpus, int rounds)
@@ -135,9 +135,9 @@ void Compare(const char* corpus, int rounds)
     Rig many(-1);
     std::vector<double> yard, single, parallel;
     for (int round = 0; round < rounds; ++round) {
-        yard.push_back(Seconds([&] { yardstick(c); }));
-        single.push_back(Seconds([&] { buildCorpus(one, c, 1); }));
-        parallel.push_back(Seconds([&] { buildCorpus(many, c, 0); }));
+        yard.push_back(secondsFor([&] { yardstick(c); }));
+        single.push_back(secondsFor([&] { buildCorpus(one, c, 1); }));
+        parallel.push_back(secondsFor([&] { buildCorpus(many, c, 0); }));
     }
     const double y = Median(yard);
     std::printf("%-6s %4d icons: yardstick %7.2f ms | --jobs 1 %7.2f ms = %.2fx | default "

@@ -34,13 +34,13 @@ QByteArray encodeKind(int kind, const Picture& p)
 {
     switch (kind) {
     case 0:
-        return picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false});
+        return picgen::pngFile(p, {picgen::PngColour::Rgba, 8, false, false});
     case 1:
-        return picgen::Png(p, {picgen::PngColour::Rgb, 8, false, false});
+        return picgen::pngFile(p, {picgen::PngColour::Rgb, 8, false, false});
     case 2:
-        return picgen::Png(p, {picgen::PngColour::Palette, 8, true, false});
+        return picgen::pngFile(p, {picgen::PngColour::Palette, 8, true, false});
     case 3:
-        return picgen::Jpeg(p, {});
+        return picgen::jpegFile(p, {});
     case 4:
         return picgen::bmp24(p);
     default:
@@ -169,9 +169,9 @@ void large(Writer& out)
 {
     Picture photo = drawing(1920, 1080, 5);
     photo.drawText(100, 100, "TESSAROM", 20, {255, 255, 255, 255});
-    out.icon(1, QStringLiteral("hd.png"), picgen::Png(photo, {picgen::PngColour::Rgba, 8}),
+    out.icon(1, QStringLiteral("hd.png"), picgen::pngFile(photo, {picgen::PngColour::Rgba, 8}),
              colour(1920, 1080), 1920 * 1080);
-    out.icon(2, QStringLiteral("hd.jpg"), picgen::Jpeg(drawing(1920, 1080, 9), {}),
+    out.icon(2, QStringLiteral("hd.jpg"), picgen::jpegFile(drawing(1920, 1080, 9), {}),
              colour(1920, 1080), 1920 * 1080);
     out.message(1, {2, 1}); // a full-screen message: the photo under the translucent picture
 }
@@ -193,57 +193,59 @@ void tricky(Writer& out)
     using picgen::PngColour;
     const Picture mid = drawing(64, 48, 3);
     int n = 0;
-    out.icon(++n, QStringLiteral("first.png"), picgen::Png(mid, {PngColour::Rgba, 8}),
+    out.icon(++n, QStringLiteral("first.png"), picgen::pngFile(mid, {PngColour::Rgba, 8}),
              colour(64, 48));
     out.icon(++n, QString(), {});
     out.icon(++n, QStringLiteral("missing.png"), {});
     out.icon(++n, QStringLiteral("missing.bmp"), {});
     out.icon(++n, QStringLiteral("eight.bmp"), picgen::bmpOfBitCount(100, 50, 8));
-    out.icon(++n, QStringLiteral("grey.png"), picgen::Png(mid, {PngColour::Grey, 8}));
+    out.icon(++n, QStringLiteral("grey.png"), picgen::pngFile(mid, {PngColour::Grey, 8}));
     out.icon(++n, QStringLiteral("cut.jpg"),
-             picgen::Truncated(picgen::Jpeg(drawing(160, 120, 4), {}), 0.5), colour(160, 120));
+             picgen::truncated(picgen::jpegFile(drawing(160, 120, 4), {}), 0.5), colour(160, 120));
     out.icon(++n, QStringLiteral("odd.bmp"),
              picgen::bmp1(drawing(20, 10, 1), {0, 0, 0}, {255, 0, 0}));
     out.icon(++n, QStringLiteral("mono.bmp"),
              picgen::bmp1(drawing(32, 16, 2), {0, 0, 0}, {255, 255, 255}), 32 * 16 / 8);
     out.icon(++n, QStringLiteral("spoilt.png"),
-             picgen::scrambled(picgen::Png(drawing(96, 64, 6), {PngColour::Rgb, 8}), 60, 64));
+             picgen::scrambled(picgen::pngFile(drawing(96, 64, 6), {PngColour::Rgb, 8}), 60, 64));
     out.icon(++n, QStringLiteral("0"), {});
-    out.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(mid, {}));
+    out.icon(++n, QStringLiteral("upper.JPG"), picgen::jpegFile(mid, {}));
     out.mkdir(QStringLiteral("folder.png"));
     out.icon(++n, QStringLiteral("folder.png"), {});
-    out.icon(++n, QStringLiteral("photo.jpg"), picgen::Jpeg(drawing(160, 120, 7), {}),
+    out.icon(++n, QStringLiteral("photo.jpg"), picgen::jpegFile(drawing(160, 120, 7), {}),
              colour(160, 120));
     out.icon(++n, QStringLiteral("first.png"), {}, colour(64, 48));
     out.icon(++n, QStringLiteral("size32.bmp"), picgen::bmpOfBitCount(1920, 1080, 32));
     out.icon(
         ++n, QStringLiteral("cutmid.jpg"),
-        picgen::Truncated(picgen::Jpeg(drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
+        picgen::truncated(picgen::jpegFile(drawing(200, 100, 8), {JpegColour::Rgb, 90, true}), 0.6),
         colour(200, 100));
     out.icon(++n, QStringLiteral("hd.bmp"), picgen::bmp24(drawing(1920, 1080, 2)),
              colour(1920, 1080));
     out.icon(++n, QStringLiteral("spoilt.jpg"),
-             picgen::scrambled(picgen::Jpeg(drawing(300, 200, 5), {}), 900, 64), colour(300, 200));
+             picgen::scrambled(picgen::jpegFile(drawing(300, 200, 5), {}), 900, 64),
+             colour(300, 200));
     out.icon(++n, QStringLiteral("hd.png"),
-             picgen::Png(drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
-    out.icon(++n, QStringLiteral("after.png"), picgen::Png(drawing(40, 40, 9), {PngColour::Rgb, 8}),
-             colour(40, 40));
-    out.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(mid, {JpegColour::Grey, 80, false}),
+             picgen::pngFile(drawing(1920, 1080, 4), {PngColour::Rgb, 8}));
+    out.icon(++n, QStringLiteral("after.png"),
+             picgen::pngFile(drawing(40, 40, 9), {PngColour::Rgb, 8}), colour(40, 40));
+    out.icon(++n, QStringLiteral("grey.jpg"), picgen::jpegFile(mid, {JpegColour::Grey, 80, false}),
              colour(64, 48));
-    out.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(mid, {JpegColour::Cmyk, 80, false}),
+    out.icon(++n, QStringLiteral("cmyk.jpg"), picgen::jpegFile(mid, {JpegColour::Cmyk, 80, false}),
              colour(64, 48));
-    out.icon(++n, QStringLiteral("deep.png"), picgen::Png(mid, {PngColour::Rgb, 16}),
+    out.icon(++n, QStringLiteral("deep.png"), picgen::pngFile(mid, {PngColour::Rgb, 16}),
              colour(64, 48));
     out.icon(++n, QStringLiteral("laced.png"),
-             picgen::Png(drawing(33, 17, 1), {PngColour::Palette, 8, true, true}), colour(33, 17));
+             picgen::pngFile(drawing(33, 17, 1), {PngColour::Palette, 8, true, true}),
+             colour(33, 17));
     out.icon(++n, QStringLiteral("topdown.bmp"), picgen::bmp24(drawing(30, 20, 3), true),
              colour(30, 20));
     out.icon(++n, QStringLiteral("short.bmp"),
-             picgen::Truncated(picgen::bmp24(drawing(30, 20, 3)), 0.7));
+             picgen::truncated(picgen::bmp24(drawing(30, 20, 3)), 0.7));
     out.icon(++n, QStringLiteral("small.png"),
-             picgen::Png(drawing(16, 16, 2), {PngColour::Rgba, 8}), colour(16, 16));
+             picgen::pngFile(drawing(16, 16, 2), {PngColour::Rgba, 8}), colour(16, 16));
     out.icon(++n, QStringLiteral("short.png"),
-             picgen::Truncated(picgen::Png(mid, {PngColour::Rgba, 8}), 0.8));
+             picgen::truncated(picgen::pngFile(mid, {PngColour::Rgba, 8}), 0.8));
     out.icon(++n, QStringLiteral("last.bmp"), picgen::bmp24(drawing(24, 24, 8)), colour(24, 24));
 }
 

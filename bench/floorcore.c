@@ -50,7 +50,7 @@ static void PackRow(uint8_t* out, const uint8_t* s, unsigned w, unsigned step)
         Put16(out + 2 * x, Pack565(s[0], s[1], s[2]));
 }
 
-static void Png(FILE* f, int n)
+static void pngFile(FILE* f, int n)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
     png_infop info = png_create_info_struct(png);
@@ -81,7 +81,7 @@ static void Png(FILE* f, int n)
     free(row);
 }
 
-static void Jpeg(FILE* f, int n)
+static void jpegFile(FILE* f, int n)
 {
     struct jpeg_decompress_struct cinfo;
     struct jpeg_error_mgr err;
@@ -156,9 +156,9 @@ uint32_t FloorBuild(const char* const* paths, int count, uint8_t* out)
         if (!f)
             continue;
         if (EndsWith(path, ".png"))
-            Png(f, n);
+            pngFile(f, n);
         else if (EndsWith(path, ".jpg"))
-            Jpeg(f, n);
+            jpegFile(f, n);
         else if (EndsWith(path, ".bmp"))
             Bmp(f, n);
         fclose(f);

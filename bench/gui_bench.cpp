@@ -42,7 +42,7 @@ using namespace tessarom;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -181,7 +181,7 @@ void BM_GuiGetBin1023(benchmark::State& state)
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
 
 using bench::Median;
-using bench::Seconds;
+using bench::secondsFor;
 
 // Start-up of the main window on the 1023-icon project until it has painted once, with and
 // without thumbnails (argument 1 / 0); the rows in view get theirs later, one per event-loop
@@ -227,12 +227,12 @@ void compareGetBin(int rounds)
     std::vector<double> core;
     std::vector<double> window;
     for (int round = 0; round < rounds; ++round) {
-        core.push_back(Seconds([&] { cli.run(); }));
+        core.push_back(secondsFor([&] { cli.run(); }));
         gui.msgMode->click(); // GET BIN from message mode, as above
-        window.push_back(Seconds([&] { gui.run(); }));
+        window.push_back(secondsFor([&] { gui.run(); }));
     }
-    const bool same = ReadAll(Project().dir.path() + QStringLiteral("/cli.bin")) ==
-                      ReadAll(Project().dir.path() + QStringLiteral("/gui.bin"));
+    const bool same = readAll(Project().dir.path() + QStringLiteral("/cli.bin")) ==
+                      readAll(Project().dir.path() + QStringLiteral("/gui.bin"));
     std::printf("mixed corpus, 1023 icons: build as tessarom-cli does it %.1f ms, GET BIN %.1f ms, "
                 "ratio %.2f (goal <= 1.2); images %s\n",
                 Median(core) * 1e3, Median(window) * 1e3, Median(window) / Median(core),
@@ -385,10 +385,10 @@ void measurePictureSaveLatency(int saves)
                 image.iconPicturePath(a) != image.iconPicturePath(b) &&
                 !image.iconPicturePath(a).isEmpty()) {
                 shown = a;
-                other = ReadAll(iconPictureFullPath(image, root, b));
+                other = readAll(iconPictureFullPath(image, root, b));
             }
     const QString path = iconPictureFullPath(image, root, shown);
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = readAll(path);
     QListWidget* list = window.recordList();
     {
         // Selected as a click selects it, also when it is the entry highlighted at start-up.

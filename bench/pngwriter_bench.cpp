@@ -71,7 +71,7 @@ void BM_PicgenWriter(benchmark::State& state)
         Scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     const QString path = Folder() + QStringLiteral("/picgen.png");
     for (auto _ : state) {
-        const QByteArray png = picgen::Png(picture, {picgen::PngColour::Rgb, 8});
+        const QByteArray png = picgen::pngFile(picture, {picgen::PngColour::Rgb, 8});
         if (png.isEmpty() || !picgen::writePictureFile(path, png).isEmpty()) {
             state.SkipWithError("not written");
             break;

@@ -14,7 +14,7 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 272;
 
-picgen::Picture Scene()
+picgen::Picture testScene()
 {
     picgen::Picture p(kWidth, kHeight);
     p.horizontalGradient({255, 0, 80}, {0, 120, 255});
@@ -66,37 +66,37 @@ BENCHMARK(BM_PackRgb565Rows);
 
 void BM_DecodeBmp24(benchmark::State& state)
 {
-    runReader(state, picgen::bmp24(Scene()), decodeBmp);
+    runReader(state, picgen::bmp24(testScene()), decodeBmp);
 }
 BENCHMARK(BM_DecodeBmp24);
 
 void BM_DecodeBmp1(benchmark::State& state)
 {
-    runReader(state, picgen::bmp1(Scene(), {0, 0, 0}, {255, 255, 255}), decodeBmp);
+    runReader(state, picgen::bmp1(testScene(), {0, 0, 0}, {255, 255, 255}), decodeBmp);
 }
 BENCHMARK(BM_DecodeBmp1);
 
 void BM_DecodeJpeg(benchmark::State& state)
 {
-    runReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, false}), decodeJpeg);
+    runReader(state, picgen::jpegFile(testScene(), {picgen::JpegColour::Rgb, 90, false}), decodeJpeg);
 }
 BENCHMARK(BM_DecodeJpeg);
 
 void BM_DecodeJpegProgressive(benchmark::State& state)
 {
-    runReader(state, picgen::Jpeg(Scene(), {picgen::JpegColour::Rgb, 90, true}), decodeJpeg);
+    runReader(state, picgen::jpegFile(testScene(), {picgen::JpegColour::Rgb, 90, true}), decodeJpeg);
 }
 BENCHMARK(BM_DecodeJpegProgressive);
 
 void BM_DecodePngRgb(benchmark::State& state)
 {
-    runReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgb, 8}), decodePng);
+    runReader(state, picgen::pngFile(testScene(), {picgen::PngColour::Rgb, 8}), decodePng);
 }
 BENCHMARK(BM_DecodePngRgb);
 
 void BM_DecodePngRgba(benchmark::State& state)
 {
-    runReader(state, picgen::Png(Scene(), {picgen::PngColour::Rgba, 8}), decodePng);
+    runReader(state, picgen::pngFile(testScene(), {picgen::PngColour::Rgba, 8}), decodePng);
 }
 BENCHMARK(BM_DecodePngRgba);
 

@@ -7,7 +7,7 @@
 
 namespace tessarom::bench {
 
-template <typename F> double Seconds(F f)
+template <typename F> double secondsFor(F f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();

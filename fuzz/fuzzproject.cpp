@@ -76,9 +76,9 @@ struct World
         const QByteArray files[] = {
             picgen::bmp24(p),
             picgen::bmp1(mono, {0, 0, 0}, {255, 0, 0}),
-            picgen::Png(p, {picgen::PngColour::Rgba, 8, false, false}),
-            picgen::Png(p, {picgen::PngColour::Palette, 4, true, false}),
-            picgen::Jpeg(p, {picgen::JpegColour::Rgb, 80, false}),
+            picgen::pngFile(p, {picgen::PngColour::Rgba, 8, false, false}),
+            picgen::pngFile(p, {picgen::PngColour::Palette, 4, true, false}),
+            picgen::jpegFile(p, {picgen::JpegColour::Rgb, 80, false}),
         };
         for (int i = 0; i < 5; ++i)
             if (files[i].isEmpty() ||

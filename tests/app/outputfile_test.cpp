@@ -18,7 +18,7 @@ using namespace tessarom;
 
 namespace {
 
-QByteArray Read(const QString& path)
+QByteArray contentOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -52,7 +52,7 @@ TEST(OutputFile, RegularFileIsReplacedWhole)
     putFile(path, "old content, longer than the new one");
     QString error;
     ASSERT_TRUE(writeOutputFile(path, "new", &error)) << error.toStdString();
-    EXPECT_EQ(Read(path), QByteArray("new"));
+    EXPECT_EQ(contentOf(path), QByteArray("new"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.bin")});
 }
 
@@ -66,7 +66,7 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
     QString error;
     ASSERT_TRUE(writeOutputFile(path, "new", &error, OutputFile::Options{.syncEach = false}))
         << error.toStdString();
-    EXPECT_EQ(Read(path), QByteArray("new"));
+    EXPECT_EQ(contentOf(path), QByteArray("new"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.png")});
     EXPECT_TRUE(syncFileSystem(dir.path(), &error)) << error.toStdString();
     const QString gone = dir.filePath(QStringLiteral("gone"));
@@ -82,7 +82,7 @@ TEST(OutputFile, FilesSyncedAtOnceAreReplacedWholeToo)
     EXPECT_FALSE(writeOutputFile(full, QByteArray(200000, 'n'), &error,
                                  OutputFile::Options{.syncEach = false}));
     EXPECT_EQ(error, full + QStringLiteral(": No space left on device"));
-    EXPECT_EQ(Read(full), QByteArray("the old file"));
+    EXPECT_EQ(contentOf(full), QByteArray("the old file"));
 }
 
 // Character devices are written in place and stay what they are, even for root.
@@ -169,7 +169,7 @@ TEST(OutputFile, DashIsStandardOutputOnlyWhenAllowed)
     QString error;
     EXPECT_TRUE(writeOutputFile(QStringLiteral("-"), "a file named dash", &error,
                                 OutputFile::Options{.dashIsStdout = false}));
-    EXPECT_EQ(Read(dir.filePath(QStringLiteral("-"))), QByteArray("a file named dash"));
+    EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("-"))), QByteArray("a file named dash"));
     QDir::setCurrent(old);
 }
 
@@ -191,7 +191,7 @@ TEST(OutputFile, FailedSmallWriteLeavesTheOldFile)
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(written);
     EXPECT_EQ(error, path + QStringLiteral(": File too large"));
-    EXPECT_EQ(Read(path), QByteArray("the old file"));
+    EXPECT_EQ(contentOf(path), QByteArray("the old file"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.json")});
 }
 
@@ -208,7 +208,7 @@ TEST(OutputFile, FullDiskLeavesTheOldFileAndSaysWhy)
         QString error;
         EXPECT_FALSE(writeOutputFile(path, QByteArray(size, 'n'), &error));
         EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
-        EXPECT_EQ(Read(path), QByteArray("the old file"));
+        EXPECT_EQ(contentOf(path), QByteArray("the old file"));
     }
     EXPECT_EQ(entries(disk.root()),
               (QStringList{QStringLiteral(".filler"), QStringLiteral("out.json")}));
@@ -224,7 +224,7 @@ TEST(OutputFile, NoFollowRefusesALinkAndLeavesItsTarget)
     QString error;
     EXPECT_FALSE(writeOutputFile(link, "overwrite", &error, OutputFile::Options{.noFollow = true}));
     EXPECT_EQ(error, link + QStringLiteral(": is a symbolic link; not written through it"));
-    EXPECT_EQ(Read(target), QByteArray("not yours"));
+    EXPECT_EQ(contentOf(target), QByteArray("not yours"));
     EXPECT_EQ(fileKind(link), static_cast<mode_t>(S_IFLNK));
     EXPECT_EQ(entries(dir.path()).size(), 2);
 }
@@ -245,7 +245,7 @@ TEST(OutputFile, NoFollowRefusesSpecialFilesAndReplacesRegularOnes)
     const QString plain = dir.filePath(QStringLiteral("plain.bak"));
     putFile(plain, "older copy");
     ASSERT_TRUE(writeOutputFile(plain, "new copy", &error, noFollow)) << error.toStdString();
-    EXPECT_EQ(Read(plain), QByteArray("new copy"));
+    EXPECT_EQ(contentOf(plain), QByteArray("new copy"));
     EXPECT_EQ(entries(dir.path()),
               (QStringList{QStringLiteral("fifo.bak"), QStringLiteral("plain.bak")}));
 }

@@ -16,8 +16,8 @@ using namespace tessarom::test;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& bytes,
-           QIODevice::OpenMode mode = QIODevice::WriteOnly)
+void rewriteFile(const QString& path, const QByteArray& bytes,
+                 QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(mode));
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         m_path = m_dir.filePath(QStringLiteral("a.bmp"));
-        Write(m_path, "first");
+        rewriteFile(m_path, "first");
         m_watcher.setClock([this] { return m_now; });
         m_watcher.setPaths({m_path, QString()});
     }
@@ -53,7 +53,7 @@ protected:
 TEST_F(PictureWatcherTest, AChangeIsReportedOnceAfterItSettles)
 {
     EXPECT_EQ(m_watcher.paths(), QStringList{m_path});
-    Write(m_path, "second, longer");
+    rewriteFile(m_path, "second, longer");
     m_watcher.notice(m_path);
     advance(PictureWatcher::kSettleMs - 1);
     EXPECT_EQ(m_changed.size(), 0);
@@ -72,7 +72,7 @@ TEST_F(PictureWatcherTest, AFileStillBeingWrittenIsNotReportedUntilItStops)
     m_watcher.notice(m_path);
     // Every look finds it grown: no report, however long the writer takes.
     for (int i = 0; i < 20; ++i) {
-        Write(m_path, QByteArray(100, 'x'), QIODevice::Append);
+        rewriteFile(m_path, QByteArray(100, 'x'), QIODevice::Append);
         advance(PictureWatcher::kSettleMs / 2 + 50);
         ASSERT_EQ(m_changed.size(), 0) << "look " << i;
     }
@@ -94,14 +94,14 @@ TEST_F(PictureWatcherTest, ReplacedRemovedAndUnwatchedFiles)
         {"replaced by a rename, same size",
          [&] {
              const QString temp = m_dir.filePath(QStringLiteral("a.bmp.tmp"));
-             Write(temp, "FIRST");
+             rewriteFile(temp, "FIRST");
              ASSERT_EQ(::rename(QFile::encodeName(temp).constData(),
                                 QFile::encodeName(m_path).constData()),
                        0);
          },
          1},
         {"removed", [&] { QFile::remove(m_path); }, 1},
-        {"made again", [&] { Write(m_path, "third"); }, 1},
+        {"made again", [&] { rewriteFile(m_path, "third"); }, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST_F(PictureWatcherTest, ReplacedRemovedAndUnwatchedFiles)
     // A file no longer in view is not reported.
     m_watcher.setPaths({});
     m_changed.clear();
-    Write(m_path, "fourth, not watched");
+    rewriteFile(m_path, "fourth, not watched");
     m_watcher.notice(m_path);
     advance(PictureWatcher::kSettleMs);
     EXPECT_EQ(m_changed.size(), 0);
@@ -129,15 +129,15 @@ TEST(PictureWatcherSystem, SeesWritesAndRenamesOnDisk)
     EventLoopApp app;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.png"));
-    Write(path, "one");
+    rewriteFile(path, "one");
     PictureWatcher watcher;
     watcher.setPaths({path});
     QSignalSpy changed(&watcher, &PictureWatcher::fileChanged);
-    Write(path, "two, in place");
+    rewriteFile(path, "two, in place");
     ASSERT_TRUE(changed.wait(10000));
     const QString temp = dir.filePath(QStringLiteral("b.png.new"));
     for (const char* content : {"three, renamed over", "four, renamed over again"}) {
-        Write(temp, content);
+        rewriteFile(temp, content);
         ASSERT_EQ(
             ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()), 0);
         const int before = static_cast<int>(changed.size());

@@ -13,7 +13,7 @@
 
 using namespace tessarom;
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -143,10 +143,10 @@ TEST(CliBuildOutputs, DemoReportHeaderAndMap)
     EXPECT_EQ(schemaErrors(r.out), QString());
     const QJsonObject report = parseObject(r.out);
     EXPECT_EQ(report.value(QLatin1String("icons")).toArray().size(), 5);
-    expectReportMatchesImage(report, ReadAll(demo.path(QStringLiteral("flash.bin"))));
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("map.svg")))
+    expectReportMatchesImage(report, readAll(demo.path(QStringLiteral("flash.bin"))));
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("map.svg")))
                     .contains("<title>icon 1 logo, 12,288 bytes at 0x10000</title>"));
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("icons.h")))
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("icons.h")))
                     .contains("#define TESSAROM_ICON_LOGO_ADDR TESSAROM_ICON_1_ADDR\n"));
 }
 
@@ -157,7 +157,7 @@ struct EveryStatusProject
 {
     EveryStatusProject()
     {
-        project.icon(1, QStringLiteral("logo.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+        project.icon(1, QStringLiteral("logo.bmp"), picgen::bmp24(test::pattern(100, 50)));
         project.icon(2, QString(), {});
         project.icon(3, QStringLiteral("gone.bmp"), {});
         project.icon(4, QStringLiteral("bad.jpg"), QByteArray("not a jpeg"));
@@ -198,7 +198,7 @@ TEST(CliBuildOutputs, ReportOfEveryStatusFitsTheSchemaAndTheImage)
     const CliRun r = runCliWith(p.args({QStringLiteral("--report"), json}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Final Addr:")); // the report line stays on stdout
-    const QByteArray bytes = ReadAll(json);
+    const QByteArray bytes = readAll(json);
     EXPECT_EQ(schemaErrors(bytes), QString());
     const QJsonObject report = parseObject(bytes);
     QStringList statuses;
@@ -208,7 +208,7 @@ TEST(CliBuildOutputs, ReportOfEveryStatusFitsTheSchemaAndTheImage)
                                      QStringLiteral("missing"), QStringLiteral("notDecoded"),
                                      QStringLiteral("stored"), QStringLiteral("stored"),
                                      QStringLiteral("stored"), QStringLiteral("refused")}));
-    const QByteArray image = ReadAll(p.project.folder().path(QStringLiteral("image.bin")));
+    const QByteArray image = readAll(p.project.folder().path(QStringLiteral("image.bin")));
     expectReportMatchesImage(report, image);
     // Icon 1's first pixel (8x, 4y, 100 at 0, 0) at its address, low byte first.
     EXPECT_EQ(get16(image, 0x10000), test::Rgb565(0, 0, 100));
@@ -262,7 +262,7 @@ TEST(CliBuildOutputs, HeaderCompilesAndAgreesWithTheReport)
               QStringLiteral("-Werror"), QStringLiteral("-o"), binary, source});
     ASSERT_TRUE(cc.waitForFinished(60000));
     ASSERT_EQ(cc.exitCode(), 0) << cc.readAllStandardError().toStdString()
-                                << ReadAll(header).toStdString();
+                                << readAll(header).toStdString();
     QProcess run;
     run.start(binary, {});
     ASSERT_TRUE(run.waitForFinished(60000));
@@ -287,7 +287,7 @@ TEST_P(CliBuildFill, StatusAndPriority)
 {
     const FillRow& row = GetParam();
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(100, 50)));
     if (row.missingPicture)
         project.icon(2, QStringLiteral("gone.bmp"), {});
     const QString file = project.save();
@@ -304,7 +304,7 @@ TEST_P(CliBuildFill, StatusAndPriority)
         args << QStringLiteral("--max-fill") << QString::fromLatin1(row.maxFill);
     const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
-    const bool written = !ReadAll(project.folder().path(QStringLiteral("image.bin"))).isEmpty();
+    const bool written = !readAll(project.folder().path(QStringLiteral("image.bin"))).isEmpty();
     EXPECT_EQ(written, row.status != 2);
     const bool over = r.err.contains("exceeds --max-fill");
     EXPECT_EQ(over, row.status == 4 ||
@@ -362,9 +362,9 @@ class CliBuildOutputClash : public ::testing::TestWithParam<ClashRow>
 TEST_P(CliBuildOutputClash, RefusedUntouched)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(4, 4)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(4, 4)));
     const QString file = project.save();
-    const QByteArray before = ReadAll(file);
+    const QByteArray before = readAll(file);
     const QString image = project.folder().path(QStringLiteral("image.bin"));
     QStringList args{QStringLiteral("build"), QStringLiteral("--project"), file,
                      QStringLiteral("--output"), image};
@@ -378,7 +378,7 @@ TEST_P(CliBuildOutputClash, RefusedUntouched)
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_FALSE(r.err.isEmpty());
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(readAll(file), before);
     EXPECT_FALSE(QFileInfo::exists(image));
 }
 
@@ -407,9 +407,9 @@ TEST(CliBuildOutputs, MapIsDeterministicAndAFailedWriteSaysWhy)
     EveryStatusProject p;
     const QString svg = p.project.folder().path(QStringLiteral("map.svg"));
     ASSERT_EQ(runCliWith(p.args({QStringLiteral("--map"), svg})).status, 0);
-    const QByteArray first = ReadAll(svg);
+    const QByteArray first = readAll(svg);
     ASSERT_EQ(runCliWith(p.args({QStringLiteral("--map"), svg})).status, 0);
-    EXPECT_EQ(ReadAll(svg), first);
+    EXPECT_EQ(readAll(svg), first);
     const CliRun r = runCliWith(p.args(
         {QStringLiteral("--map"), p.project.folder().path(QStringLiteral("no/such/dir/map.svg"))}));
     EXPECT_EQ(r.status, 1);

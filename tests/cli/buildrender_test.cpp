@@ -7,7 +7,7 @@
 #include <QProcess>
 
 using namespace tessarom;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -35,7 +35,7 @@ struct IncompleteProject
 {
     IncompleteProject()
     {
-        project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+        project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(100, 50)));
         project.icon(2, QStringLiteral("gone.bmp"), {});
         project.icon(3, QString(), {});
         file = project.save();
@@ -49,7 +49,7 @@ struct IncompleteProject
 TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
 {
     IncompleteProject p;
-    const QByteArray before = ReadAll(p.file);
+    const QByteArray before = readAll(p.file);
     const CliRun r = runCliWith(buildArgs(p.project, p.file, QStringLiteral("image")));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
@@ -59,8 +59,8 @@ TEST(CliBuild, ReportOnStdoutNotStoredIconsOnStderr)
     EXPECT_TRUE(r.err.contains(QStringLiteral("icon 2: %1: ").arg(missing).toUtf8()))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("icon 3")); // no picture is not a failure
-    EXPECT_EQ(ReadAll(p.project.folder().path(QStringLiteral("image.bin"))).size(), 75536);
-    EXPECT_EQ(ReadAll(p.file), before); // the project is read only
+    EXPECT_EQ(readAll(p.project.folder().path(QStringLiteral("image.bin"))).size(), 75536);
+    EXPECT_EQ(readAll(p.file), before); // the project is read only
 }
 
 TEST(CliBuild, VerboseShowsTheReadersOwnTexts)
@@ -111,7 +111,7 @@ TEST_P(CliBuildNames, OutputNameRule)
         args << QStringLiteral("--type") << QString::fromLatin1(row.type);
     const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    const QByteArray written = ReadAll(p.project.folder().path(QString::fromLatin1(row.written)));
+    const QByteArray written = readAll(p.project.folder().path(QString::fromLatin1(row.written)));
     ASSERT_FALSE(written.isEmpty());
     EXPECT_EQ(written.startsWith(':'), row.hex);
     EXPECT_EQ(r.out, QByteArray("Final Addr:2710,Memory used 0.12%\n"));
@@ -131,7 +131,7 @@ TEST(CliBuild, ExistingOutputIsOverwritten)
     const QString out =
         p.project.folder().write(QStringLiteral("image.bin"), QByteArray(100000, 'x'));
     EXPECT_EQ(runCliWith(buildArgs(p.project, p.file, QStringLiteral("image.bin"))).status, 0);
-    EXPECT_EQ(ReadAll(out).size(), 75536);
+    EXPECT_EQ(readAll(out).size(), 75536);
 }
 
 struct FailureRow
@@ -166,12 +166,12 @@ TEST_P(CliBuildFailures, Status)
         args[2] = p.project.folder().path(QStringLiteral("none.pa"));
     if (name == "outputFolderMissing")
         args[6] = p.project.folder().path(QStringLiteral("no/where/image.bin"));
-    const QByteArray before = ReadAll(project);
+    const QByteArray before = readAll(project);
     const CliRun r = runCliWith(args);
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_FALSE(r.err.isEmpty());
-    EXPECT_EQ(ReadAll(project), before);
+    EXPECT_EQ(readAll(project), before);
     EXPECT_FALSE(QFileInfo::exists(p.project.folder().path(QStringLiteral("none.pa"))));
 }
 
@@ -193,10 +193,10 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
                                                              : n % 5 == 1 ? ".jpg"
                                                                           : ".bmp");
         const QByteArray bytes = n > 5        ? QByteArray()
-                                 : n % 5 == 0 ? picgen::Png(test::Pattern(30, 20), {})
-                                 : n % 5 == 1 ? picgen::Jpeg(test::Pattern(40, 30), {})
+                                 : n % 5 == 0 ? picgen::pngFile(test::pattern(30, 20), {})
+                                 : n % 5 == 1 ? picgen::jpegFile(test::pattern(40, 30), {})
                                  : n % 5 == 4 ? picgen::bmpOfBitCount(10, 10, 8)
-                                              : picgen::bmp24(test::Pattern(12 * n, 9));
+                                              : picgen::bmp24(test::pattern(12 * n, 9));
         project.icon(n, n % 7 == 0 ? QStringLiteral("gone.png") : name, bytes);
     }
     const QString file = project.save();
@@ -207,7 +207,7 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
     };
     const CliRun one =
         build(QStringLiteral("one.bin"), {QStringLiteral("--jobs"), QStringLiteral("1")});
-    const QByteArray image = ReadAll(project.folder().path(QStringLiteral("one.bin")));
+    const QByteArray image = readAll(project.folder().path(QStringLiteral("one.bin")));
     ASSERT_GT(image.size(), 65536);
     const CliRun five =
         build(QStringLiteral("five.bin"), {QStringLiteral("--jobs"), QStringLiteral("5")});
@@ -220,8 +220,8 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
         EXPECT_EQ(r->out, one.out);
         EXPECT_EQ(r->err, one.err);
     }
-    EXPECT_EQ(ReadAll(project.folder().path(QStringLiteral("five.bin"))), image);
-    EXPECT_EQ(ReadAll(project.folder().path(QStringLiteral("three.bin"))), image);
+    EXPECT_EQ(readAll(project.folder().path(QStringLiteral("five.bin"))), image);
+    EXPECT_EQ(readAll(project.folder().path(QStringLiteral("three.bin"))), image);
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains("TESSAROM_JOBS")) << bad.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(project.folder().path(QStringLiteral("bad.bin"))));
@@ -230,7 +230,7 @@ TEST(CliBuild, JobCountsGiveTheSameImage)
 TEST(CliBuild, VerboseSendsPngTraceToStderr)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(3, 3), {}));
+    project.icon(1, QStringLiteral("a.png"), picgen::pngFile(test::pattern(3, 3), {}));
     const QString file = project.save();
     CliRun quiet = runCliWith(buildArgs(project, file, QStringLiteral("q")));
     EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
@@ -268,7 +268,7 @@ QImage renderPng(const TestProject& project, const QString& file, const QStringL
 TEST(CliRender, IconOnAWhiteSurface)
 {
     TestProject project;
-    project.icon(4, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(10, 10)), 5, 7);
+    project.icon(4, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(10, 10)), 5, 7);
     const QString file = project.save();
     int status = -1;
     const QImage image =
@@ -289,10 +289,10 @@ TEST(CliRender, IconOnAWhiteSurface)
 TEST(CliRender, MessageComposedAndCut)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(10, 10)), 90, 1);
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(10, 10)), 90, 1);
     picgen::Picture png(2, 2, {255, 255, 255, 255});
     png.set(1, 1, {0, 0, 0, 0});
-    project.icon(2, QStringLiteral("b.png"), picgen::Png(png, {}), 0, 0);
+    project.icon(2, QStringLiteral("b.png"), picgen::pngFile(png, {}), 0, 0);
     project.icon(3, QString(), {}); // no picture: the bare root is no picture file
     auto& image = project.image();
     image.setMessageCount(2);

@@ -13,7 +13,7 @@
 
 using namespace tessarom;
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -29,7 +29,7 @@ struct EveryFaultProject
 {
     EveryFaultProject()
     {
-        const QByteArray logo = picgen::bmp24(test::Pattern(40, 30));
+        const QByteArray logo = picgen::bmp24(test::pattern(40, 30));
         const QByteArray big = picgen::bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
         project.icon(1, QStringLiteral("logo.bmp"), logo);
         project.icon(2, QString(), {});                                               // no picture
@@ -41,7 +41,7 @@ struct EveryFaultProject
         project.icon(8, QStringLiteral("big.bmp"), {});                     // no room left
         project.icon(9, QStringLiteral("logo.bmp"), QByteArray(), 1900, 0); // partly off the screen
         project.icon(10, QStringLiteral("LOGO.PNG"),
-                     picgen::Png(test::Pattern(4, 4), picgen::PngFormat{}));
+                     picgen::pngFile(test::pattern(4, 4), picgen::PngFormat{}));
         const char* names[] = {"logo",  "none",  "gone",  "bad jpeg", "eight",
                                "big 1", "big 2", "big 3", "edge",     "logo"}; // 10 repeats 1
         for (int n = 1; n <= 10; ++n)
@@ -78,7 +78,7 @@ struct EveryFaultProject
 TEST(Check, NamesEachFaultOnce)
 {
     EveryFaultProject p;
-    const QByteArray projectBytes = ReadAll(p.file);
+    const QByteArray projectBytes = readAll(p.file);
     const QStringList before = QDir(p.project.root()).entryList(QDir::AllEntries, QDir::Name);
     const CliRun r = runCheck(p.args());
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
@@ -138,7 +138,7 @@ TEST(Check, NamesEachFaultOnce)
         first.value(QLatin1String("record")).toObject().value(QLatin1String("number")).toInt(), 3);
 
     // Nothing was written.
-    EXPECT_TRUE(ReadAll(p.file) == projectBytes);
+    EXPECT_TRUE(readAll(p.file) == projectBytes);
     EXPECT_EQ(QDir(p.project.root()).entryList(QDir::AllEntries, QDir::Name), before);
 }
 
@@ -163,7 +163,7 @@ TEST(Check, AMissingRootIsNamedOnce)
 TEST(Check, StatusAndStrict)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(8, 8)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(8, 8)));
     project.icon(2, QString(), {});
     const QString file = project.save();
     const QStringList args{QStringLiteral("--project"), file};
@@ -199,14 +199,14 @@ TEST(Check, StatusAndStrict)
 // on one thread or several.
 TEST(Check, NamesWhatTheBuildLeavesOut)
 {
-    const QByteArray bmp = picgen::bmp24(test::Pattern(21, 10)); // rows padded by a byte
-    const QByteArray mono = picgen::bmp1(test::Pattern(16, 4), {0, 0, 0}, {255, 255, 255});
-    const QByteArray png = picgen::Png(test::Pattern(20, 10), picgen::PngFormat{});
-    const QByteArray jpeg = picgen::Jpeg(test::Pattern(32, 32), {});
+    const QByteArray bmp = picgen::bmp24(test::pattern(21, 10)); // rows padded by a byte
+    const QByteArray mono = picgen::bmp1(test::pattern(16, 4), {0, 0, 0}, {255, 255, 255});
+    const QByteArray png = picgen::pngFile(test::pattern(20, 10), picgen::PngFormat{});
+    const QByteArray jpeg = picgen::jpegFile(test::pattern(32, 32), {});
     QByteArray pngBadCrc = png;
     pngBadCrc[pngBadCrc.size() - 20] = static_cast<char>(pngBadCrc[pngBadCrc.size() - 20] ^ 0x55);
     QByteArray bmpMoreRows = bmp;
-    picgen::PutU32(bmpMoreRows, 22, 11);
+    picgen::putU32(bmpMoreRows, 22, 11);
     TestProject project;
     int n = 0;
     const auto icon = [&](const char* name, const QByteArray& bytes) {
@@ -218,7 +218,7 @@ TEST(Check, NamesWhatTheBuildLeavesOut)
     icon("rows.bmp", bmpMoreRows);       // claims a row more than it holds
     icon("mono.bmp", mono);
     icon("mono-short.bmp", mono.chopped(3));
-    icon("mono12.bmp", picgen::bmp1(test::Pattern(12, 2), {0, 0, 0}, {255, 255, 255}));
+    icon("mono12.bmp", picgen::bmp1(test::pattern(12, 2), {0, 0, 0}, {255, 255, 255}));
     icon("jpeg.bmp", jpeg); // another format under the ending
     icon("a.png", png);
     icon("cut.png", png.left(png.size() / 2));
@@ -263,7 +263,7 @@ TEST(Check, NamesWhatTheBuildLeavesOut)
 TEST(Check, TakesTheJobCountAsBuildDoes)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(8, 8)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(8, 8)));
     project.icon(2, QString(), {});
     const QString file = project.save();
     const QString output = QFileInfo(file).absolutePath() + QStringLiteral("/image.bin");
@@ -311,7 +311,7 @@ TEST(Check, TakesTheJobCountAsBuildDoes)
 TEST(Check, TheScreenTypeComesFromTheSettings)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(40, 30)), 100, 0);
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(40, 30)), 100, 0);
     const QString file = project.save();
     QTemporaryDir config;
     const auto checkWith = [&](const QByteArray& settings) {

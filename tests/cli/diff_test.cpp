@@ -14,7 +14,7 @@
 
 using namespace tessarom;
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -216,13 +216,13 @@ TEST(Diff, PageShowsOldNewAndTheDifference)
         QStringLiteral("message-001-old.png")};
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
     const QString page =
-        QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
+        QString::fromUtf8(readAll(QDir(dir).filePath(QStringLiteral("index.html"))));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<script")));
     EXPECT_TRUE(page.contains(QStringLiteral("src=\"icon-0001-difference.png\"")));
     // The difference: magenta where the square left or arrived, the rest dimmed.
     const test::ReadBackPng diff =
-        test::ReadPngBack(ReadAll(QDir(dir).filePath(QStringLiteral("icon-0001-difference.png"))));
+        test::readPngBack(readAll(QDir(dir).filePath(QStringLiteral("icon-0001-difference.png"))));
     ASSERT_TRUE(diff.read);
     ASSERT_EQ(diff.width, 96u);
     const auto pixel = [&](int x, int y) {

@@ -23,7 +23,7 @@
 
 using namespace tessarom;
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 
 namespace {
 
@@ -91,7 +91,7 @@ struct Demo
         if (m_bin.isEmpty()) {
             const Ran r = build({QStringLiteral("-o"), QStringLiteral("plain.bin")});
             EXPECT_EQ(r.status, 0) << r.err.toStdString();
-            m_bin = ReadAll(path(QStringLiteral("plain.bin")));
+            m_bin = readAll(path(QStringLiteral("plain.bin")));
         }
         return m_bin;
     }
@@ -163,16 +163,16 @@ TEST(FirmwareForms, SrecCatAndObjcopyGiveTheBinBack)
                       QStringLiteral("-") + QString::fromLatin1(c.base), QStringLiteral("-o"),
                       fromSrecCat, QStringLiteral("-binary")});
         ASSERT_EQ(s.status, 0) << s.err.toStdString();
-        EXPECT_TRUE(ReadAll(fromSrecCat) == bin) << "srec_cat";
+        EXPECT_TRUE(readAll(fromSrecCat) == bin) << "srec_cat";
         const QString fromObjcopy = demo.path(QStringLiteral("objcopy.bin"));
         const Ran o = runProgram(objcopy, {QStringLiteral("-I"), QString::fromLatin1(c.bfdFormat),
                                            QStringLiteral("-O"), QStringLiteral("binary"), written,
                                            fromObjcopy});
         ASSERT_EQ(o.status, 0) << o.err.toStdString();
-        EXPECT_TRUE(ReadAll(fromObjcopy) == bin) << "objcopy";
+        EXPECT_TRUE(readAll(fromObjcopy) == bin) << "objcopy";
         // srec_cat checks every record's checksum and the S0 header names the tool.
         if (QByteArray(c.srecFormat) == "-motorola") {
-            const QByteArray text = ReadAll(written);
+            const QByteArray text = readAll(written);
             EXPECT_TRUE(text.startsWith("S0")) << "an S0 header first";
             const QByteArray header = QByteArray::fromHex(text.mid(8, text.indexOf('\n') - 10));
             EXPECT_TRUE(header.startsWith("tessarom-cli ")) << header.toStdString();
@@ -194,12 +194,12 @@ TEST(FirmwareForms, PadWritesTheWholeFlashInEveryForm)
         const Ran r = demo.build({QStringLiteral("-o"), name, QStringLiteral("--pad"),
                                   QStringLiteral("--report"), QStringLiteral("padded.json")});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_EQ(parseJson(ReadAll(demo.path(QStringLiteral("padded.json"))))
+        EXPECT_EQ(parseJson(readAll(demo.path(QStringLiteral("padded.json"))))
                       .value(QLatin1String("imageSize"))
                       .toInteger(),
                   8388608);
         if (QByteArray(type) == "bin") {
-            EXPECT_TRUE(ReadAll(demo.path(name)) == padded);
+            EXPECT_TRUE(readAll(demo.path(name)) == padded);
             continue;
         }
         const Ran s =
@@ -209,7 +209,7 @@ TEST(FirmwareForms, PadWritesTheWholeFlashInEveryForm)
                                  QStringLiteral("-o"), demo.path(QStringLiteral("back.bin")),
                                  QStringLiteral("-binary")});
         ASSERT_EQ(s.status, 0) << s.err.toStdString();
-        EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("back.bin"))) == padded);
+        EXPECT_TRUE(readAll(demo.path(QStringLiteral("back.bin"))) == padded);
     }
 }
 
@@ -231,10 +231,10 @@ TEST(FirmwareForms, CArrayCompilesAndGivesTheBinBack)
             args << QStringLiteral("--pad");
         const Ran r = demo.build(args);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const QByteArray source = ReadAll(demo.path(QStringLiteral("icons.c")));
+        const QByteArray source = readAll(demo.path(QStringLiteral("icons.c")));
         EXPECT_TRUE(source.contains("\nconst unsigned char fw_icons[")) << "the array's form";
         EXPECT_TRUE(source.startsWith("/* ") && source.contains("Final Addr:E840"));
-        const QByteArray header = ReadAll(demo.path(QStringLiteral("icons.h")));
+        const QByteArray header = readAll(demo.path(QStringLiteral("icons.h")));
         EXPECT_TRUE(header.contains("extern const unsigned char fw_icons["));
         EXPECT_TRUE(header.contains("extern const size_t fw_icons_size;"));
         test::writeFile(
@@ -313,7 +313,7 @@ TEST(FirmwareForms, ChecksumsAreThoseOfTheBinForm)
         const QJsonObject tool = report.value(QLatin1String("tool")).toObject();
         EXPECT_EQ(tool.value(QLatin1String("name")).toString(), QStringLiteral("tessarom-cli"));
         EXPECT_FALSE(tool.value(QLatin1String("version")).toString().isEmpty());
-        const QByteArray header = ReadAll(demo.path(QStringLiteral("sums.h")));
+        const QByteArray header = readAll(demo.path(QStringLiteral("sums.h")));
         EXPECT_TRUE(header.contains("#define TESSAROM_IMAGE_CRC32 0x" +
                                     crcText.toUpper().toLatin1() + "u\n"));
         EXPECT_TRUE(header.contains(
@@ -400,7 +400,7 @@ TEST(FirmwareForms, TheEndingWinsOverType)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("warning: x.bin: the ending wins over --type hex; writing bin"))
         << r.err.toStdString();
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("x.bin"))) == bin);
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("x.bin"))) == bin);
     // A --type the ending agrees with, or no --type, says nothing.
     for (const QStringList& args : {QStringList{QStringLiteral("-o"), QStringLiteral("y.hex"),
                                                 QStringLiteral("--type"), QStringLiteral("hex")},
@@ -413,12 +413,12 @@ TEST(FirmwareForms, TheEndingWinsOverType)
     const Ran j = demo.build(
         {QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-o"), QStringLiteral("j.bin")});
     ASSERT_EQ(j.status, 0) << j.err.toStdString();
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("j.bin"))) == bin);
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("j.bin"))) == bin);
     // Glued to its count, as make takes it.
     const Ran glued =
         demo.build({QStringLiteral("-j3"), QStringLiteral("-o"), QStringLiteral("g.bin")});
     ASSERT_EQ(glued.status, 0) << glued.err.toStdString();
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("g.bin"))) == bin);
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("g.bin"))) == bin);
     const Ran bad = demo.build(
         {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"), QStringLiteral("j.bin")});
     EXPECT_EQ(bad.status, 2);
@@ -469,7 +469,7 @@ TEST(FirmwareForms, AnOptionTheFormIgnoresWarns)
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(r.err, QByteArray(c.warning ? c.warning : "")) << r.err.toStdString();
     }
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("a.bin"))) == bin);
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("a.bin"))) == bin);
     // Two ignored options give a warning each.
     const Ran both =
         demo.build({QStringLiteral("--base"), QStringLiteral("1"), QStringLiteral("--symbol"),
@@ -551,12 +551,12 @@ TEST(Depfile, MakeRebuildsExactlyWhenAnInputChanges)
         const Ran r = runProgram(make, {QStringLiteral("flash.bin")}, folder.dir.path());
         ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
         builds += expectBuild ? 1 : 0;
-        EXPECT_EQ(ReadAll(folder.path(QStringLiteral("builds.log"))).count("built"), builds)
+        EXPECT_EQ(readAll(folder.path(QStringLiteral("builds.log"))).count("built"), builds)
             << r.out.toStdString();
         folder.settle(outputs);
     };
     makeRuns("first build", true);
-    const QByteArray rule = ReadAll(folder.path(QStringLiteral("flash.d")));
+    const QByteArray rule = readAll(folder.path(QStringLiteral("flash.d")));
     EXPECT_TRUE(rule.startsWith("flash.bin report.json: \\\n varnholt.pa \\\n"))
         << rule.toStdString();
     EXPECT_TRUE(rule.contains(" pic\\ $$dir\\ \\#1\\ a/pics/logo.bmp \\\n")) << rule.toStdString();
@@ -571,7 +571,7 @@ TEST(Depfile, MakeRebuildsExactlyWhenAnInputChanges)
     // The removed picture is no prerequisite now, only an empty rule of its own.
     const QByteArray escaped =
         "pic\\ $$dir\\ \\#1\\ a/pics/" + QFileInfo(folder.pictures.first()).fileName().toUtf8();
-    const QByteArray after = ReadAll(folder.path(QStringLiteral("flash.d")));
+    const QByteArray after = readAll(folder.path(QStringLiteral("flash.d")));
     const qsizetype rulesEnd = after.indexOf("\n\n");
     EXPECT_FALSE(after.left(rulesEnd).contains(escaped)) << after.toStdString();
     EXPECT_TRUE(after.mid(rulesEnd).contains("\n" + escaped + ":\n")) << after.toStdString();
@@ -595,7 +595,7 @@ TEST(Depfile, NinjaRebuildsExactlyWhenAnInputChanges)
         ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("warning")) << r.out.toStdString();
         builds += expectBuild ? 1 : 0;
-        EXPECT_EQ(ReadAll(folder.path(QStringLiteral("builds.log"))).count("built"), builds)
+        EXPECT_EQ(readAll(folder.path(QStringLiteral("builds.log"))).count("built"), builds)
             << r.out.toStdString();
         folder.settle(outputs);
     };
@@ -682,7 +682,7 @@ TEST(FirmwareForms, BinaryImageIsNotWrittenToATerminal)
 TEST(Depfile, IsGuardedLikeEveryOutput)
 {
     Demo demo;
-    const QByteArray project = ReadAll(demo.path(QStringLiteral("varnholt.pa")));
+    const QByteArray project = readAll(demo.path(QStringLiteral("varnholt.pa")));
     const QStringList refused[] = {
         {QStringLiteral("-o"), QStringLiteral("f.bin"), QStringLiteral("--depfile"),
          QStringLiteral("varnholt.pa")},
@@ -706,7 +706,7 @@ TEST(Depfile, IsGuardedLikeEveryOutput)
         EXPECT_FALSE(QFile::exists(demo.path(QStringLiteral("f.bin"))));
         EXPECT_FALSE(QFile::exists(demo.path(QStringLiteral("f.d"))));
     }
-    EXPECT_TRUE(ReadAll(demo.path(QStringLiteral("varnholt.pa"))) == project);
+    EXPECT_TRUE(readAll(demo.path(QStringLiteral("varnholt.pa"))) == project);
     // To standard output, it is the only result there.
     const Ran r = demo.build({QStringLiteral("-o"), QStringLiteral("f.bin"),
                               QStringLiteral("--depfile"), QStringLiteral("-")});
@@ -720,7 +720,7 @@ TEST(Depfile, IsGuardedLikeEveryOutput)
 TEST(Depfile, ANameWithALineBreakIsRefusedFirst)
 {
     test::TestProject project;
-    project.icon(1, QStringLiteral("line\nbreak.bmp"), picgen::bmp24(test::Pattern(4, 4)));
+    project.icon(1, QStringLiteral("line\nbreak.bmp"), picgen::bmp24(test::pattern(4, 4)));
     const QString file = project.save();
     const QString image = project.folder().path(QStringLiteral("image.bin"));
     const QString rule = project.folder().path(QStringLiteral("image.d"));

@@ -12,7 +12,7 @@
 
 using namespace tessarom;
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -29,10 +29,10 @@ struct LeftoverProject
 {
     LeftoverProject()
     {
-        project.icon(1, QStringLiteral("big.bmp"), picgen::bmp24(test::Pattern(300, 200)), 3, 2);
+        project.icon(1, QStringLiteral("big.bmp"), picgen::bmp24(test::pattern(300, 200)), 3, 2);
         project.icon(2, QStringLiteral("sized.bmp"), picgen::bmpOfBitCount(200, 120, 8), 4, 1);
         project.icon(3, QStringLiteral("badge.png"),
-                     picgen::Png(test::Pattern(20, 10, 128), picgen::PngFormat{}), 30, 20);
+                     picgen::pngFile(test::pattern(20, 10, 128), picgen::PngFormat{}), 30, 20);
         project.icon(4, QStringLiteral("gone.bmp"), {});
         project.icon(5, QString(), {}); // no picture: no screen of its own
         project.image().setIconDescription(3, QStringLiteral("<script>x()</script>"));
@@ -111,8 +111,8 @@ TEST_P(GalleryPictures, EqualRenderOfTheSameRecord)
                                    number, QStringLiteral("-o"), single} +
                        p.args(QString::fromLatin1(row.lcdType)) + extra);
         ASSERT_EQ(render.status, 0) << render.err.toStdString();
-        const test::ReadBackPng want = test::ReadPngBack(ReadAll(single));
-        const test::ReadBackPng got = test::ReadPngBack(ReadAll(QDir(dir).filePath(name)));
+        const test::ReadBackPng want = test::readPngBack(readAll(single));
+        const test::ReadBackPng got = test::readPngBack(readAll(QDir(dir).filePath(name)));
         ASSERT_TRUE(want.read && got.read) << name.toStdString();
         EXPECT_EQ(got.width, want.width) << name.toStdString();
         EXPECT_EQ(got.height, want.height) << name.toStdString();
@@ -136,7 +136,7 @@ TEST(Gallery, PageEscapesTextsAndLinksWhatItShows)
                                 p.args(QStringLiteral("0")));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QString page =
-        QString::fromUtf8(ReadAll(QDir(dir).filePath(QStringLiteral("index.html"))));
+        QString::fromUtf8(readAll(QDir(dir).filePath(QStringLiteral("index.html"))));
     // Texts from the project are text; the page has no script and fetches nothing.
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x()&lt;/script&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("a &amp; b &quot;quoted&quot;")));
@@ -183,14 +183,14 @@ TEST_P(GalleryRefusals, WriteNothing)
     const RefusalRow& row = GetParam();
     LeftoverProject p;
     const QStringList extra = row.arrange(p);
-    const QByteArray before = ReadAll(p.file);
+    const QByteArray before = readAll(p.file);
     const CliRun r =
         runCliWith(QStringList{QStringLiteral("render")} + p.args(QStringLiteral("0")) + extra);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("tessarom-cli render: ")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(p.project.root() + QStringLiteral("/pics/index.html")));
     EXPECT_FALSE(QFileInfo::exists(p.project.folder().path(QStringLiteral("out/index.html"))));
-    EXPECT_EQ(ReadAll(p.file), before);
+    EXPECT_EQ(readAll(p.file), before);
 }
 
 QStringList entriesOf(const LeftoverProject& p, const QString& name)
@@ -246,7 +246,7 @@ TEST(SharedPictures, DecodeEachPictureOnce)
     LeftoverProject p;
     auto owned = std::make_unique<ParameterImage>();
     ParameterImage& image = *owned;
-    const QByteArray bytes = ReadAll(p.file);
+    const QByteArray bytes = readAll(p.file);
     ASSERT_EQ(static_cast<std::size_t>(bytes.size()), image.bytes().size());
     std::copy(bytes.begin(), bytes.end(), image.bytes().begin());
     const std::vector<cli::Screen> screens = cli::projectScreens(image);

@@ -51,10 +51,10 @@ struct Scene
     {
         for (int n = 1; n <= 4; ++n)
             project.icon(n, QStringLiteral("p%1.bmp").arg(n),
-                         picgen::bmp24(test::Pattern(10 + n, 8)), static_cast<std::uint16_t>(4 * n),
+                         picgen::bmp24(test::pattern(10 + n, 8)), static_cast<std::uint16_t>(4 * n),
                          static_cast<std::uint16_t>(2 * n));
         project.icon(5, QStringLiteral("p5.png"),
-                     picgen::Png(test::Pattern(6, 6), {picgen::PngColour::Rgb, 8}));
+                     picgen::pngFile(test::pattern(6, 6), {picgen::PngColour::Rgb, 8}));
         ParameterImage& image = project.image();
         image.setMessageCount(3);
         for (int m = 1; m <= 3; ++m) {
@@ -111,7 +111,7 @@ struct Row
 };
 
 // Kind and content of every file below the folder, to see that nothing changed.
-std::map<QString, QByteArray> Snapshot(const QString& root)
+std::map<QString, QByteArray> snapshotOf(const QString& root)
 {
     std::map<QString, QByteArray> files;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -124,7 +124,7 @@ std::map<QString, QByteArray> Snapshot(const QString& root)
         ::lstat(QFile::encodeName(path).constData(), &st);
         QByteArray state = QByteArray::number(st.st_mode & S_IFMT) + ':';
         if (S_ISREG(st.st_mode) && st.st_size < (64 << 20))
-            state += QCryptographicHash::hash(test::ReadAll(path), QCryptographicHash::Sha1);
+            state += QCryptographicHash::hash(test::readAll(path), QCryptographicHash::Sha1);
         else
             state += QByteArray::number(static_cast<qint64>(st.st_size));
         files[QDir(root).relativeFilePath(path)] = state;
@@ -226,14 +226,14 @@ TEST_P(HostileCli, EndsWithItsStatusAndMessageAndChangesNothing)
     const Row& row = GetParam();
     Scene scene;
     const QStringList args = row.setup(scene);
-    auto before = Snapshot(scene.project.root());
+    auto before = snapshotOf(scene.project.root());
     const CliRun r = runBounded(args, row, scene.path(QStringLiteral("config")), scene.file);
     EXPECT_EQ(r.status, row.status) << r.err.toStdString();
     if (row.err)
         EXPECT_TRUE(r.errText().contains(QString::fromUtf8(row.err))) << r.err.toStdString();
     else
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    auto after = Snapshot(scene.project.root());
+    auto after = snapshotOf(scene.project.root());
     for (const QString& name : row.created) {
         before.erase(name);
         after.erase(name);
@@ -586,7 +586,7 @@ std::vector<Row> makeOutputRows()
          nullptr,
          {QStringLiteral("new.pa")},
          [](Scene& s, const CliRun&) {
-             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("new.pa"))).size(), 366592);
+             EXPECT_EQ(test::readAll(s.path(QStringLiteral("new.pa"))).size(), 366592);
          },
          Stdout::Pipe,
          QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json")},
@@ -608,9 +608,9 @@ std::vector<Row> makeOutputRows()
                  "notes.txt: it had 15 bytes, not 366592, and is no project: the old content is "
                  "kept as ")))
                  << r.err.toStdString();
-             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("notes.txt.bak.1"))),
+             EXPECT_EQ(test::readAll(s.path(QStringLiteral("notes.txt.bak.1"))),
                        QByteArray("precious notes\n"));
-             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("notes.txt"))).size(), 366592);
+             EXPECT_EQ(test::readAll(s.path(QStringLiteral("notes.txt"))).size(), 366592);
          }},
     };
 }
@@ -661,8 +661,8 @@ std::vector<Row> makeInputRows()
          buildWithPicture("huge.bmp",
                           [](Scene& s) {
                               QByteArray head = picgen::bmp24(picgen::Picture(1, 1)).left(54);
-                              picgen::PutU32(head, 18, 30000);
-                              picgen::PutU32(head, 22, 20000);
+                              picgen::putU32(head, 18, 30000);
+                              picgen::putU32(head, 22, 20000);
                               QFile f(s.pic(QStringLiteral("huge.bmp")));
                               ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                               f.write(head);
@@ -733,7 +733,7 @@ std::vector<Row> makeInputRows()
         {"import_a_55_mb_json_within_200_mib",
          [](Scene& s) {
              QByteArray json =
-                 test::ReadAll(QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"));
+                 test::readAll(QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"));
              json.truncate(json.lastIndexOf('}'));
              json += ", \"notes\": [";
              const QByteArray note = "{\"icon\": 1, \"text\": \"a note beside the records\"},";
@@ -748,7 +748,7 @@ std::vector<Row> makeInputRows()
          nullptr,
          {QStringLiteral("new.pa")},
          [](Scene& s, const CliRun&) {
-             EXPECT_EQ(test::ReadAll(s.path(QStringLiteral("new.pa"))).size(), 366592);
+             EXPECT_EQ(test::readAll(s.path(QStringLiteral("new.pa"))).size(), 366592);
          },
          Stdout::Pipe,
          {},
@@ -927,7 +927,7 @@ std::vector<Row> makeStdoutRows()
          nullptr,
          {QStringLiteral("p.json")},
          [](Scene& s, const CliRun&) {
-             EXPECT_TRUE(test::ReadAll(s.path(QStringLiteral("p.json"))).startsWith("{"));
+             EXPECT_TRUE(test::readAll(s.path(QStringLiteral("p.json"))).startsWith("{"));
          },
          Stdout::Closed},
     };
@@ -1356,8 +1356,8 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
     Scene scene;
     // Data enough that the image is being written while its pass still runs.
     TestProject large;
-    large.icon(1, QStringLiteral("large.bmp"), picgen::bmp24(test::Pattern(800, 600)));
-    large.icon(2, QStringLiteral("after.bmp"), picgen::bmp24(test::Pattern(640, 480)));
+    large.icon(1, QStringLiteral("large.bmp"), picgen::bmp24(test::pattern(800, 600)));
+    large.icon(2, QStringLiteral("after.bmp"), picgen::bmp24(test::pattern(640, 480)));
     const QString largeFile = large.save();
     const QString old = QStringLiteral("the old file");
     const struct
@@ -1382,7 +1382,7 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
     for (const auto& row : rows)
         test::writeFile(disk.path(QLatin1String(row.output)), old.toUtf8());
     ASSERT_TRUE(disk.fill());
-    const auto before = Snapshot(disk.root());
+    const auto before = snapshotOf(disk.root());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const QString output = disk.path(QLatin1String(row.output));
@@ -1390,9 +1390,9 @@ TEST(HostileCliFullDisk, EveryOutputFailsWithTheReasonAndKeepsTheOldFile)
         EXPECT_EQ(r.status, 1) << r.err.toStdString();
         EXPECT_TRUE(r.errText().contains(output + QStringLiteral(": No space left on device")))
             << r.err.toStdString();
-        EXPECT_EQ(test::ReadAll(output), old.toUtf8());
+        EXPECT_EQ(test::readAll(output), old.toUtf8());
     }
-    EXPECT_EQ(Snapshot(disk.root()), before);
+    EXPECT_EQ(snapshotOf(disk.root()), before);
 
     // Standard output redirected to a file on the full disk: a truncated JSON is an error.
     QProcess p;

@@ -20,7 +20,7 @@ using namespace tessarom;
 namespace {
 
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 
 CliRun runCliWith(const QStringList& args)
 {
@@ -87,12 +87,12 @@ TEST_F(ProjectCommands, ExportImportRoundTripAndInfoJson)
                                       project(), QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(toFile.status, 0);
     EXPECT_TRUE(toFile.outText().isEmpty());
-    EXPECT_EQ(QString::fromUtf8(ReadAll(file("p.json"))), exported.outText());
+    EXPECT_EQ(QString::fromUtf8(readAll(file("p.json"))), exported.outText());
 
     const CliRun imported = runCliWith(
         {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), file("copy.pa")});
     ASSERT_EQ(imported.status, 0) << imported.errText().toStdString();
-    EXPECT_EQ(ReadAll(file("copy.pa")), ReadAll(project()));
+    EXPECT_EQ(readAll(file("copy.pa")), readAll(project()));
 }
 
 TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
@@ -106,7 +106,7 @@ TEST_F(ProjectCommands, ReadingCommandsRefuseAWrongLengthFileAndLeaveIt)
         EXPECT_TRUE(r.outText().isEmpty()) << command;
         EXPECT_TRUE(r.errText().contains(QStringLiteral("1000 bytes")))
             << r.errText().toStdString();
-        EXPECT_EQ(ReadAll(file("short.pa")), shortFile);
+        EXPECT_EQ(readAll(file("short.pa")), shortFile);
     }
     const CliRun missing =
         runCliWith({QStringLiteral("info"), QStringLiteral("--project"), file("none.pa")});
@@ -119,13 +119,13 @@ TEST_F(ProjectCommands, ImportRefusalWritesNothing)
     putFile(file("bad.json"), R"({"iconCount": 1, "messageCount": 0, "messages": [],
         "icons": [{"number": 1, "description": "much too long for it, sorry", "picturePath": "",
                    "xs": 0, "ys": 0, "pictureWidth": 0, "pictureHeight": 0, "type": 0}]})");
-    const QByteArray before = ReadAll(project());
+    const QByteArray before = readAll(project());
     const CliRun r = runCliWith(
         {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), project()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.errText().contains(QStringLiteral("icon 1, \"description\"")))
         << r.errText().toStdString();
-    EXPECT_EQ(ReadAll(project()), before);
+    EXPECT_EQ(readAll(project()), before);
     const CliRun fresh = runCliWith(
         {QStringLiteral("import"), file("bad.json"), QStringLiteral("--project"), file("new.pa")});
     EXPECT_EQ(fresh.status, 1);
@@ -137,7 +137,7 @@ TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
     const CliRun exported = runCliWith({QStringLiteral("export"), QStringLiteral("--project"),
                                         project(), QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
-    const QByteArray before = ReadAll(project());
+    const QByteArray before = readAll(project());
     {
         const ProjectLock window(project()); // as an open window holds it
         ASSERT_TRUE(window.held());
@@ -147,7 +147,7 @@ TEST_F(ProjectCommands, ImportRefusesAProjectOpenInAWindow)
         EXPECT_TRUE(r.errText().contains(QStringLiteral("the project is open in process %1")
                                              .arg(QCoreApplication::applicationPid())))
             << r.errText().toStdString();
-        EXPECT_EQ(ReadAll(project()), before);
+        EXPECT_EQ(readAll(project()), before);
     }
     const CliRun r = runCliWith(
         {QStringLiteral("import"), file("p.json"), QStringLiteral("--project"), project()});
@@ -161,7 +161,7 @@ TEST_F(ProjectCommands, FileSizeLimitIsAFailureWithAReason)
     const CliRun exported = runCliWith({QStringLiteral("export"), QStringLiteral("--project"),
                                         project(), QStringLiteral("--output"), file("p.json")});
     ASSERT_EQ(exported.status, 0) << exported.errText().toStdString();
-    const QByteArray before = ReadAll(project());
+    const QByteArray before = readAll(project());
     const struct
     {
         const char* name;
@@ -192,7 +192,7 @@ TEST_F(ProjectCommands, FileSizeLimitIsAFailureWithAReason)
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("File too large"))) << err.toStdString();
         EXPECT_TRUE(err.contains(QLatin1String(row.written))) << err.toStdString();
-        EXPECT_EQ(ReadAll(project()), before);
+        EXPECT_EQ(readAll(project()), before);
     }
 }
 

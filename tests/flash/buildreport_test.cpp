@@ -26,7 +26,7 @@ struct EveryOutcome
     EveryOutcome()
     {
         const QByteArray big = picgen::bmp24(picgen::Picture(1920, 1080, {1, 2, 3}));
-        project.icon(1, QStringLiteral("logo.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+        project.icon(1, QStringLiteral("logo.bmp"), picgen::bmp24(test::pattern(100, 50)));
         project.icon(2, QString(), {});
         project.icon(3, QStringLiteral("gone.bmp"), {});
         project.icon(4, QStringLiteral("bad.png"), QByteArray("not a png"));
@@ -264,7 +264,7 @@ TEST(FlashMap, OneTitledBlockPerStoredPictureAndTheTotals)
 TEST(FlashMap, SameBuildSameBytes)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(30, 20), {}));
+    project.icon(1, QStringLiteral("a.png"), picgen::pngFile(test::pattern(30, 20), {}));
     project.icon(2, QStringLiteral("b.bmp"), picgen::bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     project.image().setIconDescription(1, QStringLiteral("<a & \"b\">"));
     QByteArray svgs[2];
@@ -301,8 +301,8 @@ TEST(FlashMap, EveryDescriptionGivesWellFormedSvg)
         {"control characters", QStringLiteral("a\x01\rb"), QStringLiteral("a  b")},
     };
     TestProject project;
-    project.icon(1, QStringLiteral("a.png"), picgen::Png(test::Pattern(4, 2), {}));
-    project.icon(2, QStringLiteral("b.png"), picgen::Png(test::Pattern(4, 2), {}));
+    project.icon(1, QStringLiteral("a.png"), picgen::pngFile(test::pattern(4, 2), {}));
+    project.icon(2, QStringLiteral("b.png"), picgen::pngFile(test::pattern(4, 2), {}));
     project.image().setIconDescription(2, QStringLiteral("second"));
     PictureRig rig;
     const FlashBuildResult result =

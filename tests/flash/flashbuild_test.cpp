@@ -5,7 +5,7 @@
 
 using namespace tessarom;
 using tessarom::test::PictureRig;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::Rgb565;
 using tessarom::test::TestProject;
 
@@ -27,7 +27,7 @@ QByteArray buildToFile(PictureRig& rig, const TestProject& project, const QStrin
         << error.toStdString();
     if (out)
         *out = result;
-    return ReadAll(path);
+    return readAll(path);
 }
 
 void putLe16(QByteArray& b, int at, int v)
@@ -143,7 +143,7 @@ TEST(FlashBuild, WithoutIconsWritesTheTableAlone)
 TEST(FlashBuild, OneColourPicture)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("p.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+    project.icon(1, QStringLiteral("p.bmp"), picgen::bmp24(test::pattern(100, 50)));
     PictureRig rig;
     FlashBuildResult result;
     const QByteArray file = buildToFile(rig, project, QStringLiteral("image.bin"), &result);
@@ -161,11 +161,11 @@ TEST(FlashBuild, OneColourPicture)
 TEST(FlashBuild, GoldenImageOfThreePictures)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("c.bmp"), picgen::bmp24(test::Pattern(3, 2)), 5, 6);
+    project.icon(1, QStringLiteral("c.bmp"), picgen::bmp24(test::pattern(3, 2)), 5, 6);
     project.icon(2, QString(), QByteArray(), 9, 9); // no picture: skipped, entry 2 not written
     project.icon(3, QStringLiteral("m.bmp"),
                  picgen::bmp1(16, 2, {0xF0, 0x0F, 0xAA, 0x55}, {0, 0, 0}, {255, 255, 255}), 1, 2);
-    project.icon(4, QStringLiteral("a.png"), picgen::Png(test::Pattern(2, 2, 128), {}), 0, 300);
+    project.icon(4, QStringLiteral("a.png"), picgen::pngFile(test::pattern(2, 2, 128), {}), 0, 300);
     PictureRig rig;
     FlashBuildResult result;
     const QByteArray file = buildToFile(rig, project, QStringLiteral("golden.bin"), &result);
@@ -193,9 +193,9 @@ TEST(FlashBuild, GoldenImageOfThreePictures)
 TEST(FlashBuild, IconWithoutPictureKeepsItsEarlierEntry)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(10, 10)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(10, 10)));
     project.icon(2, QString(), {});
-    project.icon(3, QStringLiteral("b.bmp"), picgen::bmp24(test::Pattern(4, 2)));
+    project.icon(3, QStringLiteral("b.bmp"), picgen::bmp24(test::pattern(4, 2)));
     PictureRig rig;
     PictureEntry earlier;
     earlier.number = 2;
@@ -213,8 +213,8 @@ TEST(FlashBuild, IconWithoutPictureKeepsItsEarlierEntry)
 TEST(FlashBuild, TwiceGivesIdenticalFiles)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.jpg"), picgen::Jpeg(test::Pattern(30, 20), {}), 3, 4);
-    project.icon(2, QStringLiteral("b.png"), picgen::Png(test::Pattern(7, 5), {}));
+    project.icon(1, QStringLiteral("a.jpg"), picgen::jpegFile(test::pattern(30, 20), {}), 3, 4);
+    project.icon(2, QStringLiteral("b.png"), picgen::pngFile(test::pattern(7, 5), {}));
     project.icon(3, QStringLiteral("c.bmp"), picgen::bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     PictureRig rig;
     const QByteArray first = buildToFile(rig, project, QStringLiteral("one.bin"));
@@ -226,13 +226,13 @@ TEST(FlashBuild, TwiceGivesIdenticalFiles)
 TEST(FlashBuild, NamesIconsNotStored)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(2, 2)));
     project.icon(2, QStringLiteral("b.gif"), QByteArray("GIF89a"));
     project.icon(3, QStringLiteral("gone.png"), {});
     project.icon(4, QStringLiteral("p8.bmp"), picgen::bmpOfBitCount(4, 4, 8));
     project.icon(5, QStringLiteral("bad.jpg"), QByteArray("not a jpeg at all"));
     project.icon(6, QString(), {});
-    project.icon(7, QStringLiteral("d.bmp"), picgen::bmp24(test::Pattern(2, 2)));
+    project.icon(7, QStringLiteral("d.bmp"), picgen::bmp24(test::pattern(2, 2)));
     PictureRig rig;
     const FlashBuildResult result = buildProject(rig, project);
     std::vector<int> numbers;
@@ -256,7 +256,7 @@ TEST(FlashBuild, PictureBeyondTheDataAreaIsRefused)
     project.icon(1, QStringLiteral("big.bmp"), big);
     project.icon(2, QStringLiteral("big.bmp"), {});
     project.icon(3, QStringLiteral("big.bmp"), {});
-    project.icon(4, QStringLiteral("s.bmp"), picgen::bmp24(test::Pattern(10, 10)));
+    project.icon(4, QStringLiteral("s.bmp"), picgen::bmp24(test::pattern(10, 10)));
     PictureRig rig;
     const FlashBuildResult result = buildProject(rig, project);
     ASSERT_EQ(result.notStored.size(), 1u);
@@ -269,7 +269,7 @@ TEST(FlashBuild, PictureBeyondTheDataAreaIsRefused)
 TEST(FlashBuild, CountBeyondTheTableReadsEmptyIcons)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(2, 2)));
     project.image().setIconCount(3000);
     PictureRig rig;
     const FlashBuildResult result = buildProject(rig, project);
@@ -280,7 +280,7 @@ TEST(FlashBuild, CountBeyondTheTableReadsEmptyIcons)
 TEST(FlashBuild, DataAreaIsFilledBeforeThePass)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(2, 2)));
+    project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(2, 2)));
     PictureRig rig;
     rig.flash->fillData(0x00);
     buildProject(rig, project);

@@ -8,7 +8,7 @@
 
 using namespace tessarom;
 using tessarom::test::PictureRig;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -64,7 +64,7 @@ bool parseHex(const QByteArray& text, QList<HexRecord>& records, QByteArray& ima
 TEST(IntelHex, RoundTripsTheBinaryImage)
 {
     TestProject project;
-    project.icon(1, QStringLiteral("p.bmp"), picgen::bmp24(test::Pattern(100, 50)));
+    project.icon(1, QStringLiteral("p.bmp"), picgen::bmp24(test::pattern(100, 50)));
     project.icon(2, QStringLiteral("m.bmp"), picgen::bmp1(8, 3, {1, 2, 3}, {0, 0, 0}, {9, 9, 9}));
     PictureRig rig;
     const FlashBuildResult result =
@@ -74,12 +74,12 @@ TEST(IntelHex, RoundTripsTheBinaryImage)
     const QString hex = project.folder().path(QStringLiteral("image.hex"));
     ASSERT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, hex, &error)) << error.toStdString();
     ASSERT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, bin, &error)) << error.toStdString();
-    const QByteArray binary = ReadAll(bin);
+    const QByteArray binary = readAll(bin);
     ASSERT_EQ(binary.size(), 65536 + 10003);
 
     QList<HexRecord> records;
     QByteArray decoded;
-    ASSERT_TRUE(parseHex(ReadAll(hex), records, decoded));
+    ASSERT_TRUE(parseHex(readAll(hex), records, decoded));
     EXPECT_EQ(decoded, binary);
     // 04 records for segments 0x0000 and 0x0001, each right before its first data record.
     std::vector<std::uint32_t> segments;
@@ -93,7 +93,7 @@ TEST(IntelHex, RoundTripsTheBinaryImage)
     }
     EXPECT_EQ(segments, (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(records.last().type, 1);
-    EXPECT_TRUE(ReadAll(hex).endsWith(":00000001FF\n"));
+    EXPECT_TRUE(readAll(hex).endsWith(":00000001FF\n"));
     EXPECT_EQ(records[records.size() - 2].data.size(), 3); // 75539 = 16 * 4721 + 3
 }
 
@@ -112,7 +112,7 @@ TEST(FlashOutput, OtherEndingTruncatesToEmpty)
     PictureRig rig;
     QString error;
     ASSERT_TRUE(writeFlashOutput(*rig.flash, 0, path, &error));
-    EXPECT_EQ(ReadAll(path), QByteArray());
+    EXPECT_EQ(readAll(path), QByteArray());
     EXPECT_FALSE(outputShowsReport(outputKindForPath(path)));
     EXPECT_EQ(rig.flash->data()[2], 0); // no header written for it
 }
@@ -126,7 +126,7 @@ TEST(FlashOutput, FailedWriteLeavesTheOldFileAndNamesThePath)
     QString error;
     EXPECT_FALSE(writeFlashOutput(*rig.flash, flash::kDataSize + 1, path, &error));
     EXPECT_TRUE(error.contains(path));
-    EXPECT_EQ(ReadAll(path), QByteArray("old image"));
+    EXPECT_EQ(readAll(path), QByteArray("old image"));
 
     const QString missingFolder = project.folder().path(QStringLiteral("no/such/folder/image.bin"));
     error.clear();

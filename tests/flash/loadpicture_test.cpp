@@ -24,11 +24,11 @@ class LoadPictureEndings : public ::testing::TestWithParam<EndingRow>
 
 QByteArray fileFor(const QString& name)
 {
-    const picgen::Picture p = test::Pattern(4, 3);
+    const picgen::Picture p = test::pattern(4, 3);
     if (name.contains(QLatin1String(".jp"), Qt::CaseInsensitive))
-        return picgen::Jpeg(p, {});
+        return picgen::jpegFile(p, {});
     if (name.contains(QLatin1String(".png"), Qt::CaseInsensitive))
-        return picgen::Png(p, {});
+        return picgen::pngFile(p, {});
     return picgen::bmp24(p);
 }
 
@@ -96,7 +96,7 @@ TEST(LoadPicture, MonochromeAndColourSizes)
     const QString mono =
         folder.write(QStringLiteral("m.bmp"), picgen::bmp1(16, 2, rows, {0, 0, 0}, {255, 0, 0}));
     const QString colour =
-        folder.write(QStringLiteral("c.bmp"), picgen::bmp24(test::Pattern(16, 2)));
+        folder.write(QStringLiteral("c.bmp"), picgen::bmp24(test::pattern(16, 2)));
     PictureRig rig;
     rig.flash->fillData(0xFF);
     rig.descriptor.number = 1;
@@ -151,7 +151,7 @@ TEST(LoadPicture, MessageModeJpegCutToTheScreen)
 {
     PictureFolder folder;
     const QString path =
-        folder.write(QStringLiteral("wide.jpg"), picgen::Jpeg(test::Pattern(200, 10), {}));
+        folder.write(QStringLiteral("wide.jpg"), picgen::jpegFile(test::pattern(200, 10), {}));
     PictureRig rig;
     rig.view.composite = 1;
     rig.view.frameWidth = 96;
@@ -175,7 +175,7 @@ TEST(LoadPicture, MessageModePngBlendsOverTheFrame)
     PictureFolder folder;
     picgen::Picture p(2, 1, {200, 100, 50, 0});
     p.set(1, 0, {200, 100, 50, 255});
-    const QString path = folder.write(QStringLiteral("a.png"), picgen::Png(p, {}));
+    const QString path = folder.write(QStringLiteral("a.png"), picgen::pngFile(p, {}));
     PictureRig rig;
     rig.view.composite = 1;
     rig.view.frameWidth = 4;
@@ -192,11 +192,11 @@ TEST(LoadPicture, PngLeavesZerosAfterItsWordsWhateverCameBefore)
 {
     PictureFolder folder;
     const QString bigJpeg =
-        folder.write(QStringLiteral("big.jpg"), picgen::Jpeg(test::Pattern(300, 200), {}));
+        folder.write(QStringLiteral("big.jpg"), picgen::jpegFile(test::pattern(300, 200), {}));
     const QString bigPng =
-        folder.write(QStringLiteral("big.png"), picgen::Png(test::Pattern(200, 100), {}));
+        folder.write(QStringLiteral("big.png"), picgen::pngFile(test::pattern(200, 100), {}));
     const QString smallPng =
-        folder.write(QStringLiteral("small.png"), picgen::Png(test::Pattern(10, 10), {}));
+        folder.write(QStringLiteral("small.png"), picgen::pngFile(test::pattern(10, 10), {}));
     PictureRig rig;
     const std::uint16_t* words = rig.buffers->PictureWords.get();
     const auto firstNonZeroFrom = [&](std::size_t from) {

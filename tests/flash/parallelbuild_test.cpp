@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace tessarom;
-using tessarom::test::Pattern;
+using tessarom::test::pattern;
 using tessarom::test::PictureRig;
 using tessarom::test::TestProject;
 
@@ -177,62 +177,67 @@ void expectSamePlaces(const BuildRun& whole, const BuildRun& headers)
 void EveryOutcome(TestProject& p)
 {
     int n = 0;
-    p.icon(++n, QStringLiteral("first.png"), picgen::Png(Pattern(64, 48), {PngColour::Rgba, 8}));
+    p.icon(++n, QStringLiteral("first.png"),
+           picgen::pngFile(pattern(64, 48), {PngColour::Rgba, 8}));
     p.icon(++n, QString(), {});
     p.icon(++n, QStringLiteral("missing.png"), {});
     p.icon(++n, QStringLiteral("missing.bmp"), {});
-    p.icon(++n, QStringLiteral("big.jpg"), picgen::Jpeg(Pattern(300, 200), {}), 5, 7);
+    p.icon(++n, QStringLiteral("big.jpg"), picgen::jpegFile(pattern(300, 200), {}), 5, 7);
     p.icon(++n, QStringLiteral("eight.bmp"), picgen::bmpOfBitCount(320, 240, 8), 9, 9);
-    p.icon(++n, QStringLiteral("grey.png"), picgen::Png(Pattern(40, 40), {PngColour::Grey, 8}));
+    p.icon(++n, QStringLiteral("grey.png"), picgen::pngFile(pattern(40, 40), {PngColour::Grey, 8}));
     p.icon(++n, QStringLiteral("cut.jpg"),
-           picgen::Truncated(picgen::Jpeg(Pattern(160, 120), {}), 0.5));
-    p.icon(++n, QStringLiteral("odd.bmp"), picgen::bmp1(Pattern(20, 10), {0, 0, 0}, {255, 0, 0}));
+           picgen::truncated(picgen::jpegFile(pattern(160, 120), {}), 0.5));
+    p.icon(++n, QStringLiteral("odd.bmp"), picgen::bmp1(pattern(20, 10), {0, 0, 0}, {255, 0, 0}));
     p.icon(++n, QStringLiteral("mono.bmp"),
-           picgen::bmp1(Pattern(32, 16), {0, 0, 0}, {255, 255, 255}));
+           picgen::bmp1(pattern(32, 16), {0, 0, 0}, {255, 255, 255}));
     p.icon(++n, QStringLiteral("spoilt.png"),
-           picgen::scrambled(picgen::Png(Pattern(96, 64), {PngColour::Rgb, 8}), 60, 48));
+           picgen::scrambled(picgen::pngFile(pattern(96, 64), {PngColour::Rgb, 8}), 60, 48));
     p.icon(++n, QStringLiteral("0"), {});
-    p.icon(++n, QStringLiteral("upper.JPG"), picgen::Jpeg(Pattern(8, 8), {}));
-    p.icon(++n, QStringLiteral("cutmid.jpg"),
-           picgen::Truncated(picgen::Jpeg(Pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
+    p.icon(++n, QStringLiteral("upper.JPG"), picgen::jpegFile(pattern(8, 8), {}));
+    p.icon(
+        ++n, QStringLiteral("cutmid.jpg"),
+        picgen::truncated(picgen::jpegFile(pattern(200, 100), {JpegColour::Rgb, 90, true}), 0.6));
     p.icon(++n, QStringLiteral("spoilt.jpg"),
-           picgen::scrambled(picgen::Jpeg(Pattern(120, 80), {}), 700, 48));
+           picgen::scrambled(picgen::jpegFile(pattern(120, 80), {}), 700, 48));
     p.icon(++n, QStringLiteral("first.png"), QByteArray(), 3, 4);
     p.icon(++n, QStringLiteral("size32.bmp"), picgen::bmpOfBitCount(1920, 1080, 32));
-    p.icon(++n, QStringLiteral("grey.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Grey, 80}));
-    p.icon(++n, QStringLiteral("cmyk.jpg"), picgen::Jpeg(Pattern(64, 48), {JpegColour::Cmyk, 80}));
-    p.icon(++n, QStringLiteral("deep.png"), picgen::Png(Pattern(30, 20), {PngColour::Rgb, 16}));
+    p.icon(++n, QStringLiteral("grey.jpg"),
+           picgen::jpegFile(pattern(64, 48), {JpegColour::Grey, 80}));
+    p.icon(++n, QStringLiteral("cmyk.jpg"),
+           picgen::jpegFile(pattern(64, 48), {JpegColour::Cmyk, 80}));
+    p.icon(++n, QStringLiteral("deep.png"), picgen::pngFile(pattern(30, 20), {PngColour::Rgb, 16}));
     p.icon(++n, QStringLiteral("laced.png"),
-           picgen::Png(Pattern(33, 17), {PngColour::Palette, 8, true, true}));
-    p.icon(++n, QStringLiteral("topdown.bmp"), picgen::bmp24(Pattern(30, 20), true));
+           picgen::pngFile(pattern(33, 17), {PngColour::Palette, 8, true, true}));
+    p.icon(++n, QStringLiteral("topdown.bmp"), picgen::bmp24(pattern(30, 20), true));
     p.icon(++n, QStringLiteral("short.bmp"),
-           picgen::Truncated(picgen::bmp24(Pattern(30, 20)), 0.7));
+           picgen::truncated(picgen::bmp24(pattern(30, 20)), 0.7));
     p.icon(++n, QStringLiteral("short.png"),
-           picgen::Truncated(picgen::Png(Pattern(64, 48), {}), 0.8));
-    p.icon(++n, QStringLiteral("small.png"), picgen::Png(Pattern(16, 16), {PngColour::Rgba, 8}));
-    p.icon(++n, QStringLiteral("last.bmp"), picgen::bmp24(Pattern(24, 24)));
+           picgen::truncated(picgen::pngFile(pattern(64, 48), {}), 0.8));
+    p.icon(++n, QStringLiteral("small.png"),
+           picgen::pngFile(pattern(16, 16), {PngColour::Rgba, 8}));
+    p.icon(++n, QStringLiteral("last.bmp"), picgen::bmp24(pattern(24, 24)));
 }
 
 // Pictures that no longer fit the data area between ones that still do.
 void overflowingData(TestProject& p)
 {
-    const QByteArray hd = picgen::bmp24(Pattern(1920, 1080));
+    const QByteArray hd = picgen::bmp24(pattern(1920, 1080));
     p.icon(1, QStringLiteral("a.bmp"), hd);
-    p.icon(2, QStringLiteral("small.png"), picgen::Png(Pattern(40, 30), {}));
+    p.icon(2, QStringLiteral("small.png"), picgen::pngFile(pattern(40, 30), {}));
     p.icon(3, QStringLiteral("b.bmp"), hd);
     p.icon(4, QStringLiteral("c.bmp"), hd); // past the end: refused, passEnd stays
-    p.icon(5, QStringLiteral("tail.jpg"), picgen::Jpeg(Pattern(50, 40), {}));
+    p.icon(5, QStringLiteral("tail.jpg"), picgen::jpegFile(pattern(50, 40), {}));
 }
 
 // More icons than the window holds, many of them repeating, with gaps.
 void longProject(TestProject& p)
 {
     const QByteArray files[] = {
-        picgen::Png(Pattern(48, 32), {PngColour::Rgba, 8}),
-        picgen::Jpeg(Pattern(64, 48), {}),
-        picgen::bmp24(Pattern(24, 24)),
-        picgen::bmp1(Pattern(40, 8), {0, 0, 0}, {255, 255, 255}),
-        picgen::Png(Pattern(16, 16), {PngColour::Palette, 8, true}),
+        picgen::pngFile(pattern(48, 32), {PngColour::Rgba, 8}),
+        picgen::jpegFile(pattern(64, 48), {}),
+        picgen::bmp24(pattern(24, 24)),
+        picgen::bmp1(pattern(40, 8), {0, 0, 0}, {255, 255, 255}),
+        picgen::pngFile(pattern(16, 16), {PngColour::Palette, 8, true}),
     };
     const char* names[] = {"f0.png", "f1.jpg", "f2.bmp", "f3.bmp", "f4.png"};
     for (int k = 0; k < 5; ++k)

@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 
 using namespace tessarom;
-using tessarom::test::Pattern;
+using tessarom::test::pattern;
 using tessarom::test::PictureRig;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::TestProject;
 
 namespace {
@@ -20,11 +20,11 @@ namespace {
 // Pictures whose data spans several of the writer's steps, with one that is not stored.
 void largeProject(TestProject& p)
 {
-    p.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(Pattern(800, 600)));
-    p.icon(2, QStringLiteral("b.png"), picgen::Png(Pattern(640, 480), {}));
+    p.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(pattern(800, 600)));
+    p.icon(2, QStringLiteral("b.png"), picgen::pngFile(pattern(640, 480), {}));
     p.icon(3, QStringLiteral("gone.jpg"), {});
-    p.icon(4, QStringLiteral("c.jpg"), picgen::Jpeg(Pattern(480, 272), {}));
-    p.icon(5, QStringLiteral("d.bmp"), picgen::bmp24(Pattern(40, 30)));
+    p.icon(4, QStringLiteral("c.jpg"), picgen::jpegFile(pattern(480, 272), {}));
+    p.icon(5, QStringLiteral("d.bmp"), picgen::bmp24(pattern(40, 30)));
 }
 
 TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
@@ -47,7 +47,7 @@ TEST(StreamedBinOutput, WritesWhatTheWholeWriteWrites)
         QString error;
         ASSERT_TRUE(streamed.finish(*rig.flash, result.finalAddr, &error)) << error.toStdString();
         ASSERT_TRUE(writeFlashOutput(*rig.flash, result.finalAddr, whole, &error));
-        EXPECT_EQ(ReadAll(streamedPath), ReadAll(whole));
+        EXPECT_EQ(readAll(streamedPath), readAll(whole));
     }
 }
 
@@ -66,7 +66,7 @@ TEST(StreamedBinOutput, UnfinishedChangesNothing)
         runFlashBuild(rig.ctx, rig.descriptor, project.image(), project.root(), {}, 2,
                       [&](std::uint32_t end) { streamed.reached(end); });
     }
-    EXPECT_EQ(ReadAll(path), QByteArray("the old image"));
+    EXPECT_EQ(readAll(path), QByteArray("the old image"));
     EXPECT_EQ(QDir(project.folder().path(QString())).entryList(QDir::Files), before);
 }
 

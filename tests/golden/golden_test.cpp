@@ -14,9 +14,9 @@
 #include <vector>
 
 using tessarom::test::CliRun;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::ReadBackPng;
-using tessarom::test::ReadPngBack;
+using tessarom::test::readPngBack;
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST_P(Golden, MatchesTheKeptFile)
     args += row.args;
     const CliRun run = tessarom::test::runCli(QStringLiteral(TESSAROM_CLI), args);
     ASSERT_EQ(run.status, 0) << run.errText().toStdString();
-    const QByteArray made = ReadAll(output);
+    const QByteArray made = readAll(output);
     ASSERT_FALSE(made.isEmpty());
 
     const QString golden = goldenPath(row.file);
@@ -99,7 +99,7 @@ TEST_P(Golden, MatchesTheKeptFile)
         ASSERT_TRUE(QFile::copy(output, golden)) << golden.toStdString();
         return;
     }
-    const QByteArray kept = ReadAll(golden);
+    const QByteArray kept = readAll(golden);
     ASSERT_FALSE(kept.isEmpty()) << "missing " << golden.toStdString()
                                  << "; scripts/regen-golden.sh writes it";
     if (row.compare == Compare::Bytes) {
@@ -107,8 +107,8 @@ TEST_P(Golden, MatchesTheKeptFile)
         EXPECT_TRUE(made == kept) << "differs from " << golden.toStdString();
         return;
     }
-    const ReadBackPng a = ReadPngBack(made);
-    const ReadBackPng b = ReadPngBack(kept);
+    const ReadBackPng a = readPngBack(made);
+    const ReadBackPng b = readPngBack(kept);
     ASSERT_TRUE(a.read && b.read);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);

@@ -17,9 +17,9 @@
 
 using namespace tessarom;
 using tessarom::test::CanvasRig;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 using tessarom::test::ReadBackPng;
-using tessarom::test::ReadPngBack;
+using tessarom::test::readPngBack;
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_P(PngRoundTrip, ReadsBackEveryPixel)
     QString error;
     ASSERT_TRUE(writePngRgb(path, pixels.data(), w, h, &error)) << error.toStdString();
 
-    const ReadBackPng png = ReadPngBack(ReadAll(path));
+    const ReadBackPng png = readPngBack(readAll(path));
     ASSERT_TRUE(png.read);
     ASSERT_EQ(png.width, static_cast<std::uint32_t>(w));
     ASSERT_EQ(png.height, static_cast<std::uint32_t>(h));

@@ -39,7 +39,7 @@ std::size_t firstOther(const T* p, std::size_t from, std::size_t count, T value)
         std::find_if(p + from, p + count, [value](T v) { return v != value; }) - p);
 }
 
-DecodeResult Decode(const PictureCase& c)
+DecodeResult decodeCase(const PictureCase& c)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.constData());
     const auto size = static_cast<std::size_t>(c.bytes.size());
@@ -75,7 +75,7 @@ TEST_P(BadInput, GivesItsStatusAndWritesOnlyThePicture)
 {
     const PictureCase& c = GetParam();
     fillSentinels();
-    const DecodeResult r = Decode(c);
+    const DecodeResult r = decodeCase(c);
     ASSERT_EQ(r.status, c.status) << r.reason.toStdString();
 
     std::size_t pixels = 0;

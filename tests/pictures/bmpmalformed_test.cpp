@@ -21,7 +21,7 @@ QByteArray colour(int width, int height)
 
 QByteArray patched(QByteArray file, int offset, std::uint32_t value)
 {
-    picgen::PutU32(file, offset, value);
+    picgen::putU32(file, offset, value);
     return file;
 }
 
@@ -29,8 +29,8 @@ QByteArray patched(QByteArray file, int offset, std::uint32_t value)
 QByteArray claiming(std::int32_t width, std::int32_t height, int bits = 24)
 {
     QByteArray file = picgen::bmpOfBitCount(1, 1, bits);
-    picgen::PutU32(file, 18, static_cast<std::uint32_t>(width));
-    picgen::PutU32(file, 22, static_cast<std::uint32_t>(height));
+    picgen::putU32(file, 18, static_cast<std::uint32_t>(width));
+    picgen::putU32(file, 22, static_cast<std::uint32_t>(height));
     return file;
 }
 

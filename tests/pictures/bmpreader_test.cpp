@@ -133,7 +133,7 @@ TEST_F(BmpReaderTest, TheHeaderAloneAgreesWithTheWholeRead)
         {"eight.bmp", picgen::bmpOfBitCount(7, 5, 8), DecodeStatus::SizeOnly},
         {"mono.bmp", picgen::bmp1(16, 3, {}, {0, 0, 0}, {255, 255, 255}), DecodeStatus::Decoded},
         {"colour.bmp", picgen::bmp24(numbered(300, 300)), DecodeStatus::Decoded},
-        {"png.bmp", picgen::Png(numbered(4, 4), picgen::PngFormat{}), DecodeStatus::NotDecoded},
+        {"png.bmp", picgen::pngFile(numbered(4, 4), picgen::PngFormat{}), DecodeStatus::NotDecoded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

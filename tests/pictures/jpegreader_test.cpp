@@ -69,7 +69,8 @@ class JpegFlatTest : public JpegReaderTest, public testing::WithParamInterface<F
 TEST_P(JpegFlatTest, DecodesTheColour)
 {
     const FlatCase& c = GetParam();
-    const QByteArray file = picgen::Jpeg(Picture(24, 10, c.sample), {c.colour, 95, c.progressive});
+    const QByteArray file =
+        picgen::jpegFile(Picture(24, 10, c.sample), {c.colour, 95, c.progressive});
     ASSERT_FALSE(file.isEmpty());
     const DecodeResult r = decode(file);
     ASSERT_EQ(r.status, DecodeStatus::Decoded) << r.reason.toStdString();
@@ -98,7 +99,8 @@ TEST_F(JpegReaderTest, GreyPixelsHaveEqualChannels)
 {
     Picture p(16, 16);
     p.horizontalGradient({0, 0, 0}, {255, 255, 255});
-    ASSERT_EQ(decode(picgen::Jpeg(p, {JpegColour::Grey, 90, false})).status, DecodeStatus::Decoded);
+    ASSERT_EQ(decode(picgen::jpegFile(p, {JpegColour::Grey, 90, false})).status,
+              DecodeStatus::Decoded);
     for (std::size_t i = 0; i < 256; ++i) {
         const std::uint32_t q = pixel(i);
         ASSERT_EQ(pixelRed(q), pixelGreen(q));
@@ -112,7 +114,8 @@ TEST_F(JpegReaderTest, RowsLandTopFirst)
 {
     Picture p(16, 32, {255, 0, 0});
     p.fillRect(0, 16, 16, 16, {0, 0, 255});
-    ASSERT_EQ(decode(picgen::Jpeg(p, {JpegColour::Rgb, 95, false})).status, DecodeStatus::Decoded);
+    ASSERT_EQ(decode(picgen::jpegFile(p, {JpegColour::Rgb, 95, false})).status,
+              DecodeStatus::Decoded);
     EXPECT_GT(pixelRed(pixel(2 * 16 + 5)), 200);
     EXPECT_GT(pixelBlue(pixel(29 * 16 + 5)), 200);
     EXPECT_LT(pixelRed(pixel(29 * 16 + 5)), 40);
@@ -175,7 +178,7 @@ TEST_P(JpegExactTest, PixelsAreLibjpegsOwn)
             p.set(x, y,
                   {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                    static_cast<std::uint8_t>(random()), 255});
-    const QByteArray file = picgen::Jpeg(p, {c.colour, 85, c.progressive});
+    const QByteArray file = picgen::jpegFile(p, {c.colour, 85, c.progressive});
     ASSERT_EQ(decode(file).status, DecodeStatus::Decoded);
     const std::vector<std::uint8_t> rgb = libjpegRgb(file);
     const auto count = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
@@ -223,7 +226,7 @@ TEST_P(JpegBrokenTest, IsNotDecodedAndTouchesNothing)
 
 std::vector<BrokenCase> brokenCases()
 {
-    const QByteArray good = picgen::Jpeg(Picture(32, 32, {10, 200, 30}), {});
+    const QByteArray good = picgen::jpegFile(Picture(32, 32, {10, 200, 30}), {});
     QByteArray badMarker = good;
     badMarker[good.indexOf("\xFF\xC0") + 9] = 7; // seven components in the frame header
     return {
@@ -243,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegBrokenTest, testing::ValuesIn(brokenCases())
 // picture (its rows are already written by then).
 TEST_F(JpegReaderTest, CutInsideTheScanStillDecodes)
 {
-    const QByteArray good = picgen::Jpeg(Picture(64, 64, {10, 200, 30}), {});
+    const QByteArray good = picgen::jpegFile(Picture(64, 64, {10, 200, 30}), {});
     const DecodeResult r = decode(good.left(good.indexOf("\xFF\xDA") + 40));
     EXPECT_EQ(r.status, DecodeStatus::Decoded);
     EXPECT_EQ(r.width, 64u);
@@ -258,7 +261,7 @@ TEST_F(JpegReaderTest, FilesAreReadAndMissingOnesAreNotOpened)
     EXPECT_EQ(ReadJpeg(dir.path(), target()).status, DecodeStatus::NotOpened);
     EXPECT_TRUE(untouchedFrom(0, 0));
     ASSERT_TRUE(picgen::writePictureFile(
-                    path, picgen::Jpeg(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95}))
+                    path, picgen::jpegFile(Picture(8, 8, {40, 80, 160}), {JpegColour::Rgb, 95}))
                     .isEmpty());
     EXPECT_EQ(ReadJpeg(path, target()).status, DecodeStatus::Decoded);
     expectFlat(64, 40, 80, 160);

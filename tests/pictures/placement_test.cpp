@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClearFrame, RestoresPixelsChangedSinceTheLastClear)
 {
     test::PictureFolder folder;
-    const QString bmp = folder.write(QStringLiteral("a.bmp"), picgen::bmp24(test::Pattern(30, 20)));
+    const QString bmp = folder.write(QStringLiteral("a.bmp"), picgen::bmp24(test::pattern(30, 20)));
     enum Writer
     {
         Decode,

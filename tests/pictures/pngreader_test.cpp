@@ -31,7 +31,7 @@ Picture Checker(int width = 5, int height = 3)
     return p;
 }
 
-QString ReadAll(std::FILE* f)
+QString readAll(std::FILE* f)
 {
     std::rewind(f);
     std::string text;
@@ -80,7 +80,7 @@ TEST_P(PngFormatTest, DecodesColourAndRefusesGrey)
 {
     const FormatCase& c = GetParam();
     const Picture p = Checker();
-    const QByteArray file = picgen::Png(p, {c.colour, c.depth, c.transparency, c.interlaced});
+    const QByteArray file = picgen::pngFile(p, {c.colour, c.depth, c.transparency, c.interlaced});
     ASSERT_FALSE(file.isEmpty());
     const DecodeResult r = decode(file);
     ASSERT_EQ(r.status, c.status) << r.reason.toStdString();
@@ -138,7 +138,7 @@ TEST_F(PngReaderTest, MissingFileTracesTheOpenAndNothingElse)
     ASSERT_NE(trace, nullptr);
     const DecodeResult r = ReadPng(path, target(), trace);
     EXPECT_EQ(r.status, DecodeStatus::NotOpened);
-    EXPECT_EQ(ReadAll(trace),
+    EXPECT_EQ(readAll(trace),
               QStringLiteral("enter here %1 \r\nopen ok\r\nfile open error\r\n").arg(path));
     std::fclose(trace);
     EXPECT_EQ(ReadPng(dir.path(), target(), nullptr).status, DecodeStatus::NotOpened);
@@ -150,11 +150,11 @@ TEST_F(PngReaderTest, FileReadTracesEveryStep)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.png"));
     ASSERT_TRUE(
-        picgen::writePictureFile(path, picgen::Png(Checker(), {PngColour::Rgb, 8})).isEmpty());
+        picgen::writePictureFile(path, picgen::pngFile(Checker(), {PngColour::Rgb, 8})).isEmpty());
     std::FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(ReadPng(path, target(), trace).status, DecodeStatus::Decoded);
-    const QString text = ReadAll(trace);
+    const QString text = readAll(trace);
     std::fclose(trace);
     const QRegularExpression expected(
         QStringLiteral("\\Aenter here %1 \r\nopen ok\r\nstart to read file\r\nreading...\r\n"
@@ -170,7 +170,7 @@ TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
     Picture p(2, 1);
     p.set(0, 0, {0x12, 0x34, 0x56, 0x78});
     p.set(1, 0, {0xFF, 0x00, 0x80, 0xFF});
-    ASSERT_EQ(decode(picgen::Png(p, {PngColour::Rgba, 16})).status, DecodeStatus::Decoded);
+    ASSERT_EQ(decode(picgen::pngFile(p, {PngColour::Rgba, 16})).status, DecodeStatus::Decoded);
     EXPECT_EQ(pixel(0), bgra(0x56, 0x34, 0x12, 0x78));
     EXPECT_EQ(pixel(1), bgra(0x80, 0x00, 0xFF, 0xFF));
 }
@@ -179,7 +179,7 @@ TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
 // compressed data far beyond the rows (256 MiB of it for a 1x1 picture) is not inflated.
 TEST_F(PngReaderTest, NothingAfterTheLastRowIsInflated)
 {
-    const QByteArray good = picgen::Png(Checker(40, 30), {PngColour::Rgb, 8});
+    const QByteArray good = picgen::pngFile(Checker(40, 30), {PngColour::Rgb, 8});
     EXPECT_EQ(decode(good.chopped(12)).status, DecodeStatus::Decoded);
     const DecodeResult r = decode(hostile::inflatingPng(std::uint64_t{256} << 20));
     EXPECT_EQ(r.status, DecodeStatus::Decoded) << r.reason.toStdString();
@@ -189,14 +189,14 @@ TEST_F(PngReaderTest, NothingAfterTheLastRowIsInflated)
 
 TEST_F(PngReaderTest, WideButWithinTheFrameDecodes)
 {
-    const DecodeResult r = decode(picgen::Png(Checker(4000, 1), {PngColour::Rgb, 8}));
+    const DecodeResult r = decode(picgen::pngFile(Checker(4000, 1), {PngColour::Rgb, 8}));
     EXPECT_EQ(r.status, DecodeStatus::Decoded);
     EXPECT_EQ(r.width, 4000u);
 }
 
 QByteArray withHeaderSize(std::uint32_t width, std::uint32_t height)
 {
-    QByteArray file = picgen::Png(Checker(), {PngColour::Rgb, 8});
+    QByteArray file = picgen::pngFile(Checker(), {PngColour::Rgb, 8});
     for (int i = 0; i < 4; ++i) {
         file[16 + i] = static_cast<char>(width >> (24 - 8 * i));
         file[20 + i] = static_cast<char>(height >> (24 - 8 * i));
@@ -220,7 +220,7 @@ TEST_P(PngBrokenTest, IsNotDecodedAndTouchesNothing)
 
 std::vector<BrokenCase> brokenCases()
 {
-    const QByteArray good = picgen::Png(Checker(40, 30), {PngColour::Rgb, 8});
+    const QByteArray good = picgen::pngFile(Checker(40, 30), {PngColour::Rgb, 8});
     QByteArray badCrc = good;
     badCrc[good.indexOf("IDAT") + 6] = static_cast<char>(badCrc[good.indexOf("IDAT") + 6] ^ 0x40);
     return {

@@ -23,8 +23,8 @@ enum class Reader
     Jpeg
 };
 
-DecodeResult Read(Reader reader, const QString& path, const DecodeTarget& target,
-                  Prompter* prompter)
+DecodeResult readWith(Reader reader, const QString& path, const DecodeTarget& target,
+                      Prompter* prompter)
 {
     switch (reader) {
     case Reader::Bmp:
@@ -101,20 +101,21 @@ std::vector<AccessCase> accessCases()
     rows.push_back({"bmp_sparse_claiming_30000x20000", Reader::Bmp,
                     [](const QTemporaryDir& d) {
                         QByteArray head = picgen::bmp24(picgen::Picture(1, 1)).left(54);
-                        picgen::PutU32(head, 18, 30000);
-                        picgen::PutU32(head, 22, 20000);
+                        picgen::putU32(head, 18, 30000);
+                        picgen::putU32(head, 22, 20000);
                         return sparse(d, 8 << 20, head); // within the cap
                     },
                     DecodeStatus::NotDecoded, "larger than 1920x1080 pixels (30000x20000)"});
-    rows.push_back({"png_named_bmp", Reader::Bmp,
-                    [](const QTemporaryDir& d) {
-                        const QString path = d.filePath(QStringLiteral("photo.bmp"));
-                        QFile f(path);
-                        f.open(QIODevice::WriteOnly);
-                        f.write(picgen::Png(picgen::Picture(5, 3), {picgen::PngColour::Rgb, 8}));
-                        return path;
-                    },
-                    DecodeStatus::NotDecoded, "does not look like a BMP file"});
+    rows.push_back(
+        {"png_named_bmp", Reader::Bmp,
+         [](const QTemporaryDir& d) {
+             const QString path = d.filePath(QStringLiteral("photo.bmp"));
+             QFile f(path);
+             f.open(QIODevice::WriteOnly);
+             f.write(picgen::pngFile(picgen::Picture(5, 3), {picgen::PngColour::Rgb, 8}));
+             return path;
+         },
+         DecodeStatus::NotDecoded, "does not look like a BMP file"});
     return rows;
 }
 
@@ -128,7 +129,7 @@ TEST_P(ReaderFileAccess, RefusesWithoutReadingOrTouching)
     QTemporaryDir dir;
     const QString path = c.make(dir);
     RecordingPrompter prompter;
-    const DecodeResult r = Read(c.reader, path, target(), &prompter);
+    const DecodeResult r = readWith(c.reader, path, target(), &prompter);
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.reason.contains(QLatin1String(c.reason))) << r.reason.toStdString();
     EXPECT_TRUE(untouchedFrom(0, 0));

@@ -21,7 +21,7 @@ struct Outcome
 
 constexpr std::size_t kLooked = 300 * 200; // more than any picture below
 
-Outcome Decode(const QString& path, ReaderMemory* memory, bool scratch)
+Outcome decodeWith(const QString& path, ReaderMemory* memory, bool scratch)
 {
     PictureBuffers buffers;
     std::fill_n(buffers.FrameBuffer.get(), kLooked, 0xA5A5A5A5u);
@@ -44,22 +44,23 @@ TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
 {
     test::PictureFolder folder;
     using picgen::PngColour;
-    const picgen::Picture big = test::Pattern(300, 200, 90);
-    const picgen::Picture small = test::Pattern(7, 5);
-    const QByteArray rgba = picgen::Png(big, {PngColour::Rgba, 8});
+    const picgen::Picture big = test::pattern(300, 200, 90);
+    const picgen::Picture small = test::pattern(7, 5);
+    const QByteArray rgba = picgen::pngFile(big, {PngColour::Rgba, 8});
     const std::vector<QString> paths = {
         folder.write(QStringLiteral("big.png"), rgba),
-        folder.write(QStringLiteral("small.png"), picgen::Png(small, {PngColour::Rgb, 8})),
-        folder.write(QStringLiteral("deep.png"), picgen::Png(big, {PngColour::Rgb, 16})),
+        folder.write(QStringLiteral("small.png"), picgen::pngFile(small, {PngColour::Rgb, 8})),
+        folder.write(QStringLiteral("deep.png"), picgen::pngFile(big, {PngColour::Rgb, 16})),
         folder.write(QStringLiteral("palette.png"),
-                     picgen::Png(small, {PngColour::Palette, 8, true})),
+                     picgen::pngFile(small, {PngColour::Palette, 8, true})),
         folder.write(QStringLiteral("laced.png"),
-                     picgen::Png(big, {PngColour::Rgba, 8, false, true})),
-        folder.write(QStringLiteral("grey.png"), picgen::Png(small, {PngColour::GreyAlpha, 8})),
+                     picgen::pngFile(big, {PngColour::Rgba, 8, false, true})),
+        folder.write(QStringLiteral("grey.png"), picgen::pngFile(small, {PngColour::GreyAlpha, 8})),
         folder.write(QStringLiteral("cut.png"), rgba.left(rgba.size() / 2)),
-        folder.write(QStringLiteral("photo.jpg"), picgen::Jpeg(big, {})),
-        folder.write(QStringLiteral("cut.jpg"), picgen::Jpeg(big, {}).left(900)),
-        folder.write(QStringLiteral("tiny.jpg"), picgen::Jpeg(small, {picgen::JpegColour::Grey})),
+        folder.write(QStringLiteral("photo.jpg"), picgen::jpegFile(big, {})),
+        folder.write(QStringLiteral("cut.jpg"), picgen::jpegFile(big, {}).left(900)),
+        folder.write(QStringLiteral("tiny.jpg"),
+                     picgen::jpegFile(small, {picgen::JpegColour::Grey})),
         folder.write(QStringLiteral("big.bmp"), picgen::bmp24(big)),
         folder.write(QStringLiteral("small.bmp"), picgen::bmp24(small)),
         folder.write(QStringLiteral("empty.jpg"), QByteArray()),
@@ -69,15 +70,15 @@ TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
     for (const bool scratch : {false, true}) {
         for (const QString& path : paths) {
             SCOPED_TRACE(testing::Message() << path.toStdString() << (scratch ? ", scratch" : ""));
-            const Outcome alone = Decode(path, nullptr, scratch);
-            const Outcome reused = Decode(path, &shared, scratch);
+            const Outcome alone = decodeWith(path, nullptr, scratch);
+            const Outcome reused = decodeWith(path, &shared, scratch);
             EXPECT_EQ(reused.result.status, alone.result.status);
             EXPECT_EQ(reused.result.reason, alone.result.reason);
             EXPECT_EQ(reused.result.pixelsWritten, alone.result.pixelsWritten);
             EXPECT_EQ(reused.pixels, alone.pixels);
             EXPECT_EQ(reused.words, alone.words);
             if (!scratch) {
-                const Outcome inPlace = Decode(path, &shared, true);
+                const Outcome inPlace = decodeWith(path, &shared, true);
                 EXPECT_EQ(inPlace.result.status, alone.result.status);
                 EXPECT_EQ(inPlace.result.pixelsWritten, alone.result.pixelsWritten);
                 if (alone.result.status == DecodeStatus::Decoded) {
@@ -95,8 +96,9 @@ TEST(ReaderMemory, ReusedAcrossPicturesReadsEachAsAlone)
 TEST(ReaderMemory, AFailedAllocationLeavesTheBlockUsable)
 {
     test::PictureFolder folder;
-    const QString png = folder.write(QStringLiteral("small.png"),
-                                     picgen::Png(test::Pattern(9, 4), {picgen::PngColour::Rgb, 8}));
+    const QString png =
+        folder.write(QStringLiteral("small.png"),
+                     picgen::pngFile(test::pattern(9, 4), {picgen::PngColour::Rgb, 8}));
     for (const std::size_t impossible :
          {std::size_t{1} << 60, std::numeric_limits<std::size_t>::max()}) {
         SCOPED_TRACE(impossible);
@@ -108,8 +110,8 @@ TEST(ReaderMemory, AFailedAllocationLeavesTheBlockUsable)
         std::uint32_t* const small = shared.pixels.get(64);
         ASSERT_NE(small, nullptr);
         small[63] = 1; // its own memory
-        const Outcome alone = Decode(png, nullptr, false);
-        const Outcome reused = Decode(png, &shared, false);
+        const Outcome alone = decodeWith(png, nullptr, false);
+        const Outcome reused = decodeWith(png, &shared, false);
         ASSERT_EQ(alone.result.status, DecodeStatus::Decoded);
         EXPECT_EQ(reused.result.status, alone.result.status);
         EXPECT_EQ(reused.pixels, alone.pixels);

@@ -20,7 +20,7 @@
 #include <cstring>
 
 using namespace tessarom;
-using tessarom::test::ReadAll;
+using tessarom::test::readAll;
 
 namespace {
 
@@ -123,7 +123,7 @@ void CrashSafetyTest::killedWriterLeavesAWholeFile()
                 announcedAny = true;
             }
 
-        const QByteArray content = ReadAll(path);
+        const QByteArray content = readAll(path);
         if (!startsWithFile && content.isEmpty() && !announcedAny) {
             QVERIFY(
                 !QFile::exists(path)); // killed before the first write finished: absent, not empty

@@ -66,13 +66,13 @@ TEST_F(FileProtocolTest, WrongLengthFileIsLeftToTheLockHolder)
     ParameterFile file(m_prompter, &m_log);
     file.setLoadOptions(options());
     EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
     EXPECT_FALSE(QFileInfo::exists(backup()));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("is open in process")))
         << m_prompter.messages.at(0).toStdString();
     EXPECT_FALSE(file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
 }
 
 // A lock that cannot be made at all (a FIFO planted at its name) does not let the file be
@@ -85,7 +85,7 @@ TEST_F(FileProtocolTest, WithoutALockNothingIsReplacedOrSaved)
     ParameterFile file(m_prompter, &m_log);
     file.setLoadOptions(options());
     EXPECT_FALSE(file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
     EXPECT_FALSE(QFileInfo::exists(backup()));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("cannot be locked")));
@@ -96,7 +96,7 @@ TEST_F(FileProtocolTest, WithoutALockNothingIsReplacedOrSaved)
     ASSERT_TRUE(again.LoadParameterFile(path(), *m_image));
     m_image->setIconCount(9);
     EXPECT_FALSE(again.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(path()), whole);
+    EXPECT_EQ(readAll(path()), whole);
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("not saved")))
         << m_prompter.messages.last().toStdString();
 }
@@ -131,9 +131,9 @@ TEST_F(FileProtocolTest, NamedFileIsReplacedOnlyWhenTheUserSaysSo)
 
         EXPECT_EQ(file.LoadParameterFile(path(), *m_image), row.replaced);
         EXPECT_EQ(file.replaceRefused(), !row.replaced);
-        EXPECT_EQ(ReadAll(path()), row.replaced ? QByteArray(kSize, '\0') : script);
-        EXPECT_EQ(ReadAll(backup()), QByteArray("an earlier backup"));
-        EXPECT_EQ(ReadAll(backup() + QStringLiteral(".1")), row.replaced ? script : QByteArray());
+        EXPECT_EQ(readAll(path()), row.replaced ? QByteArray(kSize, '\0') : script);
+        EXPECT_EQ(readAll(backup()), QByteArray("an earlier backup"));
+        EXPECT_EQ(readAll(backup() + QStringLiteral(".1")), row.replaced ? script : QByteArray());
         if (row.named) {
             ASSERT_EQ(prompter.choices.size(), 1);
             EXPECT_EQ(prompter.choices.at(0),
@@ -148,7 +148,7 @@ TEST_F(FileProtocolTest, NamedFileIsReplacedOnlyWhenTheUserSaysSo)
         EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'\n').toStdString();
         if (!row.replaced) {
             EXPECT_FALSE(file.SaveParameterFile(*m_image));
-            EXPECT_EQ(ReadAll(path()), script);
+            EXPECT_EQ(readAll(path()), script);
         }
     }
 }
@@ -169,8 +169,8 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
         file.setLoadOptions(options());
         ASSERT_TRUE(file.LoadParameterFile(path(), *m_image));
         EXPECT_EQ(m_waited, (QList<int>{1000, 1000}));
-        EXPECT_EQ(ReadAll(backup()), done);
-        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(readAll(backup()), done);
+        EXPECT_EQ(readAll(path()), QByteArray(kSize, '\0'));
     }
 
     // One that never stands still is left alone.
@@ -181,11 +181,11 @@ TEST_F(FileProtocolTest, WrongLengthFileIsReplacedOnlyOnceStable)
     busy.setLoadOptions(options());
     EXPECT_FALSE(busy.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(m_waited.size(), 10);
-    EXPECT_EQ(ReadAll(path()).size(), 110);
+    EXPECT_EQ(readAll(path()).size(), 110);
     EXPECT_FALSE(QFileInfo::exists(backup() + QStringLiteral(".1")));
     EXPECT_TRUE(m_prompter.messages.last().contains(QStringLiteral("keeps changing")));
     EXPECT_FALSE(busy.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(path()).size(), 110);
+    EXPECT_EQ(readAll(path()).size(), 110);
 }
 
 // A save killed halfway leaves its temporary; the next holder of the lock removes it, and
@@ -210,7 +210,7 @@ TEST_F(FileProtocolTest, LeftoverTemporariesGoUnderTheLock)
     ASSERT_TRUE(file.LoadParameterFile(path(), *m_image));
     EXPECT_FALSE(QFileInfo::exists(leftover));
     for (const QString& name : kept)
-        EXPECT_EQ(ReadAll(name), QByteArray("mine")) << name.toStdString();
+        EXPECT_EQ(readAll(name), QByteArray("mine")) << name.toStdString();
 }
 
 // Where the folder takes no new file, the save fails with the reason and the file is not
@@ -228,7 +228,7 @@ TEST_F(FileProtocolTest, SaveNeverWritesInPlace)
     const bool saved = file.SaveParameterFile(*m_image);
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_dir.path()});
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("no temporary file can be made")))
         << m_prompter.messages.at(0).toStdString();
@@ -270,7 +270,7 @@ TEST_F(FileProtocolTest, LinkPutInThePlaceOfTheFileIsNotFollowedSilently)
                                  "Saving would overwrite %2. Save into %2?|Save/Cancel|Cancel")
                       .arg(path(), other));
         EXPECT_TRUE(QFileInfo(path()).isSymLink());
-        EXPECT_EQ(ReadAll(other) == theirs, !row.written);
+        EXPECT_EQ(readAll(other) == theirs, !row.written);
         QFile::remove(path());
     }
 }

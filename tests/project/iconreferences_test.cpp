@@ -33,7 +33,7 @@ std::unique_ptr<ParameterImage> Project(int icons, std::initializer_list<std::ve
 }
 
 // The picture each slot of message m shows ("" for an empty slot).
-std::vector<QString> Shown(const ParameterImage& image, int m, int count)
+std::vector<QString> shownIcons(const ParameterImage& image, int m, int count)
 {
     std::vector<QString> shown;
     for (int s = 0; s < count; ++s) {
@@ -82,11 +82,11 @@ TEST(IconReferences, DeleteKeepsEveryMessageOnItsPictures)
         SCOPED_TRACE(row.name);
         auto image = Project(row.icons, {row.slotValues});
         const int count = static_cast<int>(row.slotValues.size());
-        const std::vector<QString> before = Shown(*image, 1, count);
+        const std::vector<QString> before = shownIcons(*image, 1, count);
         deleteIcon(*image, row.k);
         EXPECT_EQ(iconSlots(*image, 1, count), row.after);
         // Every slot that still names an icon of the table shows the picture it showed.
-        const std::vector<QString> now = Shown(*image, 1, count);
+        const std::vector<QString> now = shownIcons(*image, 1, count);
         for (std::size_t s = 0; s < now.size(); ++s) {
             const int v = row.after[s];
             if (v != 0 && v <= image->IconCount()) {

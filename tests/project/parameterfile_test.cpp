@@ -58,7 +58,7 @@ protected:
 TEST_F(ParameterFileTest, FirstStartCreatesAZeroFileWithoutBackup)
 {
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
+    EXPECT_EQ(readAll(path()), QByteArray(kSize, '\0'));
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_prompter.messages.isEmpty());
@@ -72,7 +72,7 @@ TEST_F(ParameterFileTest, ExactLengthIsReadUnchanged)
     writeFile(path(), content);
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
     EXPECT_EQ(imageBytes(), content);
-    EXPECT_EQ(ReadAll(path()), content);
+    EXPECT_EQ(readAll(path()), content);
     EXPECT_FALSE(QFileInfo::exists(backup()));
 }
 
@@ -94,10 +94,10 @@ TEST_F(ParameterFileTest, OtherLengthIsKeptAsBackupAndReinitialised)
         const QString kept = backup() + QStringLiteral(".%1").arg(++n);
 
         ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadAll(backup()), QByteArray("an older backup"));
-        EXPECT_EQ(ReadAll(kept), old);
+        EXPECT_EQ(readAll(backup()), QByteArray("an older backup"));
+        EXPECT_EQ(readAll(kept), old);
         EXPECT_EQ(QFile::permissions(kept), QFile::permissions(path()));
-        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(readAll(path()), QByteArray(kSize, '\0'));
         EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
         EXPECT_EQ(
             m_log.text().mid(logBefore.size()),
@@ -113,7 +113,7 @@ TEST_F(ParameterFileTest, EmptyExistingFileGetsNoBackup)
 {
     writeFile(path(), QByteArray());
     ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadAll(path()).size(), kSize);
+    EXPECT_EQ(readAll(path()).size(), kSize);
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_TRUE(m_log.text().isEmpty());
 }
@@ -137,7 +137,7 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 
     EXPECT_FALSE(loaded);
     EXPECT_FALSE(QFileInfo::exists(backup()));
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
     EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("1000 bytes")));
@@ -145,7 +145,7 @@ TEST_F(ParameterFileTest, BackupImpossibleLeavesFileUntouchedAndBlocksSaves)
 
     fillImage(6);
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 2);
     EXPECT_EQ(m_prompter.messages.at(1), m_file.saveBlockedReason());
 }
@@ -185,9 +185,9 @@ TEST_F(ParameterFileTest, HostileBackupPlaceLeavesEverythingAsItWas)
         file.setLoadOptions(noWait());
 
         EXPECT_TRUE(file.LoadParameterFile(path(), *m_image));
-        EXPECT_EQ(ReadAll(path()), QByteArray(kSize, '\0'));
-        EXPECT_EQ(ReadAll(backup() + QStringLiteral(".1")), old);
-        EXPECT_EQ(ReadAll(outside), QByteArray("export PATH=...\n"));
+        EXPECT_EQ(readAll(path()), QByteArray(kSize, '\0'));
+        EXPECT_EQ(readAll(backup() + QStringLiteral(".1")), old);
+        EXPECT_EQ(readAll(outside), QByteArray("export PATH=...\n"));
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
         struct stat after
         {
@@ -235,12 +235,12 @@ TEST_F(ParameterFileTest, WrongLengthProjectBehindALinkIsNotReinitialised)
     writeFile(target, "my notes");
     ASSERT_TRUE(QFile::link(target, path()));
     EXPECT_FALSE(m_file.LoadParameterFile(path(), *m_image));
-    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
+    EXPECT_EQ(readAll(target), QByteArray("my notes"));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("is a symbolic link")));
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(target), QByteArray("my notes"));
+    EXPECT_EQ(readAll(target), QByteArray("my notes"));
 }
 
 // Re-initialising goes ahead only once the copy is complete on disk.
@@ -254,13 +254,13 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
     writeFile(project, old);
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(m_file.LoadParameterFile(project, *m_image));
-    EXPECT_EQ(ReadAll(project), old);
+    EXPECT_EQ(readAll(project), old);
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".bak")));
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).contains(QStringLiteral("No space left on device")))
         << m_prompter.messages.at(0).toStdString();
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(project), old);
+    EXPECT_EQ(readAll(project), old);
     EXPECT_EQ(QDir(disk.root()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa"), lockFile()}));
 }
@@ -282,7 +282,7 @@ TEST_F(ParameterFileTest, SaveWritesTheWholeImageAndKeepsPermissions)
     ASSERT_TRUE(QFile::setPermissions(path(), perms));
     fillImage(9);
     ASSERT_TRUE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(ReadAll(path()), imageBytes());
+    EXPECT_EQ(readAll(path()), imageBytes());
     EXPECT_EQ(QFile::permissions(path()) & 0x7077, perms); // owner, group, other bits
     EXPECT_TRUE(m_prompter.messages.isEmpty());
 }
@@ -316,7 +316,7 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadAll(path()), old);
+    EXPECT_EQ(readAll(path()), old);
     ASSERT_EQ(m_prompter.messages.size(), 1);
     EXPECT_TRUE(m_prompter.messages.at(0).startsWith(path() + QStringLiteral(": ")))
         << m_prompter.messages.at(0).toStdString();
@@ -341,7 +341,7 @@ TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
 
     EXPECT_FALSE(readParameterImage(shorter, *image, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("366591 bytes"))) << error.toStdString();
-    EXPECT_EQ(ReadAll(shorter), bytePattern(kSize - 1));
+    EXPECT_EQ(readAll(shorter), bytePattern(kSize - 1));
     EXPECT_EQ(image->IconCount(), 0);
 
     ASSERT_TRUE(readParameterImage(exact, *image, &error));
@@ -359,7 +359,7 @@ TEST(WriteParameterImage, CreatesTheFileAndReplacesIt)
     ASSERT_TRUE(writeParameterImage(path, *image, &error)) << error.toStdString();
     image->setIconCount(4);
     ASSERT_TRUE(writeParameterImage(path, *image, &error));
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), kSize);
     EXPECT_EQ(bytes.at(0), 4);
 }

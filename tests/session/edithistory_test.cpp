@@ -48,7 +48,7 @@ protected:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         for (int n = 1; n <= 3; ++n) {
-            m_project.icon(n, QStringLiteral("p%1.bmp").arg(n), picgen::bmp24(Pattern(8 + n, 4)),
+            m_project.icon(n, QStringLiteral("p%1.bmp").arg(n), picgen::bmp24(pattern(8 + n, 4)),
                            static_cast<std::uint16_t>(n));
             m_project.image().setIconDescription(n, QStringLiteral("icon%1").arg(n));
         }
@@ -176,7 +176,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
     QTemporaryDir plain;
     QDir(plain.path()).mkpath(QStringLiteral("art"));
     const QString picture = plain.path() + QStringLiteral("/art/x.bmp");
-    picgen::writePictureFile(picture, picgen::bmp24(Pattern(6, 6)));
+    picgen::writePictureFile(picture, picgen::bmp24(pattern(6, 6)));
     m_session.OnBrowseRootDir(plain.path());
     m_session.OnSelChangeRecordList(0);
     m_session.cursor().setClickCell(0, 0);
@@ -190,7 +190,7 @@ TEST_F(HistoryTest, PictureChoiceUnderTheRootAndOutsideIt)
     const QString tessarom = other.path() + QStringLiteral("/Tessarom");
     QDir(other.path()).mkpath(QStringLiteral("Tessarom/pics"));
     const QString elsewhere = tessarom + QStringLiteral("/pics/p2.bmp");
-    picgen::writePictureFile(elsewhere, picgen::bmp24(Pattern(5, 5)));
+    picgen::writePictureFile(elsewhere, picgen::bmp24(pattern(5, 5)));
     for (const bool useIt : {false, true}) {
         m_prompter.answer = useIt;
         m_prompter.questions.clear();

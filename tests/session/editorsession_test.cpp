@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        m_project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(Pattern(10, 6)), 5, 7);
+        m_project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(pattern(10, 6)), 5, 7);
         m_project.icon(2, QString(), QByteArray());
-        m_project.icon(3, QStringLiteral("c.bmp"), picgen::bmp24(Pattern(20, 4)), 40, 30);
+        m_project.icon(3, QStringLiteral("c.bmp"), picgen::bmp24(pattern(20, 4)), 40, 30);
         m_project.image().setIconDescription(1, QStringLiteral("A"));
         m_paramPath = m_project.save();
         ASSERT_TRUE(openSession(m_session, m_prompter, m_project.root(), m_paramPath,
@@ -144,7 +144,7 @@ TEST_P(UnshownPictureTest, SelectionLogsFileAndReason)
     const UnshownCase& c = GetParam();
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     m_project.icon(1, QString::fromLatin1(c.file), c.bytes ? QByteArray(c.bytes) : QByteArray());
-    m_project.icon(2, QStringLiteral("fine.bmp"), picgen::bmp24(Pattern(4, 4)), 10, 10);
+    m_project.icon(2, QStringLiteral("fine.bmp"), picgen::bmp24(pattern(4, 4)), 10, 10);
     ParameterImage& image = m_project.image();
     image.setMessageNumber(1, 1);
     image.setMessageTotalIcons(1, 2);
@@ -237,7 +237,7 @@ TEST_F(SessionTest, BuildIsTheCommandLineBuildWithTheSelectionSteps)
     QString error;
     ASSERT_TRUE(writeFlashOutput(*fresh.flash, cli.finalAddr, cliPath, &error));
     EXPECT_EQ(cli.finalAddr, result.finalAddr);
-    EXPECT_EQ(ReadAll(guiPath), ReadAll(cliPath));
+    EXPECT_EQ(readAll(guiPath), readAll(cliPath));
 }
 
 } // namespace

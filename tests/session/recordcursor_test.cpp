@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        m_project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(Pattern(10, 6)), 5, 7);
+        m_project.icon(1, QStringLiteral("a.bmp"), picgen::bmp24(pattern(10, 6)), 5, 7);
         ParameterImage& image = m_project.image();
         image.setMessageNumber(1, 1);
         image.setMessageCount(1);

@@ -137,13 +137,13 @@ TEST_F(RecoveryFileTest, ReadRefusesAnythingButAPrivateFileOfTheRightLength)
          "mode 0644"},
         {"one byte short",
          [&] {
-             writeFile(bad, ReadAll(good).chopped(1));
+             writeFile(bad, readAll(good).chopped(1));
              ::chmod(QFile::encodeName(bad).constData(), 0600);
          },
          "bytes, not"},
         {"one byte long",
          [&] {
-             writeFile(bad, ReadAll(good) + "x");
+             writeFile(bad, readAll(good) + "x");
              ::chmod(QFile::encodeName(bad).constData(), 0600);
          },
          "bytes, not"},
@@ -259,7 +259,7 @@ TEST_F(RecoveryFileTest, ALinkAtTheCopysNameIsReplacedNotWrittenThrough)
     writeFile(victim, "keep");
     ASSERT_TRUE(QFile::link(victim, file.path()));
     EXPECT_FALSE(file.write(*m_image, &error));
-    EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
+    EXPECT_EQ(readAll(victim), QByteArray("keep"));
 }
 
 // The writer follows the session: a copy after the last change, gone when there is nothing

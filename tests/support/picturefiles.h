@@ -32,7 +32,7 @@ private:
 };
 
 // A picture whose pixel (x, y) is red 8x, green 4y, blue 100: every pixel distinct enough.
-inline picgen::Picture Pattern(int w, int h, std::uint8_t alpha = 255)
+inline picgen::Picture pattern(int w, int h, std::uint8_t alpha = 255)
 {
     picgen::Picture p(w, h);
     for (int y = 0; y < h; ++y)

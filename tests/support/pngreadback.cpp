@@ -5,7 +5,7 @@
 
 namespace tessarom::test {
 
-ReadBackPng ReadPngBack(const QByteArray& bytes)
+ReadBackPng readPngBack(const QByteArray& bytes)
 {
     ReadBackPng out;
     png_image image{};

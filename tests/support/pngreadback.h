@@ -17,6 +17,6 @@ struct ReadBackPng
     std::vector<std::uint8_t> rgba;
 };
 
-ReadBackPng ReadPngBack(const QByteArray& bytes);
+ReadBackPng readPngBack(const QByteArray& bytes);
 
 } // namespace tessarom::test

@@ -39,7 +39,7 @@ QByteArray referenceBuild(const TestProject& p, const QString& path)
     QString error;
     if (!writeFlashOutput(*w.flash, result.finalAddr, path, &error))
         return QByteArray();
-    return ReadAll(path);
+    return readAll(path);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ private slots:
         w.prompter.saveAnswers.push_back({out, kFileTypeBin});
         w.button(ids::kGetBin)->click();
         QCOMPARE(w.prompter.calls.first(), QStringLiteral("save|Binary(*.bin);;Inter Hex(*.hex)"));
-        const QByteArray written = ReadAll(out);
+        const QByteArray written = readAll(out);
         // 100 x 50 and 20 x 10 16-bit pictures behind the 64 KiB table.
         QCOMPARE(written.size(), 65536 + 10000 + 400);
         QCOMPARE(written, referenceBuild(p, p.path(QStringLiteral("reference.bin"))));
@@ -121,7 +121,7 @@ private slots:
                        QStringLiteral("--root"), p.root(), QStringLiteral("--output"), cli});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(ReadAll(gui), ReadAll(cli));
+        QCOMPARE(readAll(gui), readAll(cli));
     }
 
     void extensionRule_data()
@@ -147,7 +147,7 @@ private slots:
         messageMode(w);
         w.prompter.saveAnswers.push_back({p.path(typed), type});
         w.button(ids::kGetBin)->click();
-        const QByteArray bytes = ReadAll(p.path(written));
+        const QByteArray bytes = readAll(p.path(written));
         QVERIFY(!bytes.isEmpty());
         if (hex) {
             QVERIFY(bytes.startsWith(':'));
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(w.prompter.questions,
                  QStringList{QStringLiteral("File over write|") + out +
                              QStringLiteral(" Already Exsits, Overwrite it?")});
-        QCOMPARE(ReadAll(out), QByteArray("old content"));
+        QCOMPARE(readAll(out), QByteArray("old content"));
         QCOMPARE(w.flash().entry(1).width, before.width);
         QCOMPARE(w.dlg->session().cursor().mode(), 1); // nothing ran
         QVERIFY(w.prompter.messages.isEmpty());
@@ -198,7 +198,7 @@ private slots:
         w.button(ids::kGetBin)->click();
         // The question names the path the extension rule made.
         QVERIFY(w.prompter.questions.first().contains(out + QStringLiteral(".bin Already")));
-        QCOMPARE(ReadAll(out + QStringLiteral(".bin")).size(), 65536 + 10400);
+        QCOMPARE(readAll(out + QStringLiteral(".bin")).size(), 65536 + 10400);
     }
 
     void cancelTouchesNothing()
@@ -266,7 +266,7 @@ private slots:
         w.prompter.saveAnswers.push_back({p.root() + QLatin1Char('/') + output, kFileTypeBin});
         w.prompter.questionAnswers.push_back(true);
         w.button(ids::kGetBin)->click();
-        QCOMPARE(ReadAll(file), exists ? QByteArray("old content") : QByteArray());
+        QCOMPARE(readAll(file), exists ? QByteArray("old content") : QByteArray());
         QCOMPARE(QFile::exists(file), exists);
         QCOMPARE(w.prompter.messages.size(), 1);
         QVERIFY2(w.prompter.messages.first().contains(
@@ -283,7 +283,7 @@ private slots:
         const QString out = p.path(QStringLiteral("empty.bin"));
         w.prompter.saveAnswers.push_back({out, kFileTypeBin});
         w.button(ids::kGetBin)->click();
-        QCOMPARE(ReadAll(out).size(), 65536);
+        QCOMPARE(readAll(out).size(), 65536);
         QCOMPARE(reportLine(w.prompter.messages.last()),
                  QStringLiteral("Final Addr:0,Memory used 0.00%"));
     }
@@ -332,7 +332,7 @@ private slots:
         QVERIFY(progressSeen);
         QVERIFY(!w.dlg->findChild<QProgressDialog*>());
         QCOMPARE(w.prompter.calls.filter(QStringLiteral("save|")).size(), 1);
-        QCOMPARE(ReadAll(p.path(QStringLiteral("long.bin"))).size(), 65536 + 40 * 32);
+        QCOMPARE(readAll(p.path(QStringLiteral("long.bin"))).size(), 65536 + 40 * 32);
     }
 
     void secondBuildGivesTheSameFile()
@@ -346,8 +346,8 @@ private slots:
         w.check(ids::kMsgMode)->click();
         w.prompter.saveAnswers.push_back({p.path(QStringLiteral("two.bin")), kFileTypeBin});
         w.button(ids::kGetBin)->click();
-        QCOMPARE(ReadAll(p.path(QStringLiteral("one.bin"))),
-                 ReadAll(p.path(QStringLiteral("two.bin"))));
+        QCOMPARE(readAll(p.path(QStringLiteral("one.bin"))),
+                 readAll(p.path(QStringLiteral("two.bin"))));
     }
 };
 

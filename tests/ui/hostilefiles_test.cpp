@@ -58,16 +58,16 @@ private slots:
         QCOMPARE(w.prompter.choices.size(), 1);
         QVERIFY(w.prompter.choices.at(0).contains(QStringLiteral("kept as %1.1.").arg(bak)));
         QCOMPARE(w.dlg->session().document().openRefused(), !replace);
-        QCOMPARE(ReadAll(precious), QByteArray("alias ls='ls --color'\n"));
-        QCOMPARE(ReadAll(project.paramPath()).size(), replace ? 366592 : old.size());
-        QCOMPARE(ReadAll(bak + QStringLiteral(".1")), replace ? old : QByteArray());
+        QCOMPARE(readAll(precious), QByteArray("alias ls='ls --color'\n"));
+        QCOMPARE(readAll(project.paramPath()).size(), replace ? 366592 : old.size());
+        QCOMPARE(readAll(bak + QStringLiteral(".1")), replace ? old : QByteArray());
         QVERIFY(QFileInfo(bak).isSymLink());
 
         w.dlg->close();
         QCoreApplication::processEvents();
-        QCOMPARE(ReadAll(precious), QByteArray("alias ls='ls --color'\n"));
+        QCOMPARE(readAll(precious), QByteArray("alias ls='ls --color'\n"));
         if (!replace)
-            QCOMPARE(ReadAll(project.paramPath()), old);
+            QCOMPARE(readAll(project.paramPath()), old);
     }
 
     // Re-initialising on a full disk: no empty copy, the project keeps its bytes, and the
@@ -96,11 +96,11 @@ private slots:
         options.nameLookup = false;
         auto dlg = std::make_unique<CTESSAROMDlg>(std::move(options));
         QVERIFY(anyContains(prompter.messages, QStringLiteral("No space left on device")));
-        QCOMPARE(ReadAll(param), old);
+        QCOMPARE(readAll(param), old);
         QVERIFY(!QFileInfo::exists(param + QStringLiteral(".bak")));
         dlg->close();
         QCoreApplication::processEvents();
-        QCOMPARE(ReadAll(param), old);
+        QCOMPARE(readAll(param), old);
     }
 
     // A FIFO in the lock file's place would block the look at its holder: no lock then, and

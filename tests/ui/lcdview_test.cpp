@@ -41,7 +41,7 @@ void patternFrame(PictureBuffers& buffers)
                         static_cast<std::uint8_t>(i * 13 + 1), 0x55);
 }
 
-QString C16(std::uint32_t colour)
+QString rgb565Text(std::uint32_t colour)
 {
     return QStringLiteral("C16:%1")
         .arg(PackRgb565(pixelRed(colour), pixelGreen(colour), pixelBlue(colour)), 4, 16,
@@ -189,7 +189,7 @@ private slots:
         const std::uint32_t colour = surfacePixel(view, *ws.buffers, pixel.x(), pixel.y());
         const QImage shot = surface->grab(QRect(point, QSize(1, 1))).toImage();
         QCOMPARE(shot.pixel(0, 0), colour);
-        QCOMPARE(dialog.pane(type > 8 ? 3 : 2)->text(), C16(colour));
+        QCOMPARE(dialog.pane(type > 8 ? 3 : 2)->text(), rgb565Text(colour));
     }
 
     void zoomedSurfaceIsNearestNeighbour()
@@ -359,13 +359,14 @@ private slots:
         QCoreApplication::sendEvent(surface, &move);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(0)->text(), QStringLiteral("X = 20"), kEventWaitMs);
         const QString before = dialog.pane(2)->text();
-        QCOMPARE(before, C16(surfacePixel(view, *shown.ws.buffers, 20, 10)));
+        QCOMPARE(before, rgb565Text(surfacePixel(view, *shown.ws.buffers, 20, 10)));
         // Another picture under the same pointer: nothing but the repaint happens.
         std::uint32_t* frame = shown.ws.buffers->FrameBuffer.get();
         std::fill(frame, frame + kFramePixels, bgra(0x12, 0x34, 0xF0, 0xFF));
         surface->requestRepaint();
         QTRY_COMPARE_WITH_TIMEOUT(dialog.pane(2)->text(),
-                                  C16(surfacePixel(view, *shown.ws.buffers, 20, 10)), kEventWaitMs);
+                                  rgb565Text(surfacePixel(view, *shown.ws.buffers, 20, 10)),
+                                  kEventWaitMs);
         QVERIFY(dialog.pane(2)->text() != before);
     }
 
@@ -397,7 +398,7 @@ private slots:
         QEnterEvent enter(at, surface->mapTo(surface->window(), at), surface->mapToGlobal(at));
         QCoreApplication::sendEvent(surface, &enter);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(dialog.pane(2)->text(), C16(surfacePixel(view, *shown.ws.buffers, 21, 11)));
+        QCOMPARE(dialog.pane(2)->text(), rgb565Text(surfacePixel(view, *shown.ws.buffers, 21, 11)));
         QVERIFY(dialog.pane(2)->text() != before);
     }
 

@@ -189,8 +189,8 @@ public:
     // The folders go with the test: the environment no longer names them.
     ~ProfiledTest() override
     {
-        Restore("XDG_CONFIG_HOME", m_configBefore);
-        Restore("XDG_STATE_HOME", m_stateBefore);
+        restoreVariable("XDG_CONFIG_HOME", m_configBefore);
+        restoreVariable("XDG_STATE_HOME", m_stateBefore);
     }
     ProfiledTest(const ProfiledTest&) = delete;
     ProfiledTest& operator=(const ProfiledTest&) = delete;
@@ -201,7 +201,7 @@ protected:
     QString lastProfile() const { return QStringLiteral("%1-%2").arg(m_prefix).arg(m_profiles); }
 
 private:
-    static void Restore(const char* name, const QByteArray& value)
+    static void restoreVariable(const char* name, const QByteArray& value)
     {
         if (value.isNull())
             qunsetenv(name);

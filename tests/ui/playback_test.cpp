@@ -19,7 +19,7 @@ using namespace tessarom::test;
 namespace {
 
 // Three messages of different pictures; `timers` are their timer values.
-void Project(TestProject& p, const std::vector<int>& timers)
+void fillProject(TestProject& p, const std::vector<int>& timers)
 {
     p.icon(1, QStringLiteral("red"), p.picture(QStringLiteral("red.bmp"), 40, 30, {255, 0, 0, 255}),
            10, 10);
@@ -83,7 +83,7 @@ private slots:
     void playsInTurnAndLoops()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Project(p, {0, 0, 0});
+        fillProject(p, {0, 0, 0});
         TestWindow w(p, profile());
         MessagePlayer* player = w.dlg->messagePlayer();
         QSignalSpy shown(player, &MessagePlayer::show);
@@ -110,7 +110,7 @@ private slots:
     void frameIsTheSelectionsAndEscapeStops()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Project(p, {0, 60000, 60000});
+        fillProject(p, {0, 60000, 60000});
         TestWindow w(p, profile());
         w.check(ids::kMsgMode)->click();
         w.dlg->OnShowLcd();
@@ -143,7 +143,7 @@ private slots:
     void selectionModeAndEscapeStop()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Project(p, {60000, 60000, 60000});
+        fillProject(p, {60000, 60000, 60000});
         TestWindow w(p, profile());
         MessagePlayer* player = w.dlg->messagePlayer();
         QAction* play = Command(w, "playMessagesCommand");
@@ -180,7 +180,7 @@ private slots:
     void timerUnitRemembered()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        Project(p, {0, 0, 0});
+        fillProject(p, {0, 0, 0});
         const QString name = profile();
         {
             TestWindow w(p, name);

@@ -18,17 +18,17 @@ QByteArray Header(int width, int height, int bitCount, int paletteEntries, int p
     QByteArray bytes(pixelOffset, '\0');
     bytes[0] = 'B';
     bytes[1] = 'M';
-    PutU32(bytes, 2, static_cast<std::uint32_t>(pixelOffset + pixelBytes));
-    PutU32(bytes, 10, static_cast<std::uint32_t>(pixelOffset));
-    PutU32(bytes, 14, 40);
-    PutU32(bytes, 18, static_cast<std::uint32_t>(width));
-    PutU32(bytes, 22, static_cast<std::uint32_t>(height));
-    PutU16(bytes, 26, 1);
-    PutU16(bytes, 28, static_cast<std::uint16_t>(bitCount));
-    PutU32(bytes, 34, static_cast<std::uint32_t>(pixelBytes));
-    PutU32(bytes, 38, 2835); // 72 dpi
-    PutU32(bytes, 42, 2835);
-    PutU32(bytes, 46, static_cast<std::uint32_t>(paletteEntries));
+    putU32(bytes, 2, static_cast<std::uint32_t>(pixelOffset + pixelBytes));
+    putU32(bytes, 10, static_cast<std::uint32_t>(pixelOffset));
+    putU32(bytes, 14, 40);
+    putU32(bytes, 18, static_cast<std::uint32_t>(width));
+    putU32(bytes, 22, static_cast<std::uint32_t>(height));
+    putU16(bytes, 26, 1);
+    putU16(bytes, 28, static_cast<std::uint16_t>(bitCount));
+    putU32(bytes, 34, static_cast<std::uint32_t>(pixelBytes));
+    putU32(bytes, 38, 2835); // 72 dpi
+    putU32(bytes, 42, 2835);
+    putU32(bytes, 46, static_cast<std::uint32_t>(paletteEntries));
     return bytes;
 }
 
@@ -42,13 +42,13 @@ void putPaletteEntry(QByteArray& bytes, int offset, Rgba c)
 
 } // namespace
 
-void PutU16(QByteArray& bytes, int offset, std::uint16_t value)
+void putU16(QByteArray& bytes, int offset, std::uint16_t value)
 {
     bytes[offset] = static_cast<char>(value & 0xFF);
     bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
-void PutU32(QByteArray& bytes, int offset, std::uint32_t value)
+void putU32(QByteArray& bytes, int offset, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -23,7 +23,7 @@ QByteArray bmp1(const Picture& picture, Rgba colour0, Rgba colour1);
 QByteArray bmpOfBitCount(int width, int height, int bitCount);
 
 // Overwrites a little-endian field, for building malformed files.
-void PutU16(QByteArray& bytes, int offset, std::uint16_t value);
-void PutU32(QByteArray& bytes, int offset, std::uint32_t value);
+void putU16(QByteArray& bytes, int offset, std::uint16_t value);
+void putU32(QByteArray& bytes, int offset, std::uint32_t value);
 
 } // namespace tessarom::picgen

@@ -3,7 +3,7 @@
 
 namespace tessarom::picgen {
 
-QByteArray Truncated(QByteArray bytes, double share)
+QByteArray truncated(QByteArray bytes, double share)
 {
     bytes.truncate(static_cast<qsizetype>(static_cast<double>(bytes.size()) * share));
     return bytes;

@@ -6,7 +6,7 @@
 namespace tessarom::picgen {
 
 // The first `share` (0..1) of the bytes: a file that ends early.
-QByteArray Truncated(QByteArray bytes, double share);
+QByteArray truncated(QByteArray bytes, double share);
 // `count` bytes from `from` on flipped (XOR 0x5A): a file spoilt in the middle.
 QByteArray scrambled(QByteArray bytes, qsizetype from, qsizetype count);
 

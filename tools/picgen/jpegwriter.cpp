@@ -69,7 +69,7 @@ bool runJpegWrite(JpegWriteJob* job)
 
 } // namespace
 
-QByteArray Jpeg(const Picture& picture, const JpegFormat& format)
+QByteArray jpegFile(const Picture& picture, const JpegFormat& format)
 {
     const int components = format.colour == JpegColour::Grey   ? 1
                            : format.colour == JpegColour::Cmyk ? 4

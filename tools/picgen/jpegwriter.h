@@ -24,6 +24,6 @@ struct JpegFormat
 // Encodes the picture through libjpeg's compressor. Grey is the luminance. For CMYK the
 // picture's red, green, blue and alpha are taken as the four samples c0..c3, stored as
 // given (an Adobe marker, no inversion). Returns an empty array when libjpeg fails.
-QByteArray Jpeg(const Picture& picture, const JpegFormat& format);
+QByteArray jpegFile(const Picture& picture, const JpegFormat& format);
 
 } // namespace tessarom::picgen

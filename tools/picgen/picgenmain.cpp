@@ -141,9 +141,9 @@ int main(int argc, char** argv)
     } files[] = {
         {"logo.bmp", bmp24(logoPicture())},
         {"battery.bmp", bmp1(battery(), {0, 0, 0}, {255, 255, 255})},
-        {"badge.png", Png(badge(), {PngColour::Rgba, 8, false, false})},
-        {"photo.jpg", Jpeg(photo(), {JpegColour::Rgb, 90, false})},
-        {"palette.png", Png(paletteStripes(), {PngColour::Palette, 8, true, false})},
+        {"badge.png", pngFile(badge(), {PngColour::Rgba, 8, false, false})},
+        {"photo.jpg", jpegFile(photo(), {JpegColour::Rgb, 90, false})},
+        {"palette.png", pngFile(paletteStripes(), {PngColour::Palette, 8, true, false})},
     };
     int failures = 0;
     for (const auto& file : files) {

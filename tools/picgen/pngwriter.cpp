@@ -101,7 +101,7 @@ std::vector<std::uint8_t> packedRow(const std::vector<int>& samples, int bitDept
 
 } // namespace
 
-QByteArray Png(const Picture& picture, const PngFormat& format)
+QByteArray pngFile(const Picture& picture, const PngFormat& format)
 {
     PaletteBuilder palette(1 << std::min(format.bitDepth, 8), format.transparency);
     std::vector<std::vector<std::uint8_t>> rows;

@@ -29,6 +29,6 @@ struct PngFormat
 // samples below 8 bits keep their high bits; 16-bit samples are the 8-bit value times 257.
 // A palette takes the picture's colours in first-seen order (the nearest one once full).
 // Returns an empty array when libpng refuses the format.
-QByteArray Png(const Picture& picture, const PngFormat& format);
+QByteArray pngFile(const Picture& picture, const PngFormat& format);
 
 } // namespace tessarom::picgen
