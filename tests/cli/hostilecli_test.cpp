@@ -592,6 +592,22 @@ std::vector<Row> makeOutputRows()
          QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json")},
         // A slip of the hand: the file named is no project, and is kept, as is an earlier
         // copy of it.
+        // Through a link, the file it leads to is written, so that is the one kept.
+        {"import_through_a_link_to_a_file_that_is_no_project",
+         [](Scene& s) {
+             test::writeFile(s.path(QStringLiteral("notes.txt")), "precious notes\n");
+             QFile::link(s.path(QStringLiteral("notes.txt")), s.path(QStringLiteral("link.pa")));
+             return QStringList{QStringLiteral("import"),
+                                QStringLiteral(TESSAROM_SOURCE_DIR "/examples/demo/project.json"),
+                                QStringLiteral("--project"), s.path(QStringLiteral("link.pa"))};
+         },
+         0,
+         "link.pa: it had 15 bytes, not 366592, and is no project",
+         {QStringLiteral("notes.txt"), QStringLiteral("notes.txt.bak")},
+         [](Scene& s, const CliRun&) {
+             EXPECT_EQ(test::readAll(s.path(QStringLiteral("notes.txt.bak"))),
+                       QByteArray("precious notes\n"));
+         }},
         {"import_over_a_file_that_is_no_project",
          [](Scene& s) {
              test::writeFile(s.path(QStringLiteral("notes.txt")), "precious notes\n");
