@@ -124,11 +124,11 @@ BENCHMARK_CAPTURE(BM_Build, mixed_lcd_default, "mixed", 0, kFallbackLcdType)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Yardstick, mixed, "mixed")->Unit(benchmark::kMillisecond);
 
-using bench::Median;
+using bench::median;
 using bench::secondsFor;
 
 // Medians of interleaved rounds, so that every side sees the same machine load.
-void Compare(const char* corpus, int rounds)
+void compareCorpus(const char* corpus, int rounds)
 {
     const Corpus& c = loadCorpus(QString::fromLatin1(corpus));
     Rig one(-1);
@@ -139,11 +139,11 @@ void Compare(const char* corpus, int rounds)
         single.push_back(secondsFor([&] { buildCorpus(one, c, 1); }));
         parallel.push_back(secondsFor([&] { buildCorpus(many, c, 0); }));
     }
-    const double y = Median(yard);
+    const double y = median(yard);
     std::printf("%-6s %4d icons: yardstick %7.2f ms | --jobs 1 %7.2f ms = %.2fx | default "
                 "(%d jobs) %7.2f ms = %.2fx\n",
-                corpus, c.summary.icons, y * 1e3, Median(single) * 1e3, Median(single) / y,
-                buildJobs(0), Median(parallel) * 1e3, Median(parallel) / y);
+                corpus, c.summary.icons, y * 1e3, median(single) * 1e3, median(single) / y,
+                buildJobs(0), median(parallel) * 1e3, median(parallel) / y);
 }
 
 } // namespace
@@ -158,9 +158,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("build / yardstick, medians of interleaved rounds (goals as whole processes, "
                 "see vs_floor.sh: --jobs 1 <= 1.1x mixed, <= 1.2x large; default <= 0.6x mixed)\n");
-    Compare("mixed", 15);
-    Compare("large", 15);
-    Compare("tiny", 15);
+    compareCorpus("mixed", 15);
+    compareCorpus("large", 15);
+    compareCorpus("tiny", 15);
     benchmark::Shutdown();
     return 0;
 }

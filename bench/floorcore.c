@@ -20,7 +20,7 @@ static uint16_t Pack565(unsigned r, unsigned g, unsigned b)
     return (uint16_t)(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
 }
 
-static void Put16(uint8_t* p, unsigned v)
+static void put16(uint8_t* p, unsigned v)
 {
     p[0] = (uint8_t)v;
     p[1] = (uint8_t)(v >> 8);
@@ -33,21 +33,21 @@ static uint8_t* Place(int n, unsigned w, unsigned h, int mono)
     if (n >= 4096 || size > kDataSize - dataEnd)
         return NULL;
     uint8_t* e = image + 16 * n;
-    Put16(e, (unsigned)n);
-    Put16(e + 6, h);
-    Put16(e + 8, w);
+    put16(e, (unsigned)n);
+    put16(e + 6, h);
+    put16(e + 8, w);
     e[11] = mono ? 0x80 : 0;
-    Put16(e + 12, dataEnd & 0xFFFF);
-    Put16(e + 14, dataEnd >> 16);
+    put16(e + 12, dataEnd & 0xFFFF);
+    put16(e + 14, dataEnd >> 16);
     uint8_t* out = image + kTableSize + dataEnd;
     dataEnd += size;
     return out;
 }
 
-static void PackRow(uint8_t* out, const uint8_t* s, unsigned w, unsigned step)
+static void packRow(uint8_t* out, const uint8_t* s, unsigned w, unsigned step)
 {
     for (unsigned x = 0; x < w; ++x, s += step)
-        Put16(out + 2 * x, Pack565(s[0], s[1], s[2]));
+        put16(out + 2 * x, Pack565(s[0], s[1], s[2]));
 }
 
 static void pngFile(FILE* f, int n)
@@ -73,7 +73,7 @@ static void pngFile(FILE* f, int n)
         row = malloc(png_get_rowbytes(png, info));
         for (unsigned y = 0; y < h; ++y) {
             png_read_row(png, row, NULL);
-            PackRow(out + 2 * (size_t)w * y, row, w, channels);
+            packRow(out + 2 * (size_t)w * y, row, w, channels);
         }
         png_read_end(png, NULL);
     }
@@ -98,7 +98,7 @@ static void jpegFile(FILE* f, int n)
         const unsigned y = cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, row, 1);
         if (out && cinfo.output_components == 3)
-            PackRow(out + 2 * (size_t)w * y, row[0], w, 3);
+            packRow(out + 2 * (size_t)w * y, row[0], w, 3);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -109,7 +109,7 @@ static uint32_t Le32(const uint8_t* p)
     return p[0] | (p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-static void Bmp(FILE* f, int n)
+static void writeBmp(FILE* f, int n)
 {
     fseek(f, 0, SEEK_END);
     const long size = ftell(f);
@@ -128,7 +128,7 @@ static void Bmp(FILE* f, int n)
             const uint8_t* s = b + offset + r * stride;
             uint8_t* o = out + 2 * (size_t)w * (h - 1 - r);
             for (unsigned x = 0; x < w; ++x, s += 3)
-                Put16(o + 2 * x, Pack565(s[2], s[1], s[0]));
+                put16(o + 2 * x, Pack565(s[2], s[1], s[0]));
         }
     } else if (bits == 1) {
         uint8_t* out = Place(n, w, h, 1);
@@ -139,7 +139,7 @@ static void Bmp(FILE* f, int n)
     free(b);
 }
 
-static int EndsWith(const char* s, const char* end)
+static int endsWith(const char* s, const char* end)
 {
     const size_t a = strlen(s), b = strlen(end);
     return a >= b && strcmp(s + a - b, end) == 0;
@@ -155,16 +155,16 @@ uint32_t FloorBuild(const char* const* paths, int count, uint8_t* out)
         FILE* f = fopen(path, "rb");
         if (!f)
             continue;
-        if (EndsWith(path, ".png"))
+        if (endsWith(path, ".png"))
             pngFile(f, n);
-        else if (EndsWith(path, ".jpg"))
+        else if (endsWith(path, ".jpg"))
             jpegFile(f, n);
-        else if (EndsWith(path, ".bmp"))
-            Bmp(f, n);
+        else if (endsWith(path, ".bmp"))
+            writeBmp(f, n);
         fclose(f);
     }
     memcpy(image + 2, "\x85\x00\x83\x00", 4);
-    Put16(image + 12, dataEnd & 0xFFFF);
-    Put16(image + 14, dataEnd >> 16);
+    put16(image + 12, dataEnd & 0xFFFF);
+    put16(image + 14, dataEnd >> 16);
     return dataEnd;
 }

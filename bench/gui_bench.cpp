@@ -86,7 +86,7 @@ struct BigProject
     }
 };
 
-BigProject& Project()
+BigProject& bigProject()
 {
     static BigProject project;
     return project;
@@ -98,7 +98,7 @@ struct CliLikeBuild
     PictureWorkspace w;
     void run()
     {
-        BigProject& p = Project();
+        BigProject& p = bigProject();
         const FlashBuildResult result = runFlashBuild(w.ctx, w.descriptor, p.image, p.root());
         QString error;
         writeFlashOutput(*w.flash, result.finalAddr, p.dir.path() + QStringLiteral("/cli.bin"),
@@ -108,7 +108,7 @@ struct CliLikeBuild
 
 MainWindowOptions benchWindowOptions(ScriptedUiPrompter& prompter, bool thumbnails)
 {
-    BigProject& p = Project();
+    BigProject& p = bigProject();
     MainWindowOptions options;
     options.projectPath = bench::corpusProject(p.dir.path());
     options.rootDir = p.root();
@@ -140,7 +140,7 @@ struct GuiGetBin
     void run()
     {
         prompter.saveAnswers.push_back(
-            {Project().dir.path() + QStringLiteral("/gui.bin"), kFileTypeBin});
+            {bigProject().dir.path() + QStringLiteral("/gui.bin"), kFileTypeBin});
         getBin->click();
     }
 };
@@ -180,7 +180,7 @@ void BM_GuiGetBin1023(benchmark::State& state)
 }
 BENCHMARK(BM_GuiGetBin1023)->Unit(benchmark::kMillisecond);
 
-using bench::Median;
+using bench::median;
 using bench::secondsFor;
 
 // Start-up of the main window on the 1023-icon project until it has painted once, with and
@@ -203,7 +203,7 @@ BENCHMARK(BM_StartUp1023)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ThumbnailsInView1023(benchmark::State& state)
 {
-    BigProject& p = Project();
+    BigProject& p = bigProject();
     ScriptedUiPrompter prompter;
     CTESSAROMDlg window(benchWindowOptions(prompter, false));
     window.show();
@@ -231,11 +231,11 @@ void compareGetBin(int rounds)
         gui.msgMode->click(); // GET BIN from message mode, as above
         window.push_back(secondsFor([&] { gui.run(); }));
     }
-    const bool same = readAll(Project().dir.path() + QStringLiteral("/cli.bin")) ==
-                      readAll(Project().dir.path() + QStringLiteral("/gui.bin"));
+    const bool same = readAll(bigProject().dir.path() + QStringLiteral("/cli.bin")) ==
+                      readAll(bigProject().dir.path() + QStringLiteral("/gui.bin"));
     std::printf("mixed corpus, 1023 icons: build as tessarom-cli does it %.1f ms, GET BIN %.1f ms, "
                 "ratio %.2f (goal <= 1.2); images %s\n",
-                Median(core) * 1e3, Median(window) * 1e3, Median(window) / Median(core),
+                median(core) * 1e3, median(window) * 1e3, median(window) / median(core),
                 same ? "identical" : "DIFFER");
 }
 
@@ -455,7 +455,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Project(); // written before any timing
+    bigProject(); // written before any timing
     benchmark::RunSpecifiedBenchmarks();
     compareGetBin(11);
     measureSelectionLatency(400);

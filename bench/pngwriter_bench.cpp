@@ -16,7 +16,7 @@ using namespace tessarom;
 
 namespace {
 
-picgen::Picture Scene(int width, int height)
+picgen::Picture testScene(int width, int height)
 {
     picgen::Picture p(width, height);
     p.horizontalGradient({255, 0, 80}, {0, 120, 255});
@@ -39,7 +39,7 @@ std::vector<std::uint32_t> Pixels(const picgen::Picture& p)
     return pixels;
 }
 
-QString Folder()
+QString benchFolder()
 {
     static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
                                  ? QStringLiteral("/dev/shm/pngwriter_bench-XXXXXX")
@@ -50,9 +50,9 @@ QString Folder()
 void BM_ToolWriter(benchmark::State& state)
 {
     const picgen::Picture picture(
-        Scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+        testScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     const std::vector<std::uint32_t> pixels = Pixels(picture);
-    const QString path = Folder() + QStringLiteral("/tool.png");
+    const QString path = benchFolder() + QStringLiteral("/tool.png");
     for (auto _ : state) {
         QString error;
         if (!writePngRgb(path, pixels.data(), picture.width(), picture.height(), &error)) {
@@ -68,8 +68,8 @@ BENCHMARK(BM_ToolWriter)->Args({480, 272})->Args({1920, 1080})->Unit(benchmark::
 void BM_PicgenWriter(benchmark::State& state)
 {
     const picgen::Picture picture(
-        Scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
-    const QString path = Folder() + QStringLiteral("/picgen.png");
+        testScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    const QString path = benchFolder() + QStringLiteral("/picgen.png");
     for (auto _ : state) {
         const QByteArray png = picgen::pngFile(picture, {picgen::PngColour::Rgb, 8});
         if (png.isEmpty() || !picgen::writePictureFile(path, png).isEmpty()) {

@@ -16,7 +16,7 @@ using namespace tessarom;
 
 namespace {
 
-bool Write(const QString& dir, const QString& name, const QByteArray& bytes)
+bool writeSeed(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + name);
@@ -56,8 +56,8 @@ private:
 
 // fuzz_project's input: the first half of the image bytes lands at the icon table, the
 // second half at the message table.
-QByteArray ProjectInput(const ParameterImage& image, int icons, int messages,
-                        const Controls& controls)
+QByteArray projectSeed(const ParameterImage& image, int icons, int messages,
+                       const Controls& controls)
 {
     const qsizetype half = static_cast<qsizetype>(std::max<std::size_t>(
         (icons + 1) * layout::kIconRecordSize, (messages + 1) * layout::kMessageRecordSize));
@@ -94,7 +94,7 @@ ParameterImage goodProject()
 }
 
 // Counts and slots beyond the tables, positions off the screen, a path filling its field.
-ParameterImage HostileProject()
+ParameterImage hostileProject()
 {
     ParameterImage p = goodProject();
     p.setIconCount(0xFFFF);
@@ -129,74 +129,76 @@ int main(int argc, char** argv)
         const char* ending = c.format == hostile::PictureFormat::Bmp   ? ".bmp"
                              : c.format == hostile::PictureFormat::Png ? ".png"
                                                                        : ".jpg";
-        ok &= Write(root + QLatin1Char('/') + QLatin1String(target),
-                    QString::fromStdString(c.name) + QLatin1String(ending), c.bytes);
+        ok &= writeSeed(root + QLatin1Char('/') + QLatin1String(target),
+                        QString::fromStdString(c.name) + QLatin1String(ending), c.bytes);
     }
 
     const QString project = root + QStringLiteral("/fuzz_project");
     const ParameterImage good = goodProject();
-    const ParameterImage hostile = HostileProject();
-    ok &= Write(project, QStringLiteral("empty"), QByteArray(8, '\0'));
+    const ParameterImage hostile = hostileProject();
+    ok &= writeSeed(project, QStringLiteral("empty"), QByteArray(8, '\0'));
     // lcd type, path edits, icons, messages, build, jobs, output, export, counts as claimed
-    ok &= Write(project, QStringLiteral("good_select_and_build"),
-                ProjectInput(good, 5, 2,
-                             Controls()
-                                 .value(3, 0, 19)
-                                 .value(0, 0, 6)
-                                 .value(2, 0, 4)
-                                 .value(1, -2, 1100)
-                                 .value(3, -2, 1100)
-                                 .value(2, 0, 3)
-                                 .value(1, -2, 600)
-                                 .value(2, -2, 600)
-                                 .value(1, 0, 1)
-                                 .value(2, 1, 2)
-                                 .value(1, 0, 3)
-                                 .value(0, 0, 3)
-                                 .value(1, 0, 63)));
-    ok &= Write(project, QStringLiteral("hostile_counts_slots_paths"),
-                ProjectInput(hostile, 5, 2,
-                             Controls()
-                                 .value(19, 0, 19)
-                                 .value(1, 0, 6)
-                                 .value(1023, -1, 1100)
-                                 .value(2, 0, 10)
-                                 .value(3, 0, 4)
-                                 .value(4, -2, 1100)
-                                 .value(1023, -2, 1100)
-                                 .value(-1, -2, 1100)
-                                 .value(3, 0, 3)
-                                 .value(1, -2, 600)
-                                 .value(511, -2, 600)
-                                 .value(512, -2, 600)
-                                 .value(1, 0, 1)
-                                 .value(1, 1, 2)
-                                 .value(2, 0, 3)
-                                 .value(0, 0, 3)
-                                 .value(0, 0, 63)));
+    ok &= writeSeed(project, QStringLiteral("good_select_and_build"),
+                    projectSeed(good, 5, 2,
+                                Controls()
+                                    .value(3, 0, 19)
+                                    .value(0, 0, 6)
+                                    .value(2, 0, 4)
+                                    .value(1, -2, 1100)
+                                    .value(3, -2, 1100)
+                                    .value(2, 0, 3)
+                                    .value(1, -2, 600)
+                                    .value(2, -2, 600)
+                                    .value(1, 0, 1)
+                                    .value(2, 1, 2)
+                                    .value(1, 0, 3)
+                                    .value(0, 0, 3)
+                                    .value(1, 0, 63)));
+    ok &= writeSeed(project, QStringLiteral("hostile_counts_slots_paths"),
+                    projectSeed(hostile, 5, 2,
+                                Controls()
+                                    .value(19, 0, 19)
+                                    .value(1, 0, 6)
+                                    .value(1023, -1, 1100)
+                                    .value(2, 0, 10)
+                                    .value(3, 0, 4)
+                                    .value(4, -2, 1100)
+                                    .value(1023, -2, 1100)
+                                    .value(-1, -2, 1100)
+                                    .value(3, 0, 3)
+                                    .value(1, -2, 600)
+                                    .value(511, -2, 600)
+                                    .value(512, -2, 600)
+                                    .value(1, 0, 1)
+                                    .value(1, 1, 2)
+                                    .value(2, 0, 3)
+                                    .value(0, 0, 3)
+                                    .value(0, 0, 63)));
 
     const QString import = root + QStringLiteral("/fuzz_import");
-    ok &= Write(import, QStringLiteral("good.json"), exportProjectJson(good));
-    ok &= Write(import, QStringLiteral("empty_project.json"), exportProjectJson(ParameterImage()));
+    ok &= writeSeed(import, QStringLiteral("good.json"), exportProjectJson(good));
+    ok &= writeSeed(import, QStringLiteral("empty_project.json"),
+                    exportProjectJson(ParameterImage()));
     ParameterImage countsBeyond = good;
     countsBeyond.setIconCount(3);
     countsBeyond.setMessageTotalIcons(1, 0xFF);
     countsBeyond.setMessageIcon(1, 19, 0xFFFF);
-    ok &= Write(import, QStringLiteral("slots_beyond.json"), exportProjectJson(countsBeyond));
-    ok &= Write(import, QStringLiteral("count_mismatch.json"),
-                QByteArrayLiteral(
-                    "{\"iconCount\": 2, \"messageCount\": 0, \"icons\": [], \"messages\": []}"));
-    ok &= Write(
+    ok &= writeSeed(import, QStringLiteral("slots_beyond.json"), exportProjectJson(countsBeyond));
+    ok &=
+        writeSeed(import, QStringLiteral("count_mismatch.json"),
+                  QByteArrayLiteral(
+                      "{\"iconCount\": 2, \"messageCount\": 0, \"icons\": [], \"messages\": []}"));
+    ok &= writeSeed(
         import, QStringLiteral("count_beyond_table.json"),
         QByteArrayLiteral(
             "{\"iconCount\": 65535, \"messageCount\": 70000, \"icons\": [], \"messages\": []}"));
-    ok &= Write(import, QStringLiteral("wrong_types.json"),
-                QByteArrayLiteral(
-                    "{\"iconCount\": 1, \"messageCount\": 0, \"icons\": [{\"number\": \"1\", "
-                    "\"description\": 5,"
-                    " \"picturePath\": null, \"xs\": -1, \"ys\": 1.5, \"pictureWidth\": 1e300,"
-                    " \"pictureHeight\": 0, \"type\": 256}], \"messages\": []}"));
-    ok &= Write(import, QStringLiteral("not_json"), QByteArrayLiteral("{\"iconCount\": [1, 2"));
-    ok &= Write(import, QStringLiteral("array.json"), QByteArrayLiteral("[]"));
+    ok &= writeSeed(import, QStringLiteral("wrong_types.json"),
+                    QByteArrayLiteral(
+                        "{\"iconCount\": 1, \"messageCount\": 0, \"icons\": [{\"number\": \"1\", "
+                        "\"description\": 5,"
+                        " \"picturePath\": null, \"xs\": -1, \"ys\": 1.5, \"pictureWidth\": 1e300,"
+                        " \"pictureHeight\": 0, \"type\": 256}], \"messages\": []}"));
+    ok &= writeSeed(import, QStringLiteral("not_json"), QByteArrayLiteral("{\"iconCount\": [1, 2"));
+    ok &= writeSeed(import, QStringLiteral("array.json"), QByteArrayLiteral("[]"));
     return ok ? 0 : 1;
 }

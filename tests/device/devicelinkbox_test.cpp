@@ -124,7 +124,7 @@ TEST_F(DeviceLinkTest, LinkDestroyedWhileTheBoxShows)
 }
 
 // One USB device: interface 0 and interface 1 both show as HID interfaces.
-HidInterfaceInfo Interface(const char* node, int number, const char* parent)
+HidInterfaceInfo interfaceInfo(const char* node, int number, const char* parent)
 {
     return {node, 0x0712, 0x00A0, number, parent};
 }
@@ -172,31 +172,35 @@ const char* const kUsbB = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
 INSTANTIATE_TEST_SUITE_P(
     DeviceLink, InterfacesTest,
     ::testing::Values(
-        InterfaceCase{"Interfaces0And1",
-                      {Interface("/dev/hidraw2", 0, kUsbA), Interface("/dev/hidraw3", 1, kUsbA)},
-                      {},
-                      1,
-                      "/dev/hidraw3"},
-        InterfaceCase{"Interface1ListedFirst",
-                      {Interface("/dev/hidraw3", 1, kUsbA), Interface("/dev/hidraw2", 0, kUsbA)},
-                      {},
-                      1,
-                      "/dev/hidraw3"},
         InterfaceCase{
-            "OnlyInterface0", {Interface("/dev/hidraw2", 0, kUsbA)}, {}, 1, "/dev/hidraw2"},
-        InterfaceCase{"Interface1CannotBeOpened",
-                      {Interface("/dev/hidraw2", 0, kUsbA), Interface("/dev/hidraw3", 1, kUsbA)},
-                      {"/dev/hidraw3"},
-                      1,
-                      "/dev/hidraw2"},
-        InterfaceCase{"TwoDevicesTwoInterfacesEach",
-                      {Interface("/dev/hidraw2", 0, kUsbA), Interface("/dev/hidraw3", 1, kUsbA),
-                       Interface("/dev/hidraw4", 0, kUsbB), Interface("/dev/hidraw5", 1, kUsbB)},
-                      {},
-                      2,
-                      "/dev/hidraw5"},
+            "Interfaces0And1",
+            {interfaceInfo("/dev/hidraw2", 0, kUsbA), interfaceInfo("/dev/hidraw3", 1, kUsbA)},
+            {},
+            1,
+            "/dev/hidraw3"},
+        InterfaceCase{
+            "Interface1ListedFirst",
+            {interfaceInfo("/dev/hidraw3", 1, kUsbA), interfaceInfo("/dev/hidraw2", 0, kUsbA)},
+            {},
+            1,
+            "/dev/hidraw3"},
+        InterfaceCase{
+            "OnlyInterface0", {interfaceInfo("/dev/hidraw2", 0, kUsbA)}, {}, 1, "/dev/hidraw2"},
+        InterfaceCase{
+            "Interface1CannotBeOpened",
+            {interfaceInfo("/dev/hidraw2", 0, kUsbA), interfaceInfo("/dev/hidraw3", 1, kUsbA)},
+            {"/dev/hidraw3"},
+            1,
+            "/dev/hidraw2"},
+        InterfaceCase{
+            "TwoDevicesTwoInterfacesEach",
+            {interfaceInfo("/dev/hidraw2", 0, kUsbA), interfaceInfo("/dev/hidraw3", 1, kUsbA),
+             interfaceInfo("/dev/hidraw4", 0, kUsbB), interfaceInfo("/dev/hidraw5", 1, kUsbB)},
+            {},
+            2,
+            "/dev/hidraw5"},
         InterfaceCase{"ParentsUnknown",
-                      {Interface("/dev/hidraw2", 1, ""), Interface("/dev/hidraw3", 1, "")},
+                      {interfaceInfo("/dev/hidraw2", 1, ""), interfaceInfo("/dev/hidraw3", 1, "")},
                       {},
                       2,
                       "/dev/hidraw3"}),

@@ -174,7 +174,7 @@ void expectSamePlaces(const BuildRun& whole, const BuildRun& headers)
 // Every way a load can end, between pictures that are stored: what one picture leaves in the
 // buffers (a large picture under a SizeOnly one, rows of a JPEG cut short, words that a PNG
 // clears) is there for the next one to show through.
-void EveryOutcome(TestProject& p)
+void addEveryOutcome(TestProject& p)
 {
     int n = 0;
     p.icon(++n, QStringLiteral("first.png"),
@@ -325,12 +325,12 @@ std::string nameOfCase(const testing::TestParamInfo<ParallelCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(
     Projects, ParallelBuild,
-    testing::Values(ParallelCase{"EveryOutcomeHeadless", {EveryOutcome}},
-                    ParallelCase{"EveryOutcomeWithLcdFrame", {EveryOutcome}, 480, 272},
+    testing::Values(ParallelCase{"EveryOutcomeHeadless", {addEveryOutcome}},
+                    ParallelCase{"EveryOutcomeWithLcdFrame", {addEveryOutcome}, 480, 272},
                     ParallelCase{"OverflowingData", {overflowingData}},
                     ParallelCase{"LongProjectWithLcdFrame", {longProject}, 320, 240},
                     ParallelCase{"BuildsOneAfterAnother",
-                                 {longProject, EveryOutcome, overflowingData, EveryOutcome},
+                                 {longProject, addEveryOutcome, overflowingData, addEveryOutcome},
                                  96,
                                  64}),
     nameOfCase);

@@ -22,7 +22,7 @@ constexpr Rgba kA{200, 100, 48, 128};
 constexpr Rgba kB{16, 224, 128, 255};
 
 // Two colours in a checkerboard, so even a 1-bit palette holds them.
-Picture Checker(int width = 5, int height = 3)
+Picture checkerPicture(int width = 5, int height = 3)
 {
     Picture p(width, height);
     for (int y = 0; y < height; ++y)
@@ -79,7 +79,7 @@ class PngFormatTest : public PngReaderTest, public testing::WithParamInterface<F
 TEST_P(PngFormatTest, DecodesColourAndRefusesGrey)
 {
     const FormatCase& c = GetParam();
-    const Picture p = Checker();
+    const Picture p = checkerPicture();
     const QByteArray file = picgen::pngFile(p, {c.colour, c.depth, c.transparency, c.interlaced});
     ASSERT_FALSE(file.isEmpty());
     const DecodeResult r = decode(file);
@@ -150,7 +150,8 @@ TEST_F(PngReaderTest, FileReadTracesEveryStep)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pic.png"));
     ASSERT_TRUE(
-        picgen::writePictureFile(path, picgen::pngFile(Checker(), {PngColour::Rgb, 8})).isEmpty());
+        picgen::writePictureFile(path, picgen::pngFile(checkerPicture(), {PngColour::Rgb, 8}))
+            .isEmpty());
     std::FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(ReadPng(path, target(), trace).status, DecodeStatus::Decoded);
@@ -179,7 +180,7 @@ TEST_F(PngReaderTest, SixteenBitSamplesAreReducedToTheirHighByte)
 // compressed data far beyond the rows (256 MiB of it for a 1x1 picture) is not inflated.
 TEST_F(PngReaderTest, NothingAfterTheLastRowIsInflated)
 {
-    const QByteArray good = picgen::pngFile(Checker(40, 30), {PngColour::Rgb, 8});
+    const QByteArray good = picgen::pngFile(checkerPicture(40, 30), {PngColour::Rgb, 8});
     EXPECT_EQ(decode(good.chopped(12)).status, DecodeStatus::Decoded);
     const DecodeResult r = decode(hostile::inflatingPng(std::uint64_t{256} << 20));
     EXPECT_EQ(r.status, DecodeStatus::Decoded) << r.reason.toStdString();
@@ -189,14 +190,14 @@ TEST_F(PngReaderTest, NothingAfterTheLastRowIsInflated)
 
 TEST_F(PngReaderTest, WideButWithinTheFrameDecodes)
 {
-    const DecodeResult r = decode(picgen::pngFile(Checker(4000, 1), {PngColour::Rgb, 8}));
+    const DecodeResult r = decode(picgen::pngFile(checkerPicture(4000, 1), {PngColour::Rgb, 8}));
     EXPECT_EQ(r.status, DecodeStatus::Decoded);
     EXPECT_EQ(r.width, 4000u);
 }
 
 QByteArray withHeaderSize(std::uint32_t width, std::uint32_t height)
 {
-    QByteArray file = picgen::pngFile(Checker(), {PngColour::Rgb, 8});
+    QByteArray file = picgen::pngFile(checkerPicture(), {PngColour::Rgb, 8});
     for (int i = 0; i < 4; ++i) {
         file[16 + i] = static_cast<char>(width >> (24 - 8 * i));
         file[20 + i] = static_cast<char>(height >> (24 - 8 * i));
@@ -220,7 +221,7 @@ TEST_P(PngBrokenTest, IsNotDecodedAndTouchesNothing)
 
 std::vector<BrokenCase> brokenCases()
 {
-    const QByteArray good = picgen::pngFile(Checker(40, 30), {PngColour::Rgb, 8});
+    const QByteArray good = picgen::pngFile(checkerPicture(40, 30), {PngColour::Rgb, 8});
     QByteArray badCrc = good;
     badCrc[good.indexOf("IDAT") + 6] = static_cast<char>(badCrc[good.indexOf("IDAT") + 6] ^ 0x40);
     return {

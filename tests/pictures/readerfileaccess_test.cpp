@@ -55,7 +55,7 @@ QString fifo(const QTemporaryDir& dir)
     return path;
 }
 
-QString Folder(const QTemporaryDir& dir)
+QString folderPath(const QTemporaryDir& dir)
 {
     return dir.path();
 }
@@ -90,7 +90,7 @@ std::vector<AccessCase> accessCases()
                         "cannot open: is a FIFO, not a regular file"});
         rows.push_back({n + "_dev_zero", r.reader, devZero, DecodeStatus::NotOpened,
                         "cannot open: is a character device, not a regular file"});
-        rows.push_back({n + "_folder", r.reader, Folder, DecodeStatus::NotOpened,
+        rows.push_back({n + "_folder", r.reader, folderPath, DecodeStatus::NotOpened,
                         "cannot open: is a folder, not a regular file"});
         rows.push_back(
             {n + "_sparse_4gib", r.reader,

@@ -12,7 +12,8 @@ using namespace tessarom;
 namespace {
 
 // Icons 1..icons, each with a distinct picture path, and messages whose slots are given.
-std::unique_ptr<ParameterImage> Project(int icons, std::initializer_list<std::vector<int>> messages)
+std::unique_ptr<ParameterImage> projectWith(int icons,
+                                            std::initializer_list<std::vector<int>> messages)
 {
     auto image = std::make_unique<ParameterImage>();
     for (int n = 1; n <= icons; ++n) {
@@ -80,7 +81,7 @@ TEST(IconReferences, DeleteKeepsEveryMessageOnItsPictures)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto image = Project(row.icons, {row.slotValues});
+        auto image = projectWith(row.icons, {row.slotValues});
         const int count = static_cast<int>(row.slotValues.size());
         const std::vector<QString> before = shownIcons(*image, 1, count);
         deleteIcon(*image, row.k);
@@ -98,7 +99,7 @@ TEST(IconReferences, DeleteKeepsEveryMessageOnItsPictures)
 
 TEST(IconReferences, EveryMessageRecordIsRenumbered)
 {
-    auto image = Project(5, {{5}, {2, 4}});
+    auto image = projectWith(5, {{5}, {2, 4}});
     image->setMessageIcon(511, 19, 5); // a record above the count
     deleteIcon(*image, 2);
     EXPECT_EQ(image->messageIcon(1, 0), 4);
@@ -108,7 +109,7 @@ TEST(IconReferences, EveryMessageRecordIsRenumbered)
 
 TEST(IconReferences, MessagesShowingIcon)
 {
-    auto image = Project(3, {{1, 2}, {3}, {2, 2}});
+    auto image = projectWith(3, {{1, 2}, {3}, {2, 2}});
     EXPECT_EQ(messagesShowingIcon(*image, 2), (std::vector<int>{1, 3}));
     EXPECT_EQ(messagesShowingIcon(*image, 3), (std::vector<int>{2}));
     EXPECT_TRUE(messagesShowingIcon(*image, 0).empty());

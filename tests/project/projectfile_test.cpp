@@ -24,7 +24,7 @@ using namespace tessarom;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& content)
+void writeContent(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -44,18 +44,18 @@ TEST(FileStamp, TellsAChangedFileFromATouchedOne)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
-    Write(path, QByteArray(64, 'a'));
+    writeContent(path, QByteArray(64, 'a'));
     const FileStamp stamp = FileStamp::ofFile(path);
     EXPECT_TRUE(fileUnchangedSince(stamp, path));
 
     setModifiedTime(path, QDateTime::currentDateTime().addSecs(5)); // same bytes, new time
     EXPECT_TRUE(fileUnchangedSince(stamp, path));
 
-    Write(path, QByteArray(64, 'b')); // same size, other bytes
+    writeContent(path, QByteArray(64, 'b')); // same size, other bytes
     setModifiedTime(path, QDateTime::currentDateTime().addSecs(9));
     EXPECT_FALSE(fileUnchangedSince(stamp, path));
 
-    Write(path, QByteArray(65, 'a'));
+    writeContent(path, QByteArray(65, 'a'));
     EXPECT_FALSE(fileUnchangedSince(stamp, path));
 
     QFile::remove(path);
@@ -103,9 +103,10 @@ TEST(ProjectLock, NoLeftoverLocksTheProjectOut)
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
-        Write(ProjectLock::lockPathFor(project), row.content);
+        writeContent(ProjectLock::lockPathFor(project), row.content);
         if (row.rmlock)
-            Write(ProjectLock::lockPathFor(project) + QStringLiteral(".rmlock"), QByteArray());
+            writeContent(ProjectLock::lockPathFor(project) + QStringLiteral(".rmlock"),
+                         QByteArray());
         ProjectLock lock(project);
         EXPECT_TRUE(lock.held()) << lock.reason().toStdString();
     }
@@ -155,7 +156,7 @@ TEST(ProjectLock, SomethingElseAtTheLockPathIsRefused)
     const QString project = dir.filePath(QStringLiteral("varnholt.pa"));
     const QString lockPath = ProjectLock::lockPathFor(project);
     const QString target = dir.filePath(QStringLiteral("notes.txt"));
-    Write(target, "notes");
+    writeContent(target, "notes");
     const struct
     {
         const char* name;
@@ -204,7 +205,7 @@ TEST(ProjectLock, OtherNamesOfTheProjectShareItsLock)
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
         const QString project = dir.filePath(QStringLiteral("real/varnholt.pa"));
         if (row.fileExists)
-            Write(project, QByteArray(16, '\0'));
+            writeContent(project, QByteArray(16, '\0'));
         ASSERT_TRUE(QFile::link(dir.filePath(QLatin1String(row.target)),
                                 dir.filePath(QLatin1String(row.linked))));
         const ProjectLock first(project);
@@ -238,7 +239,7 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
     const test::EventLoopApp app;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
-    Write(path, QByteArray(32, 'a'));
+    writeContent(path, QByteArray(32, 'a'));
 
     ProjectLock lock(path);
     ProjectFileGuard guard;
@@ -266,9 +267,9 @@ TEST(ProjectFileGuard, NoticesAReplacedFileAndWhoHoldsTheProject)
 
     // Its own write, remembered at once, is no change from elsewhere; a later one is.
     changed.clear();
-    Write(path, QByteArray(32, 'c'));
+    writeContent(path, QByteArray(32, 'c'));
     guard.remember();
-    Write(path, QByteArray(33, 'd'));
+    writeContent(path, QByteArray(33, 'd'));
     EXPECT_TRUE(waitForSignal(changed));
     EXPECT_TRUE(guard.changedElsewhere());
 }
@@ -283,7 +284,7 @@ TEST(ProjectFileGuard, ReadOnlyEditorTakesTheLockWhenItIsFree)
         SCOPED_TRACE(killed ? "holder killed" : "holder closed");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
-        Write(path, QByteArray(32, 'a'));
+        writeContent(path, QByteArray(32, 'a'));
         auto first = std::make_unique<ProjectLock>(path);
         pid_t child = -1;
         if (killed) {
@@ -326,11 +327,11 @@ TEST(FileStamp, SameSizeAndSameTimeIsStillAChange)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
-    Write(path, QByteArray(64, 'a'));
+    writeContent(path, QByteArray(64, 'a'));
     const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
     setModifiedTime(path, time);
     const FileStamp stamp = FileStamp::ofFile(path);
-    Write(path, QByteArray(64, 'b'));
+    writeContent(path, QByteArray(64, 'b'));
     setModifiedTime(path, time);
     EXPECT_FALSE(fileUnchangedSince(stamp, path));
 }
@@ -342,8 +343,8 @@ TEST(ProjectFileGuard, AWriteBetweenTheReadAndTheStampIsSeen)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("varnholt.pa"));
     const QByteArray read(32, 'a');
-    Write(path, read);
-    Write(path, QByteArray(32, 'b')); // lands after the read, before the stamp
+    writeContent(path, read);
+    writeContent(path, QByteArray(32, 'b')); // lands after the read, before the stamp
     ProjectFileGuard guard;
     guard.open(path, nullptr);
     guard.remember(read);

@@ -26,11 +26,6 @@ namespace {
 constexpr int kTotalIconsRow = 1;
 constexpr int kTimerRow = 23;
 
-QAction* actionNamed(const TestWindow& w, const char* name)
-{
-    return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
-}
-
 QWidget* focused()
 {
     return QApplication::focusWidget();
@@ -206,7 +201,7 @@ private slots:
         fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        QAction* showLcd = actionNamed(w, "showLcdCommand");
+        QAction* showLcd = w.action("showLcdCommand");
         QVERIFY(!w.button(ids::kShowLcd)->isEnabled());
         emit qobject_cast<QMenu*>(showLcd->parent())->aboutToShow();
         w.select(0);
@@ -295,7 +290,7 @@ private slots:
         fillProject(p);
         ShownWindow w(p, profile());
         QVERIFY(w.ready());
-        QAction* remove = actionNamed(w, "deleteCommand");
+        QAction* remove = w.action("deleteCommand");
         QVERIFY(remove);
         QCOMPARE(remove->parent()->objectName(), QStringLiteral("editMenu"));
         QCOMPARE(remove->shortcut(), QKeySequence(QKeySequence::Delete));

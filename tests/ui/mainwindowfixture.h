@@ -18,6 +18,7 @@
 #include "ui/recordview.h"
 #include "ui/scriptedprompter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -73,6 +74,11 @@ struct TestWindow
     }
 
     template <typename T> T* control(int id) const { return dlg->findChild<T*>(controlName(id)); }
+    // The window's command of that object name ("saveCommand"), or null.
+    QAction* action(const char* name) const
+    {
+        return dlg->findChild<QAction*>(QString::fromLatin1(name));
+    }
     EditorSession& session() const { return dlg->session(); }
     const FlashImage& flash() const { return dlg->session().builds().flashImage(); }
     // A picture table as at start-up, before the first selection stored its picture.

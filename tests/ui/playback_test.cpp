@@ -33,11 +33,6 @@ void fillProject(TestProject& p, const std::vector<int>& timers)
     p.save();
 }
 
-QAction* Command(const TestWindow& w, const char* name)
-{
-    return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
-}
-
 QAction* unitAction(CIMageDialog* lcd, const QString& text)
 {
     const QMenu* units = lcd->findChild<QMenu*>(QStringLiteral("timerUnitMenu"));
@@ -87,7 +82,7 @@ private slots:
         TestWindow w(p, profile());
         MessagePlayer* player = w.dlg->messagePlayer();
         QSignalSpy shown(player, &MessagePlayer::show);
-        QAction* play = Command(w, "playMessagesCommand");
+        QAction* play = w.action("playMessagesCommand");
         QVERIFY(play);
         QCOMPARE(play->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         play->trigger();
@@ -146,7 +141,7 @@ private slots:
         fillProject(p, {60000, 60000, 60000});
         TestWindow w(p, profile());
         MessagePlayer* player = w.dlg->messagePlayer();
-        QAction* play = Command(w, "playMessagesCommand");
+        QAction* play = w.action("playMessagesCommand");
         play->trigger();
         QVERIFY(player->playing());
         w.select(2);
@@ -171,7 +166,7 @@ private slots:
                p.picture(QStringLiteral("red.bmp"), 4, 4, {255, 0, 0, 255}), 0, 0);
         p.save();
         TestWindow w(p, profile());
-        Command(w, "playMessagesCommand")->trigger();
+        w.action("playMessagesCommand")->trigger();
         QVERIFY(!w.dlg->messagePlayer()->playing());
     }
 

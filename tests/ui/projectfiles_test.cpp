@@ -50,11 +50,6 @@ void twoIcons(TestProject& p)
     makeOld(p.paramPath());
 }
 
-QAction* Command(const TestWindow& w, const char* name)
-{
-    return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
-}
-
 // Answers the Rename dialog by typing text into its field (after clearing it), then OK.
 void answerRename(ScriptedUiPrompter& prompter, const QString& text, QString* shown = nullptr)
 {
@@ -100,7 +95,7 @@ void editThreeTimesAndCrash(TestProject& p, const QString& profile)
     QTest::keyClick(w.dlg->recordList(), Qt::Key_F2);
     w.pick(1);
     answerRename(w.prompter, QStringLiteral("second"));
-    Command(w, "renameCommand")->trigger();
+    w.action("renameCommand")->trigger();
     w.prompter.questionAnswers = {true};
     QTest::keyClick(w.dlg->recordList(), Qt::Key_Delete);
     QCOMPARE(int(w.session().document().image().IconCount()), 1);
@@ -139,7 +134,7 @@ private slots:
         QCOMPARE(image.iconDescription(1), QStringLiteral("first"));
         QCOMPARE(int(image.IconCount()), 1);
         QVERIFY(next.dlg->isWindowModified());
-        QCOMPARE(Command(next, "undoCommand")->text(),
+        QCOMPARE(next.action("undoCommand")->text(),
                  QStringLiteral("&Undo Restore unsaved changes"));
         QCOMPARE(next.entries(), QStringList{QStringLiteral("     1-first")});
         QVERIFY(next.button(ids::kShowLcd)->isEnabled()); // the restored record is shown
@@ -177,7 +172,7 @@ private slots:
             w.session().document().setRecoveryDelay(10);
             w.select(1);
             answerRename(w.prompter, QStringLiteral("again"));
-            Command(w, "renameCommand")->trigger();
+            w.action("renameCommand")->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recoveryPath(p)), kEventWaitMs);
             w.dlg->close(); // saves: its own copy goes
             QVERIFY(!QFileInfo::exists(recoveryPath(p)));
@@ -268,18 +263,18 @@ private slots:
         changed.setIconDescription(1, QStringLiteral("outside"));
         QString error;
         QVERIFY(writeParameterImage(copy, changed, &error));
-        Command(w, "reloadCommand")->trigger();
+        w.action("reloadCommand")->trigger();
         QCOMPARE(w.session().document().image().iconDescription(1), QStringLiteral("outside"));
         QVERIFY(!w.dlg->isWindowModified());
 
         // New: an empty project at a new name; an existing name is refused.
         w.prompter.saveAnswers = {{p.paramPath(), 1}};
-        Command(w, "newProjectCommand")->trigger();
+        w.action("newProjectCommand")->trigger();
         QVERIFY(w.prompter.messages.last().contains(QStringLiteral("exists already")));
         QCOMPARE(w.session().document().path(), copy);
         const QString fresh = p.path(QStringLiteral("fresh"));
         w.prompter.saveAnswers = {{fresh, 1}};
-        Command(w, "newProjectCommand")->trigger();
+        w.action("newProjectCommand")->trigger();
         QCOMPARE(w.session().document().path(), fresh + QStringLiteral(".pa"));
         QCOMPARE(QFileInfo(fresh + QStringLiteral(".pa")).size(), qint64(layout::kFileSize));
         QCOMPARE(w.dlg->recordList()->count(), 0);
@@ -319,7 +314,7 @@ private slots:
             // Both in the list: the other project once opened, then this one again.
             for (const QString& path : {other.paramPath(), p.paramPath()}) {
                 w.prompter.openAnswers = {path};
-                Command(w, "openCommand")->trigger();
+                w.action("openCommand")->trigger();
             }
             QCOMPARE(w.session().document().path(), p.paramPath());
         }
@@ -343,21 +338,21 @@ private slots:
 
         if (how == QLatin1String("open")) {
             w.prompter.openAnswers = {other.paramPath()};
-            Command(w, "openCommand")->trigger();
+            w.action("openCommand")->trigger();
         } else if (how == QLatin1String("recent")) {
             auto* recent = w.dlg->findChild<QMenu*>(QStringLiteral("recentMenu"));
             emit recent->aboutToShow();
             recent->actions().at(1)->trigger();
         } else if (how == QLatin1String("new")) {
             w.prompter.saveAnswers = {{p.path(QStringLiteral("empty.pa")), 1}};
-            Command(w, "newProjectCommand")->trigger();
+            w.action("newProjectCommand")->trigger();
         } else {
             // Another program gave icon 1 another picture.
             ParameterImage changed = w.session().document().image();
             changed.setIconPicturePath(1, green);
             QString error;
             QVERIFY(writeParameterImage(p.paramPath(), changed, &error));
-            Command(w, "reloadCommand")->trigger();
+            w.action("reloadCommand")->trigger();
         }
         QCOMPARE(w.prompter.messages.join(QLatin1Char('\n')), QString());
         QTRY_COMPARE(colourShown(), readout);
@@ -375,7 +370,7 @@ private slots:
         const QString copy = p.path(QStringLiteral("mine.pa"));
         w.prompter.questionAnswers = {true};
         w.prompter.saveAnswers = {{copy, 1}};
-        Command(w, "saveCommand")->trigger();
+        w.action("saveCommand")->trigger();
         QVERIFY(w.prompter.messages.last().contains(QStringLiteral("read-only")));
         QCOMPARE(w.session().document().path(), copy);
         QVERIFY(!w.session().document().readOnly());
@@ -409,9 +404,9 @@ private slots:
                  QStringLiteral("abcdefgh"));
         QCOMPARE(w.entries().first(), QStringLiteral("     1-abcdefgh"));
         QCOMPARE(w.dlg->recordList()->currentRow(), 0);
-        QCOMPARE(Command(w, "undoCommand")->text(), messages
-                                                        ? QStringLiteral("&Undo Rename message 1")
-                                                        : QStringLiteral("&Undo Rename icon 1"));
+        QCOMPARE(w.action("undoCommand")->text(), messages
+                                                      ? QStringLiteral("&Undo Rename message 1")
+                                                      : QStringLiteral("&Undo Rename icon 1"));
         QTest::keyClick(w.dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(messages ? image.messageDescription(1) : image.iconDescription(1),
                  messages ? QStringLiteral("alert") : QStringLiteral("logo"));

@@ -37,11 +37,6 @@ void threeIcons(TestProject& p)
     p.save();
 }
 
-QAction* Command(const TestWindow& w, const char* name)
-{
-    return w.dlg->findChild<QAction*>(QString::fromLatin1(name));
-}
-
 } // namespace
 
 class UndoSaveTest : public ProfiledTest
@@ -74,7 +69,7 @@ private slots:
         QCOMPARE(int(image.IconCount()), 2);
         QCOMPARE(iconSlots(image, 1), (std::vector<int>{1, 0, 2}));
         QVERIFY(w.dlg->isWindowModified());
-        QCOMPARE(Command(w, "undoCommand")->text(), QStringLiteral("&Undo Delete icon 2"));
+        QCOMPARE(w.action("undoCommand")->text(), QStringLiteral("&Undo Delete icon 2"));
 
         QTest::keySequence(w.dlg.get(), QKeySequence::Save);
         QCOMPARE(iconSlots(onDisk(p), 1), (std::vector<int>{1, 0, 2}));
@@ -150,7 +145,7 @@ private slots:
         QVERIFY(second.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
         QVERIFY(!first.dlg->windowTitle().contains(QStringLiteral("(read-only)")));
         setIconX(second.session().document(), 1, 99);
-        Command(second, "saveCommand")->trigger();
+        second.action("saveCommand")->trigger();
         QVERIFY(second.prompter.messages.last().contains(QStringLiteral("read-only")));
         QCOMPARE(onDisk(p).iconXS(1), 10);
     }

@@ -12,7 +12,7 @@ int rowStride(int width, int bitCount)
     return static_cast<int>(((static_cast<long long>(width) * bitCount + 31) / 32) * 4);
 }
 
-QByteArray Header(int width, int height, int bitCount, int paletteEntries, int pixelBytes)
+QByteArray bmpHeader(int width, int height, int bitCount, int paletteEntries, int pixelBytes)
 {
     const int pixelOffset = kHeaderSize + paletteEntries * 4;
     QByteArray bytes(pixelOffset, '\0');
@@ -59,7 +59,7 @@ QByteArray bmp24(const Picture& picture, bool topDown)
     const int w = picture.width();
     const int h = picture.height();
     const int stride = rowStride(w, 24);
-    QByteArray bytes = Header(w, topDown ? -h : h, 24, 0, stride * h);
+    QByteArray bytes = bmpHeader(w, topDown ? -h : h, 24, 0, stride * h);
     for (int r = 0; r < h; ++r) {
         QByteArray row(stride, '\0');
         const int y = topDown ? r : h - 1 - r;
@@ -79,7 +79,7 @@ QByteArray bmp1(int width, int height, const std::vector<std::uint8_t>& rows, Rg
 {
     const int rowBytes = (width + 7) / 8;
     const int stride = rowStride(width, 1);
-    QByteArray bytes = Header(width, topDown ? -height : height, 1, 2, stride * height);
+    QByteArray bytes = bmpHeader(width, topDown ? -height : height, 1, 2, stride * height);
     putPaletteEntry(bytes, kHeaderSize, colour0);
     putPaletteEntry(bytes, kHeaderSize + 4, colour1);
     for (int r = 0; r < height; ++r) {
@@ -112,7 +112,7 @@ QByteArray bmpOfBitCount(int width, int height, int bitCount)
 {
     const int palette = bitCount <= 8 ? (1 << bitCount) : 0;
     const int pixelBytes = rowStride(width, bitCount) * height;
-    return Header(width, height, bitCount, palette, pixelBytes) + QByteArray(pixelBytes, '\0');
+    return bmpHeader(width, height, bitCount, palette, pixelBytes) + QByteArray(pixelBytes, '\0');
 }
 
 } // namespace tessarom::picgen

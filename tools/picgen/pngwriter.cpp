@@ -12,7 +12,7 @@ namespace tessarom::picgen {
 
 namespace {
 
-int Grey(Rgba c)
+int greyLevel(Rgba c)
 {
     return (c.r * 299 + c.g * 587 + c.b * 114) / 1000;
 }
@@ -62,10 +62,10 @@ std::vector<int> rowSamples(const Picture& picture, int y, const PngFormat& form
         const Rgba c = picture.at(x, y);
         switch (format.colour) {
         case PngColour::Grey:
-            samples.push_back(scale(Grey(c)));
+            samples.push_back(scale(greyLevel(c)));
             break;
         case PngColour::GreyAlpha:
-            samples.insert(samples.end(), {scale(Grey(c)), scale(c.a)});
+            samples.insert(samples.end(), {scale(greyLevel(c)), scale(c.a)});
             break;
         case PngColour::Rgb:
             samples.insert(samples.end(), {scale(c.r), scale(c.g), scale(c.b)});
