@@ -228,6 +228,14 @@ void ProjectDocument::endStep(bool keep)
     ImageDiff diff = ImageDiff::between(*step->before, m_image->bytes());
     const EditPlace after = place();
     if (!keep) {
+        // An editor left with Escape changed nothing: the record stays as shown, and the
+        // keyboard goes on from the cell it was in.
+        const bool moved = after.mode != step->place.mode || after.number != step->place.number ||
+                           after.rootDir != step->place.rootDir;
+        if (diff.empty() && !moved) {
+            updateModified();
+            return;
+        }
         if (!diff.empty())
             diff.applyBefore(*m_image);
         restore(step->place);

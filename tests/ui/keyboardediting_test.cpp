@@ -120,6 +120,64 @@ private slots:
         QCOMPARE(int(w.session().document().image().messageIcon(2, 14)), 0);
     }
 
+    // Escape leaves the editor where it was opened: the keyboard goes on from that cell and
+    // the rows stay where they were, also after Enter has moved the editor on.
+    void escapeKeepsTheCell_data()
+    {
+        QTest::addColumn<bool>("message");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("enterFirst");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("icon YS") << false << 0 << 2 << false << 0 << 2;
+        QTest::newRow("icon XS, Enter, then Escape on YS") << false << 0 << 1 << true << 0 << 2;
+        QTest::newRow("message Icon[11]") << true << 13 << 1 << false << 13 << 1;
+        QTest::newRow("message timer") << true << kTimerRow << 1 << false << kTimerRow << 1;
+        QTest::newRow("message Icon[10], Enter, then Escape on Icon[11]")
+            << true << 12 << 1 << true << 13 << 1;
+    }
+    void escapeKeepsTheCell()
+    {
+        QFETCH(bool, message);
+        QFETCH(int, downs);
+        QFETCH(int, rights);
+        QFETCH(bool, enterFirst);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        TestProject p{ProjectLayout::BesideRoot};
+        fillProject(p);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        w.dlg->resize(900, 420); // room for fewer rows than a message has
+        if (message)
+            messageMode(w);
+        w.pick(0);
+        w.dlg->recordList()->setFocus();
+        flushEvents();
+        pressKey(Qt::Key_Backtab);
+        QCOMPARE(focused(), static_cast<QWidget*>(w.list()));
+        for (int i = 0; i < downs; ++i)
+            pressKey(Qt::Key_Down);
+        for (int i = 0; i < rights; ++i)
+            pressKey(Qt::Key_Right);
+        pressKey(Qt::Key_F2);
+        QVERIFY(w.textEditor() && w.textEditor()->isVisible());
+        if (enterFirst) {
+            pressKey(Qt::Key_Return);
+            QVERIFY(w.textEditor() && w.textEditor()->isVisible());
+        }
+        QCOMPARE(w.textEditor()->row(), row);
+        QCOMPARE(w.textEditor()->column(), column);
+        const int scrolled = w.list()->verticalScrollBar()->value();
+        pressKey(Qt::Key_Escape);
+        QVERIFY(!w.textEditor() || !w.textEditor()->isVisible());
+        QCOMPARE(w.list()->currentIndex().row(), row);
+        QCOMPARE(w.list()->currentIndex().column(), column);
+        QCOMPARE(w.list()->verticalScrollBar()->value(), scrolled);
+        QVERIFY(!w.session().document().modified());
+    }
+
     // Whatever moves the session to another record while an editor is open, the editor's
     // text never lands in that record's cells.
     void anEditorWritesOnlyToItsOwnRecord_data()
