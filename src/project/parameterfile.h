@@ -65,9 +65,10 @@ public:
     bool SaveParameterFile(const ParameterImage& image);
 
     // Save As: takes the lock of path, writes the image there (created or replaced through a
-    // temporary) and, from then on, is the file of path, its old lock let go. Refused with a
-    // message, this object unchanged, while another process holds path or no lock can be
-    // made.
+    // temporary) and, from then on, is the file of path, its old lock let go. A file of
+    // another length there (a picture chosen by a slip of the hand) is first kept as the first
+    // free "<path>.bak", ... Refused with a message, this object unchanged, while another
+    // process holds path, no lock can be made or that copy cannot be kept.
     bool saveParameterFileAs(const QString& path, const ParameterImage& image);
 
     const QString& path() const { return m_paramPath; }
@@ -90,6 +91,9 @@ private:
     bool block(const QString& reason); // shows reason and refuses every later save
     bool mayWrite();
     bool linkAgreed(QString* target);
+    // A regular file at path of another length than a project's is copied to the first free
+    // "<path>.bak", ... and the log says so; false, with a message, when it cannot be.
+    bool keepNonProjectAside(const QString& path);
 
     Prompter& m_prompter;
     LogModel* m_log;

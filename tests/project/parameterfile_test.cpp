@@ -324,6 +324,49 @@ TEST_F(ParameterFileTest, FailedWriteLeavesTheOldFileIntact)
               (QStringList{QStringLiteral("varnholt.pa"), lockFile()}));
 }
 
+// Save As onto a file that is no project (a picture, notes named by a slip of the hand)
+// keeps that file's content beside it first; a project, an empty file or a new name is
+// simply written.
+TEST_F(ParameterFileTest, SaveAsKeepsAFileThatIsNoProject)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray old; // empty: no file there
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a picture", bytePattern(18486, 5), true},
+        {"one byte", QByteArray("x"), true},
+        {"a project", bytePattern(kSize, 6), false},
+        {"empty", QByteArray(), false},
+    };
+    ASSERT_TRUE(m_file.LoadParameterFile(path(), *m_image));
+    fillImage(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = m_dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".x"));
+        writeFile(target, c.old);
+        const QString logBefore = m_log.text();
+        ASSERT_TRUE(m_file.saveParameterFileAs(target, *m_image));
+        EXPECT_EQ(readAll(target), imageBytes());
+        EXPECT_TRUE(m_prompter.messages.isEmpty());
+        const QString bak = target + QStringLiteral(".bak");
+        EXPECT_EQ(QFileInfo::exists(bak), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(readAll(bak), c.old);
+            EXPECT_EQ(
+                m_log.text().mid(logBefore.size()),
+                QStringLiteral("%1 had %2 bytes, not 366592, and is no project: kept as %3\r\n")
+                    .arg(target)
+                    .arg(c.old.size())
+                    .arg(bak));
+        } else {
+            EXPECT_EQ(m_log.text(), logBefore);
+        }
+    }
+}
+
 TEST(ReadParameterImage, ReadsOnlyWholeFilesAndNeverChangesOne)
 {
     QTemporaryDir dir;
