@@ -239,15 +239,20 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
 
 bool ParameterFile::replaceAgreed(qint64 oldSize)
 {
+    return agreeToReplaceNonProject(m_prompter, m_paramPath, oldSize);
+}
+
+bool agreeToReplaceNonProject(Prompter& prompter, const QString& path, qint64 size)
+{
     QString text = QStringLiteral("%1 is %2 bytes, not a TESSAROM project. Replace it with an "
                                   "empty project?")
-                       .arg(nativePath(m_paramPath))
-                       .arg(oldSize);
-    if (oldSize > 0)
-        text += QStringLiteral(" The old content is kept as %1.")
-                    .arg(nativePath(freeBackupName(m_paramPath)));
+                       .arg(nativePath(path))
+                       .arg(size);
+    if (size > 0)
+        text +=
+            QStringLiteral(" The old content is kept as %1.").arg(nativePath(freeBackupName(path)));
     const QStringList buttons{QStringLiteral("Replace"), QStringLiteral("Cancel")};
-    return m_prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) == 0;
+    return prompter.choose(text, QStringLiteral("TESSAROM"), buttons, 1) == 0;
 }
 
 bool ParameterFile::reinitialise(qint64 oldSize)

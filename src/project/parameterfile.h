@@ -106,6 +106,10 @@ private:
     bool m_readThroughLink = false;
 };
 
+// Asks whether the file at path, of size bytes and so no project, may be replaced with an
+// empty project (its old content kept as a backup); the default answer is Cancel.
+bool agreeToReplaceNonProject(Prompter& prompter, const QString& path, qint64 size);
+
 // Read-only load for the command-line tool: never creates or changes a file, and takes no
 // lock (every writer replaces the file in one rename, so a read sees one whole save). A
 // missing file, anything but a regular file (opened without blocking), a read error or a

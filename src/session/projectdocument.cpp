@@ -385,6 +385,12 @@ bool ProjectDocument::switchTo(const QString& path)
         prompts().message(QStringLiteral("%1: is not a project file").arg(path));
         return false;
     }
+    // A file the user chose that is no project is replaced only when the user agrees, and
+    // asked before this project is let go, so that Cancel leaves the window as it was.
+    const qint64 size = info.size();
+    if (info.isFile() && size > 0 && size != static_cast<qint64>(layout::kFileSize) &&
+        !agreeToReplaceNonProject(prompts(), info.absoluteFilePath(), size))
+        return false;
     m_step.reset();
     m_recovery.close();
     m_guard.close();

@@ -237,6 +237,61 @@ private slots:
         QCOMPARE(w.entries().first(), QStringLiteral("     1-changed"));
     }
 
+    // A file opened from the window that is no project (another program's "default.pa")
+    // is replaced only after Replace, as one named at start-up; Cancel leaves the window on
+    // its project and the file as it was.
+    void openingAFileThatIsNoProjectAsksFirst()
+    {
+        TestProject p{ProjectLayout::BesideRoot};
+        twoIcons(p);
+        const QString other = p.path(QStringLiteral("default.pa"));
+        const QByteArray content("load-module module-native-protocol-unix\n");
+        {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), qint64(content.size()));
+        }
+        makeOld(other);
+        ShownWindow w(p, profile());
+        QVERIFY(w.ready());
+        const QString question =
+            QStringLiteral("TESSAROM|%1 is %2 bytes, not a TESSAROM project. Replace it with an "
+                           "empty project? The old content is kept as %1.bak.|Replace,Cancel")
+                .arg(other)
+                .arg(content.size());
+
+        w.prompter.openAnswers = {other};
+        w.prompter.choiceAnswers = {1};
+        QTest::keyClick(w.dlg.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.prompter.choices, QStringList{question});
+        QCOMPARE(w.session().document().path(), p.paramPath());
+        QCOMPARE(w.entries(),
+                 (QStringList{QStringLiteral("     1-logo"), QStringLiteral("     2-badge")}));
+        QVERIFY(!w.session().document().readOnly());
+        {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+        QVERIFY(!QFileInfo::exists(other + QStringLiteral(".bak")));
+        {
+            TestWindow second(p, profile());
+            QVERIFY(second.session().document().readOnly()); // the first window still holds it
+        }
+
+        w.prompter.choices.clear();
+        w.prompter.openAnswers = {other};
+        w.prompter.choiceAnswers = {0};
+        QTest::keyClick(w.dlg.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.prompter.choices, QStringList{question});
+        QCOMPARE(w.session().document().path(), other);
+        QCOMPARE(QFileInfo(other).size(), qint64(layout::kFileSize));
+        QFile kept(other + QStringLiteral(".bak"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QCOMPARE(w.dlg->recordList()->count(), 0);
+    }
+
     void newSaveAsAndReload()
     {
         TestProject p{ProjectLayout::BesideRoot};
