@@ -229,10 +229,14 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
                                            .arg(m_lock->reason()));
         return reinitialise(size);
     }
+    // A read that fails midway (a failing disk, a network file system gone) says nothing of
+    // the file's content: nothing of it is shown, and no save may replace what could not be
+    // read.
     QString error;
     if (!readWhole(file, path, image, &error)) {
-        m_prompter.message(error);
-        return false;
+        image.clear();
+        return block(
+            QStringLiteral("%1: it is left as it is and not saved in this run").arg(error));
     }
     return true;
 }

@@ -51,7 +51,8 @@ public:
     // free of "<path>.bak", "<path>.bak.1", ... (a fresh regular file with the original's
     // permissions, synced to disk before the project is touched). When the user declines
     // that replacement (replaceRefused()), when that copy cannot be written, when the file
-    // keeps changing, when the project is a FIFO, device or folder, or when a wrong-length
+    // keeps changing, when reading the file fails (a failing disk: the system's reason is
+    // shown), when the project is a FIFO, device or folder, or when a wrong-length
     // project is a symbolic link or locked elsewhere, the file is left untouched, image is
     // cleared and every later save of this object is refused. Returns true when image holds
     // the file's content (or the fresh zero image) afterwards.
