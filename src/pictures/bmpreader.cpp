@@ -203,7 +203,8 @@ DecodeResult readOpenBmp(InputFile& file, const DecodeTarget& target, ReaderMemo
     return decodeBmp(bytes.data(), bytes.size(), target);
 }
 
-// The header and the file's size, as readOpenBmp judges them, without a pixel read.
+// The header and the file's size, as readOpenBmp judges them, without decoding a pixel.
+// The pixel data is still read: a file the disk cannot give whole fails as in the build.
 DecodeResult readOpenBmpHeader(InputFile& file, ReaderMemory* memory)
 {
     DecodeResult refusal;
@@ -213,6 +214,9 @@ DecodeResult readOpenBmpHeader(InputFile& file, ReaderMemory* memory)
     const BmpHeader header = parseHeader(bytes.data(), bytes.size());
     const DecodeResult result =
         header.accepted ? checkPixelData(header, bytes.fileSize()) : header.refusal;
+    if (result.status == DecodeStatus::Decoded &&
+        !bytes.readTo(static_cast<std::size_t>(header.end), refusal))
+        return refusal;
     return notedIfNotBmp(result, bytes.data(), bytes.size());
 }
 

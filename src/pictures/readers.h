@@ -76,7 +76,8 @@ DecodeResult ReadBmp(const QString& path, const DecodeTarget& target, Prompter* 
 DecodeResult decodeBmp(const std::uint8_t* data, std::size_t size, const DecodeTarget& target);
 // What ReadBmp would return but for the pixels, from the first bytes and the file's size:
 // a BMP whose header is accepted and whose file holds the pixel data it describes always
-// decodes. Decoded with the size and type then, but nothing written (pixelsWritten 0).
+// decodes. Decoded with the size and type then, but nothing written (pixelsWritten 0). The
+// pixel data is read all the same, so a file that cannot be read whole fails as in ReadBmp.
 DecodeResult readBmpHeader(const QString& path, Prompter* prompter, ReaderMemory* memory = nullptr);
 
 // JPEG through libjpeg-turbo. Fails silently. RGB, CMYK and grey output are written (grey
