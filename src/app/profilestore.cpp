@@ -54,6 +54,7 @@ void ProfileStore::reload()
     const bool read =
         readInputFile(m_file, kMaxSettingsSize, QStringLiteral("a settings file"), bytes, &error);
     const bool missing = !read && !QFileInfo::exists(m_file) && !QFileInfo(m_file).isSymLink();
+    m_fileUnread = !read && !missing;
     if (!read && !missing && m_settings)
         return; // not readable now: what the run has is kept
     m_settings.reset();
@@ -75,7 +76,9 @@ void ProfileStore::write(const QString& key, const QVariant& value)
     reload();
     m_settings->setValue(key, value);
     m_settings->sync();
-    if (m_copy.isEmpty())
+    // A file that could not be read (a failing disk, no permission, too large) keeps what it
+    // holds: the copy knows only this run's settings. They stay for the run.
+    if (m_copy.isEmpty() || m_fileUnread)
         return;
     const QFileInfo target(m_file);
     // A FIFO, a device or a folder in the file's place is never opened, nor replaced.

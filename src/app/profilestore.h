@@ -64,6 +64,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_copyFolder;
     QString m_copy;
     std::unique_ptr<QSettings> m_settings; // on m_copy
+    bool m_fileUnread = false;             // m_file is there but its last read failed
 };
 
 // The root directory rule: the ROOTDIR setting, else the executable's folder without a

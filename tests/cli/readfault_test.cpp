@@ -5,6 +5,7 @@
 // partial result and leaves every file as it was. The failing disk is the preloaded
 // library of tests/support/readfault.cpp; where it is not built (the sanitizer builds) the
 // tests skip.
+#include "app/profilestore.h"
 #include "app/prompter.h"
 #include "clirun.h"
 #include "eventloopapp.h"
@@ -292,6 +293,35 @@ TEST(DocumentReadFault, IsToldAndNeverReplacedOrSavedOver)
         }
         // Once closed, its lock is gone too.
         EXPECT_EQ(snapshotOf(scene.project.dir()), before);
+    }
+}
+
+// The settings file cannot be read when the window starts, nor when a setting is written:
+// the file keeps every setting it had, none written over it from what little was known.
+TEST(SettingsReadFault, TheFileKeepsItsSettings)
+{
+    if (!faultAvailable())
+        GTEST_SKIP() << kSkipReason;
+    ASSERT_NE(::dlsym(RTLD_DEFAULT, "tessaromReadFaultLoaded"), nullptr)
+        << "the test program runs itself again with the fault preloaded";
+    for (const qint64 after : {qint64{0}, qint64{20}}) {
+        SCOPED_TRACE("from byte " + std::to_string(after));
+        QTemporaryDir config;
+        const ScopedVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const QString file = ProfileStore::settingsFile(QStringLiteral("tessarom"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        test::writeFile(file, QByteArray("[TESSAROM]\nROOTDIR=/home/user/pictures/of/the/"
+                                         "device\n[Varnholt%20Graphic]\nLCDType=7\n"));
+        const std::string before = test::readAll(file).toStdString();
+        {
+            const ScopedVariable from("TESSAROM_READ_FAULT_AFTER", QByteArray::number(after));
+            const ScopedVariable fault("TESSAROM_READ_FAULT_FILE", QFile::encodeName(file));
+            ProfileStore store(QStringLiteral("tessarom"));
+            store.addRecentProject(QStringLiteral("/tmp/a.pa"));
+            store.writeLcdType(3);
+            store.sync();
+        }
+        EXPECT_EQ(test::readAll(file).toStdString(), before);
     }
 }
 
