@@ -32,8 +32,8 @@ DecodeResult readPicture(PictureReader reader, const QString& path, const Decode
                          Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory = nullptr);
 
 // readPicture, but where the header and the file's size alone tell the outcome (a BMP) the
-// pixels are read but not decoded: the result is the reader's, with nothing written. Where only a whole
-// decode tells (PNG, JPEG: damaged data shows anywhere), the picture is decoded.
+// pixels are read but not decoded: the result is the reader's, with nothing written. Where
+// only a whole decode tells (PNG, JPEG: damaged data shows anywhere), the picture is decoded.
 DecodeResult probePicture(PictureReader reader, const QString& path, const DecodeTarget& target,
                           Prompter* prompter, std::FILE* pngTrace, ReaderMemory* memory = nullptr);
 

@@ -40,11 +40,11 @@ bool onFaultyFile(int fd)
     struct stat file
     {
     };
-    struct stat open
+    struct stat opened
     {
     };
-    const bool same = ::stat(name, &file) == 0 && ::fstat(fd, &open) == 0 &&
-                      file.st_dev == open.st_dev && file.st_ino == open.st_ino;
+    const bool same = ::stat(name, &file) == 0 && ::fstat(fd, &opened) == 0 &&
+                      file.st_dev == opened.st_dev && file.st_ino == opened.st_ino;
     errno = saved;
     return same;
 }
