@@ -79,6 +79,7 @@ qint64 ms(const timespec& t)
 struct Snapshot
 {
     bool valid = false;
+    int readError = 0; // the errno of a read that failed (a failing disk), else 0
     dev_t device = 0;
     ino_t inode = 0;
     qint64 size = 0;
@@ -117,6 +118,8 @@ Snapshot takeSnapshot(const QString& path)
             continue;
         if (got <= 0) {
             read = got == 0;
+            if (got < 0)
+                shot.readError = errno;
             break;
         }
         hash.addData(QByteArrayView(chunk.constData(), got));
@@ -267,7 +270,7 @@ bool ParameterFile::reinitialise(qint64 oldSize)
     };
     Snapshot shot = takeSnapshot(m_paramPath);
     bool stable = shot.valid && nowMs() - shot.changedMs >= m_options.stableMs + kTimeGrainMs;
-    for (int attempt = 0; !stable && attempt < kStableAttempts; ++attempt) {
+    for (int attempt = 0; !stable && shot.readError == 0 && attempt < kStableAttempts; ++attempt) {
         wait(m_options.stableMs);
         const Snapshot later = takeSnapshot(m_paramPath);
         stable = later == shot;
@@ -279,6 +282,14 @@ bool ParameterFile::reinitialise(qint64 oldSize)
             .arg(nativePath(m_paramPath))
             .arg(shot.size)
             .arg(kSize);
+    // A file that cannot be read is not one that keeps changing: no wait makes it readable.
+    if (shot.readError != 0)
+        return block(QStringLiteral("parameter file %1 has %2 bytes, not %3, and cannot be read "
+                                    "(%4): it is left as it is and will not be saved in this run")
+                         .arg(nativePath(m_paramPath))
+                         .arg(oldSize)
+                         .arg(kSize)
+                         .arg(systemReason(shot.readError)));
     if (!stable)
         return block(changing);
     oldSize = shot.size;

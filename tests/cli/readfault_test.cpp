@@ -150,9 +150,9 @@ const ProjectRow kProjectRows[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, ProjectReadFault,
                          testing::Combine(testing::ValuesIn(kProjectRows),
                                           testing::Values(qint64{0}, qint64{100000})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "From" +
-                                    std::to_string(std::get<1>(info.param));
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "From" +
+                                    std::to_string(std::get<1>(row.param));
                          });
 
 // A picture that cannot be read is never a picture: the build fails with the reason and
@@ -294,6 +294,41 @@ TEST(DocumentReadFault, IsToldAndNeverReplacedOrSavedOver)
         // Once closed, its lock is gone too.
         EXPECT_EQ(snapshotOf(scene.project.dir()), before);
     }
+}
+
+// A file of another length that cannot be read is neither kept aside nor replaced, and is
+// not mistaken for one that keeps changing: no wait is made for it.
+TEST(DocumentReadFault, AFileOfAnotherLengthIsLeftAloneAtOnce)
+{
+    if (!faultAvailable())
+        GTEST_SKIP() << kSkipReason;
+    ASSERT_NE(::dlsym(RTLD_DEFAULT, "tessaromReadFaultLoaded"), nullptr)
+        << "the test program runs itself again with the fault preloaded";
+    TestProject project;
+    const QString file = project.paramPath();
+    test::writeFile(file, test::bytePattern(5000));
+    const auto before = snapshotOf(project.dir());
+    RecordingPrompter prompter;
+    int waits = 0;
+    {
+        ParameterFile parameterFile(prompter);
+        ParameterFile::LoadOptions options;
+        options.wait = [&waits](int) { ++waits; };
+        parameterFile.setLoadOptions(options);
+        ParameterImage image;
+        {
+            const ScopedVariable fault("TESSAROM_READ_FAULT_FILE", QFile::encodeName(file));
+            EXPECT_FALSE(parameterFile.LoadParameterFile(file, image));
+        }
+        EXPECT_EQ(waits, 0);
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages.first().contains(
+            QStringLiteral("%1 has 5000 bytes, not 366592, and cannot be read (%2)")
+                .arg(QDir::toNativeSeparators(file), kEio)))
+            << prompter.messages.first().toStdString();
+        EXPECT_FALSE(parameterFile.SaveParameterFile(image));
+    }
+    EXPECT_EQ(snapshotOf(project.dir()), before);
 }
 
 // The settings file cannot be read when the window starts, nor when a setting is written:
