@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Reads that fail midway with EIO, as from a failing disk or a network file system gone:
-// the project, a picture and the JSON of an import under tessarom-cli, and the project as
-// the desktop opens it. Every failure names the file and the system's reason, prints no
-// partial result and leaves every file as it was. The failing disk is the preloaded
-// library of tests/support/readfault.cpp; where it is not built (the sanitizer builds) the
-// tests skip.
+// the project, a picture and the JSON of an import under tessarom-cli, and the project and
+// the settings file as the desktop reads them. Every failure names the file and the
+// system's reason, prints no partial result and leaves every file as it was. The failing disk is
+// the preloaded library of tests/support/readfault.cpp; where it is not built (the sanitizer
+// builds) the tests skip.
 #include "app/profilestore.h"
 #include "app/prompter.h"
 #include "clirun.h"
@@ -102,7 +102,7 @@ struct Scene
 struct ProjectRow
 {
     const char* name;
-    QStringList args; // after the command, --project and --root
+    QStringList args; // after the command, --project and --root; "@NAME": NAME in the folder
     const char* command;
 };
 
