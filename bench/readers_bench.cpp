@@ -78,13 +78,15 @@ BENCHMARK(BM_DecodeBmp1);
 
 void BM_DecodeJpeg(benchmark::State& state)
 {
-    runReader(state, picgen::jpegFile(testScene(), {picgen::JpegColour::Rgb, 90, false}), decodeJpeg);
+    runReader(state, picgen::jpegFile(testScene(), {picgen::JpegColour::Rgb, 90, false}),
+              decodeJpeg);
 }
 BENCHMARK(BM_DecodeJpeg);
 
 void BM_DecodeJpegProgressive(benchmark::State& state)
 {
-    runReader(state, picgen::jpegFile(testScene(), {picgen::JpegColour::Rgb, 90, true}), decodeJpeg);
+    runReader(state, picgen::jpegFile(testScene(), {picgen::JpegColour::Rgb, 90, true}),
+              decodeJpeg);
 }
 BENCHMARK(BM_DecodeJpegProgressive);
 
