@@ -255,7 +255,7 @@ int EditorSession::OnPictureChosen(bool chosen, const QString& path)
     if (mode() != kIconMode)
         return 0;
     // A cancelled dialog changes nothing: the icon keeps its path, position and size.
-    if (!chosen)
+    if (!chosen || m_cursor.cellsDetached())
         return 1;
     if (!editableRecord(kIconMode, k)) {
         Message(QString::fromUtf8(kNoIconMessage));
@@ -383,6 +383,7 @@ bool EditorSession::OnDeleteRecord()
         return false;
     if (!m_document.deleteRecord(mode(), k))
         return false;
+    m_cursor.detachCells();
     m_cursor.recordListReset();
     return true;
 }

@@ -29,6 +29,7 @@ RecordCursor::RecordCursor(ProjectDocument& document, const PictureDescriptor& s
 void RecordCursor::setMode(int mode)
 {
     m_mode = mode;
+    m_detached = false;
     if (mode == kIconMode) {
         m_cells.reset(1, kIconColumns);
     } else if (mode == kMessageMode) {
@@ -42,6 +43,7 @@ void RecordCursor::setMode(int mode)
 
 void RecordCursor::showEmptyIconRow()
 {
+    m_detached = false;
     m_cells.reset(1, kIconColumns);
     emit cellsReset();
 }
@@ -49,6 +51,7 @@ void RecordCursor::showEmptyIconRow()
 void RecordCursor::showIconRecord(int n)
 {
     const ParameterImage& image = m_document.image();
+    m_detached = false;
     m_cells.reset(1, kIconColumns);
     if (!image.iconPicturePath(n).isEmpty()) {
         m_cells.setText(0, 0, fullPicturePath(m_document.rootDir(), image.iconPicturePath(n)));
@@ -63,6 +66,7 @@ void RecordCursor::showIconRecord(int n)
 void RecordCursor::showMessageRecord(int m)
 {
     const ParameterImage& image = m_document.image();
+    m_detached = false;
     m_cells.reset(kMessageRows, kMessageColumns);
     for (int row = 0; row < kMessageRows; ++row)
         m_cells.setText(row, 0, num(row));
@@ -112,7 +116,7 @@ void RecordCursor::setCellText(int row, int column, const QString& text)
 
 bool RecordCursor::editCell(int mode, int row, int column, const QString& text)
 {
-    if (mode != m_mode || !m_cells.contains(row, column))
+    if (mode != m_mode || m_detached || !m_cells.contains(row, column))
         return false;
     setCellText(row, column, text);
     // The position columns of an icon and the values of a message are the record's.
@@ -125,6 +129,8 @@ bool RecordCursor::editCell(int mode, int row, int column, const QString& text)
 PositionEdit RecordCursor::writeRecord()
 {
     const int k = m_number;
+    if (m_detached)
+        return PositionEdit::NotEditable;
     if (m_mode == kIconMode) {
         const int x = parseCellInt(m_cells.text(0, 1));
         const int y = parseCellInt(m_cells.text(0, 2));

@@ -37,6 +37,10 @@ public:
     void setMode(int mode);
     // Icon mode's one row, empty; nothing is loaded.
     void showEmptyIconRow();
+    // The record the cells show was deleted: they stay on view until the next record is
+    // shown, but no longer edit anything, as the number is another record's now.
+    void detachCells() { m_detached = true; }
+    bool cellsDetached() const { return m_detached; }
     // The cells show the current record as stored (after an edit, whatever was typed).
     void showStoredRecord();
     // The cells show record n of the mode: an icon's picture path and placement (nothing for
@@ -94,6 +98,7 @@ private:
     ListCells m_cells;
     int m_clickRow = 0;
     int m_clickColumn = 0;
+    bool m_detached = false;
 };
 
 } // namespace tessarom

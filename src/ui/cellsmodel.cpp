@@ -63,7 +63,7 @@ Qt::ItemFlags CellsModel::flags(const QModelIndex& index) const
     if (!index.isValid() || index.column() >= m_columns.size())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_columns[index.column()].editable)
+    if (m_columns[index.column()].editable && !m_cursor.cellsDetached())
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -81,6 +81,8 @@ private slots:
     void newRecordTableFull();
     void deleteRecord_data();
     void deleteRecord();
+    void editsAfterADeleteChangeNoRecord_data();
+    void editsAfterADeleteChangeNoRecord();
     void iconPositionEdit_data();
     void iconPositionEdit();
     void messageCellEdit_data();
@@ -274,6 +276,63 @@ void EditingFlowsTest::deleteRecord()
     QVERIFY(s.dlg->recordList()->selectedItems().isEmpty() || k == 0);
     QCOMPARE(int(s.dlg->session().cursor().number()), k);
     QVERIFY(sameBytes(onDisk(project), project.image())); // nothing saved
+}
+
+void EditingFlowsTest::editsAfterADeleteChangeNoRecord_data()
+{
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column"); // 0: the picture cell, a file chosen
+    QTest::newRow("icon XS") << false << 0 << 1;
+    QTest::newRow("icon YS") << false << 0 << 2;
+    QTest::newRow("icon picture") << false << 0 << 0;
+    QTest::newRow("message Total Icons") << true << 1 << 1;
+    QTest::newRow("message timer") << true << 23 << 1;
+}
+
+// After a delete the table goes on showing the deleted record until the next selection, and
+// the record now under its number is another one: the cells no longer edit anything, so
+// that record never takes the deleted one's values.
+void EditingFlowsTest::editsAfterADeleteChangeNoRecord()
+{
+    QFETCH(bool, message);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    TestProject project{ProjectLayout::BesideRoot};
+    project.icon(1, QStringLiteral("A"), project.picture(QStringLiteral("a.bmp"), 8, 8, kBlue), 10,
+                 20, 8, 8);
+    project.icon(2, QStringLiteral("B"), project.picture(QStringLiteral("b.bmp"), 16, 4, kGreen),
+                 30, 40, 16, 4);
+    project.message(1, QStringLiteral("M1"), {1, 2}, 100);
+    project.message(2, QStringLiteral("M2"), {2}, 200);
+    project.save();
+    Session s(project, profileDir("after-delete"));
+    QVERIFY(s.ready());
+    if (message)
+        s.toggleMessageMode();
+    s.pick(0);
+    const QString shown = s.cell(row, column);
+    s.click(ids::kDeleteRecord);
+    const ParameterImage deleted = s.dlg->session().document().image();
+    QCOMPARE(int(message ? deleted.MessageCount() : deleted.IconCount()), 1);
+    QCOMPARE(s.cell(row, column), shown); // the deleted record, until the next selection
+
+    if (column == 0) {
+        s.prompter.openAnswers.push_back(project.path(QStringLiteral("Tessarom/pics/a.bmp")));
+        s.doubleClickCell(row, column);
+        if (s.fileButton() && s.fileButton()->isVisible())
+            QTest::mouseClick(s.fileButton(), Qt::LeftButton);
+    } else {
+        s.doubleClickCell(row, column);
+        if (s.textEditor() && s.textEditor()->isVisible())
+            s.type(QStringLiteral("3"));
+    }
+    flushEvents();
+    QVERIFY(sameBytes(s.dlg->session().document().image(), deleted));
+
+    // The next selection shows the record that is there now, and edits it.
+    s.pick(0);
+    QVERIFY(column == 0 || s.cell(row, column) != shown);
 }
 
 void EditingFlowsTest::iconPositionEdit_data()
