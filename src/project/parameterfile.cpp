@@ -202,6 +202,11 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
         if (S_ISLNK(link.st_mode) || !S_ISREG(link.st_mode))
             return block(QStringLiteral("%1: it is left alone and not saved in this run")
                              .arg(file.errorString()));
+        // A file that is there but cannot be opened (a failing disk, a network file system
+        // gone) is not written over by a later save either; the save says why.
+        image.clear();
+        m_blockedReason = QStringLiteral("%1: it is left as it is and not saved in this run")
+                              .arg(file.errorString());
         m_prompter.message(QString::fromUtf8(kNotFoundMessage));
         return false;
     }

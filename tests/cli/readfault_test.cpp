@@ -9,6 +9,7 @@
 #include "app/prompter.h"
 #include "clirun.h"
 #include "eventloopapp.h"
+#include "project/parameterfile.h"
 #include "session/projectdocument.h"
 #include "testproject.h"
 
@@ -248,10 +249,10 @@ private:
     QByteArray m_old;
 };
 
-// The desktop opens a project it cannot read, in a window that had another project open:
-// the user is told why, nothing of either project is shown as this one, the file is
-// neither re-initialised nor kept aside and replaced, and nothing is saved over it
-// afterwards, not even after an edit or when the process must end.
+// The desktop opens a project it cannot read (or even open), in a window that had another
+// project open: the user is told, nothing of either project is shown as this one, the
+// file is neither re-initialised nor kept aside and replaced, and nothing is saved over it
+// afterwards, not even after an edit or when the process must end; a save says why.
 TEST(DocumentReadFault, IsToldAndNeverReplacedOrSavedOver)
 {
     if (!faultAvailable())
@@ -261,11 +262,23 @@ TEST(DocumentReadFault, IsToldAndNeverReplacedOrSavedOver)
     const test::EventLoopApp app; // the document's file watch and recovery timer
     QTemporaryDir state;          // where the recovery copy of the unsaved edit goes
     const ScopedVariable stateHome("XDG_STATE_HOME", QFile::encodeName(state.path()));
-    for (const qint64 after : {qint64{0}, qint64{100000}}) {
-        SCOPED_TRACE("from byte " + std::to_string(after));
+    const struct
+    {
+        qint64 after;
+        bool openFails;
+        const char* told; // the first message; empty: the file and the system's reason
+    } rows[] = {
+        {0, false, ""},
+        {100000, false, ""},
+        {0, true, ParameterFile::kNotFoundMessage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("from byte " + std::to_string(row.after) +
+                     (row.openFails ? ", not even opened" : ""));
         Scene earlier;
         Scene scene;
         const auto before = snapshotOf(scene.project.dir());
+        const QString reason = QDir::toNativeSeparators(scene.file) + QStringLiteral(": ") + kEio;
         RecordingPrompter prompter;
         {
             ProjectDocument document;
@@ -273,7 +286,9 @@ TEST(DocumentReadFault, IsToldAndNeverReplacedOrSavedOver)
             ASSERT_TRUE(document.open(earlier.file, true));
             ASSERT_EQ(document.image().IconCount(), 3);
             {
-                const ScopedVariable from("TESSAROM_READ_FAULT_AFTER", QByteArray::number(after));
+                const ScopedVariable from("TESSAROM_READ_FAULT_AFTER",
+                                          QByteArray::number(row.after));
+                const ScopedVariable open("TESSAROM_READ_FAULT_OPEN", row.openFails ? "1" : "0");
                 const ScopedVariable fault("TESSAROM_READ_FAULT_FILE",
                                            QFile::encodeName(scene.file));
                 EXPECT_FALSE(document.switchTo(scene.file));
@@ -281,12 +296,18 @@ TEST(DocumentReadFault, IsToldAndNeverReplacedOrSavedOver)
             EXPECT_EQ(document.path(), scene.file);
             EXPECT_EQ(document.image().IconCount(), 0);
             ASSERT_FALSE(prompter.messages.isEmpty());
-            EXPECT_TRUE(prompter.messages.first().contains(QDir::toNativeSeparators(scene.file) +
-                                                           QStringLiteral(": ") + kEio))
-                << prompter.messages.first().toStdString();
+            if (*row.told != '\0')
+                EXPECT_EQ(prompter.messages.first(), QString::fromUtf8(row.told));
+            else
+                EXPECT_TRUE(prompter.messages.first().contains(reason))
+                    << prompter.messages.first().toStdString();
             EXPECT_TRUE(prompter.choices.isEmpty()) << prompter.choices.join(u'\n').toStdString();
 
+            prompter.messages.clear();
             EXPECT_EQ(document.save(), ProjectDocument::SaveOutcome::Failed);
+            ASSERT_FALSE(prompter.messages.isEmpty());
+            EXPECT_TRUE(prompter.messages.first().contains(reason))
+                << prompter.messages.first().toStdString();
             document.setIconPlacement(1, 7, 7, 0, 0);
             EXPECT_EQ(document.saveWithoutAsking(), ProjectDocument::SaveOutcome::Failed);
             EXPECT_EQ(document.saveBeforeClose(), ProjectDocument::SaveOutcome::Failed);

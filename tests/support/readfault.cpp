@@ -3,8 +3,10 @@
 // named by TESSAROM_READ_FAULT_FILE fail with EIO once they reach the byte offset
 // TESSAROM_READ_FAULT_AFTER (0 when unset). A read that starts before that offset returns
 // the bytes up to it, as a disk returns what it has before the bad sector; the next read
-// fails. Both variables are looked up at every call, so a process can switch the fault on
-// and off while it runs.
+// fails. With TESSAROM_READ_FAULT_OPEN=1 the file cannot even be opened: open(), open64(),
+// openat() and openat64() of it fail with EIO, as on a network file system gone. The
+// variables are looked up at every call, so a process can switch the fault on and off
+// while it runs.
 //
 // A descriptor is on the file when fstat() finds the device and inode that stat() finds for
 // the name at that moment: descriptors opened by any call, duplicated or inherited are all
@@ -13,8 +15,11 @@
 // and glibc's stdio reads through internal calls that no preload can reach.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,6 +29,8 @@ namespace {
 using ReadCall = ssize_t (*)(int, void*, size_t);
 using PreadCall = ssize_t (*)(int, void*, size_t, off_t);
 using Pread64Call = ssize_t (*)(int, void*, size_t, off64_t);
+using OpenCall = int (*)(const char*, int, ...);
+using OpenatCall = int (*)(int, const char*, int, ...);
 
 template <typename Call> Call nextCall(const char* name)
 {
@@ -49,6 +56,39 @@ bool onFaultyFile(int fd)
     return same;
 }
 
+// Whether opening path (relative to dirfd) would open the faulty file, which may not be
+// opened.
+bool openFails(int dirfd, const char* path)
+{
+    const char* name = std::getenv("TESSAROM_READ_FAULT_FILE");
+    const char* openToo = std::getenv("TESSAROM_READ_FAULT_OPEN");
+    if (name == nullptr || *name == '\0' || openToo == nullptr || std::strcmp(openToo, "1") != 0)
+        return false;
+    const int saved = errno;
+    struct stat file
+    {
+    };
+    struct stat opened
+    {
+    };
+    const bool same = ::stat(name, &file) == 0 && ::fstatat(dirfd, path, &opened, 0) == 0 &&
+                      file.st_dev == opened.st_dev && file.st_ino == opened.st_ino;
+    errno = saved;
+    return same;
+}
+
+// Whether the flags of an open call create a file, and so pass a mode after them.
+bool createsFile(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+int failWithEio()
+{
+    errno = EIO;
+    return -1;
+}
+
 // How much of a read of count bytes at offset on the faulty file may go through: fewer up
 // to the fault's offset, or -1 when the read starts at or past it.
 ssize_t allowed(off_t offset, size_t count)
@@ -68,6 +108,46 @@ extern "C" {
 int tessaromReadFaultLoaded()
 {
     return 1;
+}
+
+int open(const char* path, int flags, ...)
+{
+    static const OpenCall next = nextCall<OpenCall>("open");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = createsFile(flags) ? static_cast<mode_t>(va_arg(rest, unsigned int)) : 0;
+    va_end(rest);
+    return openFails(AT_FDCWD, path) ? failWithEio() : next(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const OpenCall next = nextCall<OpenCall>("open64");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = createsFile(flags) ? static_cast<mode_t>(va_arg(rest, unsigned int)) : 0;
+    va_end(rest);
+    return openFails(AT_FDCWD, path) ? failWithEio() : next(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    static const OpenatCall next = nextCall<OpenatCall>("openat");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = createsFile(flags) ? static_cast<mode_t>(va_arg(rest, unsigned int)) : 0;
+    va_end(rest);
+    return openFails(dirfd, path) ? failWithEio() : next(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    static const OpenatCall next = nextCall<OpenatCall>("openat64");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = createsFile(flags) ? static_cast<mode_t>(va_arg(rest, unsigned int)) : 0;
+    va_end(rest);
+    return openFails(dirfd, path) ? failWithEio() : next(dirfd, path, flags, mode);
 }
 
 ssize_t read(int fd, void* buffer, size_t count)
