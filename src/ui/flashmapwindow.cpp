@@ -6,6 +6,7 @@
 #include "ui/iconsizemodel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
@@ -45,15 +46,35 @@ FlashMapWindow::FlashMapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(m_summary);
     layout->addWidget(m_splitter, 1);
 
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const int icon = m_model->iconAt(index.row()))
-            emit iconActivated(icon);
-    });
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { activateRow(index.row()); });
+    m_table->installEventFilter(this);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 m_view->setHighlight(m_model->iconAt(current.row()));
             });
     fitToScreen();
+}
+
+void FlashMapWindow::activateRow(int row)
+{
+    if (const int icon = m_model->iconAt(row))
+        emit iconActivated(icon);
+}
+
+bool FlashMapWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on a row does what a double-click does.
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            m_table->currentIndex().isValid()) {
+            activateRow(m_table->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FlashMapWindow::fitToScreen()

@@ -16,7 +16,8 @@ class FlashMapView;
 class IconSizeModel;
 
 // "Flash map": the picture of the last build's image (the same as `build --map`) above a
-// table of its icons by size. Double-clicking a row asks for that icon to be selected.
+// table of its icons by size. Double-clicking a row, or Enter on it, asks for that icon to be
+// selected.
 class FlashMapWindow : public QWidget
 {
     Q_OBJECT
@@ -37,7 +38,11 @@ public:
 signals:
     void iconActivated(int number);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void activateRow(int row);
     void fitToScreen();
     void shareHeight();
 

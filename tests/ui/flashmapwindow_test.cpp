@@ -194,6 +194,38 @@ private slots:
         QCOMPARE(w.view().pictureWidth, 60);
     }
 
+    // From the keyboard: the arrows choose a row and Enter or Return selects its icon, as a
+    // double-click does.
+    void enterSelectsTheIcon_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void enterSelectsTheIcon()
+    {
+        QFETCH(int, key);
+        TestProject p{ProjectLayout::BesideRoot};
+        project(p);
+        TestWindow w(p, profile());
+        build(w, p, true);
+        FlashMapWindow* map = w.dlg->flashMapWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        QTableView* table = map->table();
+        QApplication::setActiveWindow(map);
+        QVERIFY(QTest::qWaitForWindowActive(map));
+        table->setFocus();
+        QSignalSpy asked(map, &FlashMapWindow::iconActivated);
+        QTest::keyClick(table, Qt::Key_Home);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), 1);
+        QTest::keyClick(table, static_cast<Qt::Key>(key));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toInt(), 5);
+        QCOMPARE(w.session().cursor().number(), 5);
+        QCOMPARE(w.dlg->recordList()->currentRow(), 4);
+    }
+
     // The map shows the build as it was, even after later selections store pictures again.
     void mapKeepsTheBuildItShows()
     {
