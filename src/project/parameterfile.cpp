@@ -185,10 +185,19 @@ bool ParameterFile::LoadParameterFile(const QString& path, ParameterImage& image
     };
     if (::lstat(name.constData(), &link) != 0) {
         // First start: a fresh zero file. Any other failure is a path that cannot be opened.
+        const int lookupError = errno;
         QString error;
-        const bool created =
-            errno == ENOENT && locked && replaceProjectFile(path, QByteArray(kSize, '\0'), &error);
+        const bool created = lookupError == ENOENT && locked &&
+                             replaceProjectFile(path, QByteArray(kSize, '\0'), &error);
         if (!created) {
+            // A name that could not be looked up (a failing disk, a folder that may not be
+            // searched) may name a project once it can be: no save replaces it unread.
+            if (lookupError != ENOENT) {
+                image.clear();
+                m_blockedReason =
+                    QStringLiteral("%1: it is left as it is and not saved in this run")
+                        .arg(fileError(path, systemReason(lookupError)));
+            }
             m_prompter.message(QString::fromUtf8(kNotFoundMessage));
             return false;
         }

@@ -265,14 +265,28 @@ TEST_F(ParameterFileTest, FullDiskKeepsTheProjectAndLeavesNoEmptyCopy)
               (QStringList{QStringLiteral(".filler"), QStringLiteral("varnholt.pa"), lockFile()}));
 }
 
-TEST_F(ParameterFileTest, UnopenablePathShowsNotFound)
+// Nor is a project saved over that appears at that name later in the run: it was never read.
+TEST_F(ParameterFileTest, UnopenablePathShowsNotFoundAndIsNeverSavedOver)
 {
-    writeFile(m_dir.filePath(QStringLiteral("plain")), "x");
+    const QString plain = m_dir.filePath(QStringLiteral("plain"));
+    writeFile(plain, "x");
     const QString inside = m_dir.filePath(QStringLiteral("plain/varnholt.pa"));
+    fillImage(3);
     EXPECT_FALSE(m_file.LoadParameterFile(inside, *m_image));
     EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("parameter file didn't found!")});
+    EXPECT_EQ(imageBytes(), QByteArray(kSize, '\0'));
     EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
-    EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("Message parameter file can't be find!"));
+    EXPECT_TRUE(m_prompter.messages.last().endsWith(
+        QStringLiteral("Not a directory: it is left as it is and not saved in this run")))
+        << m_prompter.messages.last().toStdString();
+
+    ASSERT_TRUE(QFile::remove(plain));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    const QByteArray project = bytePattern(kSize, 5);
+    writeFile(inside, project);
+    fillImage(4);
+    EXPECT_FALSE(m_file.SaveParameterFile(*m_image));
+    EXPECT_EQ(readAll(inside), project);
 }
 
 TEST_F(ParameterFileTest, SaveWritesTheWholeImageAndKeepsPermissions)
