@@ -173,8 +173,9 @@ QStringList RecordCursor::recordListEntries() const
 
 bool RecordCursor::canRenameRecord() const
 {
-    return (m_mode == kIconMode || m_mode == kMessageMode) && editableRecord(m_mode, m_number) &&
-           m_number <= recordListCount();
+    // Not while the cells show a deleted record: its number is another record's now.
+    return (m_mode == kIconMode || m_mode == kMessageMode) && !m_detached &&
+           editableRecord(m_mode, m_number) && m_number <= recordListCount();
 }
 
 QString RecordCursor::currentDescription() const

@@ -329,6 +329,17 @@ void EditingFlowsTest::editsAfterADeleteChangeNoRecord()
     }
     flushEvents();
     QVERIFY(sameBytes(s.dlg->session().document().image(), deleted));
+    // Nor does Rename offer the record that took the deleted one's number.
+    s.prompter.dialogScripts.push_back([](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("renameEdit"));
+        edit->setText(QStringLiteral("Z"));
+        dialog.accept();
+        return dialog.result();
+    });
+    s.action("renameCommand")->trigger();
+    flushEvents();
+    QVERIFY(sameBytes(s.dlg->session().document().image(), deleted));
+    s.prompter.dialogScripts.clear();
 
     // The next selection shows the record that is there now, and edits it.
     s.pick(0);
