@@ -3,6 +3,7 @@
 // thumbnail show the new picture, the log says so, and the project stays as it was.
 #include "app/picturewatcher.h"
 #include "eventwait.h"
+#include "flash/flashoutput.h"
 #include "mainwindowfixture.h"
 #include "ui/lcd/cimageviewr.h"
 #include "ui/messageplayer.h"
@@ -111,6 +112,45 @@ private slots:
         QVERIFY(w.session().document().image().bytes() == before.bytes());
         QVERIFY(!w.session().document().modified());
         QVERIFY(!w.session().document().history().canUndo());
+    }
+
+    // After a GET BIN, whose pass leaves the pictures stored in the flash table: the icon
+    // selected then still shows the picture as it is on disk now.
+    void aPictureSavedAfterAGetBinIsShownAgain()
+    {
+        TestProject p{ProjectLayout::BesideRoot};
+        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
+               8);
+        p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
+               8);
+        p.message(1, QStringLiteral("both"), {1, 2});
+        p.save();
+        const QString green = p.path(QStringLiteral("green.bmp"));
+        picgen::writePictureFile(green, picgen::bmp24(picgen::Picture(8, 8, kGreen)));
+        const QString b = p.root() + QStringLiteral("/pics/b.bmp");
+
+        TestWindow w(p, profile());
+        w.dlg->show();
+        w.clearFlashTable();
+        w.check(ids::kMsgMode)->click();
+        w.prompter.saveAnswers.push_back({p.path(QStringLiteral("image.bin")), kFileTypeBin});
+        w.button(ids::kGetBin)->click();
+        QCOMPARE(w.session().cursor().mode(), 0);
+        w.select(1);
+        CImageViewr* lcd = w.dlg->lcdSurface();
+        const QPoint onIcon2(23, 5);
+        QCOMPARE(centre(lcd->grab().toImage(), onIcon2), qRgb(255, 0, 0) & 0xFFFFFFu);
+        QTRY_VERIFY_WITH_TIMEOUT(w.dlg->pictureWatcher()->paths().contains(b), kEventWaitMs);
+
+        saveFromElsewhere(green, b);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(lcd->grab().toImage(), onIcon2),
+                                  qRgb(0, 255, 0) & 0xFFFFFFu, kEventWaitMs);
+        const QImage preview = w.preview()->grab().toImage();
+        QCOMPARE(centre(preview, preview.rect().center()), qRgb(0, 255, 0) & 0xFFFFFFu);
+        // Selected again, it is the new picture that is drawn and stored.
+        w.select(0);
+        w.select(1);
+        QCOMPARE(centre(lcd->grab().toImage(), onIcon2), qRgb(0, 255, 0) & 0xFFFFFFu);
     }
 
     // While the messages play, the pictures watched are those of the message on the LCD; at
