@@ -34,14 +34,28 @@ QString lastPart(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// Where a write to path lands: path itself, or, when it is a link to nothing yet, the file the
+// links lead to (writing through them makes it).
+QString writtenPath(const QString& path)
+{
+    QString at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(at);
+        if (!info.isSymLink() || info.exists())
+            return at;
+        at = info.symLinkTarget();
+    }
+    return at;
+}
+
 // One name, looked up at most once: its file, when it exists, and its resolved path, when
 // asked for.
 class Looked
 {
 public:
     Looked(const QString& path, bool input, FileIdentity opened = {})
-        : m_path(resolvedPath(path, input)), m_name(lastPart(QDir::cleanPath(m_path))),
-          m_file(opened), m_statted(opened.known())
+        : m_path(input ? resolvedPath(path, input) : writtenPath(resolvedPath(path, input))),
+          m_name(lastPart(QDir::cleanPath(m_path))), m_file(opened), m_statted(opened.known())
     {
     }
 

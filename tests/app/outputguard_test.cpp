@@ -12,7 +12,8 @@ using namespace tessarom;
 
 namespace {
 
-// A folder with pics/a.bmp, pics/b.bmp, a link "alias" to pics, and a folder "other".
+// A folder with pics/a.bmp, pics/b.bmp, a link "alias" to pics, a link "dangling.bin" to
+// pics/new.bmp (not there), and a folder "other".
 struct Folder
 {
     Folder()
@@ -25,6 +26,8 @@ struct Folder
             f.write("x");
         }
         EXPECT_TRUE(QFile::link(path(QStringLiteral("pics")), path(QStringLiteral("alias"))));
+        EXPECT_TRUE(QFile::link(path(QStringLiteral("pics/new.bmp")),
+                                path(QStringLiteral("dangling.bin"))));
     }
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     QTemporaryDir dir;
@@ -61,6 +64,10 @@ TEST(OutputGuard, FindsEveryNameOfAnInputAndOfAnotherOutput)
          "is the input"},
         {"one not existing, through a linked folder", "alias/new.bmp", nullptr, "pics/new.bmp",
          false, "is the input"},
+        {"a link to a picture not there yet", "dangling.bin", nullptr, "pics/new.bmp", false,
+         "is the input"},
+        {"a link to another file not there yet", "dangling.bin", nullptr, "pics/a.bmp", false,
+         nullptr},
         {"another picture", "pics/b.bmp", nullptr, "pics/a.bmp", false, nullptr},
         {"the same name in another folder", "other/a.bmp", nullptr, "pics/a.bmp", false, nullptr},
         {"another picture, opened", "pics/b.bmp", nullptr, "pics/a.bmp", true, nullptr},
