@@ -13,6 +13,7 @@
 #include "pictures/picturebuffers.h"
 #include "pictures/pngwriter.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
@@ -184,7 +185,7 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
         session.view.composite = 0;
         const IconSelection selection = selectIconPicture(session.ctx, session.descriptor,
                                                           input.image(), input.rootDir(), number);
-        if (selection.hasPicture)
+        if (selection.hasPicture && selection.result.status != DecodeStatus::Decoded)
             unshown.push_back({selection.fullPath, selection.result});
     } else {
         session.view.composite = 1;
@@ -198,6 +199,11 @@ int RenderCommand::run(const QCommandLineParser& parser, const CliIo& io) const
             return kFailure;
         }
     }
+    // One that is missing or refused is left out as the LCD leaves it out, but not silently:
+    // the window logs it too.
+    for (const UnshownPicture& picture : unshown)
+        io.error(QStringLiteral("warning: %1: %2 (left out of the screen)")
+                     .arg(QDir::toNativeSeparators(picture.path), picture.result.reason));
 
     // The surface is composed a row at a time as the PNG is written.
     const bool deviceColours = parser.isSet(QStringLiteral("device-colours"));

@@ -492,6 +492,16 @@ std::vector<Row> makeOutputRows()
          [](Scene&, const CliRun&) {
              EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/null.bin")));
          }},
+        // Left out as the LCD leaves it out, and said.
+        {"render_a_message_with_a_missing_picture",
+         [](Scene& s) {
+             QFile::remove(s.pic(QStringLiteral("p2.bmp")));
+             return s.common("render") + argList({"--lcd-type", "3", "--message", "1", "-o"}) +
+                    QStringList{s.path(QStringLiteral("m1.png"))};
+         },
+         0,
+         "p2.bmp: cannot open: No such file or directory (left out of the screen)",
+         {QStringLiteral("m1.png")}},
         {"render_to_dev_null",
          [](Scene& s) {
              return s.common("render") +
