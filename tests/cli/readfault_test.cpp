@@ -60,20 +60,11 @@ std::map<std::string, std::string> snapshotOf(const QString& root)
 // tessarom-cli with reads of `faulty` failing from byte `after` on.
 CliRun runWithFault(const QStringList& args, const QString& faulty, qint64 after)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(kReadFaultLib));
     env.insert(QStringLiteral("TESSAROM_READ_FAULT_FILE"), faulty);
     env.insert(QStringLiteral("TESSAROM_READ_FAULT_AFTER"), QString::number(after));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TESSAROM_CLI), args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return test::runCli(QStringLiteral(TESSAROM_CLI), args, env);
 }
 
 // A project of three icons, one of each picture format, and a message showing them. The

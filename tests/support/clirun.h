@@ -19,9 +19,11 @@ struct CliRun
     QString errText() const { return QString::fromUtf8(err); }
 };
 
-inline CliRun runCli(const QString& executable, const QStringList& args)
+inline CliRun runCli(const QString& executable, const QStringList& args,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(executable, args);
     CliRun r;
     if (!p.waitForFinished(60000))

@@ -35,6 +35,13 @@ void saveFromElsewhere(const QString& from, const QString& path)
     QCOMPARE(shell.exitCode(), 0);
 }
 
+// Icons 1 and 2: red 8 x 8 pictures a.bmp and b.bmp at 2, 2 and 20, 2.
+void twoRedIcons(TestProject& p)
+{
+    p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8, 8);
+    p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8, 8);
+}
+
 QRgb centre(const QImage& image, const QPoint& at)
 {
     return image.pixel(at) & 0xFFFFFFu;
@@ -60,10 +67,7 @@ private slots:
     {
         QFETCH(bool, messages);
         TestProject p{ProjectLayout::BesideRoot};
-        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
-               8);
-        p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
-               8);
+        twoRedIcons(p);
         p.message(1, QStringLiteral("both"), {1, 2});
         p.save();
         const QString green = p.path(QStringLiteral("green.bmp"));
@@ -119,10 +123,7 @@ private slots:
     void aPictureSavedAfterAGetBinIsShownAgain()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
-               8);
-        p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
-               8);
+        twoRedIcons(p);
         p.message(1, QStringLiteral("both"), {1, 2});
         p.save();
         const QString green = p.path(QStringLiteral("green.bmp"));
@@ -158,10 +159,7 @@ private slots:
     void aPictureSavedDuringPlaybackIsShownAgain()
     {
         TestProject p{ProjectLayout::BesideRoot};
-        p.icon(1, QStringLiteral("one"), p.picture(QStringLiteral("a.bmp"), 8, 8, kRed), 2, 2, 8,
-               8);
-        p.icon(2, QStringLiteral("two"), p.picture(QStringLiteral("b.bmp"), 8, 8, kRed), 20, 2, 8,
-               8);
+        twoRedIcons(p);
         p.message(1, QStringLiteral("selected"), {1}, 0);
         p.message(2, QStringLiteral("played"), {2}, 60000);
         p.save();
