@@ -149,6 +149,11 @@ void CTESSAROMDlg::buildEditMenu()
     rename->setShortcutContext(Qt::WindowShortcut);
     rename->setToolTip(QStringLiteral("Change the selected record's short name (F2 on the list)"));
     connect(rename, &QAction::triggered, this, &CTESSAROMDlg::onRename);
+    // Greyed in the open menu while there is no record to rename (none selected, or the one
+    // shown was deleted); enabled again when the menu closes, as a press of it asks anyway.
+    connect(edit, &QMenu::aboutToShow, this,
+            [this, rename] { rename->setEnabled(m_session->cursor().canRenameRecord()); });
+    connect(edit, &QMenu::aboutToHide, this, [rename] { rename->setEnabled(true); });
     QAction* remove = edit->addAction(QStringLiteral("&Delete"));
     remove->setObjectName(QStringLiteral("deleteCommand"));
     remove->setShortcut(QKeySequence::Delete);

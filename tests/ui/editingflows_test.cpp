@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <algorithm>
@@ -336,7 +337,13 @@ void EditingFlowsTest::editsAfterADeleteChangeNoRecord()
         dialog.accept();
         return dialog.result();
     });
-    s.action("renameCommand")->trigger();
+    QAction* rename = s.action("renameCommand");
+    auto* edit = qobject_cast<QMenu*>(rename->associatedObjects().value(0));
+    QVERIFY(edit);
+    emit edit->aboutToShow();
+    QVERIFY(!rename->isEnabled()); // greyed in the open menu
+    emit edit->aboutToHide();
+    rename->trigger();
     flushEvents();
     QVERIFY(sameBytes(s.dlg->session().document().image(), deleted));
     s.prompter.dialogScripts.clear();
@@ -344,6 +351,9 @@ void EditingFlowsTest::editsAfterADeleteChangeNoRecord()
     // The next selection shows the record that is there now, and edits it.
     s.pick(0);
     QVERIFY(column == 0 || s.cell(row, column) != shown);
+    emit edit->aboutToShow();
+    QVERIFY(rename->isEnabled());
+    emit edit->aboutToHide();
 }
 
 void EditingFlowsTest::iconPositionEdit_data()
