@@ -3,6 +3,7 @@
 
 #include "app/outputfile.h"
 #include "flash/flashimage.h"
+#include "flash/hexrecordtext.h"
 #include "flash/intelhex.h"
 
 #include <QCryptographicHash>
@@ -26,37 +27,18 @@ bool failWith(QString* error, const QString& text)
 
 // One S-record: "S" type, the byte count (address, data and checksum), the address in
 // addressBytes, the data, and the ones' complement of the low byte of their sum.
-class SrecWriter
+void srecRecord(HexRecordText& text, char type, std::uint32_t address, int addressBytes,
+                const std::uint8_t* data, std::size_t length)
 {
-public:
-    explicit SrecWriter(QByteArray& out) : m_out(out) {}
-
-    void record(char type, std::uint32_t address, int addressBytes, const std::uint8_t* data,
-                std::size_t length)
-    {
-        m_sum = 0;
-        m_out.append('S');
-        m_out.append(type);
-        byte(static_cast<std::uint8_t>(static_cast<std::size_t>(addressBytes) + length + 1));
-        for (int shift = 8 * (addressBytes - 1); shift >= 0; shift -= 8)
-            byte(static_cast<std::uint8_t>(address >> shift));
-        for (std::size_t i = 0; i < length; ++i)
-            byte(data[i]);
-        byte(static_cast<std::uint8_t>(~m_sum));
-        m_out.append('\n');
-    }
-
-private:
-    void byte(std::uint8_t b)
-    {
-        m_sum = static_cast<std::uint8_t>(m_sum + b);
-        m_out.append(kHexDigits[b >> 4]);
-        m_out.append(kHexDigits[b & 0xF]);
-    }
-
-    QByteArray& m_out;
-    std::uint8_t m_sum = 0;
-};
+    const char lead[] = {'S', type, '\0'};
+    text.begin(lead);
+    text.byte(static_cast<std::uint8_t>(static_cast<std::size_t>(addressBytes) + length + 1));
+    for (int shift = 8 * (addressBytes - 1); shift >= 0; shift -= 8)
+        text.byte(static_cast<std::uint8_t>(address >> shift));
+    text.bytes(data, length);
+    text.byte(static_cast<std::uint8_t>(~text.sum()));
+    text.end();
+}
 
 // Keywords of C and C++ that a name may not be.
 constexpr std::array<const char*, 92> kKeywords{"alignas",
@@ -226,15 +208,15 @@ QByteArray encodeSrec(const std::uint8_t* data, std::size_t size, std::uint32_t 
     const std::size_t recordLength = 5 + 2 * (static_cast<std::size_t>(addressBytes) + 17);
     const std::size_t reserved = (size / kRecord + 3) * recordLength;
     out.reserve(static_cast<qsizetype>(reserved));
-    SrecWriter writer(out);
+    HexRecordText text(out);
     // The S0 header holds at most 252 bytes of text, as its one-byte count allows.
     const QByteArray name = header.left(252);
-    writer.record('0', 0, 2, reinterpret_cast<const std::uint8_t*>(name.constData()),
-                  static_cast<std::size_t>(name.size()));
+    srecRecord(text, '0', 0, 2, reinterpret_cast<const std::uint8_t*>(name.constData()),
+               static_cast<std::size_t>(name.size()));
     for (std::size_t at = 0; at < size; at += kRecord)
-        writer.record(dataType, static_cast<std::uint32_t>(base + at), addressBytes, data + at,
-                      std::min(kRecord, size - at));
-    writer.record(endType, base, addressBytes, nullptr, 0);
+        srecRecord(text, dataType, static_cast<std::uint32_t>(base + at), addressBytes, data + at,
+                   std::min(kRecord, size - at));
+    srecRecord(text, endType, base, addressBytes, nullptr, 0);
     return out;
 }
 

@@ -1,46 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "flash/intelhex.h"
 
+#include "flash/hexrecordtext.h"
+
 #include <algorithm>
 
 namespace tessarom {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-class RecordWriter
+// ":LLAAAATT<data>CC" where CC makes the byte sum of the record zero.
+void record(HexRecordText& text, std::uint16_t address, std::uint8_t type, const std::uint8_t* data,
+            std::size_t length)
 {
-public:
-    explicit RecordWriter(QByteArray& out) : m_out(out) {}
-
-    // ":LLAAAATT<data>CC" where CC makes the byte sum of the record zero.
-    void record(std::uint16_t address, std::uint8_t type, const std::uint8_t* data,
-                std::size_t length)
-    {
-        m_sum = 0;
-        m_out.append(':');
-        byte(static_cast<std::uint8_t>(length));
-        byte(static_cast<std::uint8_t>(address >> 8));
-        byte(static_cast<std::uint8_t>(address));
-        byte(type);
-        for (std::size_t i = 0; i < length; ++i)
-            byte(data[i]);
-        byte(static_cast<std::uint8_t>(-m_sum));
-        m_out.append('\n');
-    }
-
-private:
-    void byte(std::uint8_t b)
-    {
-        m_sum = static_cast<std::uint8_t>(m_sum + b);
-        m_out.append(kHexDigits[b >> 4]);
-        m_out.append(kHexDigits[b & 0xF]);
-    }
-
-    QByteArray& m_out;
-    std::uint8_t m_sum = 0;
-};
+    text.begin(":");
+    text.byte(static_cast<std::uint8_t>(length));
+    text.byte(static_cast<std::uint8_t>(address >> 8));
+    text.byte(static_cast<std::uint8_t>(address));
+    text.byte(type);
+    text.bytes(data, length);
+    text.byte(static_cast<std::uint8_t>(-text.sum()));
+    text.end();
+}
 
 } // namespace
 
@@ -53,7 +34,7 @@ QByteArray encodeIntelHex(const std::uint8_t* data, std::size_t size, std::uint3
     // short record more per 64 KiB when base is not a multiple of 16.
     const std::size_t reserved = size / kRecord * 44 + 44 + (size / kSegment + 2) * 60 + 12;
     out.reserve(static_cast<qsizetype>(reserved));
-    RecordWriter writer(out);
+    HexRecordText text(out);
     std::uint64_t upperShown = ~std::uint64_t{0};
     for (std::size_t at = 0; at < size;) {
         const std::uint64_t address = std::uint64_t{base} + at;
@@ -61,14 +42,14 @@ QByteArray encodeIntelHex(const std::uint8_t* data, std::size_t size, std::uint3
             upperShown = address >> 16;
             const std::uint8_t upper[2] = {static_cast<std::uint8_t>(address >> 24),
                                            static_cast<std::uint8_t>(address >> 16)};
-            writer.record(0, 0x04, upper, 2);
+            record(text, 0, 0x04, upper, 2);
         }
         const std::size_t toBoundary = kSegment - static_cast<std::size_t>(address % kSegment);
         const std::size_t length = std::min({kRecord, size - at, toBoundary});
-        writer.record(static_cast<std::uint16_t>(address), 0x00, data + at, length);
+        record(text, static_cast<std::uint16_t>(address), 0x00, data + at, length);
         at += length;
     }
-    writer.record(0, 0x01, nullptr, 0);
+    record(text, 0, 0x01, nullptr, 0);
     return out;
 }
 
