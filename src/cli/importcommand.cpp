@@ -10,13 +10,9 @@
 #include "project/projectwrite.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessarom::cli {
 
@@ -26,45 +22,28 @@ namespace {
 constexpr qint64 kMaxJsonSize = qint64{64} << 20;
 
 // A file of another length is no project: "--project notes.txt" is a slip of the hand, and
-// the file is kept beside, as the desktop tool keeps it, before the import takes its place.
-// A link is written through, so the copy is of the file it leads to, and kept beside that.
+// its content is kept, as the desktop tool keeps it, before the import takes its place.
 // Returns the status to end with when it cannot be kept.
-std::optional<int> keepNonProjectAside(const QString& named, const CliIo& io)
+std::optional<int> keepNonProjectAside(const QString& path, const CliIo& io)
 {
-    const QFileInfo info(named);
-    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : QString();
-    const QString& path = resolved.isEmpty() ? named : resolved;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt; // nothing there, or nothing a copy could be made of
-    struct stat st
-    {
-    };
-    std::optional<int> status;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::size_t>(st.st_size) != layout::kFileSize) {
-        QString backup;
-        QString error;
-        if (keepBackupCopy(path, fd, st.st_mode & 07777, &backup, &error)) {
-            io.error(QStringLiteral("warning: %1: it had %2 bytes, not %3, and is no project: "
-                                    "the old content is kept as %4")
-                         .arg(QDir::toNativeSeparators(named))
-                         .arg(st.st_size)
-                         .arg(layout::kFileSize)
-                         .arg(QDir::toNativeSeparators(backup)));
-        } else {
-            io.error(QStringLiteral("%1: not written: it had %2 bytes, not %3, and its copy "
-                                    "could not be kept: %4")
-                         .arg(QDir::toNativeSeparators(named))
-                         .arg(st.st_size)
-                         .arg(layout::kFileSize)
-                         .arg(error));
-            status = kFailure;
-        }
+    const NonProjectCopy copy = tessarom::keepNonProjectAside(path);
+    if (!copy.error.isEmpty()) {
+        io.error(QStringLiteral("%1: not written: it had %2 bytes, not %3, and its copy could "
+                                "not be kept: %4")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(copy.size)
+                     .arg(layout::kFileSize)
+                     .arg(copy.error));
+        return kFailure;
     }
-    ::close(fd);
-    return status;
+    if (!copy.backup.isEmpty())
+        io.error(QStringLiteral("warning: %1: it had %2 bytes, not %3, and is no project: the "
+                                "old content is kept as %4")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(copy.size)
+                     .arg(layout::kFileSize)
+                     .arg(QDir::toNativeSeparators(copy.backup)));
+    return std::nullopt;
 }
 
 } // namespace

@@ -436,39 +436,25 @@ bool ParameterFile::SaveParameterFile(const ParameterImage& image)
 
 bool ParameterFile::keepNonProjectAside(const QString& path)
 {
-    // A name that leads elsewhere is written through: the copy is of the file it leads to.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return true; // nothing there yet
-    struct stat st
-    {
-    };
-    bool kept = true;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size != kSize) {
-        const QFileInfo info(path);
-        const QString original = info.isSymLink() ? info.canonicalFilePath() : path;
-        QString backup;
-        QString error;
-        kept = keepBackupCopy(original, fd, st.st_mode & 07777, &backup, &error);
-        if (!kept)
-            m_prompter.message(QStringLiteral("%1 has %2 bytes, not %3, and is no project; its "
-                                              "copy could not be kept (%4): not saved there")
-                                   .arg(nativePath(path))
-                                   .arg(st.st_size)
-                                   .arg(kSize)
-                                   .arg(error));
-        else if (m_log)
-            m_log->AppendLog(
-                QStringLiteral("%1 had %2 bytes, not %3, and is no project: kept as %4\r\n")
-                    .arg(nativePath(path))
-                    .arg(st.st_size)
-                    .arg(kSize)
-                    .arg(nativePath(backup))
-                    .toUtf8());
+    const NonProjectCopy copy = tessarom::keepNonProjectAside(path);
+    if (!copy.error.isEmpty()) {
+        m_prompter.message(QStringLiteral("%1 has %2 bytes, not %3, and is no project; its "
+                                          "copy could not be kept (%4): not saved there")
+                               .arg(nativePath(path))
+                               .arg(copy.size)
+                               .arg(kSize)
+                               .arg(copy.error));
+        return false;
     }
-    ::close(fd);
-    return kept;
+    if (!copy.backup.isEmpty() && m_log)
+        m_log->AppendLog(
+            QStringLiteral("%1 had %2 bytes, not %3, and is no project: kept as %4\r\n")
+                .arg(nativePath(path))
+                .arg(copy.size)
+                .arg(kSize)
+                .arg(nativePath(copy.backup))
+                .toUtf8());
+    return true;
 }
 
 bool ParameterFile::saveParameterFileAs(const QString& path, const ParameterImage& image)

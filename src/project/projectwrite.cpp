@@ -2,6 +2,7 @@
 #include "project/projectwrite.h"
 
 #include "app/outputfile.h"
+#include "project/parameterimage.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,6 +216,27 @@ bool keepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* bac
     ::unlink(temp.constData());
     *error = failureText(path + QStringLiteral(".bak"), failure);
     return false;
+}
+
+NonProjectCopy keepNonProjectAside(const QString& path)
+{
+    NonProjectCopy found;
+    const QFileInfo info(path);
+    const QString original = info.isSymLink() ? info.canonicalFilePath() : path;
+    const int fd = ::open(QFile::encodeName(original.isEmpty() ? path : original).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return found; // nothing there, or nothing a copy could be made of
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::size_t>(st.st_size) != layout::kFileSize) {
+        found.size = st.st_size;
+        keepBackupCopy(original, fd, st.st_mode & 07777, &found.backup, &found.error);
+    }
+    ::close(fd);
+    return found;
 }
 
 } // namespace tessarom

@@ -28,4 +28,18 @@ QString freeBackupName(const QString& path);
 bool keepBackupCopy(const QString& path, int sourceFd, mode_t mode, QString* backupName,
                     QString* error);
 
+// What keepNonProjectAside found at a path about to be replaced by a project.
+struct NonProjectCopy
+{
+    qint64 size = 0; // the length of the file found there when it is no project, else 0
+    QString backup;  // where its content was kept; empty when nothing needed keeping
+    QString error;   // why the copy could not be kept; empty otherwise
+};
+
+// Before a project replaces path: a non-empty regular file of another length than a project's
+// is no project, and its content is kept by keepBackupCopy first, beside the file a link
+// leads to (as a write goes through the link). Nothing there, a project, an empty file or
+// anything but a regular file needs no copy.
+NonProjectCopy keepNonProjectAside(const QString& path);
+
 } // namespace tessarom
